@@ -1,0 +1,117 @@
+#include "LedText.h"
+
+#include <QFontInfo>
+#include <QHash>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+struct FamilyMapping
+{
+    const char16_t *stored;
+    const char *installed;
+};
+
+// Windows font names of stored documents → Debian families of the same kind.
+// Song/Ming style faces go to AR PL UMing, Hei (sans) faces to WenQuanYi Zen
+// Hei, the Latin faces to their metric-compatible Liberation families.
+const FamilyMapping Mappings[] = {
+    {u"宋体", "AR PL UMing CN"},
+    {u"SimSun", "AR PL UMing CN"},
+    {u"新宋体", "AR PL UMing CN"},
+    {u"NSimSun", "AR PL UMing CN"},
+    {u"黑体", "WenQuanYi Zen Hei"},
+    {u"SimHei", "WenQuanYi Zen Hei"},
+    {u"微软雅黑", "WenQuanYi Zen Hei"},
+    {u"Microsoft YaHei", "WenQuanYi Zen Hei"},
+    {u"Arial", "Liberation Sans"},
+    {u"Times New Roman", "Liberation Serif"},
+    {u"Courier New", "Liberation Mono"},
+};
+
+QImage &measuringImage()
+{
+    thread_local QImage image = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        LedText::setDpi(i);
+        return i;
+    }();
+    return image;
+}
+
+} // namespace
+
+namespace LedText {
+
+QString resolveFamily(const QString &storedName)
+{
+    const QString trimmed = storedName.trimmed();
+    for (const FamilyMapping &m : Mappings) {
+        if (trimmed.compare(QString::fromUtf16(m.stored), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(m.installed);
+    }
+    return trimmed;
+}
+
+int pointsToPixels(int points)
+{
+    // MulDiv(points, 96, 72): the exact quotient rounded half away from zero.
+    const double exact = double(points) * Dpi / 72.0;
+    return int(exact < 0 ? -std::floor(-exact + 0.5) : std::floor(exact + 0.5));
+}
+
+void prepareFont(QFont &font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
+}
+
+QFont makeFont(const QString &storedName, int pointSize, bool bold, bool italic, bool underline, bool strikeOut)
+{
+    QFont font(resolveFamily(storedName));
+    font.setPixelSize(std::max(1, pointsToPixels(pointSize)));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
+    prepareFont(font);
+    return font;
+}
+
+void preparePainter(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+}
+
+void setDpi(QImage &image)
+{
+    // 96 dpi = 3779.5 dots per metre; Qt computes the logical dpi by rounding.
+    const int dotsPerMeter = int(std::lround(Dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+}
+
+QImage makeImage(int width, int height, bool alpha)
+{
+    QImage image(std::max(0, width), std::max(0, height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    setDpi(image);
+    return image;
+}
+
+QFontMetrics metrics(const QFont &font)
+{
+    return QFontMetrics(font, &measuringImage());
+}
+
+QString actualFamily(const QFont &font)
+{
+    return QFontInfo(font).family();
+}
+
+} // namespace LedText

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QString>
+
+class QPainter;
+
+// The one text layer of the system. An LED shows whole pixels that are either
+// lit or not, so text is never antialiased, metrics are whole pixels, and every
+// image is 96 dpi (the resolution the stored point sizes were chosen for).
+namespace LedText {
+
+inline constexpr int Dpi = 96;
+
+// The family to use for a font name stored in a document or record. Documents
+// name Windows fonts (宋体, SimSun, 黑体, Arial, …); those map to installed
+// families with the same role. Unknown names are returned unchanged, and
+// fontconfig falls back for them.
+QString resolveFamily(const QString &storedName);
+
+// Point size → pixel height at 96 dpi, rounded as Windows does (MulDiv).
+int pointsToPixels(int points);
+
+// A font set up for LED drawing: pixel size from the point size, no
+// antialiasing, full hinting, no kerning.
+QFont makeFont(const QString &storedName, int pointSize, bool bold = false, bool italic = false,
+               bool underline = false, bool strikeOut = false);
+// Applies the LED settings to a font that was made elsewhere (a rich-text run).
+void prepareFont(QFont &font);
+
+// Turns off every antialiasing and smoothing hint of a painter.
+void preparePainter(QPainter &painter);
+
+// An image of the system: 96 dpi, RGB32 (or ARGB32 when `alpha`), not filled.
+QImage makeImage(int width, int height, bool alpha = false);
+void setDpi(QImage &image);
+
+// Metrics measured against a 96-dpi image, so every caller measures alike.
+QFontMetrics metrics(const QFont &font);
+
+// The family that the font machinery actually picked for `font`.
+QString actualFamily(const QFont &font);
+
+} // namespace LedText

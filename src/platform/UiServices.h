@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QObject;
+
+// Message boxes, questions and file dialogs, reached through one interface so
+// that the layers below the windows can ask the user something and tests can
+// script the answers. The window layer installs the real dialogs at start-up;
+// until then a silent implementation answers "No"/cancel.
+class UiServices
+{
+public:
+    enum class Icon { Warning, Error, Information, Question };
+    enum Answer { Yes = 6, No = 7 };
+
+    virtual ~UiServices() = default;
+
+    virtual void showMessage(QObject *owner, Icon icon, const QString &text, const QString &caption) = 0;
+    virtual Answer askYesNo(QObject *owner, const QString &text, const QString &caption, bool defaultYes) = 0;
+    // Empty when the user cancels.
+    virtual QString getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
+                                    const QString &filter) = 0;
+    virtual QStringList getOpenFileNames(QObject *owner, const QString &caption, const QString &directory,
+                                         const QString &filter) = 0;
+    virtual QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
+                                    const QString &filter) = 0;
+
+    static UiServices &instance();
+    // Installs `services` and returns the one that was installed before.
+    static std::shared_ptr<UiServices> install(std::shared_ptr<UiServices> services);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QString>
+
+namespace TestSupport {
+
+// The one font that pixel-comparing tests draw with. Unifont covers Latin and
+// Chinese on a 16-pixel grid; the call fails the test when fontconfig handed
+// back another family, because every expected pixel would then be wrong.
+inline constexpr const char *PinnedFamily = "Unifont";
+QFont pinnedFont(int pixelSize = 16);
+void expectPinnedFontAvailable();
+
+// Folders the build provides: the program folder (with Languages/, config/, …)
+// and the source tree (for fixtures).
+QString appDir();
+QString sourceDir();
+
+// "CF D4 CA BE" → bytes; blanks are ignored.
+QByteArray hex(const char *text);
+
+} // namespace TestSupport
