@@ -186,6 +186,7 @@ TEST(ColorFilter, ConvertImageMapsEveryPixelIntoANewRgbImage)
             EXPECT_EQ(result.pixelArgb(x, y), expected) << x << "," << y;
         }
     EXPECT_EQ(image.pixelArgb(4, 2), Blue) << "the source is left as it was";
+    EXPECT_TRUE(filter.ConvertImage(TLedBitmap(), false, false).isNull());
 }
 
 TEST(ColorFilter, FindNearestColorPassesEverythingWhileDisabled)
