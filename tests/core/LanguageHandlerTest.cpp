@@ -188,6 +188,20 @@ TEST_F(LoadedLookup, NamesAndFontsFromTheFile)
     EXPECT_EQ(handler->GetCurrentLanguageCode(), QStringLiteral("test"));
 }
 
+TEST(DefaultFont, WithoutALanguageFileFollowsTheSystem)
+{
+    LanguageFolder folder;
+    const auto chinese = folder.handler(2052);
+    ASSERT_FALSE(chinese->IsLoaded());
+    EXPECT_EQ(chinese->GetDefaultFontName(), QStringLiteral("宋体"));
+    EXPECT_EQ(chinese->GetDefaultFontSize(), 11);
+    EXPECT_EQ(folder.handler(1028)->GetDefaultFontName(), QStringLiteral("宋体"));
+    // Elsewhere the system's caption font, its size in points.
+    const auto english = folder.handler(1033);
+    EXPECT_FALSE(english->GetDefaultFontName().isEmpty());
+    EXPECT_GT(english->GetDefaultFontSize(), 0);
+}
+
 struct LiteralCase
 {
     const char *name;
