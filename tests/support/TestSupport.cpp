@@ -23,14 +23,20 @@ void expectPinnedFontAvailable()
         << "); install fonts-unifont, pixel tests cannot run with another font.";
 }
 
+static QString environmentOr(const char *name, const char *built)
+{
+    const QByteArray value = qgetenv(name);
+    return QString::fromLocal8Bit(value.isEmpty() ? QByteArray(built) : value);
+}
+
 QString appDir()
 {
-    return QString::fromLocal8Bit(qgetenv("QV_APP_DIR"));
+    return environmentOr("QV_APP_DIR", QV_APP_DIR_BUILT);
 }
 
 QString sourceDir()
 {
-    return QString::fromLocal8Bit(qgetenv("QV_SOURCE_DIR"));
+    return environmentOr("QV_SOURCE_DIR", QV_SOURCE_DIR_BUILT);
 }
 
 QByteArray hex(const char *text)

@@ -1,0 +1,5 @@
+#include "TFrame.h"
+
+TFrame::TFrame(QWidget *parent) : QFrame(parent)
+{
+}

@@ -1,0 +1,123 @@
+#include "uLogHandler.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using TestSupport::hex;
+
+namespace {
+
+const QDateTime StartTime(QDate(2012, 9, 20), QTime(9, 5, 3, 7));
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class LogHandler : public ::testing::Test
+{
+protected:
+    QString logFile() const { return QDir(root.path()).filePath(QStringLiteral("logs/20120920.log")); }
+
+    QTemporaryDir root;
+    QDateTime now = StartTime;
+    TLogHandler::Clock clock = [this] { return now; };
+};
+
+} // namespace
+
+TEST_F(LogHandler, WritesTimeStampedLinesInCodePage936WithCrLf)
+{
+    TLogHandler log(root.path(), clock);
+    ASSERT_TRUE(log.IsOpen());
+    EXPECT_EQ(log.FileName(), logFile());
+    log.WriteLine(QStringLiteral("abc"));
+    now = now.addMSecs(1);
+    log.WriteLine(QStringLiteral("显示屏"));
+    EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]abc\r\n[2012-09-20 09:05:03.008]")
+                                      + hex("CF D4 CA BE C6 C1") + "\r\n");
+}
+
+TEST_F(LogHandler, WritesBytesAsUpperCaseHexPairs)
+{
+    TLogHandler log(root.path(), clock);
+    log.WriteHexLine(QByteArray("\x0A\xFF", 2));
+    log.WriteHexLine(QByteArray());
+    EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]0A FF\r\n[2012-09-20 09:05:03.007]\r\n"));
+}
+
+TEST_F(LogHandler, KeepsTheStartDaysFileAndAppendsOnTheSameDay)
+{
+    {
+        TLogHandler first(root.path(), clock);
+        now = QDateTime(QDate(2012, 9, 21), QTime(0, 0, 1));
+        first.WriteLine(QStringLiteral("after midnight"));
+    }
+    now = StartTime.addSecs(3600);
+    TLogHandler second(root.path(), clock);
+    second.WriteLine(QStringLiteral("second run"));
+    EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-21 00:00:01.000]after midnight\r\n"
+                                             "[2012-09-20 10:05:03.007]second run\r\n"));
+
+    now = QDateTime(QDate(2012, 9, 21), QTime(8, 0));
+    TLogHandler nextDay(root.path(), clock);
+    EXPECT_TRUE(nextDay.FileName().endsWith(QStringLiteral("logs/20120921.log")));
+}
+
+TEST_F(LogHandler, LinesFromTwoThreadsNeverInterleave)
+{
+    TLogHandler log(root.path(), clock);
+    const int linesPerThread = 300;
+    const QString lineA = QString(200, QLatin1Char('a'));
+    const QString lineB = QString(200, QLatin1Char('b'));
+    auto writer = [&](const QString &text) {
+        for (int i = 0; i < linesPerThread; ++i)
+            log.WriteLine(text);
+    };
+    std::thread a(writer, lineA);
+    std::thread b(writer, lineB);
+    a.join();
+    b.join();
+
+    const QList<QByteArray> lines = readAll(logFile()).split('\n');
+    ASSERT_EQ(lines.size(), 2 * linesPerThread + 1); // the last line end leaves an empty piece
+    const QByteArray stamp("[2012-09-20 09:05:03.007]");
+    for (int i = 0; i < 2 * linesPerThread; ++i) {
+        const QByteArray &line = lines.at(i);
+        ASSERT_TRUE(line == stamp + lineA.toLatin1() + '\r' || line == stamp + lineB.toLatin1() + '\r')
+            << "line " << i << " is mixed: " << line.left(60).toStdString();
+    }
+}
+
+TEST_F(LogHandler, AnUnwritableFolderSkipsWritesSilently)
+{
+    // A folder below a plain file can never be created, even by root.
+    QFile blocker(QDir(root.path()).filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TLogHandler log(blocker.fileName(), clock);
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_NO_THROW(log.WriteLine(QStringLiteral("lost")));
+    EXPECT_NO_THROW(log.WriteHexLine(QByteArray("\x01", 1)));
+}
+
+TEST_F(LogHandler, ClassOperationsWriteToTheInstalledLog)
+{
+    auto previous = TLogHandler::Install(std::make_shared<TLogHandler>(root.path(), clock));
+    TLogHandler::Log(QStringLiteral("a"));
+    TLogHandler::LogText(QStringLiteral("b"));
+    const unsigned char bytes[] = {0x10, 0xAB};
+    TLogHandler::LogHexBytes(bytes, 2);
+    TLogHandler::LogBytes(QByteArray("\x01", 1));
+    TLogHandler::Install(previous);
+    EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]a\r\n[2012-09-20 09:05:03.007]b\r\n"
+                                             "[2012-09-20 09:05:03.007]10 AB\r\n[2012-09-20 09:05:03.007]01\r\n"));
+}
