@@ -23,14 +23,22 @@ void expectPinnedFontAvailable()
         << "); install fonts-unifont, pixel tests cannot run with another font.";
 }
 
+// ctest hands a discovered test only the first variable of its environment
+// list, so the folders the build knows are the fallback.
+static QString folderFromEnvironment(const char *name, const char *builtIn)
+{
+    const QByteArray value = qgetenv(name);
+    return QString::fromLocal8Bit(value.isEmpty() ? QByteArray(builtIn) : value);
+}
+
 QString appDir()
 {
-    return QString::fromLocal8Bit(qgetenv("QV_APP_DIR"));
+    return folderFromEnvironment("QV_APP_DIR", QV_BUILT_APP_DIR);
 }
 
 QString sourceDir()
 {
-    return QString::fromLocal8Bit(qgetenv("QV_SOURCE_DIR"));
+    return folderFromEnvironment("QV_SOURCE_DIR", QV_BUILT_SOURCE_DIR);
 }
 
 QByteArray hex(const char *text)
