@@ -117,6 +117,12 @@ TLedBitmap load(const QString &name)
     return drawStrip(kind == 1, heightOfIndex(index), index);
 }
 
+TLedBitmap bitmap(int kind, int index)
+{
+    const QString name = resourceName(kind, index);
+    return name.isEmpty() ? TLedBitmap() : load(name);
+}
+
 TLedBitmapDynArray fourSides(const TLedBitmap &strip)
 {
     const auto turned = [&](int degrees) { return TLedBitmap(strip.image().transformed(QTransform().rotate(degrees))); };

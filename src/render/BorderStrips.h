@@ -31,6 +31,10 @@ QString resourceName(int kind, int index);
 // outside 0 … 60, another family).
 TLedBitmap load(const QString &name);
 
+// The strip of entry `index` of a kind's table (resourceName); a null bitmap
+// when there is none. What a region's or program's flash border shows.
+TLedBitmap bitmap(int kind, int index);
+
 // The strips of a border's four sides, in the order the card data and the
 // canvas use: as stored, turned by 180°, by 270° and by 90° clockwise.
 TLedBitmapDynArray fourSides(const TLedBitmap &strip);

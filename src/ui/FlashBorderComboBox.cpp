@@ -91,8 +91,7 @@ QString TFlashBorderComboBox::GetBorderResourceName(int kind, int index)
 
 TLedBitmap TFlashBorderComboBox::GetBorderBitmap(int kind, int index)
 {
-    const QString name = GetBorderResourceName(kind, index);
-    return name.isEmpty() ? TLedBitmap() : BorderStrips::load(name);
+    return BorderStrips::bitmap(kind, index);
 }
 
 // The closed list shows the chosen strip the same way as the open one.
