@@ -76,6 +76,28 @@ void Effect::FramePainter::show(const QPainterPath &shape)
     m_painter.fillPath(shape, QBrush(m_effect.picture().image()));
 }
 
+const TLedBitmap *Effect::frameShowing(const QPainterPath &shape)
+{
+    paintFrame().show(shape);
+    return &OutputBitmap;
+}
+
+const TLedBitmap *Effect::frameCovering(const QPainterPath &shape, FramePainter::Start start)
+{
+    FramePainter frame = paintFrame(start);
+    frame.drawPicture();
+    frame.cover(shape);
+    return &OutputBitmap;
+}
+
+const TLedBitmap *Effect::frameCovering(const QRect &r)
+{
+    FramePainter frame = paintFrame();
+    frame.drawPicture();
+    frame.cover(r);
+    return &OutputBitmap;
+}
+
 QPainterPath polygonPath(std::initializer_list<QPointF> points)
 {
     QPainterPath path;

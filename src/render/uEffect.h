@@ -86,6 +86,12 @@ protected:
     {
         return FramePainter(*this, start);
     }
+    // The frames most effects draw: the picture inside a shape on an unlit
+    // frame, or the whole picture with a shape covered.
+    const TLedBitmap *frameShowing(const QPainterPath &shape);
+    const TLedBitmap *frameCovering(const QPainterPath &shape,
+                                    FramePainter::Start start = FramePainter::Start::Cleared);
+    const TLedBitmap *frameCovering(const QRect &r);
 
     TLedBitmapDynArray Images;
     int Width = 0;

@@ -26,10 +26,7 @@ const TLedBitmap *PageTurning::GetOutputBitmap()
             return nullptr;
         hidden = polygonPath({{qreal(EdgeX), 0}, {qreal(W), 0}, {qreal(W), qreal(H)}});
     }
-    FramePainter frame = paintFrame();
-    frame.drawPicture();
-    frame.cover(hidden);
-    return &OutputBitmap;
+    return frameCovering(hidden);
 }
 
 const TLedBitmap *Scallops::GetOutputBitmap()
@@ -56,10 +53,7 @@ const TLedBitmap *Scallops::opening()
         const qreal y = EdgeY;
         hidden = polygonsPath({QPolygonF({{0, y}, {half, H}, {0, H}}), QPolygonF({{W, y}, {W, H}, {half, H}})});
     }
-    FramePainter frame = paintFrame();
-    frame.drawPicture();
-    frame.cover(hidden);
-    return &OutputBitmap;
+    return frameCovering(hidden);
 }
 
 // The outer sides close in toward the vertical centre line.
@@ -77,10 +71,7 @@ const TLedBitmap *Scallops::closing()
         const qreal x = EdgeX;
         hidden = polygonsPath({QPolygonF({{x, 0}, {half, 0}, {half, H}}), QPolygonF({{half, 0}, {W - x, 0}, {half, H}})});
     }
-    FramePainter frame = paintFrame();
-    frame.drawPicture();
-    frame.cover(hidden);
-    return &OutputBitmap;
+    return frameCovering(hidden);
 }
 
 const TLedBitmap *Sweep::GetOutputBitmap()
@@ -88,9 +79,7 @@ const TLedBitmap *Sweep::GetOutputBitmap()
     const int n = NextFrame();
     if (n > Width + Height)
         return nullptr;
-    FramePainter frame = paintFrame();
-    frame.show(Mode == 0 ? clockwise(n) : anticlockwise(n));
-    return &OutputBitmap;
+    return frameShowing(Mode == 0 ? clockwise(n) : anticlockwise(n));
 }
 
 QPainterPath Sweep::clockwise(int n) const
@@ -136,16 +125,11 @@ const TLedBitmap *Rhombus::GetOutputBitmap()
     if (Mode == 1) {
         if (n > std::max(Width, Height))
             return nullptr;
-        FramePainter frame = paintFrame();
-        frame.show(polygonPath({{cx - n, cy}, {cx, cy - n}, {cx + n, cy}, {cx, cy + n}}));
-        return &OutputBitmap;
+        return frameShowing(polygonPath({{cx - n, cy}, {cx, cy - n}, {cx + n, cy}, {cx, cy + n}}));
     }
     if (n > std::min(Width, Height))
         return nullptr;
-    FramePainter frame = paintFrame();
-    frame.drawPicture();
-    frame.cover(polygonPath({{n - cx, cy}, {cx, n - cy}, {3 * cx - n, cy}, {cx, 3 * cy - n}}));
-    return &OutputBitmap;
+    return frameCovering(polygonPath({{n - cx, cy}, {cx, n - cy}, {3 * cx - n, cy}, {cx, 3 * cy - n}}));
 }
 
 namespace {
@@ -170,16 +154,11 @@ const TLedBitmap *Cross::GetOutputBitmap()
     if (Mode == 1) {
         if (longest < 2 * n)
             return nullptr;
-        FramePainter frame = paintFrame();
-        frame.show(crossShape(Width, Height, n));
-        return &OutputBitmap;
+        return frameShowing(crossShape(Width, Height, n));
     }
     if (longest < 3 * n)
         return nullptr;
-    FramePainter frame = paintFrame(FramePainter::Start::AsIs);
-    frame.drawPicture();
-    frame.cover(crossShape(Width, Height, longest / 3 - n));
-    return &OutputBitmap;
+    return frameCovering(crossShape(Width, Height, longest / 3 - n), FramePainter::Start::AsIs);
 }
 
 const TLedBitmap *CornerCover::GetOutputBitmap()
@@ -188,23 +167,27 @@ const TLedBitmap *CornerCover::GetOutputBitmap()
     const int shortest = std::min(Width, Height);
     if (n > shortest)
         return nullptr;
-    FramePainter frame = paintFrame();
-    frame.show(shape(double(n) / shortest));
-    return &OutputBitmap;
+    return frameShowing(shape(double(n) / shortest));
+}
+
+bool CornerCover::atRight() const
+{
+    return Mode == LowerRight || Mode == UpperRight;
+}
+
+bool CornerCover::atBottom() const
+{
+    return Mode == LowerLeft || Mode == LowerRight;
 }
 
 QPointF CornerCover::corner() const
 {
-    const bool right = Mode == LowerRight || Mode == UpperRight;
-    const bool lower = Mode == LowerLeft || Mode == LowerRight;
-    return {right ? qreal(Width) : 0, lower ? qreal(Height) : 0};
+    return {atRight() ? qreal(Width) : 0, atBottom() ? qreal(Height) : 0};
 }
 
 QPointF CornerCover::inward() const
 {
-    const bool right = Mode == LowerRight || Mode == UpperRight;
-    const bool lower = Mode == LowerLeft || Mode == LowerRight;
-    return {right ? -1.0 : 1.0, lower ? -1.0 : 1.0};
+    return {atRight() ? -1.0 : 1.0, atBottom() ? -1.0 : 1.0};
 }
 
 QPainterPath CornerRectangle::shape(double s) const

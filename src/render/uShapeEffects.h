@@ -75,6 +75,10 @@ protected:
     // The corner, and the directions from it into the area (±1 each).
     QPointF corner() const;
     QPointF inward() const;
+
+private:
+    bool atRight() const;
+    bool atBottom() const;
 };
 
 class CornerRectangle : public CornerCover

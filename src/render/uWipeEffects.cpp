@@ -72,10 +72,7 @@ const TLedBitmap *CurtainFall::GetOutputBitmap()
     const int size = Mode == 1 ? Width : Height;
     if (n > size / 2 + 1)
         return nullptr;
-    FramePainter frame = paintFrame();
-    frame.drawPicture();
-    frame.cover(Mode == 1 ? QRect(n, 0, Width - 2 * n, Height) : QRect(0, n, Width, Height - 2 * n));
-    return &OutputBitmap;
+    return frameCovering(Mode == 1 ? QRect(n, 0, Width - 2 * n, Height) : QRect(0, n, Width, Height - 2 * n));
 }
 
 const TLedBitmap *Blind::GetOutputBitmap()
@@ -164,16 +161,11 @@ const TLedBitmap *Box::GetOutputBitmap()
     if (Mode == 1) {
         if (longest < 2 * n)
             return nullptr;
-        FramePainter frame = paintFrame();
         QPainterPath box;
         box.addRect(QRectF(Width / 2.0 - n, Height / 2.0 - n, 2 * n, 2 * n));
-        frame.show(box);
-        return &OutputBitmap;
+        return frameShowing(box);
     }
     if (n > longest / 2.0 + 1)
         return nullptr;
-    FramePainter frame = paintFrame();
-    frame.drawPicture();
-    frame.cover(QRect(n, n, Width - 2 * n, Height - 2 * n));
-    return &OutputBitmap;
+    return frameCovering(QRect(n, n, Width - 2 * n, Height - 2 * n));
 }

@@ -42,4 +42,16 @@ inline int countFrames(Effect &effect, int limit)
     return frames;
 }
 
+// Frame n of the effect, or nullptr when it ended before.
+inline const TLedBitmap *playTo(Effect &effect, int n)
+{
+    const TLedBitmap *frame = nullptr;
+    for (int i = 1; i <= n; ++i) {
+        frame = effect.GetOutputBitmap();
+        if (!frame)
+            return nullptr;
+    }
+    return frame;
+}
+
 } // namespace EffectTest

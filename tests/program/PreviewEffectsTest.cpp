@@ -234,11 +234,8 @@ TEST_P(GoldenFrame, ShowsTheDocumentedPixels)
     const GoldenCase &c = GetParam();
     const TLedBitmap picture = distinctPicture(8, 6);
     auto effect = makeEffect(c.type, picture);
-    const TLedBitmap *frame = nullptr;
-    for (int n = 1; n <= c.frame; ++n) {
-        frame = effect->GetOutputBitmap();
-        ASSERT_NE(frame, nullptr) << "ended before frame " << n;
-    }
+    const TLedBitmap *frame = playTo(*effect, c.frame);
+    ASSERT_NE(frame, nullptr) << "ended before frame " << c.frame;
     const std::vector<std::string> expected = c.rows.size() == 1 ? std::vector<std::string>(6, c.rows[0]) : c.rows;
     EXPECT_EQ(frameMask(*frame, picture), expected);
     if (c.last) {
@@ -271,9 +268,7 @@ TEST_P(NegativeExtent, DrawsNothing)
     const NegativeExtentCase &c = GetParam();
     const TLedBitmap picture = distinctPicture(8, 6);
     auto effect = makeEffect(c.type, picture);
-    const TLedBitmap *frame = nullptr;
-    for (int n = 1; n <= c.frame; ++n)
-        frame = effect->GetOutputBitmap();
+    const TLedBitmap *frame = playTo(*effect, c.frame);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frameMask(*frame, picture), Whole) << c.extent;
     EXPECT_EQ(effect->GetOutputBitmap(), nullptr);
@@ -458,9 +453,7 @@ TEST(ConsecutiveMove, EveryRowMovesAlike)
 {
     ScriptedPages script({4, 2});
     auto effect = makeEffect(A::Animator49, script.pages[0], -1, script.source());
-    for (int n = 0; n < 5; ++n)
-        effect->GetOutputBitmap();
-    const TLedBitmap *frame = effect->GetOutputBitmap();
+    const TLedBitmap *frame = playTo(*effect, 6);
     ASSERT_NE(frame, nullptr);
     // Frame 6, "fgha": row 1 shows row 1 of the same pages.
     EXPECT_EQ(frame->pixelArgb(0, 1), script.pages[1].pixelArgb(1, 1));
