@@ -17,7 +17,7 @@ void Effect::SetImages(TLedBitmapDynArray images)
 
 QColor Effect::offColor()
 {
-    return QColor::fromRgba(GetColorFilter()->OffColor.GetArgb());
+    return QColor::fromRgba(GetColorFilter().OffColor().GetArgb());
 }
 
 Effect::FramePainter::FramePainter(Effect &effect, Start start)

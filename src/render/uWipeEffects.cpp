@@ -1,16 +1,13 @@
 #include "uWipeEffects.h"
 
+#include "uCommonFunctions.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int SlatCount = 20;
-
-int truncToInt(double value)
-{
-    return int(std::trunc(value));
-}
 
 } // namespace
 
@@ -115,12 +112,12 @@ const TLedBitmap *RollingBlind::GetOutputBitmap()
     const int bandSize = large ? 16 : size / 10 + 1;
     const int bands = large ? size / 16 + 1 : 10;
     const double framesPerStep = double(bands) / bandSize;
-    if (truncToInt(n / framesPerStep) > bandSize)
+    if (TruncToInt64(n / framesPerStep) > bandSize)
         return nullptr;
     FramePainter frame = paintFrame(FramePainter::Start::AsIs);
     frame.drawPicture();
     for (int k = bands; k >= 0; --k) {
-        const int hidden = bandSize - truncToInt((bands + n - k) / framesPerStep);
+        const int hidden = bandSize - int(TruncToInt64((bands + n - k) / framesPerStep));
         if (hidden < 0)
             continue;
         const int start = bandSize * k - hidden;
