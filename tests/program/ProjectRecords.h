@@ -1,0 +1,100 @@
+#pragma once
+
+#include "AnsiCodec.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// Golden records for the tests, written field by field at the documented
+// offsets without the production writers.
+namespace ProjectRecords {
+
+// A zero-filled record of a fixed size with little-endian fields at offsets.
+class Record
+{
+public:
+    explicit Record(qsizetype size) : m_bytes(size, '\0') {}
+
+    Record &i32(qsizetype offset, std::int32_t value)
+    {
+        const auto v = std::uint32_t(value);
+        for (int i = 0; i < 4; ++i)
+            m_bytes[offset + i] = char((v >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    Record &u8(qsizetype offset, std::uint8_t value)
+    {
+        m_bytes[offset] = char(value);
+        return *this;
+    }
+    Record &f64(qsizetype offset, double value)
+    {
+        const auto v = std::bit_cast<std::uint64_t>(value);
+        for (int i = 0; i < 8; ++i)
+            m_bytes[offset + i] = char((v >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    // Code page 936 text, at most `width` bytes.
+    Record &ansi(qsizetype offset, qsizetype width, const QString &text)
+    {
+        const QByteArray encoded = AnsiCodec::encode(text).left(width);
+        std::memcpy(m_bytes.data() + offset, encoded.constData(), size_t(encoded.size()));
+        return *this;
+    }
+    Record &bytes(qsizetype offset, const QByteArray &data)
+    {
+        std::memcpy(m_bytes.data() + offset, data.constData(), size_t(data.size()));
+        return *this;
+    }
+
+    const QByteArray &data() const { return m_bytes; }
+    operator QByteArray() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+inline QByteArray le32(std::int32_t value)
+{
+    return Record(4).i32(0, value).data();
+}
+
+// The 17-byte flash-border record of regions and programs.
+struct FlashBorderFields
+{
+    std::uint8_t enabled = 0;
+    std::int32_t kind = 1, colorIndex = 0, speed = 5, style = 1;
+
+    QByteArray bytes() const
+    {
+        return Record(17).u8(0, enabled).i32(1, kind).i32(5, colorIndex).i32(9, speed).i32(13, style);
+    }
+};
+
+// The common 153-byte part of every region record.
+struct RegionFields
+{
+    std::int32_t areaLeft = 0, areaTop = 0, areaRight = 127, areaBottom = 31;
+    std::int32_t kind = 0;
+    QString name;
+    std::int32_t x = 0, y = 0, width = 16, height = 16;
+    std::int32_t displayMode = 3, displayStyle = 0, clearMode = 0, speed = 1, stayTime = 0;
+    FlashBorderFields border;
+
+    QByteArray bytes() const
+    {
+        return Record(153)
+            .i32(0, areaLeft).i32(4, areaTop).i32(8, areaRight).i32(12, areaBottom)
+            .i32(16, kind)
+            .ansi(20, 80, name)
+            .i32(100, x).i32(104, y).i32(108, width).i32(112, height)
+            .i32(116, displayMode).i32(120, displayStyle).i32(124, clearMode).i32(128, speed).i32(132, stayTime)
+            .bytes(136, border.bytes());
+    }
+};
+
+} // namespace ProjectRecords
