@@ -88,7 +88,8 @@ public:
     bool HasFlashBorder = false, Playing = false;
     int BorderSpeed = 5, BorderStyle = 1;
     int BitmapSizeUpdates = 0, Repaints = 0;
-    TLedBitmap Content, BorderStrip;
+    TLedBitmap Content{8, 8};
+    TLedBitmap BorderStrip;
     QList<TLedBitmap> Frames;
 };
 

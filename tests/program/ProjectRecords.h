@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <bit>
@@ -94,6 +95,48 @@ struct RegionFields
             .i32(100, x).i32(104, y).i32(108, width).i32(112, height)
             .i32(116, displayMode).i32(120, displayStyle).i32(124, clearMode).i32(128, speed).i32(132, stayTime)
             .bytes(136, border.bytes());
+    }
+};
+
+// The record of a stand-in region (ModelTest::FakeRegion): the common part and
+// a length-prefixed payload.
+inline QByteArray fakeRegionRecord(const RegionFields &fields, const QByteArray &payload = {})
+{
+    return fields.bytes() + le32(std::int32_t(payload.size())) + payload;
+}
+
+// One region entry of a program record: the kind, then the region's record.
+struct RegionEntry
+{
+    std::int32_t kind;
+    QByteArray record;
+};
+
+// A program record: 138 fixed bytes, then the region entries.
+struct ProgramFields
+{
+    QString name;
+    FlashBorderFields border;
+    std::int32_t playMode = 0, playLength = 600;
+    double startTime = 45000.25, endTime = 45001.25;
+    std::int32_t weekDays = 127;
+    std::uint8_t backgroundEnabled = 0;
+    std::int32_t backgroundStyle = 0, backgroundSpeed = 5;
+    QList<RegionEntry> regions;
+
+    QByteArray bytes() const
+    {
+        QByteArray record = Record(138)
+                                .ansi(0, 80, name)
+                                .bytes(80, border.bytes())
+                                .i32(97, playMode).i32(101, playLength)
+                                .f64(105, startTime).f64(113, endTime)
+                                .i32(121, weekDays)
+                                .u8(125, backgroundEnabled).i32(126, backgroundStyle).i32(130, backgroundSpeed)
+                                .i32(134, std::int32_t(regions.size()));
+        for (const RegionEntry &entry : regions)
+            record += le32(entry.kind) + entry.record;
+        return record;
     }
 };
 
