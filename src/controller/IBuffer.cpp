@@ -148,10 +148,7 @@ void IBuffer::SetCapacity(int n)
     if (n > available)
         failRange();
     m_capacity = n;
-    m_size = std::min(m_size, n);
-    m_position = std::min(m_position, m_size);
-    if (m_mark > m_position)
-        m_mark = -1;
+    SetSize(std::min(m_size, n));
 }
 
 void IBuffer::SetSize(int n)
