@@ -39,6 +39,11 @@ struct ParserCase
     int replyCode;
 };
 
+void PrintTo(const ParserCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FrameParserTable : public testing::TestWithParam<ParserCase>
 {
 };

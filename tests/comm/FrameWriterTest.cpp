@@ -137,6 +137,11 @@ struct BuilderCase
     bool serverFrame;
 };
 
+void PrintTo(const BuilderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CommandBuilder : public testing::TestWithParam<BuilderCase>
 {
 };
