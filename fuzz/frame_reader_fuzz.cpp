@@ -62,7 +62,9 @@ void checkAccepted(const Verdict &verdict, const QByteArray &stream)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+// Named so that the seed-corpus tests can link several fuzz targets into one
+// test program; the libFuzzer entry point below exists only in fuzz builds.
+int fuzzFrameReader(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray stream(reinterpret_cast<const char *>(data), qsizetype(size));
     const Verdict whole = readInArrivals(stream, qMax<qsizetype>(stream.size(), 1));
@@ -75,3 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(whole.result.Status == rcNoReply && whole.result.Payload.isEmpty(), "a result changed without a reply");
     return 0;
 }
+
+#ifdef QV_FUZZ_ENTRY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    return fuzzFrameReader(data, size);
+}
+#endif

@@ -6,7 +6,7 @@
 // The fuzz target of the frame reader (fuzz/frame_reader_fuzz.cpp), linked into
 // this suite so that its seed corpus is checked on every run; it aborts on a
 // broken property.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+int fuzzFrameReader(const std::uint8_t *data, std::size_t size);
 
 TEST(FrameReaderCorpus, EverySeedKeepsTheReadersProperties)
 {
@@ -18,6 +18,6 @@ TEST(FrameReaderCorpus, EverySeedKeepsTheReadersProperties)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << seed.toStdString();
         const QByteArray bytes = file.readAll();
         SCOPED_TRACE(seed.toStdString());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
+        fuzzFrameReader(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
     }
 }
