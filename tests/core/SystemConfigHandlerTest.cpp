@@ -1,6 +1,8 @@
 #include "uSystemConfigHandler.h"
 
+#include "LanguageHandler.h"
 #include "QvError.h"
+#include "TestSupport.h"
 #include "uLogHandler.h"
 
 #include <QDir>
@@ -431,4 +433,25 @@ TEST_F(SettingsStore, TheInstanceIsTheInstalledStoreWhileItLives)
     }
     EXPECT_EQ(namesOf(TSystemConfigHandler::Instance().ScanSets()), QStringList{QStringLiteral("ScanSetName1")});
     EXPECT_EQ(TSystemConfigHandler::Instance().GetAppFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+TEST_F(SettingsStore, CaptionsAndTheProjectFilterComeFromTheLanguageFile)
+{
+    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
+    QDir(root.path()).mkdir(QStringLiteral("Languages"));
+    for (const QString &name : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
+    QDomDocument document;
+    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
+    ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));
+    TLanguageHandler::SetInstance(&english);
+
+    auto store = loadedStore();
+    ASSERT_TRUE(store->SaveScanSetInfo(scanSet("Mine", 2), -1, TSystemConfigHandler::ssmAdd));
+    QStringList captions = {QStringLiteral("kept")};
+    store->GetScanSetCaptions(captions);
+    EXPECT_EQ(captions, QStringList({"kept", "Standard scan set", "Mine"}));
+    EXPECT_EQ(store->GetProjectFileFilter(), QStringLiteral("Quorvel project files(*.qvp)|*.qvp"));
+    EXPECT_EQ(store->AddScanSetWithUniqueName(scanSet("x", 4)), 2);
+    EXPECT_EQ(store->ScanSets().at(2).Name, QStringLiteral("Unknown scan 1"));
 }
