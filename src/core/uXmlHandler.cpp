@@ -25,6 +25,16 @@ void keepDamagedFile(const QString &fileName)
     TLogHandler::Log(QStringLiteral("Damaged settings file kept as ") + copy);
 }
 
+// A document with a root element, or false.
+bool parse(QFile &file, QDomDocument &document)
+{
+    QDomDocument read;
+    if (!read.setContent(&file) || read.documentElement().isNull())
+        return false;
+    document = read;
+    return true;
+}
+
 // The declaration always names the encoding the file is written in.
 QByteArray toUtf8Xml(const QDomDocument &document)
 {
@@ -95,13 +105,7 @@ QString TXmlHandler::BoolToStr(bool value)
 bool TXmlHandler::loadFile(const QString &fileName, QDomDocument &document)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDomDocument read;
-    if (!read.setContent(&file) || read.documentElement().isNull())
-        return false;
-    document = read;
-    return true;
+    return file.open(QIODevice::ReadOnly) && parse(file, document);
 }
 
 QDomDocument TXmlHandler::openForUpdate(const QString &fileName, const QString &rootName)
@@ -113,7 +117,7 @@ QDomDocument TXmlHandler::openForUpdate(const QString &fileName, const QString &
     if (!file.open(QIODevice::ReadOnly))
         throw QvError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
     QDomDocument document;
-    if (document.setContent(&file) && !document.documentElement().isNull())
+    if (parse(file, document))
         return document;
     file.close();
     keepDamagedFile(fileName);
