@@ -1,0 +1,65 @@
+#pragma once
+
+#include "QvError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// Expected record bytes laid out by hand at documented offsets, independent of
+// the writers under test.
+class GoldenRecord
+{
+public:
+    explicit GoldenRecord(qsizetype size) : m_bytes(size, '\0') {}
+
+    GoldenRecord &u8(qsizetype offset, std::uint8_t value)
+    {
+        m_bytes[offset] = char(value);
+        return *this;
+    }
+    GoldenRecord &le(qsizetype offset, std::uint64_t value, int byteCount)
+    {
+        for (int i = 0; i < byteCount; ++i)
+            m_bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    GoldenRecord &u16(qsizetype offset, std::uint16_t value) { return le(offset, value, 2); }
+    GoldenRecord &i32(qsizetype offset, std::int32_t value) { return le(offset, std::uint32_t(value), 4); }
+    GoldenRecord &f32(qsizetype offset, float value) { return le(offset, std::bit_cast<std::uint32_t>(value), 4); }
+    GoldenRecord &f64(qsizetype offset, double value) { return le(offset, std::bit_cast<std::uint64_t>(value), 8); }
+    // Raw bytes (text already in the code page), without a terminator.
+    GoldenRecord &raw(qsizetype offset, const QByteArray &bytes)
+    {
+        std::memcpy(m_bytes.data() + offset, bytes.constData(), std::size_t(bytes.size()));
+        return *this;
+    }
+    GoldenRecord &text(qsizetype offset, const char *latin1) { return raw(offset, QByteArray(latin1)); }
+
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// The error of a project file whose records run past the end of its data.
+inline QString projectDamagedText()
+{
+    return QString::fromUtf8("工程文件已损坏！");
+}
+
+// Runs `action` and checks it raised QvError carrying `message`.
+template <typename Action>
+void expectQvError(Action &&action, const QString &message, const std::string &context = {})
+{
+    try {
+        action();
+        ADD_FAILURE() << "no error raised " << context;
+    } catch (const QvError &error) {
+        EXPECT_EQ(error.message(), message) << context;
+    }
+}
