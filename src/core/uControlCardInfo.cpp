@@ -43,15 +43,6 @@ void TControlCardInfo::SetReportedValue(char key, std::int32_t value)
         StoreAndNotify(m_reported[std::size_t(index)], value, OnChange, this);
 }
 
-std::int32_t TControlCardInfo::GetGreyCode() const
-{
-    switch (m_greyLevel) {
-    case 32: return 1;
-    case 256: return 2;
-    default: return m_greyLevel;
-    }
-}
-
 std::int32_t TControlCardInfo::GreyCodeToLevels(std::int32_t code)
 {
     switch (code) {

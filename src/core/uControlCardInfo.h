@@ -50,9 +50,6 @@ public:
 
     TNotifyEvent OnChange;
 
-    // The grey code of the card-model table for GreyLevel: 32 levels → 1,
-    // 256 → 2; a grey code (0, 1, 2) stays as it is.
-    std::int32_t GetGreyCode() const;
     // A card's grey-level code in replies: 5 → 32 levels, 8 → 256, else 0.
     static std::int32_t GreyCodeToLevels(std::int32_t code);
 

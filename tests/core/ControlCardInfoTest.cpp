@@ -130,16 +130,6 @@ TEST(ControlCardInfo, MalformedNumbersRaiseTheConversionError)
     EXPECT_EQ(info.Model(), QStringLiteral("M3"));
 }
 
-TEST(ControlCardInfo, GreyCodeOfReportedLevels)
-{
-    TControlCardInfo info;
-    const int cases[][2] = {{32, 1}, {256, 2}, {0, 0}, {1, 1}, {2, 2}};
-    for (const auto &c : cases) {
-        info.SetGreyLevel(c[0]);
-        EXPECT_EQ(info.GetGreyCode(), c[1]) << c[0];
-    }
-}
-
 TEST(ControlCardInfo, AssignCopiesEverythingSilently)
 {
     TControlCardInfo source;
