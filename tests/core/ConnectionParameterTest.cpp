@@ -19,14 +19,10 @@ struct ChangeLog
     }
 };
 
-// The record of a new object, field by field at the documented offsets.
 QByteArray defaultRecord()
 {
     GoldenRecord golden(385);
-    golden.i32(0, 6).i32(4, 512).i32(8, 0);
-    golden.text(12, "COM1").i32(12 + 20, 57600);
-    golden.text(36, "192.168.1.133").i32(36 + 60, 5050).text(36 + 64, "192.168.1.1").text(36 + 124, "255.255.255.0");
-    golden.text(220 + 20, "127.0.0.1").i32(220 + 80, 6060).text(220 + 84, "admin").text(220 + 124, "735").u8(220 + 164, 0);
+    putDefaultCommunication(golden, 0);
     return golden.bytes();
 }
 

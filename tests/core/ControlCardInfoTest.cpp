@@ -21,7 +21,9 @@ struct ChangeCounter
 
 TEST(ControlCardInfo, DefaultRecordHoldsModelM8)
 {
-    const QByteArray expected = GoldenRecord(68).text(0, "M8").i32(60, 0).i32(64, 0).bytes();
+    GoldenRecord golden(68);
+    putDefaultCardFacts(golden, 0);
+    const QByteArray expected = golden.bytes();
     TControlCardInfo info;
     EXPECT_EQ(info.GetBinarySize(), 68);
     EXPECT_EQ(info.SaveToBytes(), expected);

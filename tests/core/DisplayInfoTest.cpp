@@ -34,7 +34,9 @@ struct ChangeCounter
 
 TEST(DisplayInfo, DefaultRecordHasTheDocumentedLayout)
 {
-    const QByteArray expected = GoldenRecord(36).i32(10, 15).u16(32, 0x3FFE).u16(34, 0x3FFE).bytes();
+    GoldenRecord golden(36);
+    putDefaultDisplayInfo(golden, 0);
+    const QByteArray expected = golden.bytes();
     TDisplayInfo info;
     EXPECT_EQ(info.GetBinarySize(), 36);
     EXPECT_EQ(info.SaveToBytes(), expected);

@@ -46,6 +46,29 @@ private:
     QByteArray m_bytes;
 };
 
+// The records of new objects, field by field at their documented offsets
+// from `base`; shared by the tests of the records and of the sign that nests them.
+inline void putDefaultDisplayInfo(GoldenRecord &golden, qsizetype base)
+{
+    golden.i32(base + 10, 15).u16(base + 32, 0x3FFE).u16(base + 34, 0x3FFE);
+}
+
+inline void putDefaultCommunication(GoldenRecord &golden, qsizetype base)
+{
+    golden.i32(base + 0, 6).i32(base + 4, 512).i32(base + 8, 0);
+    const qsizetype serial = base + 12, network = base + 36, gprs = base + 220;
+    golden.text(serial, "COM1").i32(serial + 20, 57600);
+    golden.text(network, "192.168.1.133").i32(network + 60, 5050);
+    golden.text(network + 64, "192.168.1.1").text(network + 124, "255.255.255.0");
+    golden.text(gprs + 20, "127.0.0.1").i32(gprs + 80, 6060).text(gprs + 84, "admin").text(gprs + 124, "735");
+    golden.u8(gprs + 164, 0);
+}
+
+inline void putDefaultCardFacts(GoldenRecord &golden, qsizetype base)
+{
+    golden.text(base, "M8").i32(base + 60, 0).i32(base + 64, 0);
+}
+
 // The error of a project file whose records run past the end of its data.
 inline QString projectDamagedText()
 {
