@@ -51,8 +51,7 @@ QByteArray TCommunicationParameter::SaveToBytes() const
 
 void TCommunicationParameter::LoadFromBytes(const QByteArray &data, qsizetype offset, qsizetype size)
 {
-    ByteReader reader = ProjectRecordReader(data, offset, size);
-    LoadFromReader(reader);
+    LoadProjectRecord(*this, data, offset, size);
 }
 
 void TCommunicationParameter::LoadFromReader(ByteReader &reader)

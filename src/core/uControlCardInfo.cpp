@@ -87,8 +87,7 @@ QByteArray TControlCardInfo::SaveToBytes() const
 
 void TControlCardInfo::LoadFromBytes(const QByteArray &data, qsizetype offset, qsizetype size)
 {
-    ByteReader reader = ProjectRecordReader(data, offset, size);
-    LoadFromReader(reader);
+    LoadProjectRecord(*this, data, offset, size);
 }
 
 void TControlCardInfo::LoadFromReader(ByteReader &reader)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ByteStream.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
-
-class ByteReader;
 
 // The common base of the objects a project file stores one after another: a
 // sign, a display, a program and a region. It carries nothing; the virtual
@@ -42,3 +42,11 @@ void StoreAndNotify(T &field, const T &value, const TNotifyEvent &event, void *s
 // of `data` (never more than it holds), positioned at `offset`. Reading past
 // the end raises the project file's damage error.
 ByteReader ProjectRecordReader(const QByteArray &data, qsizetype offset, qsizetype size);
+
+// Reads a record through its LoadFromReader from a project file's data.
+template <typename Record>
+void LoadProjectRecord(Record &record, const QByteArray &data, qsizetype offset, qsizetype size)
+{
+    ByteReader reader = ProjectRecordReader(data, offset, size);
+    record.LoadFromReader(reader);
+}

@@ -75,8 +75,7 @@ QByteArray TDisplayInfo::SaveToBytes() const
 
 void TDisplayInfo::LoadFromBytes(const QByteArray &data, qsizetype offset, qsizetype size)
 {
-    ByteReader reader = ProjectRecordReader(data, offset, size);
-    LoadFromReader(reader);
+    LoadProjectRecord(*this, data, offset, size);
 }
 
 void TDisplayInfo::LoadFromReader(ByteReader &reader)

@@ -41,8 +41,7 @@ QByteArray TGprsParameterInfo::SaveToBytes() const
 
 void TGprsParameterInfo::LoadFromBytes(const QByteArray &data, qsizetype offset, qsizetype size)
 {
-    ByteReader reader = ProjectRecordReader(data, offset, size);
-    LoadFromReader(reader);
+    LoadProjectRecord(*this, data, offset, size);
 }
 
 void TGprsParameterInfo::LoadFromReader(ByteReader &reader)

@@ -38,8 +38,7 @@ QByteArray TNetWorkParameterInfo::SaveToBytes() const
 
 void TNetWorkParameterInfo::LoadFromBytes(const QByteArray &data, qsizetype offset, qsizetype size)
 {
-    ByteReader reader = ProjectRecordReader(data, offset, size);
-    LoadFromReader(reader);
+    LoadProjectRecord(*this, data, offset, size);
 }
 
 void TNetWorkParameterInfo::LoadFromReader(ByteReader &reader)

@@ -21,8 +21,7 @@ QByteArray TSerialPortParameterInfo::SaveToBytes() const
 
 void TSerialPortParameterInfo::LoadFromBytes(const QByteArray &data, qsizetype offset, qsizetype size)
 {
-    ByteReader reader = ProjectRecordReader(data, offset, size);
-    LoadFromReader(reader);
+    LoadProjectRecord(*this, data, offset, size);
 }
 
 void TSerialPortParameterInfo::LoadFromReader(ByteReader &reader)

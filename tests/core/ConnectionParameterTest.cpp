@@ -1,23 +1,13 @@
 #include "uConnunicationParameter.h"
 
 #include "AnsiCodec.h"
-#include "GoldenRecord.h"
+#include "RecordTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// Records which objects reported a change, in order.
-struct ChangeLog
-{
-    std::vector<void *> senders;
-    TNotifyEvent handler()
-    {
-        return [this](void *sender) { senders.push_back(sender); };
-    }
-};
 
 QByteArray defaultRecord()
 {

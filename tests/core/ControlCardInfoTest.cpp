@@ -1,23 +1,10 @@
 #include "uControlCardInfo.h"
 
 #include "AnsiCodec.h"
-#include "GoldenRecord.h"
+#include "RecordTestSupport.h"
 #include "QvError.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-struct ChangeCounter
-{
-    int count = 0;
-    TNotifyEvent handler()
-    {
-        return [this](void *) { ++count; };
-    }
-};
-
-} // namespace
 
 TEST(ControlCardInfo, DefaultRecordHoldsModelM8)
 {
@@ -40,10 +27,10 @@ TEST(ControlCardInfo, RecordKeepsModelColourCountAndGreyLevel)
     ASSERT_EQ(info.SaveToBytes(), expected);
 
     TControlCardInfo copy;
-    ChangeCounter changes;
+    ChangeLog changes;
     copy.OnChange = changes.handler();
     copy.LoadFromBytes(QByteArray(7, '\x01') + expected, 7, 7 + 68);
-    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(copy.Model(), QStringLiteral("M16"));
     EXPECT_EQ(copy.ColorCount(), 3);
     EXPECT_EQ(copy.GreyLevel(), 256);
@@ -78,7 +65,7 @@ TEST(ControlCardInfo, TruncatedRecordRaisesTheProjectFileError)
 TEST(ControlCardInfo, ParsesTheCardQueryReply)
 {
     TControlCardInfo info;
-    ChangeCounter changes;
+    ChangeLog changes;
     info.OnChange = changes.handler();
     info.ParseReplyText(QStringLiteral("PM16,V2.1,D1048576,g5,c2,S0123456789ABCDEFGH,"));
     EXPECT_EQ(info.Model(), QStringLiteral("M16"));
@@ -87,7 +74,7 @@ TEST(ControlCardInfo, ParsesTheCardQueryReply)
     EXPECT_EQ(info.GreyLevel(), 32);
     EXPECT_EQ(info.ColorCount(), 2);
     EXPECT_EQ(info.CardGuid(), QStringLiteral("0123456789ABCDE"));
-    EXPECT_EQ(changes.count, 6);
+    EXPECT_EQ(changes.count(), 6);
 }
 
 TEST(ControlCardInfo, ReplyDetails)
@@ -120,12 +107,8 @@ TEST(ControlCardInfo, MalformedNumbersRaiseTheConversionError)
                  {"H-", "-"}, {"W99999999999", "99999999999"}, {"D99999999999999999999", "99999999999999999999"}};
     for (const auto &c : cases) {
         TControlCardInfo info;
-        try {
-            info.ParseReplyText(QString::fromLatin1(c.reply));
-            ADD_FAILURE() << "no error for " << c.reply;
-        } catch (const QvError &error) {
-            EXPECT_TRUE(error.message().contains(QString::fromLatin1(c.badValue))) << c.reply << ": " << error.what();
-        }
+        expectConversionError([&] { info.ParseReplyText(QString::fromLatin1(c.reply)); },
+                              QString::fromLatin1(c.badValue), c.reply);
     }
     TControlCardInfo info;
     EXPECT_THROW(info.ParseReplyText(QStringLiteral("PM3,cx,PM4")), QvError);
@@ -137,10 +120,10 @@ TEST(ControlCardInfo, AssignCopiesEverythingSilently)
     TControlCardInfo source;
     source.ParseReplyText(QStringLiteral("PM16,V2.1,D99,g5,c3,SGUID,d7,H9"));
     TControlCardInfo target;
-    ChangeCounter changes;
+    ChangeLog changes;
     target.OnChange = changes.handler();
     target.Assign(source);
-    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(target.Model(), QStringLiteral("M16"));
     EXPECT_EQ(target.Version(), QStringLiteral("2.1"));
     EXPECT_EQ(target.Capacity(), 99);
@@ -150,5 +133,5 @@ TEST(ControlCardInfo, AssignCopiesEverythingSilently)
     EXPECT_EQ(target.ReportedValue('d'), 7);
     EXPECT_EQ(target.ReportedValue('H'), 9);
     target.SetCapacity(1);
-    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(changes.count(), 1);
 }

@@ -1,7 +1,7 @@
 #include "uDisplayInfo.h"
 
 #include "DayCount.h"
-#include "GoldenRecord.h"
+#include "RecordTestSupport.h"
 #include "QvError.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,6 @@ double dayCount(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 }
 
 // Counts the change reports of one object and checks who sent them.
-struct ChangeCounter
-{
-    int count = 0;
-    void *lastSender = nullptr;
-    TNotifyEvent handler()
-    {
-        return [this](void *sender) {
-            ++count;
-            lastSender = sender;
-        };
-    }
-};
-
 } // namespace
 
 TEST(DisplayInfo, DefaultRecordHasTheDocumentedLayout)
@@ -72,10 +59,10 @@ TEST(DisplayInfo, EveryFieldIsWrittenAtItsOffset)
     // Read back from the middle of a larger buffer, without change reports.
     const QByteArray data = QByteArray(5, 'x') + expected + QByteArray(3, 'y');
     TDisplayInfo copy;
-    ChangeCounter changes;
+    ChangeLog changes;
     copy.OnChange = changes.handler();
     copy.LoadFromBytes(data, 5, data.size());
-    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(copy.SaveToBytes(), expected);
 }
 
@@ -92,18 +79,18 @@ TEST(DisplayInfo, TruncatedRecordRaisesTheProjectFileError)
 TEST(DisplayInfo, SettersAndAssignReportEveryWrite)
 {
     TDisplayInfo info;
-    ChangeCounter changes;
+    ChangeLog changes;
     info.OnChange = changes.handler();
     info.SetBrightness(15); // unchanged, still reported
-    EXPECT_EQ(changes.count, 1);
-    EXPECT_EQ(changes.lastSender, &info);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.senders.back(), &info);
 
     TDisplayInfo source;
     source.SetScreenState(1);
     source.SetOffMask(4);
-    changes.count = 0;
+    changes.senders.clear();
     info.Assign(source);
-    EXPECT_EQ(changes.count, 10);
+    EXPECT_EQ(changes.count(), 10);
     EXPECT_EQ(info.SaveToBytes(), source.SaveToBytes());
 }
 
@@ -178,12 +165,12 @@ TEST(DisplayInfo, DateAndTimeItemsEachReplaceTheirHalfOfTheClock)
 TEST(DisplayInfo, ReplyItemsGoThroughTheSettersAndUnknownKeysAreIgnored)
 {
     TDisplayInfo info;
-    ChangeCounter changes;
+    ChangeLog changes;
     info.OnChange = changes.handler();
     info.ParseReplyText(QStringLiteral("L7,S1,x5,"));
     EXPECT_EQ(info.Brightness(), 7);
     EXPECT_EQ(info.ScreenState(), 1);
-    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(changes.count(), 2);
     info.ParseReplyText(QStringLiteral("l1,,L0"));
     EXPECT_EQ(info.AutoBrightness(), 1);
     EXPECT_EQ(info.Brightness(), 0);
@@ -203,12 +190,8 @@ TEST_P(DisplayReplyMalformed, RaisesTheConversionError)
 {
     const MalformedReply &c = GetParam();
     TDisplayInfo info;
-    try {
-        info.ParseReplyText(QString::fromUtf8(c.text));
-        ADD_FAILURE() << "no error for " << c.text;
-    } catch (const QvError &error) {
-        EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.badValue))) << c.text << ": " << error.what();
-    }
+    expectConversionError([&] { info.ParseReplyText(QString::fromUtf8(c.text)); }, QString::fromUtf8(c.badValue),
+                          c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

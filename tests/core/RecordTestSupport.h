@@ -2,6 +2,8 @@
 
 #include "QvError.h"
 
+#include "uDataBase.h"
+
 #include <QByteArray>
 #include <QString>
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // Expected record bytes laid out by hand at documented offsets, independent of
 // the writers under test.
@@ -86,3 +90,26 @@ void expectQvError(Action &&action, const QString &message, const std::string &c
         EXPECT_EQ(error.message(), message) << context;
     }
 }
+
+// Runs `action` and checks it raised the conversion error naming `badValue`.
+template <typename Action>
+void expectConversionError(Action &&action, const QString &badValue, const std::string &context = {})
+{
+    try {
+        action();
+        ADD_FAILURE() << "no error raised " << context;
+    } catch (const QvError &error) {
+        EXPECT_TRUE(error.message().contains(badValue)) << context << ": " << error.what();
+    }
+}
+
+// The change reports an object sent, in order, with their senders.
+struct ChangeLog
+{
+    std::vector<void *> senders;
+    TNotifyEvent handler()
+    {
+        return [this](void *sender) { senders.push_back(sender); };
+    }
+    int count() const { return int(senders.size()); }
+};
