@@ -4,8 +4,8 @@
 #include "DayCount.h"
 #include "QvError.h"
 #include "RegionKindRegistry.h"
-#include "uColorFilter.h"
 #include "uModelClock.h"
+#include "uSystemConfigHandler.h"
 
 #include <algorithm>
 
@@ -172,7 +172,7 @@ void TProgramInfo::ClearCanvas()
 {
     if (!m_canvas)
         return;
-    m_canvas->contentBitmap().image().fill(GetColorFilter().OffColor().Argb);
+    m_canvas->contentBitmap().image().fill(TLedColor::Create(GetLedOffColor()).Argb);
     m_canvas->repaint();
 }
 
@@ -270,6 +270,23 @@ void TProgramInfo::AfterSave()
 {
     for (TRegionInfo *region : m_regions)
         region->AfterSave();
+}
+
+std::unique_ptr<TProgramInfo> TProgramInfo::Clone() const
+{
+    auto copy = std::make_unique<TProgramInfo>(m_canvasOwner, m_width, m_height);
+    const QByteArray record = SaveToBytes();
+    copy->LoadFromBytes(record, 0, record.size());
+    copy->CopyDocumentsOf(*this);
+    return copy;
+}
+
+void TProgramInfo::CopyDocumentsOf(const TProgramInfo &source)
+{
+    const auto newName = [] { return TSystemConfigHandler::Instance().GetTempRtfFileName(); };
+    const int count = std::min(m_regions.count(), source.Regions().count());
+    for (int i = 0; i < count; ++i)
+        CopyRichTextDocuments(*source.Regions().GetItem(i), *m_regions.GetItem(i), newName, true);
 }
 
 // --- TProgramList ----------------------------------------------------------

@@ -120,6 +120,14 @@ public:
     // Called after the project file was written.
     void AfterSave();
 
+    // A copy on the same owner at zoom 1 with the same size and content; its
+    // rich-text documents are copies (with their ".rvf" companions) under new
+    // names. It has no node, no display and no handler.
+    std::unique_ptr<TProgramInfo> Clone() const;
+    // Gives every region of this program, read from `source`'s record, its
+    // own copies of the source's rich-text documents.
+    void CopyDocumentsOf(const TProgramInfo &source);
+
 private:
     void loadRegion(ByteReader &reader);
 
