@@ -94,9 +94,7 @@ void TTimerRegionInfo::finishConstruction()
 
 void TTimerRegionInfo::SetFont(const TLedFontRecord &font)
 {
-    m_font = font;
-    Notify(OnChange(), this);
-    Repaint();
+    RegionKind::ReplaceField(*this, m_font, font);
 }
 
 void TTimerRegionInfo::SetText(const QString &text)
@@ -151,13 +149,7 @@ void TTimerRegionInfo::UpdateContent(const IRichTextEditor *)
 
 TLedBitmap TTimerRegionInfo::GetCurrentFrame()
 {
-    if (!m_loaded)
-        return {};
-    const QSize size = RegionKind::ContentSize(*this);
-    if (FrameBitmap.size() != size)
-        FrameBitmap = TLedBitmap(size.width(), size.height());
-    DrawContent(FrameBitmap);
-    return TLedBitmap(FrameBitmap.image().copy());
+    return m_loaded ? RegionKind::RenderFrame(*this) : TLedBitmap();
 }
 
 TLedBitmap TTimerRegionInfo::NextFrame()
@@ -173,8 +165,7 @@ qsizetype TTimerRegionInfo::GetDataSize() const
 void TTimerRegionInfo::SaveToWriter(ByteWriter &writer) const
 {
     TRegionInfo::SaveToWriter(writer);
-    m_font.write(writer);
-    RegionKind::WriteLengthText(writer, m_text);
+    RegionKind::WriteFontAndText(writer, m_font, m_text);
     writer.u8(m_enabledText);
     writer.i32(m_textOffset.Left);
     writer.i32(m_textOffset.Up);
@@ -189,8 +180,7 @@ void TTimerRegionInfo::SaveToWriter(ByteWriter &writer) const
 void TTimerRegionInfo::LoadFromReader(ByteReader &reader)
 {
     TRegionInfo::LoadFromReader(reader);
-    m_font = TLedFontRecord::read(reader);
-    m_text = RegionKind::CutAtZero(RegionKind::ReadLengthText(reader));
+    RegionKind::ReadFontAndText(reader, m_font, m_text);
     m_enabledText = reader.u8();
     m_textOffset.Left = reader.i32();
     m_textOffset.Up = reader.i32();
@@ -674,11 +664,7 @@ void TTimingRegionInfo::DrawContent(TLedBitmap &bitmap)
     if (!isLoaded())
         return;
     RegionKind::FillUnlit(bitmap);
-    QString text = GetDisplayText();
-    // The units stay on line 1, where their colours are.
-    if (EnabledText() == 0)
-        text.prepend(QLatin1Char('\n'));
-    RegionKind::DrawRegionText(bitmap, text, Colors, m_twoLine != 0, 5, Font());
+    RegionKind::DrawValueText(bitmap, GetDisplayText(), EnabledText() != 0, Colors, m_twoLine != 0, Font());
 }
 
 std::unique_ptr<TRegionInfo> TTimingRegionInfo::Clone() const
