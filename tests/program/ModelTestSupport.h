@@ -88,7 +88,8 @@ public:
     bool HasFlashBorder = false, Playing = false;
     int BorderSpeed = 5, BorderStyle = 1;
     int BitmapSizeUpdates = 0, Repaints = 0;
-    TLedBitmap Content, BorderStrip;
+    TLedBitmap Content{8, 8};
+    TLedBitmap BorderStrip;
     QList<TLedBitmap> Frames;
 };
 
@@ -168,7 +169,14 @@ public:
                 documents.append({i, Documents[i]});
         return documents;
     }
-    void SetRichTextDocument(int itemIndex, const QString &fileName) override { Documents[itemIndex] = fileName; }
+    void SetRichTextDocument(int itemIndex, const QString &fileName) override
+    {
+        // The documents are not part of the record, so a copy read from it
+        // starts without them.
+        while (Documents.size() <= itemIndex)
+            Documents.append(QString());
+        Documents[itemIndex] = fileName;
+    }
 
     QByteArray Payload;
     QList<TLedBitmap> Frames;

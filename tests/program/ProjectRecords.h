@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <bit>
@@ -30,6 +31,10 @@ public:
     {
         m_bytes[offset] = char(value);
         return *this;
+    }
+    Record &f32(qsizetype offset, float value)
+    {
+        return i32(offset, std::bit_cast<std::int32_t>(value));
     }
     Record &f64(qsizetype offset, double value)
     {
@@ -96,5 +101,110 @@ struct RegionFields
             .bytes(136, border.bytes());
     }
 };
+
+// The record of a stand-in region (ModelTest::FakeRegion): the common part and
+// a length-prefixed payload.
+inline QByteArray fakeRegionRecord(const RegionFields &fields, const QByteArray &payload = {})
+{
+    return fields.bytes() + le32(std::int32_t(payload.size())) + payload;
+}
+
+// One region entry of a program record: the kind, then the region's record.
+struct RegionEntry
+{
+    std::int32_t kind;
+    QByteArray record;
+};
+
+// A program record: 138 fixed bytes, then the region entries.
+struct ProgramFields
+{
+    QString name;
+    FlashBorderFields border;
+    std::int32_t playMode = 0, playLength = 600;
+    double startTime = 45000.25, endTime = 45001.25;
+    std::int32_t weekDays = 127;
+    std::uint8_t backgroundEnabled = 0;
+    std::int32_t backgroundStyle = 0, backgroundSpeed = 5;
+    QList<RegionEntry> regions;
+
+    QByteArray bytes() const
+    {
+        QByteArray record = Record(138)
+                                .ansi(0, 80, name)
+                                .bytes(80, border.bytes())
+                                .i32(97, playMode).i32(101, playLength)
+                                .f64(105, startTime).f64(113, endTime)
+                                .i32(121, weekDays)
+                                .u8(125, backgroundEnabled).i32(126, backgroundStyle).i32(130, backgroundSpeed)
+                                .i32(134, std::int32_t(regions.size()));
+        for (const RegionEntry &entry : regions)
+            record += le32(entry.kind) + entry.record;
+        return record;
+    }
+};
+
+// The 622-byte sign record: its own fields; the display settings and the
+// connection left zero; of the card facts the model, colour count and grey level.
+struct SignFields
+{
+    QString name;
+    std::int32_t width = 128, height = 32;
+    std::int32_t colorMode = 0, greyLevel = 0, threshold = 32;
+    std::int32_t dotFrequency = 1, lineBlanking = 20, interlaceControl = 0;
+    float gamma = 3.0f;
+    std::int32_t scanSetIndex = 0;
+    QString cardModel = QStringLiteral("M8");
+    std::int32_t cardColorCount = 1, cardGreyLevel = 0;
+
+    QByteArray bytes() const
+    {
+        return Record(622)
+            .ansi(0, 80, name)
+            .i32(80, width).i32(84, height).i32(88, colorMode).i32(92, greyLevel).i32(96, threshold)
+            .i32(100, dotFrequency).i32(104, lineBlanking).i32(108, interlaceControl).f32(112, gamma)
+            .i32(165, scanSetIndex)
+            .ansi(554, 60, cardModel).i32(614, cardColorCount).i32(618, cardGreyLevel);
+    }
+};
+
+// A display record: its id, the sign record, the program count and the programs.
+struct DisplayFields
+{
+    std::int32_t id = 0;
+    SignFields sign;
+    QList<ProgramFields> programs;
+
+    QByteArray bytes() const
+    {
+        QByteArray record = le32(id) + sign.bytes() + le32(std::int32_t(programs.size()));
+        for (const ProgramFields &program : programs)
+            record += program.bytes();
+        return record;
+    }
+};
+
+// Sets the two check bytes of a project file: A (offset 1) the XOR of the bytes
+// at odd offsets from 3 on, B (offset 2) of those at even offsets from 4 on.
+inline QByteArray withCheckBytes(QByteArray file)
+{
+    char a = 0, b = 0;
+    for (qsizetype i = 3; i < file.size(); i += 2)
+        a ^= file[i];
+    for (qsizetype i = 4; i < file.size(); i += 2)
+        b ^= file[i];
+    file[1] = a;
+    file[2] = b;
+    return file;
+}
+
+// A whole project file: version 2, the check bytes, the display count and the displays.
+inline QByteArray projectFile(const QList<DisplayFields> &displays)
+{
+    QByteArray file = Record(7).u8(0, 2).i32(3, std::int32_t(displays.size()));
+    for (const DisplayFields &display : displays)
+        file += display.bytes();
+    return withCheckBytes(file);
+}
 
 } // namespace ProjectRecords
