@@ -3,18 +3,13 @@
 #include "ByteStream.h"
 #include "DayCount.h"
 #include "LanguageHandler.h"
+#include "uModelClock.h"
 
 #include <QLocale>
 
 #include <array>
 
 namespace {
-
-TTimerRegionInfo::Clock &clockSlot()
-{
-    static TTimerRegionInfo::Clock clock;
-    return clock;
-}
 
 // The separator between hours and minutes in the system's time format.
 QChar systemTimeSeparator()
@@ -68,16 +63,6 @@ void writeTimingShowFlags(ByteWriter &writer, std::initializer_list<std::uint8_t
 
 // ---------------------------------------------------------------- timer part
 
-void TTimerRegionInfo::SetClock(Clock clock)
-{
-    clockSlot() = std::move(clock);
-}
-
-QDateTime TTimerRegionInfo::Now()
-{
-    return clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
-}
-
 TTimerRegionInfo::TTimerRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width,
                                    int height)
     : TRegionInfo(owner, templ, node, width, height), m_font(RegionKind::DefaultFont())
@@ -130,7 +115,7 @@ void TTimerRegionInfo::SetDeltMinute(int value)
 QDateTime TTimerRegionInfo::GetShowTime() const
 {
     const qint64 sign = m_deltType != 0 ? 1 : -1;
-    return Now().addSecs(sign * m_deltHour * 3600).addSecs(sign * m_deltMinute * 60);
+    return ModelClock::Now().addSecs(sign * m_deltHour * 3600).addSecs(sign * m_deltMinute * 60);
 }
 
 void TTimerRegionInfo::Repaint()
@@ -532,7 +517,7 @@ TTimingRegionInfo::TTimingRegionInfo(QObject *owner, const TRegionBaseInfo *temp
                                      int height)
     : TTimerRegionInfo(owner, templ, node, width, height),
       Colors(RegionKind::RedColorLists(2, 9)),
-      m_destDateTime(DayCount::fromDateTime(Now()))
+      m_destDateTime(DayCount::fromDateTime(ModelClock::Now()))
 {
     Kind = rtTiming;
     finishConstruction();
@@ -587,7 +572,7 @@ TTimeSpanParts TTimingRegionInfo::GetTimeSpan() const
 {
     // Both moments as wall-clock times, so that a change of daylight saving
     // time between them neither adds nor removes an hour.
-    const QDateTime now = Now();
+    const QDateTime now = ModelClock::Now();
     const QDateTime nowWall(now.date(), now.time(), Qt::UTC);
     const QDateTime dest = DayCount::toDateTime(m_destDateTime);
     const QDateTime destWall(dest.date(), dest.time(), Qt::UTC);

@@ -5,7 +5,7 @@
 
 #include "QvError.h"
 #include "uSystemConfigHandler.h"
-#include "uTimerRegionInfo.h"
+#include "uModelClock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -92,20 +92,19 @@ private:
     TSystemConfigHandler m_store;
 };
 
-// The timer regions' "now" for the object's lifetime.
+// The model's "now" for the object's lifetime.
 class ScopedNow
 {
 public:
-    explicit ScopedNow(const QDateTime &now)
+    explicit ScopedNow(const QDateTime &now) : m_now(now)
     {
-        TTimerRegionInfo::SetClock([this] { return m_now; });
-        m_now = now;
+        m_previous = ModelClock::Install([this] { return m_now; });
     }
-    ~ScopedNow() { TTimerRegionInfo::SetClock({}); }
-    void set(const QDateTime &now) { m_now = now; }
+    ~ScopedNow() { ModelClock::Install(m_previous); }
 
 private:
     QDateTime m_now;
+    ModelClock::Source m_previous;
 };
 
 // A setter applied with a value different from the default.
