@@ -67,15 +67,17 @@ void ProcessorRegistry::Unregister(const QString &className)
     registry().remove(className);
 }
 
+ProcessorFactory ProcessorRegistry::Find(const QString &className)
+{
+    std::lock_guard lock(registryLock);
+    ProcessorFactory factory = registry().value(className);
+    if (!factory)
+        throw QvError(QStringLiteral("Class %1 not found").arg(className));
+    return factory;
+}
+
 std::unique_ptr<IProcessor> ProcessorRegistry::Create(const QString &className, ProtocolParameterInfo *parameters,
                                                       int timeoutMs)
 {
-    ProcessorFactory factory;
-    {
-        std::lock_guard lock(registryLock);
-        factory = registry().value(className);
-    }
-    if (!factory)
-        throw QvError(QStringLiteral("Class %1 not found").arg(className));
-    return factory(parameters, timeoutMs);
+    return Find(className)(parameters, timeoutMs);
 }

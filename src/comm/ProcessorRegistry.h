@@ -26,8 +26,10 @@ public:
     static ProcessorFactory Register(const QString &className, ProcessorFactory factory);
     static void Unregister(const QString &className);
 
-    // A new transport of the registered class; raises "Class %s not found"
-    // for a name that is not registered.
+    // The factory registered under the name; raises "Class %s not found"
+    // when there is none.
+    static ProcessorFactory Find(const QString &className);
+    // A new transport of the registered class.
     static std::unique_ptr<IProcessor> Create(const QString &className, ProtocolParameterInfo *parameters,
                                               int timeoutMs);
 };

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "BufferManager.h"
+#include "ProcessorRegistry.h"
+#include "SimulatedCard.h"
 #include "uLogHandler.h"
+#include "uMonitorInfo.h"
 #include "uProtocolBase.h"
+#include "uProtocolManager.h"
+#include "uSerialPortProcessor.h"
+#include "uUdpProcessor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -50,6 +56,75 @@ public:
 private:
     QTemporaryDir m_folder;
     std::shared_ptr<TLogHandler> m_previous;
+};
+
+enum class Line { Serial, Udp };
+
+inline const char *lineName(Line line)
+{
+    return line == Line::Serial ? "Serial" : "Udp";
+}
+
+// A simulated card on one kind of line, and a sign whose connection reaches it
+// (its pseudo-terminal, or its port on 127.0.0.1).
+class CardOnLine
+{
+public:
+    explicit CardOnLine(Line line) : m_line(line)
+    {
+        TCommunicationParameter &connection = monitor.CommunicationParameter();
+        if (line == Line::Serial) {
+            connection.SetCommunicationType(TProtocolType::SerialPort);
+            connection.SerialPortParameter().SetPortName(card.startSerial());
+        } else {
+            connection.SetCommunicationType(TProtocolType::Udp);
+            connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+            connection.NetWorkParameter().SetPort(card.startUdp());
+        }
+    }
+
+    std::unique_ptr<ProcessorBase> makeTransport(int timeoutMs)
+    {
+        const TCommunicationParameter &connection = monitor.CommunicationParameter();
+        if (m_line == Line::Serial)
+            return std::make_unique<SerialPortProcessor>(connection.SerialPortParameter(), timeoutMs);
+        return std::make_unique<UdpProcessor>(connection.NetWorkParameter(), timeoutMs);
+    }
+
+    SimulatedCard card;
+    TMonitorInfo monitor;
+
+private:
+    Line m_line;
+};
+
+// Every protocol wait shortened: one second of delay lasts `milliseconds`.
+class ScopedTimeUnit
+{
+public:
+    explicit ScopedTimeUnit(int milliseconds) : m_previous(ProtocolManager::MillisecondsPerSecond())
+    {
+        ProtocolManager::SetMillisecondsPerSecond(milliseconds);
+    }
+    ~ScopedTimeUnit() { ProtocolManager::SetMillisecondsPerSecond(m_previous); }
+
+private:
+    int m_previous;
+};
+
+// Another transport class under a registered name for the test's lifetime.
+class ScopedProcessor
+{
+public:
+    ScopedProcessor(const QString &className, ProcessorFactory factory)
+        : m_className(className), m_previous(ProcessorRegistry::Register(className, std::move(factory)))
+    {
+    }
+    ~ScopedProcessor() { ProcessorRegistry::Register(m_className, m_previous); }
+
+private:
+    QString m_className;
+    ProcessorFactory m_previous;
 };
 
 } // namespace CommTest

@@ -12,45 +12,12 @@
 #include <functional>
 #include <thread>
 
+using CommTest::CardOnLine;
+using CommTest::Line;
+using CommTest::lineName;
 using CommTest::waitUntil;
 
 namespace {
-
-enum class Line { Serial, Udp };
-
-const char *lineName(Line line)
-{
-    return line == Line::Serial ? "Serial" : "Udp";
-}
-
-// A card on one kind of line and a transport made to reach it.
-class CardOnLine
-{
-public:
-    explicit CardOnLine(Line line) : m_line(line)
-    {
-        if (line == Line::Serial) {
-            m_serial.SetPortName(card.startSerial());
-        } else {
-            m_network.SetIp(QStringLiteral("127.0.0.1"));
-            m_network.SetPort(card.startUdp());
-        }
-    }
-
-    std::unique_ptr<ProcessorBase> makeTransport(int timeoutMs)
-    {
-        if (m_line == Line::Serial)
-            return std::make_unique<SerialPortProcessor>(m_serial, timeoutMs);
-        return std::make_unique<UdpProcessor>(m_network, timeoutMs);
-    }
-
-    SimulatedCard card;
-
-private:
-    Line m_line;
-    TSerialPortParameterInfo m_serial;
-    TNetWorkParameterInfo m_network;
-};
 
 std::unique_ptr<IBuffer> clearContentFrame()
 {

@@ -235,9 +235,9 @@ QByteArray SimulatedCard::answer(const QByteArray &frame)
 
 QByteArray SimulatedCard::replyPayload(const Request &request)
 {
-    for (const auto &[match, status] : m_failures) {
+    for (const auto &[match, payload] : m_answers) {
         if (match(request))
-            return QByteArray::number(status);
+            return payload;
     }
     if (request.toServer && m_serverReplies.contains(request.code))
         return m_serverReplies.value(request.code);
@@ -352,10 +352,10 @@ void SimulatedCard::corruptChecksums(int count)
     m_corruptChecksums = count;
 }
 
-void SimulatedCard::failWhen(Match match, int status)
+void SimulatedCard::answerWhen(Match match, const QByteArray &payload)
 {
     std::lock_guard lock(m_lock);
-    m_failures.append({std::move(match), status});
+    m_answers.append({std::move(match), payload});
 }
 
 QList<SimulatedCard::Request> SimulatedCard::journal() const

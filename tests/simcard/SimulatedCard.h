@@ -73,8 +73,9 @@ public:
     void setSplitReply(bool split);
     // The next `count` replies carry a wrong checksum.
     void corruptChecksums(int count);
-    // Requests that match answer `status` instead of their normal reply.
-    void failWhen(Match match, int status);
+    // Requests that match are answered with `payload` (a failure status, a
+    // text that is no number, …) instead of their normal reply.
+    void answerWhen(Match match, const QByteArray &payload);
 
     QList<Request> journal() const;
     // The summaries of the journal, in order.
@@ -114,7 +115,7 @@ private:
     QByteArray m_noise;
     bool m_splitReply = false;
     int m_corruptChecksums = 0;
-    QList<std::pair<Match, int>> m_failures;
+    QList<std::pair<Match, QByteArray>> m_answers;
 
     QList<Request> m_journal;
     QByteArray m_lastFrame;
