@@ -9,6 +9,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,15 +22,20 @@ QString systemErrorText()
 
 } // namespace
 
-UdpSocket::UdpSocket() : m_descriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+UdpSocket::UdpSocket()
+    : m_descriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    if (m_descriptor < 0)
+    if (m_descriptor < 0 || m_wake < 0) {
+        ::close(m_descriptor);
+        ::close(m_wake);
         throw QvError(QStringLiteral("Create UdpSocket fail"));
+    }
 }
 
 UdpSocket::~UdpSocket()
 {
     ::close(m_descriptor);
+    ::close(m_wake);
 }
 
 bool UdpSocket::open()
@@ -68,12 +74,22 @@ bool UdpSocket::sendTo(const QByteArray &datagram, const QString &address, quint
     return sent == datagram.size();
 }
 
+void UdpSocket::wakeReceiver()
+{
+    ::eventfd_write(m_wake, 1);
+}
+
 std::optional<QByteArray> UdpSocket::receive(int maxSize, int timeoutMs)
 {
-    pollfd watch{m_descriptor, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, timeoutMs);
+    pollfd watch[2] = {{m_descriptor, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    const int ready = ::poll(watch, 2, timeoutMs);
     if (ready < 0 && errno != EINTR)
         throw QvError(systemErrorText());
+    if (watch[1].revents & POLLIN) {
+        eventfd_t wakings = 0;
+        ::eventfd_read(m_wake, &wakings);
+        return std::nullopt;
+    }
     if (ready <= 0)
         return std::nullopt;
     QByteArray datagram(maxSize, '\0');

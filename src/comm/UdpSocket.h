@@ -26,10 +26,15 @@ public:
     // False when the address is no IPv4 address or the datagram did not go out.
     bool sendTo(const QByteArray &datagram, const QString &address, quint16 port);
     // One datagram of at most maxSize bytes, waiting at most timeoutMs for it;
-    // none when nothing came. A failure of the socket raises QvError.
+    // none when nothing came or the wait was woken. A failure of the socket
+    // raises QvError.
     std::optional<QByteArray> receive(int maxSize, int timeoutMs);
+    // Ends a wait in receive at once (from another thread), so that a reader
+    // being stopped need not sit out its wait.
+    void wakeReceiver();
 
 private:
     int m_descriptor = -1;
+    int m_wake = -1;
     bool m_open = false;
 };

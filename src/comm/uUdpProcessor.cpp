@@ -97,6 +97,7 @@ void UdpProcessor::stopReader()
     if (!m_reader.joinable())
         return;
     m_stopReading = true;
+    m_socket.wakeReceiver();
     m_reader.join();
     m_stopReading = false;
 }
