@@ -288,26 +288,22 @@ QByteArray SimulatedCard::replyFrame(int code, const QByteArray &payload)
 
 void SimulatedCard::setDisplayReply(const QByteArray &text)
 {
-    std::lock_guard lock(m_lock);
-    m_displayReply = text;
+    store(m_displayReply, text);
 }
 
 void SimulatedCard::setCardInfoReply(const QByteArray &text)
 {
-    std::lock_guard lock(m_lock);
-    m_cardInfoReply = text;
+    store(m_cardInfoReply, text);
 }
 
 void SimulatedCard::setGprsStatusReply(const QByteArray &text)
 {
-    std::lock_guard lock(m_lock);
-    m_gprsStatusReply = text;
+    store(m_gprsStatusReply, text);
 }
 
 void SimulatedCard::setScreenParamFile(const QByteArray &bytes)
 {
-    std::lock_guard lock(m_lock);
-    m_screenParamFile = bytes;
+    store(m_screenParamFile, bytes);
 }
 
 void SimulatedCard::setServerReply(int code, const QByteArray &text)
@@ -318,38 +314,32 @@ void SimulatedCard::setServerReply(int code, const QByteArray &text)
 
 void SimulatedCard::setSilent(bool silent)
 {
-    std::lock_guard lock(m_lock);
-    m_silent = silent;
+    store(m_silent, silent);
 }
 
 void SimulatedCard::setReplyDelayMs(int milliseconds)
 {
-    std::lock_guard lock(m_lock);
-    m_replyDelayMs = milliseconds;
+    store(m_replyDelayMs, milliseconds);
 }
 
 void SimulatedCard::answerOnlySending(int n)
 {
-    std::lock_guard lock(m_lock);
-    m_answeredSending = n;
+    store(m_answeredSending, n);
 }
 
 void SimulatedCard::setNoise(const QByteArray &noise)
 {
-    std::lock_guard lock(m_lock);
-    m_noise = noise;
+    store(m_noise, noise);
 }
 
 void SimulatedCard::setSplitReply(bool split)
 {
-    std::lock_guard lock(m_lock);
-    m_splitReply = split;
+    store(m_splitReply, split);
 }
 
 void SimulatedCard::corruptChecksums(int count)
 {
-    std::lock_guard lock(m_lock);
-    m_corruptChecksums = count;
+    store(m_corruptChecksums, count);
 }
 
 void SimulatedCard::answerWhen(Match match, const QByteArray &payload)

@@ -97,6 +97,13 @@ private:
     QByteArray replyPayload(const Request &request);
     void storePacket(const Request &request);
     void deliver(const QByteArray &reply, const std::function<void(const QByteArray &)> &write);
+    // Sets a part of the card's behaviour while its threads may be reading it.
+    template <typename T>
+    void store(T &field, T value)
+    {
+        std::lock_guard lock(m_lock);
+        field = std::move(value);
+    }
 
     mutable std::mutex m_lock;
     std::atomic<bool> m_stop{false};
