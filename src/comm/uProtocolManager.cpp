@@ -14,7 +14,9 @@
 #include "uProtocolHelper.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -69,6 +71,13 @@ std::uint8_t cardStatus(TProtocolResult &result)
         return rcNotSent;
     }
     return std::uint8_t(number);
+}
+
+// A delay read from a damaged project may be out of all proportion.
+int waitMilliseconds(qint64 seconds)
+{
+    const qint64 milliseconds = seconds * millisecondsPerSecond;
+    return int(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
 }
 
 ProtocolResultPtr resultWithStatus(std::uint8_t status)
@@ -137,9 +146,10 @@ ProtocolResultPtr ProtocolManager::Exchange(TProtocolType kind, ProtocolParamete
     if (cancelled())
         return resultWithStatus(rcNoReply);
     bool constructFailed = false;
+    const int timeoutMs = waitMilliseconds(qint64(seconds) + m_extraSeconds);
     std::unique_ptr<IProcessor> processor;
     try {
-        processor = MakeProcessor(kind, parameters, constructFailed, (seconds + m_extraSeconds) * MillisecondsPerSecond());
+        processor = MakeProcessor(kind, parameters, constructFailed, timeoutMs);
     } catch (const QvError &) {
         // An unregistered kind: no transport, like one that cannot be opened.
     }

@@ -258,6 +258,12 @@ TEST_F(ManagerOnCard, DamagedFrameLengthIsTakenAs512)
     EXPECT_EQ(card.summaries(), packetSummaries(0, "ALL.SCF", {{0, 468}, {468, 32}}));
 }
 
+TEST_F(ManagerOnCard, DamagedDelayStillWaitsWithoutOverflow)
+{
+    monitor.CommunicationParameter().SetDelay(std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(manager.SendProgram(pcProgramFile, monitor, {QByteArray(10, 'x')}, {"a"})->Status, rcSuccess);
+}
+
 struct SplitCase
 {
     const char *name;
