@@ -29,6 +29,7 @@ function(qv_add_test_suite suite)
   endif()
   add_executable(test_${suite} ${sources})
   target_link_libraries(test_${suite} PRIVATE qv_testsupport ${ARG_LINKS})
+  add_dependencies(test_${suite} qv_shipped)
   set_target_properties(test_${suite} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(test_${suite}
     DISCOVERY_MODE PRE_TEST

@@ -23,20 +23,16 @@ void expectPinnedFontAvailable()
         << "); install fonts-unifont, pixel tests cannot run with another font.";
 }
 
-static QString environmentOr(const char *name, const char *built)
-{
-    const QByteArray value = qgetenv(name);
-    return QString::fromLocal8Bit(value.isEmpty() ? QByteArray(built) : value);
-}
-
+// The folders this build made and came from, compiled in so that every test
+// finds its fixtures however ctest or a developer starts it.
 QString appDir()
 {
-    return environmentOr("QV_APP_DIR", QV_APP_DIR_BUILT);
+    return QString::fromLocal8Bit(QV_APP_DIR_BUILT);
 }
 
 QString sourceDir()
 {
-    return environmentOr("QV_SOURCE_DIR", QV_SOURCE_DIR_BUILT);
+    return QString::fromLocal8Bit(QV_SOURCE_DIR_BUILT);
 }
 
 QByteArray hex(const char *text)

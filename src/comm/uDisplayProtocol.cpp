@@ -1,0 +1,30 @@
+#include "uDisplayProtocol.h"
+
+DisplayProtocol::DisplayProtocol(std::uint16_t code, const TDisplayInfo *displayInfo)
+    : CommandTextProtocol(code), m_displayInfo(displayInfo)
+{
+}
+
+void DisplayProtocol::BuildQuery()
+{
+    SetCommand(pcQueryDisplay, QStringLiteral("D,T,S,l,L,N,F,"));
+}
+
+void DisplayProtocol::BuildSave()
+{
+    SetCommand(pcSaveDisplay, QStringLiteral("SAVE_DISPLAY_PARA"));
+}
+
+QString DisplayProtocol::dateTimeText(const QDateTime &cardDateTime)
+{
+    const QDate date = cardDateTime.date();
+    const QTime time = cardDateTime.time();
+    return QStringLiteral("D%1-%2-%3-%4,T%5:%6:%7,")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(date.dayOfWeek() % 7)
+        .arg(time.hour())
+        .arg(time.minute())
+        .arg(time.second());
+}

@@ -1,0 +1,20 @@
+#include "BufferFactory.h"
+
+#include <algorithm>
+
+std::unique_ptr<IBuffer> BufferFactory::Allocate(int n)
+{
+    if (n <= 0)
+        throw QvError(QStringLiteral("size,分配的缓冲容量必须大于0。"));
+    const auto sizeClass = std::lower_bound(SizeClasses.begin(), SizeClasses.end(), n);
+    return std::make_unique<IBuffer>(sizeClass != SizeClasses.end() ? *sizeClass : n);
+}
+
+std::unique_ptr<IBuffer> BufferFactory::allocateLittleEndian(std::int64_t n)
+{
+    if (n > MaxCapacity)
+        throw QvError(QStringLiteral("分配缓冲容量 %1 字节超过所允许最大缓冲长度 %2 字节。").arg(n).arg(MaxCapacity));
+    std::unique_ptr<IBuffer> buffer = Allocate(int(std::max<std::int64_t>(n, 0)));
+    buffer->SetBigEndian(false);
+    return buffer;
+}

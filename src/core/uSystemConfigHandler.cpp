@@ -1,0 +1,367 @@
+#include "uSystemConfigHandler.h"
+
+#include "LanguageHandler.h"
+#include "QvError.h"
+#include "uLogHandler.h"
+#include "uXmlHandler.h"
+
+#include <QDir>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QString ConfigsRoot = QStringLiteral("ConfigsInfo");
+const QString ScanSetInfosElement = QStringLiteral("ScanSetInfos");
+const QString ScanSetInfoElement = QStringLiteral("ScanSetInfo");
+const QString SystemParamsElement = QStringLiteral("SystemParams");
+const QString LastProjectElement = QStringLiteral("LastProjectFileName");
+const QString ColonyClientElement = QStringLiteral("ColonyClientInfo");
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseSensitive;
+#endif
+
+std::atomic<TSystemConfigHandler *> installedStore{nullptr};
+
+std::int64_t bootTicks()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+TScanSetInfo readScanSet(const QDomElement &node)
+{
+    return TScanSetInfo::Create(TXmlHandler::GetChildText(node, QStringLiteral("Name")),
+                                TXmlHandler::GetChildInt(node, QStringLiteral("ScanType")),
+                                TXmlHandler::GetChildInt(node, QStringLiteral("RowCount")),
+                                TXmlHandler::GetChildInt(node, QStringLiteral("WindingDigit")),
+                                TXmlHandler::GetChildInt(node, QStringLiteral("BitControl")),
+                                TXmlHandler::GetChildInt(node, QStringLiteral("DecodedMode")),
+                                TXmlHandler::GetChildInt(node, QStringLiteral("ColorCount")),
+                                TXmlHandler::GetChildBool(node, QStringLiteral("DefaultTemplate")));
+}
+
+// Sets the eight children in the order a new entry lists them; a child that
+// is missing from an existing entry is appended.
+void writeScanSet(QDomElement &node, const TScanSetInfo &scanSet)
+{
+    TXmlHandler::SetChildText(node, QStringLiteral("Name"), scanSet.Name);
+    TXmlHandler::SetChildInt(node, QStringLiteral("ScanType"), scanSet.ScanType);
+    TXmlHandler::SetChildInt(node, QStringLiteral("RowCount"), scanSet.RowCount);
+    TXmlHandler::SetChildInt(node, QStringLiteral("WindingDigit"), scanSet.WindingDigit);
+    TXmlHandler::SetChildInt(node, QStringLiteral("BitControl"), scanSet.BitControl);
+    TXmlHandler::SetChildInt(node, QStringLiteral("DecodedMode"), scanSet.DecodedMode);
+    TXmlHandler::SetChildInt(node, QStringLiteral("ColorCount"), scanSet.ColorCount);
+    TXmlHandler::SetChildBool(node, QStringLiteral("DefaultTemplate"), scanSet.DefaultTemplate);
+}
+
+QDomElement childElementAt(const QDomElement &parent, int index)
+{
+    QDomElement child = parent.firstChildElement();
+    for (int i = 0; i < index && !child.isNull(); ++i)
+        child = child.nextSiblingElement();
+    return child;
+}
+
+QDomElement findOrAppend(QDomElement parent, const QString &name)
+{
+    QDomElement child = parent.firstChildElement(name);
+    if (child.isNull())
+        child = parent.appendChild(parent.ownerDocument().createElement(name)).toElement();
+    return child;
+}
+
+bool isAbsoluteFileName(const QString &fileName)
+{
+    return fileName.contains(QLatin1String(":\\")) || QDir::isAbsolutePath(fileName);
+}
+
+} // namespace
+
+std::int32_t GetLedOffColor()
+{
+    return 0x444444;
+}
+
+TSystemConfigHandler::TSystemConfigHandler(const QString &appFolder, TickCount tickCount)
+    : m_appFolder(QDir(appFolder).absolutePath() + QLatin1Char('/')),
+      m_tickCount(tickCount ? std::move(tickCount) : TickCount(&bootTicks))
+{
+}
+
+TSystemConfigHandler::~TSystemConfigHandler()
+{
+    TSystemConfigHandler *self = this;
+    installedStore.compare_exchange_strong(self, nullptr);
+}
+
+TSystemConfigHandler &TSystemConfigHandler::Instance()
+{
+    static TSystemConfigHandler *const withoutFiles = [] {
+        static TSystemConfigHandler store;
+        store.m_scanSets.append(TScanSetInfo::defaultSet());
+        return &store;
+    }();
+    TSystemConfigHandler *store = installedStore.load();
+    return store ? *store : *withoutFiles;
+}
+
+void TSystemConfigHandler::SetInstance(TSystemConfigHandler *handler)
+{
+    installedStore.store(handler);
+}
+
+bool TSystemConfigHandler::LoadSettings()
+{
+    TLogHandler::Install(std::make_shared<TLogHandler>(m_appFolder));
+    for (const QString &folder : {GetProjectFolder(), GetBinFolder(), GetConfigFolder()})
+        QDir().mkpath(folder);
+    m_scanSets.clear();
+    LoadScanSetInfos();
+    const bool result = !m_scanSets.isEmpty() || AddDefaultScanSet();
+    LoadColonyClientInfo();
+    return result;
+}
+
+QString TSystemConfigHandler::GetAppFolder() const
+{
+    return m_appFolder;
+}
+
+QString TSystemConfigHandler::GetProjectFolder() const
+{
+    return m_appFolder + QStringLiteral("Project/");
+}
+
+QString TSystemConfigHandler::GetConfigFolder() const
+{
+    return m_appFolder + QStringLiteral("config/");
+}
+
+QString TSystemConfigHandler::GetBinFolder() const
+{
+    return m_appFolder + QStringLiteral("bin/");
+}
+
+QString TSystemConfigHandler::GetDefaultProjectFileName() const
+{
+    return GetProjectFolder() + QStringLiteral("Quorvel.qvp");
+}
+
+QString TSystemConfigHandler::GetTempRtfFileName()
+{
+    QMutexLocker locker(&m_tempNameLock);
+    std::int64_t number = std::max(m_tickCount(), m_lastTempNumber + 1);
+    auto nameOf = [this](std::int64_t n) { return GetProjectFolder() + QStringLiteral("qv%1.rtf").arg(n); };
+    while (QFileInfo::exists(nameOf(number)))
+        ++number;
+    m_lastTempNumber = number;
+    return nameOf(number);
+}
+
+QString TSystemConfigHandler::configsFileName() const
+{
+    return GetConfigFolder() + QStringLiteral("configs.xml");
+}
+
+QDomDocument TSystemConfigHandler::openConfigs() const
+{
+    return TXmlHandler::openForUpdate(configsFileName(), ConfigsRoot);
+}
+
+void TSystemConfigHandler::LoadScanSetInfos()
+{
+    QDomDocument document;
+    if (!TXmlHandler::loadFile(configsFileName(), document))
+        return;
+    const QDomElement infos = document.documentElement().firstChildElement(ScanSetInfosElement);
+    for (QDomElement entry = infos.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement())
+        m_scanSets.append(readScanSet(entry));
+}
+
+bool TSystemConfigHandler::AddDefaultScanSet()
+{
+    try {
+        return SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, ssmAdd);
+    } catch (const QvError &error) {
+        TLogHandler::Log(QStringLiteral("Storing the default scan set failed: ") + error.message());
+        return false;
+    }
+}
+
+bool TSystemConfigHandler::SaveScanSetInfo(const TScanSetInfo &scanSet, int index, int mode)
+{
+    if (mode != ssmAdd && mode != ssmModify && mode != ssmDelete)
+        return false;
+    const bool existing = index >= 0 && index < m_scanSets.size();
+    if (mode != ssmAdd && !existing)
+        return false;
+    if (mode == ssmDelete && (scanSet.DefaultTemplate || m_scanSets.at(index).DefaultTemplate))
+        return false;
+
+    QDomDocument document = openConfigs();
+    QDomElement root = document.documentElement();
+    QDomElement infos = root.firstChildElement(ScanSetInfosElement);
+    if (mode == ssmAdd) {
+        infos = findOrAppend(root, ScanSetInfosElement);
+        QDomElement entry = infos.appendChild(document.createElement(ScanSetInfoElement)).toElement();
+        writeScanSet(entry, scanSet);
+    } else {
+        // The file holds the list's entries in the list's order, so the entry
+        // is found by position: two sets of the same name cannot be confused.
+        QDomElement entry = childElementAt(infos, index);
+        if (entry.isNull())
+            return false;
+        if (mode == ssmModify)
+            writeScanSet(entry, scanSet);
+        else
+            infos.removeChild(entry);
+    }
+    TXmlHandler::saveFile(document, configsFileName());
+
+    if (mode == ssmAdd) {
+        m_scanSets.append(scanSet);
+    } else if (mode == ssmModify) {
+        m_scanSets[index] = scanSet;
+    } else {
+        if (m_onScanSetDeleted)
+            m_onScanSetDeleted(index);
+        m_scanSets.removeAt(index);
+    }
+    return true;
+}
+
+int TSystemConfigHandler::IndexOfScanSet(const TScanSetInfo &scanSet) const
+{
+    for (int i = 0; i < m_scanSets.size(); ++i) {
+        if (m_scanSets.at(i).Equals(scanSet))
+            return i;
+    }
+    return -1;
+}
+
+int TSystemConfigHandler::AddScanSetWithUniqueName(const TScanSetInfo &scanSet)
+{
+    const QString base = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.UnknownScanSetName"),
+                                                                 QStringLiteral("未知扫描"));
+    auto nameTaken = [this](const QString &name) {
+        return std::any_of(m_scanSets.cbegin(), m_scanSets.cend(),
+                           [&name](const TScanSetInfo &s) { return s.Name == name; });
+    };
+    int n = 1;
+    while (nameTaken(base + QLatin1Char(' ') + QString::number(n)))
+        ++n;
+    TScanSetInfo copy = scanSet;
+    copy.Name = base + QLatin1Char(' ') + QString::number(n);
+    copy.DefaultTemplate = false;
+    try {
+        return SaveScanSetInfo(copy, -1, ssmAdd) ? int(m_scanSets.size()) - 1 : 0;
+    } catch (const QvError &error) {
+        TLogHandler::Log(QStringLiteral("Storing a scan set read from a card failed: ") + error.message());
+        return 0;
+    }
+}
+
+QString TSystemConfigHandler::GetScanSetCaption(const TScanSetInfo &scanSet) const
+{
+    return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.") + scanSet.Name, scanSet.Name);
+}
+
+void TSystemConfigHandler::GetScanSetCaptions(QStringList &captions) const
+{
+    for (const TScanSetInfo &scanSet : m_scanSets)
+        captions.append(GetScanSetCaption(scanSet));
+}
+
+QString TSystemConfigHandler::GetLastProjectFileName() const
+{
+    QDomDocument document;
+    if (!TXmlHandler::loadFile(configsFileName(), document))
+        return {};
+    const QDomElement params = document.documentElement().firstChildElement(SystemParamsElement);
+    const QDomElement stored = params.firstChildElement(LastProjectElement);
+    if (stored.isNull())
+        return {};
+    const QString text = stored.text();
+    if (isAbsoluteFileName(text))
+        return text;
+    const QString fileName = GetProjectFolder() + text;
+    return !text.isEmpty() && QFileInfo(fileName).isFile() ? fileName : QString();
+}
+
+void TSystemConfigHandler::SetLastProjectFileName(const QString &fileName)
+{
+    QString stored = fileName;
+    if (stored.startsWith(GetProjectFolder(), FileNameCase))
+        stored.remove(0, GetProjectFolder().size());
+    try {
+        QDomDocument document = openConfigs();
+        QDomElement params = findOrAppend(document.documentElement(), SystemParamsElement);
+        TXmlHandler::SetChildText(params, LastProjectElement, stored);
+        TXmlHandler::saveFile(document, configsFileName());
+    } catch (const QvError &error) {
+        TLogHandler::Log(QStringLiteral("Storing the last project failed: ") + error.message());
+    }
+}
+
+void TSystemConfigHandler::LoadColonyClientInfo()
+{
+    QDomDocument document;
+    if (!TXmlHandler::loadFile(configsFileName(), document))
+        return;
+    const QDomElement client = document.documentElement().firstChildElement(ColonyClientElement);
+    if (client.isNull())
+        return;
+    m_colonyClient.Ip = TXmlHandler::GetChildText(client, QStringLiteral("Ip"));
+    m_colonyClient.Port = TXmlHandler::GetChildInt(client, QStringLiteral("Port"));
+    m_colonyClient.Password = TXmlHandler::GetChildText(client, QStringLiteral("Password"));
+}
+
+void TSystemConfigHandler::SaveColonyClientInfo()
+{
+    try {
+        QDomDocument document = openConfigs();
+        QDomElement client = findOrAppend(document.documentElement(), ColonyClientElement);
+        TXmlHandler::SetChildText(client, QStringLiteral("Ip"), m_colonyClient.Ip);
+        TXmlHandler::SetChildInt(client, QStringLiteral("Port"), m_colonyClient.Port);
+        TXmlHandler::SetChildText(client, QStringLiteral("Password"), m_colonyClient.Password);
+        TXmlHandler::saveFile(document, configsFileName());
+    } catch (const QvError &error) {
+        TLogHandler::Log(QStringLiteral("Storing the group-server client settings failed: ") + error.message());
+    }
+}
+
+QString TSystemConfigHandler::GetFileVersion() const
+{
+    return QCoreApplication::applicationVersion();
+}
+
+QString TSystemConfigHandler::GetProjectFileFilter() const
+{
+    return TLanguageHandler::Instance().GetText(QStringLiteral("TMainForm"), QStringLiteral("dlgSave.Project.Filter"),
+                                                QStringLiteral("Quorvel工程文件"))
+        + QStringLiteral("(*.qvp)|*.qvp");
+}
+
+void TSystemConfigHandler::SetStatusPoster(StatusPoster poster)
+{
+    QMutexLocker locker(&m_posterLock);
+    m_statusPoster = std::move(poster);
+}
+
+void TSystemConfigHandler::PostStatusMessage(int code) const
+{
+    StatusPoster poster;
+    {
+        QMutexLocker locker(&m_posterLock);
+        poster = m_statusPoster;
+    }
+    if (poster)
+        poster(code);
+}

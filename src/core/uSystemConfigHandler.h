@@ -1,0 +1,153 @@
+#pragma once
+
+#include "uColonyClientInfo.h"
+#include "uScanSetInfo.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+// The Windows colour value of an unlit LED and of every empty canvas: RGB(68, 68, 68).
+std::int32_t GetLedOffColor();
+
+// The program's settings store: it knows the program's folders, keeps the scan
+// sets (which signs refer to by index), the last project and the group-server
+// client settings in config/configs.xml, and passes status codes on to the main
+// window. The main window creates one, calls LoadSettings and installs it with
+// SetInstance; model code reaches it through Instance(). Everything but
+// PostStatusMessage and the folder queries belongs to the GUI thread.
+class TSystemConfigHandler
+{
+public:
+    // The window messages these callbacks stand for.
+    static constexpr int WM_SHOW_STATUS = 2049;
+    static constexpr int WM_SCANSET_DELETED = 2050;
+
+    // SaveScanSetInfo modes.
+    enum ScanSetSaveMode { ssmAdd = 0, ssmModify = 1, ssmDelete = 2 };
+
+    // The status codes the main window shows in its status bar.
+    enum StatusCode {
+        scClear = 0,
+        scConnecting = 1,
+        scConnectionTestPassed = 2,
+        scConnectionTestFailed = 3,
+        scCommandSucceeded = 4,
+        scCommandFailed = 5,
+        scScreenOn = 6,
+        scScreenOff = 7,
+        scTimedSwitchSet = 8,
+        scParametersRead = 16,
+        scColonyServerConnected = 17,
+        scColonyServerConnectFailed = 18,
+        scColonyServerConnecting = 19,
+    };
+
+    // Called from any thread; the receiver queues the code to the GUI thread
+    // and must not wait.
+    using StatusPoster = std::function<void(int code)>;
+    // Called on the GUI thread before a deleted scan set leaves the list, with
+    // its index: the receiver moves signs on that set to set 0 and lowers
+    // higher indexes by one.
+    using ScanSetDeletedHandler = std::function<void(int index)>;
+    // A millisecond tick count, for temporary file names.
+    using TickCount = std::function<std::int64_t()>;
+
+    // `appFolder` is the program's root folder (the executable's folder in the
+    // program, a temporary folder in tests).
+    explicit TSystemConfigHandler(const QString &appFolder = QCoreApplication::applicationDirPath(),
+                                  TickCount tickCount = {});
+    ~TSystemConfigHandler();
+
+    TSystemConfigHandler(const TSystemConfigHandler &) = delete;
+    TSystemConfigHandler &operator=(const TSystemConfigHandler &) = delete;
+
+    // Installs the process-wide log on the root folder, creates the missing
+    // folders and reads configs.xml. Without any scan set
+    // the default one is stored; false when even that fails (the program then
+    // ends with "Comm.InitFail").
+    bool LoadSettings();
+
+    // Folders end with a path separator.
+    QString GetAppFolder() const;
+    QString GetProjectFolder() const;
+    QString GetConfigFolder() const;
+    QString GetBinFolder() const;
+    QString GetDefaultProjectFileName() const;
+    // A new rich-text file name in the project folder, "qv<ticks>.rtf", naming
+    // no existing file and never handed out before.
+    QString GetTempRtfFileName();
+
+    const QList<TScanSetInfo> &ScanSets() const { return m_scanSets; }
+    // Appends the scan sets of configs.xml to the list; reads what it can.
+    void LoadScanSetInfos();
+    bool AddDefaultScanSet();
+    // Adds (index ignored), modifies or deletes the scan set at `index`; the
+    // file is written first, the list changed after. False when there was
+    // nothing to modify or delete (or the set to delete is a default
+    // template). Raises QvError when the file cannot be written.
+    bool SaveScanSetInfo(const TScanSetInfo &scanSet, int index, int mode);
+    // The first set that scans like `scanSet` (name and default flag aside); −1 when none.
+    int IndexOfScanSet(const TScanSetInfo &scanSet) const;
+    // Stores a copy of `scanSet` under the first free name "未知扫描 n" and
+    // returns its index; 0 when it could not be stored.
+    int AddScanSetWithUniqueName(const TScanSetInfo &scanSet);
+    // The name as the language file translates it ("Comm." + name).
+    QString GetScanSetCaption(const TScanSetInfo &scanSet) const;
+    void GetScanSetCaptions(QStringList &captions) const;
+
+    // The last project: a name without folder is looked up in the project
+    // folder (empty when that file is gone); an absolute path comes back as
+    // stored. Empty when nothing is stored.
+    QString GetLastProjectFileName() const;
+    // Stores a project inside the project folder by its bare name. Errors are ignored.
+    void SetLastProjectFileName(const QString &fileName);
+
+    ColonyClientInfo &ColonyClient() { return m_colonyClient; }
+    // Reads Ip, Port and Password; the values stay as they were when the file
+    // or the element is missing.
+    void LoadColonyClientInfo();
+    // Writes Ip, Port and Password. Errors are ignored.
+    void SaveColonyClientInfo();
+
+    // The program's version text; empty when the application sets none.
+    QString GetFileVersion() const;
+    // The filter of the project open and save dialogs.
+    QString GetProjectFileFilter() const;
+    static int GetMaxFontSize() { return 500; }
+
+    void SetStatusPoster(StatusPoster poster);
+    // Hands the code on without waiting; safe from any thread.
+    void PostStatusMessage(int code) const;
+    void SetOnScanSetDeleted(ScanSetDeletedHandler handler) { m_onScanSetDeleted = std::move(handler); }
+
+    // The store installed by the main window, or, before that and after it is
+    // gone, one on the executable's folder that has read no file and holds
+    // only the default scan set in memory.
+    static TSystemConfigHandler &Instance();
+    // Installs `handler` (not owned; null removes it). A store removes itself
+    // when it is destroyed.
+    static void SetInstance(TSystemConfigHandler *handler);
+
+private:
+    QString configsFileName() const;
+    QDomDocument openConfigs() const;
+
+    QString m_appFolder;
+    TickCount m_tickCount;
+    QList<TScanSetInfo> m_scanSets;
+    ColonyClientInfo m_colonyClient;
+    ScanSetDeletedHandler m_onScanSetDeleted;
+
+    mutable QMutex m_posterLock;
+    StatusPoster m_statusPoster;
+
+    QMutex m_tempNameLock;
+    std::int64_t m_lastTempNumber = -1;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+#include <cstdint>
+
+// Reading and writing the child elements of a settings element, and the
+// settings files themselves. A value that is missing or not readable gives the
+// reader's default, so a hand-edited file never stops the program.
+class TXmlHandler
+{
+public:
+    TXmlHandler() = delete;
+
+    // Text of the first child element `name`; empty when there is none.
+    static QString GetChildText(const QDomElement &node, const QString &name);
+    // That text as a decimal integer; 0 (or `defaultValue`) when missing or not a number.
+    static std::int32_t GetChildInt(const QDomElement &node, const QString &name);
+    static std::int32_t GetChildIntDef(const QDomElement &node, const QString &name, std::int32_t defaultValue);
+    // StrToBool of that text; false when missing.
+    static bool GetChildBool(const QDomElement &node, const QString &name);
+
+    // Sets the text of the first child element `name`, appending that child when missing.
+    static void SetChildText(QDomElement &node, const QString &name, const QString &text);
+    static void SetChildInt(QDomElement &node, const QString &name, std::int32_t value);
+    static void SetChildBool(QDomElement &node, const QString &name, bool value);
+
+    // True exactly for "true" in any letter case.
+    static bool StrToBool(const QString &text);
+    static QString BoolToStr(bool value);
+
+    // Reads a settings file; false when it is missing or not well-formed XML.
+    static bool loadFile(const QString &fileName, QDomDocument &document);
+    // A settings file to change and write back: the file as it is, or, when it
+    // is missing or not well-formed, a new document with the root element
+    // `rootName`. A file that cannot be read is kept beside it as
+    // <name>.bad, so that a damaged file is replaced but never lost. Raises
+    // QvError when the file exists but cannot be opened.
+    static QDomDocument openForUpdate(const QString &fileName, const QString &rootName);
+    // Writes the document indented, as UTF-8, replacing the file only once the
+    // whole new file is written. Raises QvError when it cannot be written.
+    static void saveFile(const QDomDocument &document, const QString &fileName);
+};
