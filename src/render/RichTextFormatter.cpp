@@ -20,6 +20,9 @@ namespace {
 // with a whole-pixel height after this much slack.
 constexpr qreal Slack = 1.0 / 128;
 
+// A window of a long line draws pieces of this many glyphs that touch it.
+constexpr qsizetype GlyphsPerPiece = 32;
+
 // Points → pixels at 96 dpi, rounded as Windows rounds (half away from zero),
 // also for the half points that RTF sizes allow.
 int pixelsOfPoints(qreal points)
@@ -129,6 +132,7 @@ void RichTextFormatter::invalidate()
     m_copy.reset();
     m_width = -1;
     m_units.clear();
+    m_pieces.clear();
 }
 
 int RichTextFormatter::textLength()
@@ -171,6 +175,7 @@ void RichTextFormatter::layOut(int width)
     document.setTextWidth(width);
     document.pageCount(); // lays the whole document out now rather than lazily
     m_units.clear();
+    m_pieces.clear();
     QTextFrame *root = document.rootFrame();
     for (auto it = root->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame())
@@ -191,14 +196,14 @@ void RichTextFormatter::addBlockUnits(const QTextBlock &block)
     const int blockEnd = block.position() + block.length();
     const int lines = layout->lineCount();
     if (lines == 0) {
-        m_units.push_back({blockEnd, blockTop, 0, 0});
+        m_units.push_back({blockEnd, blockTop, 0, 0, -1, -1});
         return;
     }
     for (int i = 0; i < lines; ++i) {
         const QTextLine line = layout->lineAt(i);
         const int end = i + 1 < lines ? block.position() + line.textStart() + line.textLength() : blockEnd;
         const qreal top = i == 0 ? blockTop : layout->position().y() + line.y();
-        m_units.push_back({end, top, 0, line.naturalTextWidth()});
+        m_units.push_back({end, top, 0, line.naturalTextWidth(), block.blockNumber(), i});
     }
 }
 
@@ -265,12 +270,14 @@ RichTextFormatter::Result RichTextFormatter::format(int first, int end, int widt
         return result;
     result.Next = std::min(m_units[next - 1].End, end);
     if (surface)
-        draw(*surface, origin, m_units[firstUnit].Top, result.UsedHeight, width);
+        draw(*surface, origin, firstUnit, next, result.UsedHeight, width);
     return result;
 }
 
-void RichTextFormatter::draw(QImage &surface, const QPointF &origin, qreal bandTop, qreal bandHeight, int width)
+void RichTextFormatter::draw(QImage &surface, const QPointF &origin, std::size_t firstUnit, std::size_t endUnit,
+                             qreal bandHeight, int width)
 {
+    const qreal bandTop = m_units[firstUnit].Top;
     QPainter painter(&surface);
     LedText::preparePainter(painter);
     painter.translate(origin.x(), origin.y() - bandTop);
@@ -278,10 +285,139 @@ void RichTextFormatter::draw(QImage &surface, const QPointF &origin, qreal bandT
     const qreal left = std::max(0.0, -origin.x());
     const QRectF band(left, bandTop, std::min<qreal>(width, left + surface.width()) - left, bandHeight);
     painter.setClipRect(band);
+    if (width > surface.width()) {
+        drawWindow(painter, band, firstUnit, endUnit);
+        return;
+    }
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = band;
     context.palette.setColor(QPalette::Text, Qt::black);
     m_copy->documentLayout()->draw(&painter, context);
+}
+
+// A window of lines much wider than itself (the screens of a scroll line):
+// drawing the whole line would walk every glyph of it for every screen.
+void RichTextFormatter::drawWindow(QPainter &painter, const QRectF &window, std::size_t firstUnit,
+                                   std::size_t endUnit)
+{
+    for (std::size_t unit = firstUnit; unit < endUnit; ++unit) {
+        if (m_units[unit].Block < 0) {
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = window.intersected(QRectF(window.left(), m_units[unit].Top, window.width(),
+                                                     m_units[unit].height()));
+            context.palette.setColor(QPalette::Text, Qt::black);
+            m_copy->documentLayout()->draw(&painter, context);
+            continue;
+        }
+        const LinePieces &line = piecesOf(unit);
+        const auto first = std::lower_bound(line.pieces.begin(), line.pieces.end(), window.left() - line.widest,
+                                            [](const Piece &piece, qreal x) { return piece.left < x; });
+        // Fills under pictures under glyphs, as each item draws its background first.
+        const QTransform toSurface = painter.worldTransform();
+        for (const Piece::Kind kind : {Piece::Fill, Piece::Picture, Piece::Glyphs}) {
+            for (auto it = first; it != line.pieces.end() && it->left <= window.right(); ++it) {
+                if (it->kind != kind || it->right < window.left())
+                    continue;
+                switch (kind) {
+                case Piece::Fill:
+                    painter.fillRect(it->rect, it->colour);
+                    break;
+                case Piece::Picture:
+                    painter.drawImage(it->rect, m_copy->resource(QTextDocument::ImageResource, QUrl(it->imageName))
+                                                    .value<QImage>());
+                    break;
+                case Piece::Glyphs:
+                    // Qt 6.4 places a glyph run's underline and strike-out by
+                    // the painter's translation once more: draw untranslated.
+                    painter.resetTransform();
+                    painter.setPen(it->colour);
+                    painter.drawGlyphRun(toSurface.map(it->origin), it->glyphs);
+                    painter.setWorldTransform(toSurface);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Each piece holds its glyphs relative to its first one and is drawn there:
+// Qt 6.4 draws a glyph run's underline and strike-out from where the run is
+// drawn, not from its first glyph.
+void RichTextFormatter::addGlyphPieces(LinePieces &line, const QGlyphRun &run, const QColor &colour,
+                                       const QPointF &layoutAt)
+{
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QRectF bounds = run.boundingRect();
+    // Italic and wide glyphs may reach beyond their advance, never by a line height.
+    const qreal overhang = bounds.height();
+    for (qsizetype from = 0; from < indexes.size(); from += GlyphsPerPiece) {
+        const qsizetype to = std::min(from + GlyphsPerPiece, indexes.size());
+        const QPointF first(positions[from].x(), 0);
+        const qreal advance = (to < positions.size() ? positions[to].x() : bounds.right()) - first.x();
+        QList<QPointF> shifted = positions.mid(from, to - from);
+        for (QPointF &position : shifted)
+            position -= first;
+        Piece piece;
+        piece.kind = Piece::Glyphs;
+        piece.colour = colour;
+        piece.origin = layoutAt + first;
+        piece.left = piece.origin.x() - overhang;
+        piece.right = piece.origin.x() + advance + overhang;
+        piece.glyphs = run;
+        piece.glyphs.setGlyphIndexes(indexes.mid(from, to - from));
+        piece.glyphs.setPositions(shifted);
+        piece.glyphs.setBoundingRect(QRectF(0, bounds.top(), advance, bounds.height()));
+        line.pieces.push_back(piece);
+    }
+}
+
+const RichTextFormatter::LinePieces &RichTextFormatter::piecesOf(std::size_t unit)
+{
+    if (m_pieces.size() != m_units.size())
+        m_pieces.resize(m_units.size());
+    std::unique_ptr<LinePieces> &line = m_pieces[unit];
+    if (!line) {
+        line = std::make_unique<LinePieces>();
+        const QTextBlock block = m_copy->findBlockByNumber(m_units[unit].Block);
+        addLinePieces(*line, block, block.layout()->lineAt(m_units[unit].Line));
+        std::stable_sort(line->pieces.begin(), line->pieces.end(),
+                         [](const Piece &a, const Piece &b) { return a.left < b.left; });
+        for (const Piece &piece : line->pieces)
+            line->widest = std::max(line->widest, piece.right - piece.left);
+    }
+    return *line;
+}
+
+void RichTextFormatter::addLinePieces(LinePieces &line, const QTextBlock &block, const QTextLine &textLine)
+{
+    const QPointF at = block.layout()->position();
+    const int lineStart = textLine.textStart();
+    const int lineEnd = lineStart + textLine.textLength();
+    const qreal lineTop = at.y() + textLine.y();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = std::max(fragment.position() - block.position(), lineStart);
+        const int end = std::min(fragment.position() - block.position() + fragment.length(), lineEnd);
+        if (start >= end)
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        const qreal startX = at.x() + textLine.cursorToX(start);
+        if (format.isImageFormat()) {
+            const QTextImageFormat image = format.toImageFormat();
+            const QRectF rect(startX, lineTop + textLine.ascent() - image.height(), image.width(), image.height());
+            line.pieces.push_back({Piece::Picture, rect.left(), rect.right(), {}, rect, image.name(), {}});
+            continue;
+        }
+        if (format.background().style() != Qt::NoBrush) {
+            const QRectF rect(startX, lineTop, at.x() + textLine.cursorToX(end) - startX, textLine.height());
+            line.pieces.push_back({Piece::Fill, rect.left(), rect.right(), format.background().color(), rect, {}, {}});
+        }
+        const QColor colour = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
+                                                                          : QColor(Qt::black);
+        for (const QGlyphRun &run : textLine.glyphRuns(start, end - start))
+            addGlyphPieces(line, run, colour, at);
+    }
 }
 
 int RichTextFormatter::maxFontHeight()

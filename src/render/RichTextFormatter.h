@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <memory>
 #include <vector>
@@ -71,8 +73,30 @@ private:
         qreal Top = 0;   // in the laid-out document
         qreal Bottom = 0;
         qreal Width = 0;
+        int Block = -1;  // a line's block number and line number; −1 for a frame
+        int Line = -1;
 
         qreal height() const { return Bottom - Top; }
+    };
+
+    // What a line draws, cut into pieces of a few glyphs in the order of
+    // their x, so that a window of a long line draws only its own pieces.
+    struct Piece
+    {
+        enum Kind { Fill, Picture, Glyphs };
+        Kind kind = Glyphs;
+        qreal left = 0;
+        qreal right = 0;
+        QColor colour;     // of a fill or of the glyphs
+        QRectF rect;       // of a fill or a picture
+        QString imageName; // of a picture
+        QGlyphRun glyphs;
+        QPointF origin;    // where the glyphs are drawn
+    };
+    struct LinePieces
+    {
+        std::vector<Piece> pieces; // by left edge
+        qreal widest = 0;          // the widest piece
     };
 
     QTextDocument &prepared();
@@ -81,13 +105,19 @@ private:
     void addFrameUnits(QTextFrame *frame);
     int unitStart(std::size_t index) const { return index == 0 ? 0 : m_units[index - 1].End; }
     std::size_t unitAt(int position) const;
-    void draw(QImage &surface, const QPointF &origin, qreal bandTop, qreal bandHeight, int width);
+    void draw(QImage &surface, const QPointF &origin, std::size_t firstUnit, std::size_t endUnit, qreal bandHeight,
+              int width);
+    void drawWindow(QPainter &painter, const QRectF &window, std::size_t firstUnit, std::size_t endUnit);
+    const LinePieces &piecesOf(std::size_t unit);
+    void addLinePieces(LinePieces &line, const QTextBlock &block, const QTextLine &textLine);
+    static void addGlyphPieces(LinePieces &line, const QGlyphRun &run, const QColor &colour, const QPointF &layoutAt);
 
     const QTextDocument &m_source;
     QImage m_device; // the 96-dpi device the copy is laid out for
     std::unique_ptr<QTextDocument> m_copy;
     int m_width = -1;
     std::vector<Unit> m_units;
+    std::vector<std::unique_ptr<LinePieces>> m_pieces; // by unit, made when a window needs them
 };
 
 // Pictures are image resources of their document, named by their formats;

@@ -3,6 +3,7 @@
 #include "QvError.h"
 #include "RvfFile.h"
 #include "uColorFilter.h"
+#include "uSystemConfigHandler.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -127,7 +128,7 @@ int RtfMaker::Layout(int Width, int Height)
             TrailingBlankWidth = Converter.MeasureTrailingBlank(Edit, Width, Height, TextLineHeight);
     } else {
         Background = TLedBitmap(std::max(0, Width), std::max(0, Height));
-        Background.image().fill(GetColorFilter().OffColor().GetArgb());
+        Background.image().fill(TLedColor::Create(GetLedOffColor()).GetArgb());
         PageCount = Converter.Paginate(Edit, Width, false, Height);
     }
     return PageCount;

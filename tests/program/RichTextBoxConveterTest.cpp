@@ -3,6 +3,7 @@
 #include "RichTextTestSupport.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace RichTextTest;
@@ -33,6 +34,17 @@ LitRows litRows(const TLedBitmap &image, QRgb background)
         }
     }
     return rows;
+}
+
+QByteArray greenPicturePng()
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
 }
 
 class ConveterTest : public ::testing::Test
@@ -170,6 +182,13 @@ TEST_F(ConveterTest, ScrollScreensSideBySideAreTheWholeStrip)
         {"Chinese", unifontRtf(chinese(23)), vaCenter},
         {"Latin with spacing", unifontRtf(QStringLiteral("Quorvel LED sign, line one")), vaBottom},
         {"centred", unifontRtf(QStringLiteral("AAAAAA BBBBBB CCCC"), QColor(0, 255, 0), QStringLiteral("\\qc")), vaTop},
+        {"decorated",
+         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;"
+                        "\\red0\\green255\\blue0;}\\f0\\fs24\\cf1 plain \\ul underlined\\ulnone  \\cb2 shaded\\cb0  "
+                        "\\strike struck\\strike0  {\\expndtw40 spaced} {\\fs18 small} \\b bold\\b0  "
+                        "{\\pict\\pngblip\\picw4\\pich4\\picwgoal150\\pichgoal120 %1} end\\par}")
+             .arg(QString::fromLatin1(greenPicturePng().toHex())),
+         vaCenter},
     };
     for (const Case &c : cases) {
         edit.SetRTF(c.rtf);
