@@ -1,9 +1,9 @@
 #include "EasyOleRichEdit.h"
 #include "QvError.h"
 #include "RichTextTestSupport.h"
+#include "RtfTestSupport.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace RichTextTest;
@@ -34,17 +34,6 @@ LitRows litRows(const TLedBitmap &image, QRgb background)
         }
     }
     return rows;
-}
-
-QByteArray greenPicturePng()
-{
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
 }
 
 class ConveterTest : public ::testing::Test
@@ -187,7 +176,7 @@ TEST_F(ConveterTest, ScrollScreensSideBySideAreTheWholeStrip)
                         "\\red0\\green255\\blue0;}\\f0\\fs24\\cf1 plain \\ul underlined\\ulnone  \\cb2 shaded\\cb0  "
                         "\\strike struck\\strike0  {\\expndtw40 spaced} {\\fs18 small} \\b bold\\b0  "
                         "{\\pict\\pngblip\\picw4\\pich4\\picwgoal150\\pichgoal120 %1} end\\par}")
-             .arg(QString::fromLatin1(greenPicturePng().toHex())),
+             .arg(QString::fromLatin1(RtfTestSupport::pngHex(RtfTestSupport::sampleImage()))),
          vaCenter},
     };
     for (const Case &c : cases) {

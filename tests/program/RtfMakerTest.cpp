@@ -1,11 +1,11 @@
 #include "QvError.h"
 #include "RichTextTestSupport.h"
+#include "RtfTestSupport.h"
 #include "RvfFile.h"
 #include "TestSupport.h"
 #include "uColorFilter.h"
 #include "uRtfMaker.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -33,14 +33,8 @@ QString threeLinesRtf()
 
 QString pictureOnlyRtf()
 {
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
     return QStringLiteral("{\\rtf1\\ansi{\\pict\\pngblip\\picw4\\pich4\\picwgoal60\\pichgoal60 %1}\\par}")
-        .arg(QString::fromLatin1(png.toHex()));
+        .arg(QString::fromLatin1(RtfTestSupport::pngHex(RtfTestSupport::sampleImage())));
 }
 
 int firstLitRow(const TLedBitmap &page)
