@@ -2,6 +2,7 @@
 // line, and a picture-and-text item every page; both must stay cheap for long
 // texts on the default 1024 × 128 sign. Each case reports pages per second,
 // the layout included, as a build does it.
+#include "LedText.h"
 #include "uRtfMaker.h"
 
 #include <QGuiApplication>
@@ -13,9 +14,13 @@ namespace {
 
 constexpr int SignWidth = 1024;
 constexpr int SignHeight = 128;
-// 宋体 at 24 points is 32 pixels: 32 characters fill a screen, 4 lines a page.
+// 宋体 at 24 points is 32 pixels wide: 32 characters fill a screen.
 constexpr int CharactersPerScreen = SignWidth / 32;
-constexpr int LinesPerPage = SignHeight / 32;
+
+int linesPerPage()
+{
+    return SignHeight / LedText::metrics(LedText::makeFont(QStringLiteral("宋体"), 24)).height();
+}
 
 QString chineseText(int characters)
 {
@@ -60,7 +65,7 @@ BENCHMARK(BM_ScrollPages)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 void BM_DocumentPages(benchmark::State &state)
 {
     const int pageCount = int(state.range(0));
-    const QString rtf = rtfOf(chineseText(pageCount * LinesPerPage * CharactersPerScreen));
+    const QString rtf = rtfOf(chineseText(pageCount * linesPerPage() * CharactersPerScreen));
     qint64 pages = 0;
     for (auto _ : state) {
         RtfMaker maker(false, true);
