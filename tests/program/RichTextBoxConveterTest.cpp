@@ -4,6 +4,7 @@
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
 
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace RichTextTest;
@@ -110,6 +111,37 @@ TEST_F(ConveterTest, PagesOfWrappedTextHoldWholeLinesAndAtLeastOne)
     }
     // A page lower than a line still takes one line.
     EXPECT_EQ(converter.Paginate(edit, 80, false, 10), 5);
+}
+
+TEST_F(ConveterTest, TablesBreakBetweenRows)
+{
+    const QString row = QStringLiteral("\\trowd\\trgaph60\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx900"
+                                       "\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx1800\\pard\\intbl R%1A\\cell R%1B\\cell\\row ");
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}\\f0\\fs24 Top\\par ");
+    for (int r = 1; r <= 6; ++r)
+        rtf += row.arg(r);
+    edit.SetRTF(rtf + QStringLiteral("\\pard After\\par}"));
+    QTextFrame *root = edit.document().rootFrame();
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : root->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(frame);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows(), 6);
+
+    QSet<int> rowStarts;
+    for (int r = 0; r < table->rows(); ++r)
+        rowStarts.insert(table->cellAt(r, 0).firstPosition());
+    const int pages = converter.Paginate(edit, 130, false, 40);
+    ASSERT_GE(pages, 3);
+    for (const TRtfPageInfo &page : converter.Pages) {
+        const bool atRow = rowStarts.contains(page.StartPos);
+        const bool outsideTable = page.StartPos < table->firstPosition() || page.StartPos > table->lastPosition();
+        const bool atParagraph = outsideTable && edit.document().findBlock(page.StartPos).position() == page.StartPos;
+        EXPECT_TRUE(page.StartPos == 0 || atRow || atParagraph) << page.PageNo;
+        EXPECT_LE(page.Height, 40) << page.PageNo;
+    }
+    // A page lower than a row still takes one.
+    EXPECT_EQ(converter.Paginate(edit, 130, false, 4), 8);
 }
 
 TEST_F(ConveterTest, VerticalOffsetOfScrollScreens)
