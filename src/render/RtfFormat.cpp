@@ -1,5 +1,6 @@
 #include "RtfFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,7 +28,8 @@ qreal twipsToPixels(int twips)
 
 int pixelsToTwips(qreal pixels)
 {
-    return int(std::lround(pixels * TwipsPerPixel));
+    // Bounded, so that any length of a document gives a valid RTF number.
+    return int(std::lround(std::clamp<qreal>(pixels * TwipsPerPixel, -1e9, 1e9)));
 }
 
 int codePageOfCharset(int charset, int fallback)
@@ -46,6 +48,17 @@ int charsetOfCodePage(int codePage)
             return c.charset;
     }
     return 134;
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace RtfFormat

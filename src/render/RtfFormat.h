@@ -36,4 +36,7 @@ int codePageOfCharset(int charset, int fallback);
 // The \fcharset that names a code page (936 → 134).
 int charsetOfCodePage(int codePage);
 
+// 0…15 for a hexadecimal digit of \'hh or picture data, else -1.
+int hexDigitValue(char c);
+
 } // namespace RtfFormat

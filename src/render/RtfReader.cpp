@@ -1,42 +1,29 @@
 #include "RtfReader.h"
 
 #include "AnsiCodec.h"
-#include "ByteStream.h"
 #include "QvError.h"
+#include "RtfDocumentBuilder.h"
 #include "RtfFormat.h"
+#include "RtfPicture.h"
 
-#include <QBuffer>
-#include <QColor>
 #include <QHash>
-#include <QImage>
-#include <QImageReader>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
+#include <climits>
 #include <optional>
 #include <vector>
 
 namespace {
 
 // Limits that keep hostile input cheap; real documents stay far below them.
-constexpr int MaxGroupDepth = 200;          // deeper groups are skipped whole
-constexpr qsizetype MaxPictureBytes = 32 << 20;
-constexpr int MaxImageSide = 10000;
-constexpr qint64 MaxImagePixels = 25'000'000;
-constexpr int MaxPlaceholderSide = 2000;
-constexpr int MaxTableColumns = 64;
-constexpr int MaxTableRows = 1000;          // a longer table goes on as a new table
+constexpr int MaxGroupDepth = 200; // deeper groups are skipped whole
 constexpr int MaxKeywordLength = 32;
-constexpr int MaxLength = 1 << 20;          // twips; cell edges, indents, spacing
+constexpr int MaxLength = 1 << 20; // twips; cell edges, indents, spacing
 constexpr int MinHalfPoints = 2;
 constexpr int MaxHalfPoints = 3000;
 constexpr int DefaultHalfPoints = 24;
-constexpr int DefaultCellTwips = 1440;
 constexpr int DefaultCodePage = 936;
 
 // ---------------------------------------------------------------------------
@@ -67,9 +54,8 @@ enum class Kw {
 };
 
 enum class Align { Left, Center, Right, Justify };
-enum class VAlign { Top, Center, Bottom };
-enum class PictureKind { Unknown, Png, Jpeg, Dib, Ddb, Metafile };
-enum Side { Top, Left, Bottom, Right };
+using VAlign = RtfCellDefinition::VAlign;
+using PictureKind = RtfPicture::Kind;
 
 struct Keyword
 {
@@ -176,10 +162,10 @@ const QHash<QByteArray, Keyword> &keywords()
         add("clvertalt", Kw::CellVAlign, int(VAlign::Top));
         add("clvertalc", Kw::CellVAlign, int(VAlign::Center));
         add("clvertalb", Kw::CellVAlign, int(VAlign::Bottom));
-        add("clbrdrt", Kw::CellBorder, Top);
-        add("clbrdrl", Kw::CellBorder, Left);
-        add("clbrdrb", Kw::CellBorder, Bottom);
-        add("clbrdrr", Kw::CellBorder, Right);
+        add("clbrdrt", Kw::CellBorder, RtfCellDefinition::Top);
+        add("clbrdrl", Kw::CellBorder, RtfCellDefinition::Left);
+        add("clbrdrb", Kw::CellBorder, RtfCellDefinition::Bottom);
+        add("clbrdrr", Kw::CellBorder, RtfCellDefinition::Right);
         // Row and paragraph borders: their \brdr* words must not land on a cell.
         for (const char *name : {"trbrdrt", "trbrdrl", "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv", "brdrt", "brdrl",
                                  "brdrb", "brdrr", "brdrbox", "brdrbar", "chbrdr"})
@@ -279,526 +265,6 @@ struct FontEntry
     int codePage = 0; // \cpg, overriding the charset
     bool complete = false;
 };
-
-struct Picture
-{
-    PictureKind kind = PictureKind::Unknown;
-    int width = 0;
-    int height = 0;
-    int goalWidth = 0;
-    int goalHeight = 0;
-    int scaleX = 100;
-    int scaleY = 100;
-    int bitsPerPixel = 1;
-    int widthBytes = 0;
-    QByteArray data;
-    int highNibble = -1;
-    bool tooLarge = false;
-
-    void addByte(char byte)
-    {
-        if (data.size() >= MaxPictureBytes)
-            tooLarge = true;
-        else
-            data.append(byte);
-    }
-};
-
-struct Run
-{
-    QString text;
-    QTextCharFormat format;
-};
-
-struct Paragraph
-{
-    QTextBlockFormat format;
-    QTextCharFormat markFormat; // the paragraph mark's formatting: the height of an empty line
-    QList<Run> runs;
-
-    bool isEmpty() const { return runs.isEmpty(); }
-    void addRun(const QString &text, const QTextCharFormat &format)
-    {
-        if (!runs.isEmpty() && runs.last().format == format)
-            runs.last().text += text;
-        else
-            runs.append({text, format});
-    }
-};
-
-struct Border
-{
-    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
-    int width = 0;
-    std::optional<QColor> color;
-};
-
-struct CellDef
-{
-    int right = 0;
-    bool mergeNext = false;
-    bool verticalMergeNext = false;
-    VAlign valign = VAlign::Top;
-    std::array<Border, 4> borders;
-};
-
-struct RowDef
-{
-    int left = 0;
-    int gap = 0;
-    QList<CellDef> cells;
-};
-
-struct Cell
-{
-    QList<Paragraph> paragraphs;
-};
-
-struct Row
-{
-    RowDef def;
-    QList<Cell> cells;
-};
-
-// ---------------------------------------------------------------------------
-// Tables: rows are gathered until the table ends, then laid on one grid made
-// of every cell edge of every row (rows of word-processor tables differ).
-
-class TableCollector
-{
-public:
-    bool isActive() const { return !m_rows.isEmpty() || !m_cells.isEmpty() || !m_cell.paragraphs.isEmpty(); }
-    qsizetype rowCount() const { return m_rows.size(); }
-
-    void addParagraph(Paragraph paragraph) { m_cell.paragraphs.append(std::move(paragraph)); }
-
-    void endCell()
-    {
-        if (m_cells.size() >= MaxTableColumns)
-            m_cells.last().paragraphs += m_cell.paragraphs;
-        else
-            m_cells.append(std::move(m_cell));
-        m_cell = {};
-    }
-
-    void endRow(const RowDef &def)
-    {
-        if (!m_cell.paragraphs.isEmpty())
-            endCell();
-        if (m_cells.isEmpty())
-            return;
-        m_rows.append({def, std::move(m_cells)});
-        m_cells.clear();
-    }
-
-    QList<Row> takeRows(const RowDef &def)
-    {
-        endRow(def);
-        return std::exchange(m_rows, {});
-    }
-
-private:
-    QList<Row> m_rows;
-    QList<Cell> m_cells;
-    Cell m_cell;
-};
-
-struct PlacedCell
-{
-    int row = 0;
-    int column = 0;
-    int rowSpan = 1;
-    int columnSpan = 1;
-    QList<Paragraph> paragraphs;
-    CellDef def;
-    int gap = 0;
-};
-
-struct TableLayout
-{
-    int columns = 0;
-    QList<int> columnTwips;
-    QList<int> rowGaps;
-    QList<PlacedCell> cells;
-};
-
-struct CellSpan
-{
-    int left;
-    int right;
-};
-
-QList<CellSpan> cellSpans(const Row &row)
-{
-    const qsizetype count = std::min<qsizetype>(MaxTableColumns, std::max(row.def.cells.size(), row.cells.size()));
-    QList<CellSpan> spans;
-    int left = row.def.left;
-    for (qsizetype i = 0; i < count; ++i) {
-        const int right = i < row.def.cells.size() ? row.def.cells[i].right : left + DefaultCellTwips;
-        spans.append({left, std::max(right, left + 1)});
-        left = spans.last().right;
-    }
-    return spans;
-}
-
-void appendContent(PlacedCell &target, const QList<Paragraph> &paragraphs)
-{
-    const bool hasContent =
-        std::any_of(paragraphs.begin(), paragraphs.end(), [](const Paragraph &p) { return !p.isEmpty(); });
-    if (hasContent)
-        target.paragraphs += paragraphs;
-}
-
-TableLayout layoutTable(const QList<Row> &rows)
-{
-    QList<QList<CellSpan>> rowSpans;
-    QList<int> edges;
-    qsizetype widest = 0;
-    for (const Row &row : rows) {
-        rowSpans.append(cellSpans(row));
-        widest = std::max(widest, rowSpans.last().size());
-        for (const CellSpan &span : rowSpans.last())
-            edges << span.left << span.right;
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-
-    TableLayout layout;
-    const bool onGrid = edges.size() - 1 <= MaxTableColumns;
-    if (onGrid) {
-        for (qsizetype i = 1; i < edges.size(); ++i)
-            layout.columnTwips.append(edges[i] - edges[i - 1]);
-    } else {
-        // Too many distinct edges: cells simply go side by side.
-        layout.columnTwips.fill(DefaultCellTwips, widest);
-    }
-    layout.columns = int(layout.columnTwips.size());
-    auto columnOf = [&](int edge, qsizetype index) {
-        return onGrid ? int(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin()) : int(index);
-    };
-
-    QList<int> above(layout.columns, -1); // per column: the cell that covers it in the row above
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const Row &row = rows[r];
-        // Horizontal merges first, then vertical ones between equal spans.
-        QList<PlacedCell> rowCells;
-        for (qsizetype i = 0; i < rowSpans[r].size(); ++i) {
-            PlacedCell cell;
-            cell.row = int(r);
-            cell.column = columnOf(rowSpans[r][i].left, i);
-            cell.columnSpan = std::max(1, columnOf(rowSpans[r][i].right, i + 1) - cell.column);
-            cell.def = i < row.def.cells.size() ? row.def.cells[i] : CellDef{};
-            cell.gap = row.def.gap;
-            const QList<Paragraph> content = i < row.cells.size() ? row.cells[i].paragraphs : QList<Paragraph>{};
-            if (cell.def.mergeNext && !rowCells.isEmpty()) {
-                PlacedCell &first = rowCells.last();
-                first.columnSpan = cell.column + cell.columnSpan - first.column;
-                appendContent(first, content);
-                continue;
-            }
-            cell.paragraphs = content;
-            rowCells.append(std::move(cell));
-        }
-        layout.rowGaps.append(row.def.gap);
-        QList<int> current(layout.columns, -1);
-        for (PlacedCell &cell : rowCells) {
-            int index = above.value(cell.column, -1);
-            const bool continues = cell.def.verticalMergeNext && index >= 0 &&
-                                   layout.cells[index].column == cell.column &&
-                                   layout.cells[index].columnSpan == cell.columnSpan &&
-                                   layout.cells[index].row + layout.cells[index].rowSpan == r;
-            if (continues) {
-                layout.cells[index].rowSpan += 1;
-                appendContent(layout.cells[index], cell.paragraphs);
-            } else {
-                index = int(layout.cells.size());
-                layout.cells.append(std::move(cell));
-            }
-            const PlacedCell &placed = layout.cells[index];
-            for (int c = placed.column; c < placed.column + placed.columnSpan && c < layout.columns; ++c)
-                current[c] = index;
-        }
-        above = current;
-    }
-    return layout;
-}
-
-// ---------------------------------------------------------------------------
-// Writes paragraphs and tables into the document, in reading order.
-
-class DocumentBuilder
-{
-public:
-    explicit DocumentBuilder(QTextDocument &document) : m_cursor(&document) {}
-
-    void addParagraph(const Paragraph &paragraph)
-    {
-        startBlock(paragraph.format, paragraph.markFormat);
-        insertRuns(m_cursor, paragraph.runs);
-    }
-
-    // `mark` formats the empty paragraphs a table needs around it and in the
-    // cells that no row filled.
-    void addTable(const TableLayout &layout, const QTextCharFormat &mark)
-    {
-        if (layout.cells.isEmpty() || layout.columns == 0)
-            return;
-        if (m_fresh)
-            startBlock(QTextBlockFormat(), mark); // the block before the table
-        const int rows = int(layout.rowGaps.size());
-        QTextTable *table = m_cursor.insertTable(rows, layout.columns, tableFormat(layout));
-
-        QList<bool> covered(qsizetype(rows) * layout.columns, false);
-        for (const PlacedCell &cell : layout.cells) {
-            fillCell(table->cellAt(cell.row, cell.column), cell.paragraphs, cellFormat(cell.def, cell.gap), mark);
-            for (int r = cell.row; r < cell.row + cell.rowSpan; ++r)
-                for (int c = cell.column; c < cell.column + cell.columnSpan; ++c)
-                    covered[qsizetype(r) * layout.columns + c] = true;
-        }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < layout.columns; ++c)
-                if (!covered[qsizetype(r) * layout.columns + c])
-                    fillCell(table->cellAt(r, c), {}, cellFormat(CellDef{}, layout.rowGaps[r]), mark);
-        // Merging last: a cell's format is set whole, which would drop its spans.
-        for (const PlacedCell &cell : layout.cells) {
-            if (cell.rowSpan > 1 || cell.columnSpan > 1)
-                table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
-        }
-        m_cursor.movePosition(QTextCursor::End);
-        m_fresh = true;
-    }
-
-    // A block left empty (an empty document, the block after a final table)
-    // still gets explicit formats, so that it reads back the same after a write.
-    void finish(const QTextCharFormat &mark)
-    {
-        if (m_fresh)
-            startBlock(QTextBlockFormat(), mark);
-    }
-
-private:
-    void startBlock(const QTextBlockFormat &format, const QTextCharFormat &mark)
-    {
-        if (m_fresh) {
-            m_cursor.setBlockFormat(format);
-            m_cursor.setBlockCharFormat(mark);
-            m_fresh = false;
-        } else {
-            m_cursor.insertBlock(format, mark);
-        }
-    }
-
-    static void insertRuns(QTextCursor &cursor, const QList<Run> &runs)
-    {
-        for (const Run &run : runs)
-            cursor.insertText(run.text, run.format);
-    }
-
-    static void fillCell(QTextTableCell cell, const QList<Paragraph> &paragraphs,
-                         const QTextTableCellFormat &cellFormat, const QTextCharFormat &mark)
-    {
-        QTextCursor cursor = cell.firstCursorPosition();
-        if (paragraphs.isEmpty()) {
-            QTextCharFormat format = mark;
-            format.merge(cellFormat);
-            cell.setFormat(format);
-            return;
-        }
-        // The first block's character format is the cell's own format.
-        QTextCharFormat first = paragraphs.first().markFormat;
-        first.merge(cellFormat);
-        cell.setFormat(first);
-        cursor.setBlockFormat(paragraphs.first().format);
-        insertRuns(cursor, paragraphs.first().runs);
-        for (qsizetype i = 1; i < paragraphs.size(); ++i) {
-            cursor.insertBlock(paragraphs[i].format, paragraphs[i].markFormat);
-            insertRuns(cursor, paragraphs[i].runs);
-        }
-    }
-
-    static QTextTableFormat tableFormat(const TableLayout &layout)
-    {
-        QTextTableFormat format;
-        format.setBorderCollapse(true);
-        format.setBorder(0);
-        format.setCellSpacing(0);
-        format.setCellPadding(0);
-        format.setMargin(0);
-        QList<QTextLength> widths;
-        for (int twips : layout.columnTwips)
-            widths.append(QTextLength(QTextLength::FixedLength, RtfFormat::twipsToPixels(twips)));
-        format.setColumnWidthConstraints(widths);
-        return format;
-    }
-
-    static QTextTableCellFormat cellFormat(const CellDef &def, int gap)
-    {
-        QTextTableCellFormat format;
-        if (gap > 0) {
-            format.setLeftPadding(RtfFormat::twipsToPixels(gap));
-            format.setRightPadding(RtfFormat::twipsToPixels(gap));
-        }
-        if (def.valign == VAlign::Center)
-            format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-        else if (def.valign == VAlign::Bottom)
-            format.setVerticalAlignment(QTextCharFormat::AlignBottom);
-        static const std::array<std::array<int, 3>, 4> sideProperties = {{
-            {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
-             QTextFormat::TableCellTopBorderBrush},
-            {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
-             QTextFormat::TableCellLeftBorderBrush},
-            {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
-             QTextFormat::TableCellBottomBorderBrush},
-            {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
-             QTextFormat::TableCellRightBorderBrush},
-        }};
-        for (int side = 0; side < 4; ++side) {
-            const Border &border = def.borders[side];
-            if (border.style == QTextFrameFormat::BorderStyle_None)
-                continue;
-            // A border drawn without a width is one pixel wide.
-            const int twips = border.width > 0 ? border.width : RtfFormat::TwipsPerPixel;
-            format.setProperty(sideProperties[side][0], RtfFormat::twipsToPixels(twips));
-            format.setProperty(sideProperties[side][1], int(border.style));
-            format.setProperty(sideProperties[side][2], QBrush(border.color.value_or(QColor(Qt::black))));
-        }
-        return format;
-    }
-
-    QTextCursor m_cursor;
-    bool m_fresh = true; // the cursor's block is empty and not yet given a paragraph
-};
-
-// ---------------------------------------------------------------------------
-// Pictures
-
-bool acceptableSize(const QSize &size)
-{
-    return size.width() > 0 && size.height() > 0 && size.width() <= MaxImageSide && size.height() <= MaxImageSide &&
-           qint64(size.width()) * size.height() <= MaxImagePixels;
-}
-
-QImage decodeWithQt(const QByteArray &data, const char *format)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    if (!acceptableSize(reader.size()))
-        return {};
-    return reader.read();
-}
-
-// A DIB is a BMP file without its 14-byte file header.
-QImage decodeDib(const QByteArray &dib)
-{
-    try {
-        ByteReader reader(dib, QString());
-        const quint32 headerSize = reader.u32();
-        const qint32 width = reader.i32();
-        const qint32 height = reader.i32();
-        reader.u16(); // planes
-        const quint16 bitCount = reader.u16();
-        const quint32 compression = reader.u32();
-        reader.u32(); // image size
-        reader.i32();
-        reader.i32(); // resolution
-        const quint32 colorsUsed = reader.u32();
-        if (headerSize < 40 || headerSize > 1024 || width <= 0 || height == 0 || height == INT_MIN ||
-            !acceptableSize(QSize(width, std::abs(height))))
-            return {};
-        if (colorsUsed > 256)
-            return {};
-        const quint32 paletteEntries = colorsUsed > 0 ? colorsUsed : (bitCount <= 8 ? (1u << bitCount) : 0u);
-        const quint32 masks = (compression == 3 && headerSize == 40) ? 12 : 0; // BI_BITFIELDS
-        const quint32 bitsOffset = 14 + headerSize + paletteEntries * 4 + masks;
-        ByteWriter file;
-        file.u8('B');
-        file.u8('M');
-        file.u32(quint32(14 + dib.size()));
-        file.u32(0);
-        file.u32(bitsOffset);
-        file.bytes(dib);
-        return decodeWithQt(file.data(), "bmp");
-    } catch (const QvError &) {
-        return {};
-    }
-}
-
-// A device-dependent bitmap: rows of raw pixels, top row first.
-QImage decodeDdb(const Picture &picture)
-{
-    const QSize size(picture.width, picture.height);
-    if (!acceptableSize(size))
-        return {};
-    QImage::Format format;
-    switch (picture.bitsPerPixel) {
-    case 1: format = QImage::Format_Mono; break;
-    case 24: format = QImage::Format_BGR888; break;
-    case 32: format = QImage::Format_RGB32; break;
-    default: return {};
-    }
-    const qint64 rowBytes = (qint64(picture.width) * picture.bitsPerPixel + 15) / 16 * 2; // rows are word-aligned
-    const qint64 stride = picture.widthBytes > 0 ? picture.widthBytes : rowBytes;
-    const qint64 usedBytes = (qint64(picture.width) * picture.bitsPerPixel + 7) / 8;
-    if (stride < usedBytes || stride * picture.height > picture.data.size())
-        return {};
-    QImage image(size, format);
-    if (image.isNull())
-        return {};
-    if (format == QImage::Format_Mono)
-        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.data.constData() + y * stride, usedBytes, image.scanLine(y));
-    return image;
-}
-
-int himetricToPixels(int himetric)
-{
-    return int(qint64(himetric) * 96 / 2540);
-}
-
-// Metafiles cannot be drawn here; a plain grey box keeps their place and size.
-QImage placeholder(const Picture &picture)
-{
-    auto side = [](int goal, int extent) {
-        const int pixels = goal > 0 ? goal / RtfFormat::TwipsPerPixel : himetricToPixels(extent);
-        return std::clamp(pixels > 0 ? pixels : 32, 1, MaxPlaceholderSide);
-    };
-    QImage image(side(picture.goalWidth, picture.width), side(picture.goalHeight, picture.height),
-                 QImage::Format_RGB32);
-    image.fill(QColor(192, 192, 192));
-    return image;
-}
-
-QImage decodePicture(const Picture &picture)
-{
-    if (picture.tooLarge)
-        return {};
-    switch (picture.kind) {
-    case PictureKind::Png: return decodeWithQt(picture.data, "png");
-    case PictureKind::Jpeg: return decodeWithQt(picture.data, "jpeg");
-    case PictureKind::Dib: return decodeDib(picture.data);
-    case PictureKind::Ddb: return decodeDdb(picture);
-    case PictureKind::Metafile: return placeholder(picture);
-    case PictureKind::Unknown: break;
-    }
-    if (picture.data.startsWith("\x89PNG"))
-        return decodeWithQt(picture.data, "png");
-    if (picture.data.startsWith("\xFF\xD8"))
-        return decodeWithQt(picture.data, "jpeg");
-    return {};
-}
-
-// The drawn size: the goal size (or the natural one) times the scale, in whole twips.
-qreal drawnPixels(int goalTwips, int naturalPixels, int scalePercent)
-{
-    qint64 twips = goalTwips > 0 ? goalTwips : qint64(naturalPixels) * RtfFormat::TwipsPerPixel;
-    twips = twips * std::clamp(scalePercent > 0 ? scalePercent : 100, 1, 10000) / 100;
-    return RtfFormat::twipsToPixels(int(std::clamp<qint64>(twips, 1, qint64(MaxImageSide) * RtfFormat::TwipsPerPixel)));
-}
 
 // ---------------------------------------------------------------------------
 // Text helpers
@@ -996,24 +462,13 @@ private:
         for (int i = 0; i < 2; ++i) {
             if (m_pos >= m_data.size())
                 return;
-            const int digit = hexValue(m_data[m_pos]);
+            const int digit = RtfFormat::hexDigitValue(m_data[m_pos]);
             if (digit < 0)
                 return;
             byte = byte * 16 + digit;
             ++m_pos;
         }
         byteCharacter(char(byte));
-    }
-
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     // -- characters ------------------------------------------------------------
@@ -1122,14 +577,15 @@ private:
             return;
         qsizetype start = 0;
         int font = fontOfText(state, isWide(text[0]));
-        for (qsizetype i = 1; i <= text.size(); ++i) {
-            const int next = i < text.size() ? fontOfText(state, isWide(text[i])) : font + 1;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            const int next = fontOfText(state, isWide(text[i]));
             if (next != font) {
                 m_paragraph.addRun(text.mid(start, i - start), charFormat(font));
                 start = i;
                 font = next;
             }
         }
+        m_paragraph.addRun(text.mid(start), charFormat(font));
     }
 
     // -- fonts and code pages ------------------------------------------------
@@ -1296,7 +752,7 @@ private:
 
     // -- paragraphs and tables -----------------------------------------------
 
-    Paragraph takeParagraph()
+    RtfParagraph takeParagraph()
     {
         m_paragraph.format = blockFormat(para());
         m_paragraph.markFormat = markFormat();
@@ -1308,7 +764,7 @@ private:
         if (destination() != Destination::Text)
             return;
         const bool inTable = para().inTable;
-        Paragraph paragraph = takeParagraph();
+        RtfParagraph paragraph = takeParagraph();
         if (inTable) {
             m_table.addParagraph(std::move(paragraph));
             return;
@@ -1332,7 +788,7 @@ private:
         if (!m_paragraph.isEmpty())
             endCell();
         m_table.endRow(m_rowDef);
-        if (m_table.rowCount() >= MaxTableRows)
+        if (m_table.rowCount() >= RtfTableRows::MaxRows)
             flushTable();
     }
 
@@ -1340,7 +796,7 @@ private:
     {
         if (!m_table.isActive())
             return;
-        m_builder.addTable(layoutTable(m_table.takeRows(m_rowDef)), markFormat());
+        m_builder.addTable(m_table.take(m_rowDef), markFormat());
     }
 
     // What is still pending when the document ends: the last paragraph when
@@ -1362,27 +818,17 @@ private:
 
     void pictureHexDigit(char c)
     {
-        const int digit = hexValue(c);
-        if (digit < 0 || !m_picture)
-            return;
-        Picture &p = *m_picture;
-        if (p.highNibble < 0) {
-            p.highNibble = digit;
-        } else {
-            p.addByte(char(p.highNibble * 16 + digit));
-            p.highNibble = -1;
-        }
+        if (m_picture)
+            m_picture->addHexDigit(c);
     }
 
     void finishPicture(const CharState &state)
     {
-        if (!m_picture)
-            return;
-        const Picture p = std::move(*m_picture);
+        const RtfPicture picture = std::move(*m_picture);
         m_picture.reset();
         if (state.hidden)
             return;
-        const QImage image = decodePicture(p);
+        const QImage image = picture.decode();
         if (image.isNull())
             return;
         const QString name = QStringLiteral("rtfpict%1").arg(++m_pictureCount);
@@ -1390,8 +836,9 @@ private:
         QTextImageFormat format;
         format.merge(buildCharFormat(state, fontOfText(state, false)));
         format.setName(name);
-        format.setWidth(drawnPixels(p.goalWidth, image.width(), p.scaleX));
-        format.setHeight(drawnPixels(p.goalHeight, image.height(), p.scaleY));
+        const QSizeF size = picture.drawnSize(image);
+        format.setWidth(size.width());
+        format.setHeight(size.height());
         m_paragraph.addRun(QString(QChar::ObjectReplacementCharacter), format);
     }
 
@@ -1473,7 +920,7 @@ private:
     {
         if (!m_picture)
             return;
-        Picture &p = *m_picture;
+        RtfPicture &p = *m_picture;
         switch (k.kw) {
         case Kw::PictureKind: p.kind = PictureKind(k.value); break;
         case Kw::PicWidth: p.width = param; break;
@@ -1609,14 +1056,14 @@ private:
     bool tableKeyword(const Keyword &k, bool hasParam, int param)
     {
         switch (k.kw) {
-        case Kw::RowDefaults: m_rowDef = RowDef{}; m_cellDef = CellDef{}; m_borderTarget = nullptr; return true;
+        case Kw::RowDefaults: m_rowDef = RtfRowDefinition{}; m_cellDef = RtfCellDefinition{}; m_borderTarget = nullptr; return true;
         case Kw::RowGap: m_rowDef.gap = std::clamp(param, 0, MaxLength); return true;
         case Kw::RowLeft: m_rowDef.left = clampLength(param); return true;
         case Kw::CellRight:
             m_cellDef.right = clampLength(param);
-            if (m_rowDef.cells.size() < MaxTableColumns)
+            if (m_rowDef.cells.size() < RtfTableRows::MaxColumns)
                 m_rowDef.cells.append(m_cellDef);
-            m_cellDef = CellDef{};
+            m_cellDef = RtfCellDefinition{};
             m_borderTarget = nullptr;
             return true;
         case Kw::MergeFirst: m_cellDef.mergeNext = false; return true;
@@ -1677,17 +1124,17 @@ private:
     CharState m_formatCacheState;
     QHash<int, QTextCharFormat> m_formatCache;
 
-    std::optional<Picture> m_picture;
+    std::optional<RtfPicture> m_picture;
     qsizetype m_pictureDepth = 0; // the group depth of the picture's own group
     int m_pictureCount = 0;
 
-    RowDef m_rowDef;
-    CellDef m_cellDef;
-    Border *m_borderTarget = nullptr;
-    TableCollector m_table;
+    RtfRowDefinition m_rowDef;
+    RtfCellDefinition m_cellDef;
+    RtfBorder *m_borderTarget = nullptr;
+    RtfTableRows m_table;
 
-    Paragraph m_paragraph;
-    DocumentBuilder m_builder;
+    RtfParagraph m_paragraph;
+    RtfDocumentBuilder m_builder;
 };
 
 bool isBlank(const QByteArray &data)

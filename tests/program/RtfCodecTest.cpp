@@ -32,9 +32,10 @@ QString family(const QTextCharFormat &format)
     return format.fontFamilies().toStringList().value(0);
 }
 
+// The text with no-break spaces and line separators kept.
 QString plainText(const QByteArray &rtf)
 {
-    return read(rtf)->toPlainText();
+    return read(rtf)->toRawText();
 }
 
 // A document as the rich-edit control writes it: code page 936 text, colours,
