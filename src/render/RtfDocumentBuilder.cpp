@@ -77,7 +77,7 @@ public:
         m_onEdges = m_edges.size() - 1 <= RtfTableRows::MaxColumns;
         if (m_onEdges) {
             for (qsizetype i = 1; i < m_edges.size(); ++i)
-                m_columnTwips.append(m_edges[i] - m_edges[i - 1]);
+                m_columnTwips.append(std::min(m_edges[i] - m_edges[i - 1], RtfFormat::MaxColumnTwips));
         } else {
             m_columnTwips.fill(DefaultCellTwips, widest); // too many distinct edges: cells side by side
         }

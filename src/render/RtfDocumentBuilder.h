@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextFormat>
 
+#include "RtfFormat.h"
+
 #include <array>
 #include <optional>
 
@@ -73,7 +75,7 @@ struct RtfTableRow
 class RtfTableRows
 {
 public:
-    static constexpr int MaxColumns = 64; // further cells join the last one
+    static constexpr int MaxColumns = RtfFormat::MaxColumns; // further cells join the last one
     static constexpr int MaxRows = 1000;  // a longer table goes on as a new one
 
     bool isActive() const;

@@ -27,6 +27,12 @@ namespace RtfFormat {
 
 inline constexpr int TwipsPerPixel = 15; // 1440 twips per inch at 96 dpi
 
+// The widest table column (over 4000 pixels) and the most columns: the cell
+// edges of any table written stay within what the reader takes.
+inline constexpr int MaxColumnTwips = 1 << 16;
+inline constexpr int MaxColumns = 64;
+inline constexpr int MaxCellEdge = MaxColumnTwips * MaxColumns;
+
 qreal twipsToPixels(int twips);
 int pixelsToTwips(qreal pixels);
 

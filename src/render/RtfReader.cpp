@@ -20,7 +20,7 @@ namespace {
 // Limits that keep hostile input cheap; real documents stay far below them.
 constexpr int MaxGroupDepth = 200; // deeper groups are skipped whole
 constexpr int MaxKeywordLength = 32;
-constexpr int MaxLength = 1 << 20; // twips; cell edges, indents, spacing
+constexpr int MaxLength = 1 << 20; // twips; indents, spacing, borders
 constexpr int MinHalfPoints = 2;
 constexpr int MaxHalfPoints = 3000;
 constexpr int DefaultHalfPoints = 24;
@@ -305,6 +305,11 @@ QString sanitized(const QString &text)
 int clampLength(int value)
 {
     return std::clamp(value, -MaxLength, MaxLength);
+}
+
+int clampEdge(int value)
+{
+    return std::clamp(value, -RtfFormat::MaxCellEdge, RtfFormat::MaxCellEdge);
 }
 
 // ---------------------------------------------------------------------------
@@ -1058,9 +1063,9 @@ private:
         switch (k.kw) {
         case Kw::RowDefaults: m_rowDef = RtfRowDefinition{}; m_cellDef = RtfCellDefinition{}; m_borderTarget = nullptr; return true;
         case Kw::RowGap: m_rowDef.gap = std::clamp(param, 0, MaxLength); return true;
-        case Kw::RowLeft: m_rowDef.left = clampLength(param); return true;
+        case Kw::RowLeft: m_rowDef.left = clampEdge(param); return true;
         case Kw::CellRight:
-            m_cellDef.right = clampLength(param);
+            m_cellDef.right = clampEdge(param);
             if (m_rowDef.cells.size() < RtfTableRows::MaxColumns)
                 m_rowDef.cells.append(m_cellDef);
             m_cellDef = RtfCellDefinition{};

@@ -259,8 +259,7 @@ public:
 
     QByteArray write()
     {
-        collectFonts();
-        collectColors(m_document.rootFrame());
+        collectFontsAndColors();
         writeFrame(m_document.rootFrame());
         QByteArray header = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052";
         header += m_fonts.rtf(m_escaper) + "\r\n" + m_colors.rtf() + "\r\n\\viewkind4\\uc1";
@@ -278,24 +277,30 @@ private:
         return m_defaultFamily;
     }
 
-    void collectFonts()
+    // Fonts and colours in the order the document first uses them.
+    void collectFontsAndColors()
     {
         for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
-            m_fonts.add(familyOf(block.charFormat()), QString());
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-                m_fonts.add(familyOf(it.fragment().charFormat()), it.fragment().text());
-        }
-    }
-
-    void collectColors(const QTextFrame *frame)
-    {
-        if (frame == m_document.rootFrame()) {
-            for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
-                addColors(block.charFormat());
-                for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-                    addColors(it.fragment().charFormat());
+            addFormat(block.charFormat(), QString());
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                addFormat(format, format.isImageFormat() ? QString() : it.fragment().text());
             }
         }
+        collectBorderColors(m_document.rootFrame());
+    }
+
+    void addFormat(const QTextCharFormat &format, const QString &text)
+    {
+        m_fonts.add(familyOf(format), text);
+        if (const auto color = foreground(format))
+            m_colors.indexOf(*color);
+        if (const auto color = background(format))
+            m_colors.indexOf(*color);
+    }
+
+    void collectBorderColors(const QTextFrame *frame)
+    {
         for (QTextFrame *child : frame->childFrames()) {
             if (const auto *table = qobject_cast<const QTextTable *>(child)) {
                 for (int r = 0; r < table->rows(); ++r)
@@ -304,16 +309,8 @@ private:
                             if (isBorder(table->cellAt(r, c).format(), side))
                                 m_colors.indexOf(borderColor(table->cellAt(r, c).format(), side));
             }
-            collectColors(child);
+            collectBorderColors(child);
         }
-    }
-
-    void addColors(const QTextCharFormat &format)
-    {
-        if (const auto color = foreground(format))
-            m_colors.indexOf(*color);
-        if (const auto color = background(format))
-            m_colors.indexOf(*color);
     }
 
     static std::optional<QColor> brushColor(const QTextFormat &format, int property)
@@ -356,7 +353,8 @@ private:
         int edge = 0;
         for (int c = 0; c < table.columns(); ++c) {
             const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
-            edge += fixed ? std::max(1, RtfFormat::pixelsToTwips(widths[c].rawValue())) : DefaultCellTwips;
+            edge += fixed ? std::clamp(RtfFormat::pixelsToTwips(widths[c].rawValue()), 1, RtfFormat::MaxColumnTwips)
+                          : DefaultCellTwips;
             rights.append(edge);
         }
         for (int r = 0; r < table.rows(); ++r) {
@@ -553,10 +551,13 @@ private:
         const QImage image = imageOf(format.name());
         if (image.isNull())
             return;
+        // One pixel format for every picture, so that the same pixels always
+        // give the same PNG (a palette can be ordered in many ways).
+        const QImage pixels = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
+        if (!pixels.save(&buffer, "PNG"))
             return;
         const qreal width = format.width() > 0 ? format.width()
                             : format.height() > 0 ? image.width() * format.height() / image.height()

@@ -4,7 +4,6 @@
 #include "RtfReader.h"
 #include "RtfTestSupport.h"
 #include "RtfWriter.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -12,21 +11,19 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace RtfTestSupport;
+
+// The fuzz target of the reader (fuzz/rtf_reader_fuzz.cpp), linked into this
+// suite: it reads, writes and reads again, and aborts on a broken property.
+int fuzzRtfReader(const std::uint8_t *data, std::size_t size);
 
 namespace {
 
-// Reads and, when that worked, writes and reads again: none of it may crash.
 void readWriteRead(const QByteArray &data)
 {
-    QTextDocument document;
-    try {
-        RtfReader::read(data, document);
-    } catch (const QvError &) {
-        return;
-    }
-    QTextDocument again;
-    RtfReader::read(RtfWriter::write(document), again);
+    fuzzRtfReader(reinterpret_cast<const std::uint8_t *>(data.constData()), std::size_t(data.size()));
 }
 
 struct HostileCase
@@ -154,10 +151,10 @@ TEST(RtfHostileInput, NotRtfIsRefusedWhateverFollows)
     }
 }
 
-// The seed corpus of fuzz/rtf_reader_fuzz.cpp, so that CI runs it too.
-TEST(RtfCorpus, EverySeedReadsWritesAndReadsAgain)
+// The seed corpus of the fuzz target, so that every test run checks it.
+TEST(RtfCorpus, EverySeedKeepsTheReadersProperties)
 {
-    const QDir folder(TestSupport::sourceDir() + QStringLiteral("/fuzz/corpus/rtf"));
+    const QDir folder(QStringLiteral(QV_RTF_CORPUS));
     const QStringList names = folder.entryList(QDir::Files, QDir::Name);
     ASSERT_GE(names.size(), 12) << "seed corpus missing in " << folder.path().toStdString();
     for (const QString &name : names) {
