@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+class TMonitorInfo;
+
+// Conversions between a sign's settings and the codes the card reads.
+
+// A Windows day count split into its parts; WeekDay 0 is Sunday … 6 Saturday.
+struct TSplitDateTime
+{
+    std::int32_t Year = 0;
+    std::int32_t Month = 0;
+    std::int32_t Day = 0;
+    std::int32_t WeekDay = 0;
+    std::int32_t Hour = 0;
+    std::int32_t Minute = 0;
+    std::int32_t Second = 0;
+};
+
+TSplitDateTime SplitDateTime(double dateTime);
+
+// The card's grey code: 32 levels → 5, 256 → 8, anything else → 0.
+int GreyLevelsToCode(int levels);
+// 5 → 32, 8 → 256, anything else → 0.
+int CodeToGreyLevels(int code);
+
+// The sign's colours as the card counts them.
+struct ScreenInfo
+{
+    ScreenInfo() = delete;
+
+    // 32 for grey level 1, 256 for 2, else 0.
+    static int GetGreyLevels(const TMonitorInfo &sign);
+    // 0 → grey level 0, 32 → 1, 256 → 2; any other value leaves it.
+    static void SetGreyLevels(TMonitorInfo &sign, int levels);
+    // Colour planes: ColorMode + 1.
+    static int GetColorCount(const TMonitorInfo &sign);
+    static void SetColorCount(TMonitorInfo &sign, int count);
+};
