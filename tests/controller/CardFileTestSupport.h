@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../core/RecordTestSupport.h"
+
 #include "BufferManager.h"
 #include "IBuffer.h"
 #include "TestSupport.h"
@@ -12,6 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The 10-byte header of a card file, laid out by hand.
+inline void putCardFileHeader(GoldenRecord &golden, const char *tag, std::uint32_t totalLength)
+{
+    golden.text(0, tag).u8(3, 1).le(4, totalLength, 4).u16(8, 0);
+}
 
 // Card-file tests run against a settings store in a temporary program folder
 // (holding the default scan set) and the shipped card-model table; the shared
