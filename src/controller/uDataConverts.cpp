@@ -2,6 +2,8 @@
 
 #include "DayCount.h"
 #include "uMonitorInfo.h"
+#include "uProgramInfo.h"
+#include "uTimerRegionInfo.h"
 
 TSplitDateTime SplitDateTime(double dateTime)
 {
@@ -57,4 +59,29 @@ int ScreenInfo::GetColorCount(const TMonitorInfo &sign)
 void ScreenInfo::SetColorCount(TMonitorInfo &sign, int count)
 {
     sign.SetColorMode(std::uint8_t(count - 1));
+}
+
+const TRegionFlashBorder &GetProgramBorder(const TProgramInfo &program)
+{
+    return program.FlashBorder();
+}
+
+bool IsTimedProgram(const TProgramInfo &program)
+{
+    return program.GetPlayMode() != TProgramInfo::pmSequential && program.GetPlayMode() != TProgramInfo::pmFixedLength;
+}
+
+std::int32_t GetFixedPlaySeconds(const TProgramInfo &program)
+{
+    return program.GetPlayMode() == TProgramInfo::pmFixedLength ? program.GetPlayLength() : 0;
+}
+
+std::uint8_t GetWeekDayBits(const TProgramInfo &program)
+{
+    return program.GetWeekDays() & TProgramInfo::AllWeekDays;
+}
+
+TSplitDateTime SplitTimingTarget(const TTimingRegionInfo &region)
+{
+    return SplitDateTime(region.DestDateTime());
 }

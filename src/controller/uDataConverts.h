@@ -3,6 +3,9 @@
 #include <cstdint>
 
 class TMonitorInfo;
+class TProgramInfo;
+class TRegionFlashBorder;
+class TTimingRegionInfo;
 
 // Conversions between a sign's settings and the codes the card reads.
 
@@ -38,3 +41,14 @@ struct ScreenInfo
     static int GetColorCount(const TMonitorInfo &sign);
     static void SetColorCount(TMonitorInfo &sign, int count);
 };
+
+// The moving border around the whole program.
+const TRegionFlashBorder &GetProgramBorder(const TProgramInfo &program);
+// Play mode neither sequential (0) nor of fixed length (1).
+bool IsTimedProgram(const TProgramInfo &program);
+// The play length of a fixed-length program, else 0.
+std::int32_t GetFixedPlaySeconds(const TProgramInfo &program);
+// Bits 0..6 of the week days (bit 0 Sunday).
+std::uint8_t GetWeekDayBits(const TProgramInfo &program);
+// The moment a timing region counts to or from.
+TSplitDateTime SplitTimingTarget(const TTimingRegionInfo &region);

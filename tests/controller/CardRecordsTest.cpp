@@ -6,6 +6,8 @@
 #include "uDataConverts.h"
 #include "uDataStruct.h"
 #include "uMonitorInfo.h"
+#include "uProgramInfo.h"
+#include "uTimerRegionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +216,35 @@ TEST(DataConverts, SignGreyLevelsAndColourCount)
     ScreenInfo::SetColorCount(sign, 3);
     EXPECT_EQ(sign.ColorMode(), 2);
     EXPECT_EQ(ScreenInfo::GetColorCount(sign), 3);
+}
+
+TEST(DataConverts, ProgramSchedule)
+{
+    const struct { std::uint8_t playMode; bool timed; int seconds; } cases[] = {
+        {TProgramInfo::pmSequential, false, 0}, {TProgramInfo::pmFixedLength, false, 600},
+        {TProgramInfo::pmTimed, true, 0}, {9, true, 0},
+    };
+    for (const auto &c : cases) {
+        TProgramInfo program(nullptr, 64, 32);
+        program.SetPlayMode(c.playMode);
+        program.SetPlayLength(600);
+        EXPECT_EQ(IsTimedProgram(program), c.timed) << int(c.playMode);
+        EXPECT_EQ(GetFixedPlaySeconds(program), c.seconds) << int(c.playMode);
+    }
+    TProgramInfo program(nullptr, 64, 32);
+    program.SetWeekDays(0xFF);
+    EXPECT_EQ(GetWeekDayBits(program), 0x7F);
+    EXPECT_EQ(&GetProgramBorder(program), &program.FlashBorder());
+}
+
+TEST(DataConverts, TimingTarget)
+{
+    TTimingRegionInfo region(nullptr, nullptr, nullptr, 64, 32);
+    region.SetDestDateTime(DayCount::fromDateTime(QDate(2013, 1, 6), QTime(12, 30, 45)));
+    const TSplitDateTime target = SplitTimingTarget(region);
+    EXPECT_EQ(target.Year, 2013);
+    EXPECT_EQ(target.Day, 6);
+    EXPECT_EQ(target.WeekDay, 0);
+    EXPECT_EQ(target.Minute, 30);
+    EXPECT_EQ(target.Second, 45);
 }
