@@ -72,7 +72,7 @@ void BinaryFileBase::PatchOffset(IBuffer &buffer, int placeholderPosition)
     buffer.SetPosition(position);
 }
 
-void BinaryFileBase::WriteWords(IBuffer &buffer, const TWordList &words)
+void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words)
 {
     const bool highFirst = GetBinaryFilesManager().BigEndianWords == 1;
     QByteArray bytes(words.size() * 2, Qt::Uninitialized);
@@ -86,14 +86,14 @@ void BinaryFileBase::WriteWords(IBuffer &buffer, const TWordList &words)
     buffer.PutBytes(bytes, 0, false, int(bytes.size()));
 }
 
-void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TWordPages &lists)
+void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists)
 {
-    for (const TWordList &words : lists)
+    for (const TUInt16DynArray &words : lists)
         WriteWords(buffer, words);
 }
 
 void BinaryFileBase::WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
-                                const TWordPages &pages)
+                                const TUInt16DynArrays &pages)
 {
     if (offsets.size() < pages.size() || (showParaExs && showParaExs->size() < pages.size()))
         throw QvError(QStringLiteral("Matrix pages without their page records"));

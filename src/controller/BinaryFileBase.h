@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IBinaryFile.h"
+#include "uDataDefines.h"
 #include "uDataStruct.h"
 
 #include <QByteArray>
@@ -36,14 +37,15 @@ public:
     // Stores the current position P as a 32-bit value at `placeholderPosition`
     // and leaves Position and Size at P.
     static void PatchOffset(IBuffer &buffer, int placeholderPosition);
+    // Matrix data: one page is a list of words, a sequence of pages a list of them.
     // Each word high byte first when BigEndianWords of the manager is 1, else
     // low byte first, whatever the buffer's byte order.
-    static void WriteWords(IBuffer &buffer, const TWordList &words);
-    static void WriteWordLists(IBuffer &buffer, const TWordPages &lists);
+    static void WriteWords(IBuffer &buffer, const TUInt16DynArray &words);
+    static void WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists);
     // For page i: patches offsets[i] to where the page begins, writes its
     // words and, when `showParaExs` is given, its SHOWPARAEXDCB after them.
     static void WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
-                           const TWordPages &pages);
+                           const TUInt16DynArrays &pages);
 
 protected:
     // `tag`: three ASCII letters.

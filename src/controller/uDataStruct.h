@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -14,11 +11,6 @@
 // The Init routines take wide integers and refuse a value that does not fit
 // its card field (narrowCardByte, narrowCardWord): a wrapped speed, size or
 // count would make the card show something else than the user set.
-
-// One page of matrix data: bits packed into 16-bit words.
-using TWordList = QList<std::uint16_t>;
-// Pages or frames of matrix data, in order.
-using TWordPages = QList<TWordList>;
 
 // A file name as the card stores it: at most 15 one-byte characters, zero-filled.
 using TFixedName = std::array<std::uint8_t, 16>;

@@ -100,7 +100,7 @@ TEST(BinaryFileBase, MatrixWordsFollowTheWordOrderSwitch)
 
 TEST(BinaryFileBase, WritePagesPatchesEachPageOffset)
 {
-    const TWordPages pages{{0x0001}, {0x0002, 0x0003}};
+    const TUInt16DynArrays pages{{0x0001}, {0x0002, 0x0003}};
     const QList<SHOWPARAEXDCB> showExs{InitShowParaEx(1, 2), InitShowParaEx(3, 4)};
     FakeFile file(8 + 2 + 8 + 4 + 8, [&](IBuffer &b) {
         QList<int> offsets;
