@@ -13,13 +13,6 @@ namespace {
 
 constexpr int Body = 10;
 
-QByteArray fixedName(const char *name)
-{
-    QByteArray bytes(name);
-    bytes.resize(16, '\0');
-    return bytes;
-}
-
 // A display of 128 × 32 whose programs have `regions` text regions each.
 class PCFBinaryFileTest : public CardFileTest
 {
@@ -54,8 +47,8 @@ TEST_F(PCFBinaryFileTest, ThreeRegionsWithoutBorder)
     putCardFileHeader(golden, "PCF", 68);
     golden.u16(Body, 3);
     golden.i32(Body + 2, 68).u8(Body + 6, 0).u8(Body + 7, 0).u8(Body + 8, 7).u8(Body + 9, 0);
-    golden.raw(Body + 10, fixedName("p0_r0.acf")).raw(Body + 26, fixedName("p0_r1.acf"));
-    golden.raw(Body + 42, fixedName("p0_r2.acf"));
+    golden.raw(Body + 10, fixedName(QStringLiteral("p0_r0.acf"))).raw(Body + 26, fixedName(QStringLiteral("p0_r1.acf")));
+    golden.raw(Body + 42, fixedName(QStringLiteral("p0_r2.acf")));
     EXPECT_EQ(make(program), golden.bytes());
     EXPECT_EQ(program.Regions().at(2)->AcfFileName, QStringLiteral("p0_r2.acf"));
 }
@@ -65,8 +58,8 @@ TEST_F(PCFBinaryFileTest, RegionFilesAreNamedAfterTheProgramsIndex)
     addProgram(0);
     TProgramInfo &second = addProgram(2);
     const QByteArray image = make(second);
-    EXPECT_EQ(image.mid(Body + 10, 16), fixedName("p1_r0.acf"));
-    EXPECT_EQ(image.mid(Body + 26, 16), fixedName("p1_r1.acf"));
+    EXPECT_EQ(image.mid(Body + 10, 16), fixedName(QStringLiteral("p1_r0.acf")));
+    EXPECT_EQ(image.mid(Body + 26, 16), fixedName(QStringLiteral("p1_r1.acf")));
     EXPECT_EQ(second.Regions().at(1)->AcfFileName, QStringLiteral("p1_r1.acf"));
 }
 
@@ -100,7 +93,7 @@ TEST_F(PCFBinaryFileTest, ABorderAddsItsPagesAfterTheNames)
         golden.u8(Body + 6, std::uint8_t(program.FlashBorder().Bitmap().width()));
         golden.u8(Body + 7, std::uint8_t(program.FlashBorder().GetBorderWidth()));
         golden.u8(Body + 8, 3).u8(Body + 9, 128 + 65);
-        golden.raw(Body + 10, fixedName("p0_r0.acf")).raw(Body + 26, fixedName("p0_r1.acf"));
+        golden.raw(Body + 10, fixedName(QStringLiteral("p0_r0.acf"))).raw(Body + 26, fixedName(QStringLiteral("p0_r1.acf")));
         golden.raw(pagesStart, pages);
         EXPECT_EQ(contentOf(*file.MakeBuffer()), golden.bytes()) << "big-endian words " << int(bigEndianWords);
     }

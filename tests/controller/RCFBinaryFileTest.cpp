@@ -22,13 +22,6 @@ std::unique_ptr<IBuffer> fakeMember(int size, char fill)
     return buffer;
 }
 
-QByteArray fixedName(const QString &name)
-{
-    QByteArray bytes = name.toLatin1();
-    bytes.resize(16, '\0');
-    return bytes;
-}
-
 // A card file holding a plain word, then two matrix words.
 class WordFile : public BinaryFileBase
 {
