@@ -1,7 +1,14 @@
 #include "RCFBinaryFile.h"
 
+#include "ACFBinaryFile.h"
+#include "CCFBinaryFile.h"
 #include "DataStructBinaryWriter.h"
+#include "PCFBinaryFile.h"
 #include "QvError.h"
+#include "TypeMatrixPickerManager.h"
+#include "uBinaryMatrixInfo.h"
+#include "uDataConverts.h"
+#include "uLedFactory.h"
 
 namespace {
 
@@ -11,11 +18,87 @@ std::unique_ptr<IBuffer> buildWithWordOrder(IBinaryFile &file, std::uint8_t bigE
     return file.MakeBuffer();
 }
 
+// How a region kind reaches the card: its matrix maker and its region file.
+struct RegionFileKind
+{
+    MatrixType matrixType;
+    std::unique_ptr<BinaryFileBase> (*makeFile)(const BinaryMatrixInfo *description);
+};
+
+template <typename File>
+std::unique_ptr<BinaryFileBase> makeFile(const BinaryMatrixInfo *description)
+{
+    return std::make_unique<File>(description);
+}
+
+RegionFileKind regionFileKind(RegionType kind)
+{
+    switch (kind) {
+    case rtText: return {mtText, makeFile<TeleTextACFBinaryFile>};
+    case rtPicture: return {mtTeleText, makeFile<TeleTextACFBinaryFile>};
+    case rtClock: return {mtClock, makeFile<ClockACFBinaryFile>};
+    case rtWatch: return {mtDial, makeFile<DialACFBinaryFile>};
+    case rtFlashText: return {mtDynamicText, makeFile<DynamicTextACFBinaryFile>};
+    case rtTiming: return {mtTiming, makeFile<TimingACFBinaryFile>};
+    case rtTempreture: return {mtTempreture, makeFile<TempretureACFBinaryFile>};
+    }
+    throw QvError(QStringLiteral("不支持的区域类型。"));
+}
+
+std::unique_ptr<BinaryMatrixInfo> describe(MatrixType type, DataBase &source, const TLedFactory &display)
+{
+    const TMonitorInfo &sign = display.MonitorInfo();
+    return GetTypeMatrixPickerManager().MakeMatrixInfo(type, source, sign, sign.GetScreenRect(),
+                                                       ScreenInfo::GetColorCount(sign));
+}
+
 } // namespace
 
 RCFBinaryFile::RCFBinaryFile(bool makeBothVariants)
     : BinaryFileBase("RCF", 2), m_makeBothVariants(makeBothVariants)
 {
+}
+
+RCFBinaryFile::RCFBinaryFile(TLedFactory &display, BuildSettings::Variants variants)
+    : RCFBinaryFile(variants == BuildSettings::BothWordOrders)
+{
+    const BuildSettings settings(display.MonitorInfo(), variants);
+    BuildMembers(display);
+}
+
+void RCFBinaryFile::BuildMembers(TLedFactory &display)
+{
+    // The program list names the program files and each program file its
+    // region files, so each is built before the files it names.
+    display.CcfFileName = QStringLiteral("ALL.ccf");
+    CCFBinaryFile programList(display);
+    AddMemberFile(programList, display.CcfFileName);
+    for (TProgramInfo *program : display.Programs()) {
+        PCFBinaryFile programFile(display, *program);
+        AddMemberFile(programFile, program->PcfFileName);
+        if (program->GetDynamicBackgroundEnabled())
+            addBackgroundFile(display, *program);
+        for (TRegionInfo *region : program->Regions()) {
+            if (!region->Empty)
+                addRegionFile(display, *region);
+        }
+    }
+}
+
+void RCFBinaryFile::addBackgroundFile(const TLedFactory &display, TProgramInfo &program)
+{
+    // Raises "Class DynamicBackgroundMatrix not found" until the background
+    // maker is registered; the background file is added here with it.
+    if (describe(mtDynamicBackground, program, display))
+        throw QvError(QStringLiteral("Dynamic background files are not supported yet"));
+}
+
+void RCFBinaryFile::addRegionFile(const TLedFactory &display, TRegionInfo &region)
+{
+    const RegionFileKind kind = regionFileKind(region.Kind);
+    const std::unique_ptr<BinaryMatrixInfo> description = describe(kind.matrixType, region, display);
+    const std::unique_ptr<BinaryFileBase> file = kind.makeFile(description.get());
+    AddMemberFile(*file, region.AcfFileName);
 }
 
 void RCFBinaryFile::AddMemberFile(IBinaryFile &file, const QString &name)

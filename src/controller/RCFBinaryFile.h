@@ -9,6 +9,8 @@
 #include <vector>
 
 class TLedFactory;
+class TProgramInfo;
+class TRegionInfo;
 
 // All content files of one display, in the order the card needs them: the
 // program list, then per program its program file, its background file and
@@ -30,6 +32,11 @@ public:
     // twice: with big-endian matrix words in Members and with little-endian
     // ones in SecondMembers.
     explicit RCFBinaryFile(bool makeBothVariants = false);
+    // Every content file of `display`, built with the word order and colour
+    // filter taken from its sign (BuildSettings). Regions marked empty get
+    // no file; their program file still names them. A failure anywhere
+    // raises out of the constructor.
+    RCFBinaryFile(TLedFactory &display, BuildSettings::Variants variants);
 
     bool MakesBothVariants() const { return m_makeBothVariants; }
     // The member files, each flipped (position 0, size = its length).
@@ -53,6 +60,10 @@ protected:
     void ReadBody(IBuffer &buffer) override;
 
 private:
+    void BuildMembers(TLedFactory &display);
+    void addBackgroundFile(const TLedFactory &display, TProgramInfo &program);
+    void addRegionFile(const TLedFactory &display, TRegionInfo &region);
+
     bool m_makeBothVariants;
     Buffers m_members;
     Buffers m_secondMembers;

@@ -16,13 +16,6 @@ TProgramInfo &addProgram(TLedFactory &display)
     return *display.Programs().add(std::make_unique<TProgramInfo>(nullptr, 1024, 128));
 }
 
-QByteArray fixedName(const char *name)
-{
-    QByteArray bytes(name);
-    bytes.resize(16, '\0');
-    return bytes;
-}
-
 QByteArray make(TLedFactory &display)
 {
     CCFBinaryFile file(display);
@@ -38,8 +31,8 @@ TEST(CCFBinaryFile, OneSequentialProgram)
     GoldenRecord golden(64);
     golden.raw(0, hex("43 43 46 01 40 00 00 00 00 00"));
     golden.u16(Body, 1);
-    golden.raw(Body + 2 + 20, fixedName("s_p0.pcf"));
-    golden.raw(Body + 2 + 36, fixedName("s_p0_b.bcf"));
+    golden.raw(Body + 2 + 20, fixedName(QStringLiteral("s_p0.pcf")));
+    golden.raw(Body + 2 + 36, fixedName(QStringLiteral("s_p0_b.bcf")));
     EXPECT_EQ(make(display), golden.bytes());
 }
 
@@ -54,8 +47,8 @@ TEST(CCFBinaryFile, EachProgramIsGivenItsFileNames)
     const char *names[][2] = {{"s_p0.pcf", "s_p0_b.bcf"}, {"s_p1.pcf", "s_p1_b.bcf"}};
     for (int i = 0; i < 2; ++i) {
         const int entry = Body + 2 + i * EntrySize;
-        EXPECT_EQ(image.mid(entry + 20, 16), fixedName(names[i][0]));
-        EXPECT_EQ(image.mid(entry + 36, 16), fixedName(names[i][1]));
+        EXPECT_EQ(image.mid(entry + 20, 16), fixedName(QString::fromLatin1(names[i][0])));
+        EXPECT_EQ(image.mid(entry + 36, 16), fixedName(QString::fromLatin1(names[i][1])));
     }
     EXPECT_EQ(first.PcfFileName, QStringLiteral("s_p0.pcf"));
     EXPECT_EQ(first.BcfFileName, QStringLiteral("s_p0_b.bcf"));

@@ -21,6 +21,14 @@ inline void putCardFileHeader(GoldenRecord &golden, const char *tag, std::uint32
     golden.text(0, tag).u8(3, 1).le(4, totalLength, 4).u16(8, 0);
 }
 
+// A file name as the card stores it: 16 bytes, zero-filled.
+inline QByteArray fixedName(const QString &name)
+{
+    QByteArray bytes = name.toLatin1();
+    bytes.resize(16, '\0');
+    return bytes;
+}
+
 // Card-file tests run against a settings store in a temporary program folder
 // (holding the default scan set) and the shipped card-model table; the shared
 // colour filter is put back afterwards.
