@@ -1,5 +1,6 @@
 #include "TypeMatrixPickerManager.h"
 
+#include "ProgramMatrix.h"
 #include "QvError.h"
 #include "TeleTextMatrix.h"
 #include "TextMatrix.h"
@@ -25,6 +26,7 @@ std::unique_ptr<IMatrix> make()
 // clocks, dials, timers, temperatures, flash text and dynamic backgrounds
 // join this list when they land.
 constexpr MatrixClass RegisteredClasses[] = {
+    {"ProgramMatrix", make<ProgramMatrix>},
     {"TextMatrix", make<TextMatrix>},
     {"TeleTextMatrix", make<TeleTextMatrix>},
 };

@@ -1,5 +1,6 @@
 #include "CardFileTestSupport.h"
 #include "MatrixBase.h"
+#include "ProgramMatrix.h"
 #include "TeleTextMatrix.h"
 #include "TextMatrix.h"
 #include "TypeMatrixPickerManager.h"
@@ -44,6 +45,7 @@ TEST(TypeMatrixPickerManager, MakesEachMakerOnceAndKeepsIt)
     EXPECT_NE(dynamic_cast<TextMatrix *>(text), nullptr);
     EXPECT_EQ(picker.GetMatrix(mtText), text);
     EXPECT_NE(dynamic_cast<TeleTextMatrix *>(picker.GetMatrix(mtTeleText)), nullptr);
+    EXPECT_NE(dynamic_cast<ProgramMatrix *>(picker.GetMatrix(mtProgram)), nullptr);
     EXPECT_EQ(&GetTypeMatrixPickerManager(), &GetTypeMatrixPickerManager());
 }
 
