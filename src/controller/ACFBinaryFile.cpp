@@ -11,16 +11,6 @@
 
 namespace {
 
-// The description as the kind's class; `missingText` is raised without one.
-template <typename T>
-const T &describedBy(const BinaryMatrixInfo *description, const QString &missingText)
-{
-    const T *info = ClassCast<const T>(description);
-    if (!info)
-        throw QvError(missingText);
-    return *info;
-}
-
 void requireSameCount(qsizetype entries, qsizetype pages, const char *what)
 {
     if (entries != pages)
@@ -83,6 +73,23 @@ void putGlyphBox(IBuffer &buffer, const Glyphs &glyphs)
     putBytes(buffer, {glyphs.GlyphWidth, glyphs.GlyphHeight, glyphs.GlyphWidth2, glyphs.GlyphHeight2});
 }
 
+// The digit glyph box, the digits' origin and a placeholder for the glyphs.
+int putDigitTable(IBuffer &buffer, const DigitalsInfo &digits)
+{
+    putGlyphBox(buffer, digits);
+    buffer.PutWord(digits.OriginX);
+    buffer.PutWord(digits.OriginY);
+    return putPlaceholder(buffer);
+}
+
+// An image's width and height and a placeholder for its words.
+int putImageSize(IBuffer &buffer, std::uint16_t width, std::uint16_t height)
+{
+    buffer.PutWord(width);
+    buffer.PutWord(height);
+    return putPlaceholder(buffer);
+}
+
 template <std::size_t N>
 void putWords(IBuffer &buffer, const std::array<std::uint16_t, N> &words)
 {
@@ -100,9 +107,8 @@ void ACFBinaryFile::ReadBody(IBuffer &)
 // Text and picture-and-text ---------------------------------------------------
 
 TeleTextACFBinaryFile::TeleTextACFBinaryFile(const BinaryMatrixInfo *description)
-    : m_info(describedBy<HyperTextMatrixInfo>(description, QStringLiteral("图文二进制模型参数没有设置")))
+    : ACFKindFile(description, QStringLiteral("图文二进制模型参数没有设置"))
 {
-    setLength(m_info.DataSize);
 }
 
 void TeleTextACFBinaryFile::WriteBody(IBuffer &buffer)
@@ -129,9 +135,8 @@ void TeleTextACFBinaryFile::WriteBody(IBuffer &buffer)
 // Clock ----------------------------------------------------------------------
 
 ClockACFBinaryFile::ClockACFBinaryFile(const BinaryMatrixInfo *description)
-    : m_info(describedBy<ClockBinaryMatrixInfo>(description, QStringLiteral("时钟二进制模型参数没有设置")))
+    : ACFKindFile(description, QStringLiteral("时钟二进制模型参数没有设置"))
 {
-    setLength(m_info.DataSize);
 }
 
 void ClockACFBinaryFile::WriteBody(IBuffer &buffer)
@@ -181,9 +186,8 @@ QList<int> putHandTable(IBuffer &buffer, const QList<RECTANGULARPARADCB> &rects,
 } // namespace
 
 DialACFBinaryFile::DialACFBinaryFile(const BinaryMatrixInfo *description)
-    : m_info(describedBy<DialBinaryMatrixInfo>(description, QStringLiteral("表盘二进制模型参数没有设置")))
+    : ACFKindFile(description, QStringLiteral("表盘二进制模型参数没有设置"))
 {
-    setLength(m_info.DataSize);
 }
 
 void DialACFBinaryFile::WriteBody(IBuffer &buffer)
@@ -210,9 +214,8 @@ void DialACFBinaryFile::WriteBody(IBuffer &buffer)
 // Timing ---------------------------------------------------------------------
 
 TimingACFBinaryFile::TimingACFBinaryFile(const BinaryMatrixInfo *description)
-    : m_info(describedBy<TimingBinaryMatrixInfo>(description, QStringLiteral("计时二进制模型参数没有设置")))
+    : ACFKindFile(description, QStringLiteral("计时二进制模型参数没有设置"))
 {
-    setLength(m_info.DataSize);
 }
 
 void TimingACFBinaryFile::WriteBody(IBuffer &buffer)
@@ -226,13 +229,8 @@ void TimingACFBinaryFile::WriteBody(IBuffer &buffer)
     buffer.PutWord(m_info.TargetYear);
     putBytes(buffer, {m_info.TargetMonth, m_info.TargetDay, m_info.TargetWeekDay, m_info.TargetHour,
                       m_info.TargetMinute, m_info.TargetSecond});
-    putGlyphBox(buffer, m_info.Digits);
-    buffer.PutWord(m_info.Digits.OriginX);
-    buffer.PutWord(m_info.Digits.OriginY);
-    const int digitGlyphs = putPlaceholder(buffer);
-    buffer.PutWord(m_info.StripWidth);
-    buffer.PutWord(m_info.StripHeight);
-    const int strip = putPlaceholder(buffer);
+    const int digitGlyphs = putDigitTable(buffer, m_info.Digits);
+    const int strip = putImageSize(buffer, m_info.StripWidth, m_info.StripHeight);
 
     patchAndWrite(buffer, background, m_info.Background);
     patchAndWrite(buffer, strip, m_info.Strip);
@@ -243,9 +241,8 @@ void TimingACFBinaryFile::WriteBody(IBuffer &buffer)
 // Flash text -----------------------------------------------------------------
 
 DynamicTextACFBinaryFile::DynamicTextACFBinaryFile(const BinaryMatrixInfo *description)
-    : m_info(describedBy<DynamicBinaryMatrixInfo>(description, QStringLiteral("炫动字二进制模型参数没有设置")))
+    : ACFKindFile(description, QStringLiteral("炫动字二进制模型参数没有设置"))
 {
-    setLength(m_info.DataSize);
 }
 
 void DynamicTextACFBinaryFile::WriteBody(IBuffer &buffer)
@@ -286,9 +283,8 @@ void DynamicTextACFBinaryFile::WriteBody(IBuffer &buffer)
 // Temperature ----------------------------------------------------------------
 
 TempretureACFBinaryFile::TempretureACFBinaryFile(const BinaryMatrixInfo *description)
-    : m_info(describedBy<TempretureBinaryMatrixInfo>(description, QStringLiteral("温度二进制模型参数没有设置")))
+    : ACFKindFile(description, QStringLiteral("温度二进制模型参数没有设置"))
 {
-    setLength(m_info.DataSize);
 }
 
 void TempretureACFBinaryFile::WriteBody(IBuffer &buffer)
@@ -298,13 +294,8 @@ void TempretureACFBinaryFile::WriteBody(IBuffer &buffer)
     const int border = putBorder(buffer, m_info.Border);
     buffer.PutWord(narrowCardWord(std::int64_t(m_info.Reserved) * 10, "Reserved"));
     buffer.PutWord(m_info.Flags);
-    putGlyphBox(buffer, m_info.Digits);
-    buffer.PutWord(m_info.Digits.OriginX);
-    buffer.PutWord(m_info.Digits.OriginY);
-    const int digitGlyphs = putPlaceholder(buffer);
-    buffer.PutWord(m_info.UnitWidth);
-    buffer.PutWord(m_info.UnitHeight);
-    const int unitImage = putPlaceholder(buffer);
+    const int digitGlyphs = putDigitTable(buffer, m_info.Digits);
+    const int unitImage = putImageSize(buffer, m_info.UnitWidth, m_info.UnitHeight);
 
     patchAndWrite(buffer, background, m_info.Background);
     patchAndWrite(buffer, unitImage, m_info.UnitImage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryFileBase.h"
+#include "ClassCast.h"
 
 class BinaryMatrixInfo;
 class ClockBinaryMatrixInfo;
@@ -25,8 +26,33 @@ protected:
     void ReadBody(IBuffer &buffer) override;
 };
 
+// A kind that writes descriptions of class Info.
+template <typename Info>
+class ACFKindFile : public ACFBinaryFile
+{
+protected:
+    // Raises `missingText` without a description and the invalid-cast error
+    // for a description of another class.
+    ACFKindFile(const BinaryMatrixInfo *description, const QString &missingText)
+        : m_info(describedBy(description, missingText))
+    {
+        setLength(m_info.DataSize);
+    }
+
+    const Info &m_info;
+
+private:
+    static const Info &describedBy(const BinaryMatrixInfo *description, const QString &missingText)
+    {
+        const Info *info = ClassCast<const Info>(description);
+        if (!info)
+            throw QvError(missingText);
+        return *info;
+    }
+};
+
 // Content type 1: the pages of a text or picture-and-text region.
-class TeleTextACFBinaryFile : public ACFBinaryFile
+class TeleTextACFBinaryFile : public ACFKindFile<HyperTextMatrixInfo>
 {
 public:
     static constexpr std::uint16_t ContentType = 1;
@@ -36,13 +62,10 @@ public:
 
 protected:
     void WriteBody(IBuffer &buffer) override;
-
-private:
-    const HyperTextMatrixInfo &m_info;
 };
 
 // Content type 2: a digital clock.
-class ClockACFBinaryFile : public ACFBinaryFile
+class ClockACFBinaryFile : public ACFKindFile<ClockBinaryMatrixInfo>
 {
 public:
     static constexpr std::uint16_t ContentType = 2;
@@ -51,13 +74,10 @@ public:
 
 protected:
     void WriteBody(IBuffer &buffer) override;
-
-private:
-    const ClockBinaryMatrixInfo &m_info;
 };
 
 // Content type 3: a watch dial with its hand images.
-class DialACFBinaryFile : public ACFBinaryFile
+class DialACFBinaryFile : public ACFKindFile<DialBinaryMatrixInfo>
 {
 public:
     static constexpr std::uint16_t ContentType = 3;
@@ -66,13 +86,10 @@ public:
 
 protected:
     void WriteBody(IBuffer &buffer) override;
-
-private:
-    const DialBinaryMatrixInfo &m_info;
 };
 
 // Content type 4: a count-down or count-up timer.
-class TimingACFBinaryFile : public ACFBinaryFile
+class TimingACFBinaryFile : public ACFKindFile<TimingBinaryMatrixInfo>
 {
 public:
     static constexpr std::uint16_t ContentType = 4;
@@ -81,13 +98,10 @@ public:
 
 protected:
     void WriteBody(IBuffer &buffer) override;
-
-private:
-    const TimingBinaryMatrixInfo &m_info;
 };
 
 // Content type 7: flash text, a card-side animation script.
-class DynamicTextACFBinaryFile : public ACFBinaryFile
+class DynamicTextACFBinaryFile : public ACFKindFile<DynamicBinaryMatrixInfo>
 {
 public:
     static constexpr std::uint16_t ContentType = 7;
@@ -96,13 +110,10 @@ public:
 
 protected:
     void WriteBody(IBuffer &buffer) override;
-
-private:
-    const DynamicBinaryMatrixInfo &m_info;
 };
 
 // Content type 8: a temperature read-out.
-class TempretureACFBinaryFile : public ACFBinaryFile
+class TempretureACFBinaryFile : public ACFKindFile<TempretureBinaryMatrixInfo>
 {
 public:
     static constexpr std::uint16_t ContentType = 8;
@@ -111,7 +122,4 @@ public:
 
 protected:
     void WriteBody(IBuffer &buffer) override;
-
-private:
-    const TempretureBinaryMatrixInfo &m_info;
 };

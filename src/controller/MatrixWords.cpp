@@ -5,7 +5,6 @@
 #include <QImage>
 
 #include <array>
-#include <bit>
 
 // The packer never builds a list of single bits: it works on one group of 16
 // pixels of a row at a time, ORs each pixel's bit into the word of every plane
@@ -88,6 +87,16 @@ private:
     std::uint8_t m_lastPlanes = 0;
 };
 
+// The 8 × 8 bit matrix of byte r, bit c transposed: bit c of byte r becomes
+// bit r of byte c.
+std::uint64_t transposeBits(std::uint64_t x)
+{
+    x = (x & 0xAA55AA55AA55AA55ull) | ((x & 0x00AA00AA00AA00AAull) << 7) | ((x >> 7) & 0x00AA00AA00AA00AAull);
+    x = (x & 0xCCCC3333CCCC3333ull) | ((x & 0x0000CCCC0000CCCCull) << 14) | ((x >> 14) & 0x0000CCCC0000CCCCull);
+    x = (x & 0xF0F0F0F00F0F0F0Full) | ((x & 0x00000000F0F0F0F0ull) << 28) | ((x >> 28) & 0x00000000F0F0F0F0ull);
+    return x;
+}
+
 // Image rows as ARGB values, whatever the image's format.
 QImage argbRows(const TLedBitmap &image)
 {
@@ -97,19 +106,15 @@ QImage argbRows(const TLedBitmap &image)
     return source.convertToFormat(QImage::Format_ARGB32);
 }
 
-std::uint32_t argbAt(const QImage &rows, const std::uint32_t *row, int x)
-{
-    // An RGB32 image is opaque whatever its unused byte holds.
-    return rows.format() == QImage::Format_RGB32 ? row[x] | 0xFF000000u : row[x];
-}
-
 class Packer
 {
 public:
     Packer(const QImage &rows, std::uint32_t offArgb, const MatrixWordLayout &layout)
         : m_rows(rows), m_offArgb(offArgb), m_layout(layout), m_width(rows.width()), m_height(rows.height()),
           m_rowBits(QuorvelHelper::RoundUpTo16(m_width)), m_planeBits(qsizetype(m_height) * m_rowBits),
-          m_masks(pixelMasks(layout.ByteSamples))
+          m_masks(pixelMasks(layout.ByteSamples)),
+          // An RGB32 image is opaque whatever its unused byte holds.
+          m_opaqueBits(rows.format() == QImage::Format_RGB32 ? 0xFF000000u : 0)
     {
         m_words.resize(layout.wordCount(m_width, m_height));
     }
@@ -130,10 +135,10 @@ public:
 private:
     int litPlanes() const { return std::min(m_layout.ColorCount, MaxPlanes); }
 
-    // The word of `group` in row y of plane c, counted in the stream's bits.
-    qsizetype wordIndex(qsizetype blockBits, int plane, int y, int group) const
+    // The first word of row y of plane c in the block starting at bit blockBits.
+    std::uint16_t *rowWords(qsizetype blockBits, int plane, int y)
     {
-        return (blockBits + plane * m_planeBits + qsizetype(y) * m_rowBits) / GroupPixels + group;
+        return m_words.data() + (blockBits + plane * m_planeBits + qsizetype(y) * m_rowBits) / GroupPixels;
     }
 
     const std::uint32_t *row(int y) const { return reinterpret_cast<const std::uint32_t *>(m_rows.constScanLine(y)); }
@@ -144,14 +149,16 @@ private:
     {
         PlaneLookup lookup(m_layout.ColorCount);
         const int planes = litPlanes();
-        std::uint16_t *words = m_words.data();
         for (int y = 0; y < m_height; ++y) {
             const std::uint32_t *pixels = row(y);
+            std::array<std::uint16_t *, MaxPlanes> targets{};
+            for (int c = 0; c < planes; ++c)
+                targets[std::size_t(c)] = rowWords(0, c, y);
             for (int group = 0; group * GroupPixels < m_width; ++group) {
                 std::array<std::uint16_t, MaxPlanes> acc{};
                 const int end = groupEnd(group);
                 for (int m = 0; m < end; ++m) {
-                    const std::uint32_t argb = argbAt(m_rows, pixels, group * GroupPixels + m);
+                    const std::uint32_t argb = pixels[group * GroupPixels + m] | m_opaqueBits;
                     if (argb == m_offArgb)
                         continue;
                     const std::uint8_t lit = lookup.planes(argb);
@@ -161,7 +168,7 @@ private:
                     }
                 }
                 for (int c = 0; c < planes; ++c)
-                    words[wordIndex(0, c, y, group)] = acc[std::size_t(c)];
+                    targets[std::size_t(c)][group] = acc[std::size_t(c)];
             }
         }
     }
@@ -182,32 +189,44 @@ private:
         return QuorvelHelper::GetGammaTable(m_layout.GreyLevels - 1, m_layout.Gamma);
     }
 
-    // Bit k of a level goes to block k, each block holding every plane.
+    // Bit k of a level goes to block k, each block holding every plane. The
+    // levels of eight pixels are one 8 × 8 bit matrix (pixel m in byte 7 − m);
+    // transposed, byte k holds bit k of each level with pixel m at bit 7 − m,
+    // which is the stream's byte of those pixels in block k.
     void packLevelBlocks()
     {
         const QuorvelHelper::GammaTable &gamma = gammaTable();
         const int planes = litPlanes();
         const int bits = m_layout.sampleBits();
         const qsizetype blockBits = m_planeBits * m_layout.ColorCount;
-        std::uint16_t *words = m_words.data();
         for (int y = 0; y < m_height; ++y) {
             const std::uint32_t *pixels = row(y);
+            std::array<std::array<std::uint16_t *, MaxSampleBits>, MaxPlanes> targets{};
+            for (int c = 0; c < planes; ++c) {
+                for (int k = 0; k < bits; ++k)
+                    targets[std::size_t(c)][std::size_t(k)] = rowWords(k * blockBits, c, y);
+            }
             for (int group = 0; group * GroupPixels < m_width; ++group) {
-                std::array<std::array<std::uint16_t, MaxSampleBits>, MaxPlanes> acc{};
+                // Per plane: pixels 0 … 7 and 8 … 15 of the group.
+                std::array<std::array<std::uint64_t, 2>, MaxPlanes> halves{};
                 const int end = groupEnd(group);
                 for (int m = 0; m < end; ++m) {
-                    const std::uint32_t argb = argbAt(m_rows, pixels, group * GroupPixels + m);
+                    const std::uint32_t argb = pixels[group * GroupPixels + m] | m_opaqueBits;
                     if (argb == m_offArgb)
                         continue;
                     const auto sample = levels(argb, gamma);
-                    for (int c = 0; c < planes; ++c) {
-                        for (auto level = unsigned(sample[std::size_t(c)]); level != 0; level &= level - 1)
-                            acc[std::size_t(c)][std::size_t(std::countr_zero(level))] |= m_masks[std::size_t(m)];
-                    }
+                    const int shift = 8 * (7 - m % 8);
+                    for (int c = 0; c < planes; ++c)
+                        halves[std::size_t(c)][std::size_t(m / 8)] |= std::uint64_t(sample[std::size_t(c)]) << shift;
                 }
                 for (int c = 0; c < planes; ++c) {
-                    for (int k = 0; k < bits; ++k)
-                        words[wordIndex(k * blockBits, c, y, group)] = acc[std::size_t(c)][std::size_t(k)];
+                    const std::uint64_t low = transposeBits(halves[std::size_t(c)][0]);
+                    const std::uint64_t high = transposeBits(halves[std::size_t(c)][1]);
+                    for (int k = 0; k < bits; ++k) {
+                        const auto lowByte = std::uint16_t((low >> (8 * k)) & 0xFF);
+                        const auto highByte = std::uint16_t((high >> (8 * k)) & 0xFF);
+                        targets[std::size_t(c)][std::size_t(k)][group] = std::uint16_t(lowByte | highByte << 8);
+                    }
                 }
             }
         }
@@ -223,7 +242,7 @@ private:
         for (int y = 0; y < m_height; ++y) {
             const std::uint32_t *pixels = row(y);
             for (int x = 0; x < m_width; ++x) {
-                const std::uint32_t argb = argbAt(m_rows, pixels, x);
+                const std::uint32_t argb = pixels[x] | m_opaqueBits;
                 if (argb == m_offArgb)
                     continue;
                 const auto sample = levels(argb, gamma);
@@ -244,6 +263,7 @@ private:
     int m_rowBits;
     qsizetype m_planeBits;
     std::array<std::uint16_t, GroupPixels> m_masks;
+    std::uint32_t m_opaqueBits;
     TUInt16DynArray m_words;
 };
 

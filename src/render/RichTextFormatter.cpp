@@ -402,16 +402,19 @@ void RichTextFormatter::addLinePieces(LinePieces &line, const QTextBlock &block,
         if (start >= end)
             continue;
         const QTextCharFormat format = fragment.charFormat();
-        const qreal startX = at.x() + textLine.cursorToX(start);
-        if (format.isImageFormat()) {
+        const bool picture = format.isImageFormat();
+        const bool filled = format.background().style() != Qt::NoBrush;
+        const qreal startX = picture || filled ? at.x() + textLine.cursorToX(start) : 0;
+        if (picture) {
             const QTextImageFormat image = format.toImageFormat();
             const QRectF rect(startX, lineTop + textLine.ascent() - image.height(), image.width(), image.height());
-            line.pieces.push_back({Piece::Picture, rect.left(), rect.right(), {}, rect, image.name(), {}});
+            line.pieces.push_back({Piece::Picture, rect.left(), rect.right(), {}, rect, image.name(), {}, {}});
             continue;
         }
-        if (format.background().style() != Qt::NoBrush) {
+        if (filled) {
             const QRectF rect(startX, lineTop, at.x() + textLine.cursorToX(end) - startX, textLine.height());
-            line.pieces.push_back({Piece::Fill, rect.left(), rect.right(), format.background().color(), rect, {}, {}});
+            line.pieces.push_back(
+                {Piece::Fill, rect.left(), rect.right(), format.background().color(), rect, {}, {}, {}});
         }
         const QColor colour = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
                                                                           : QColor(Qt::black);

@@ -203,6 +203,11 @@ TEST_F(ConveterTest, ScrollScreensSideBySideAreTheWholeStrip)
         {"Chinese", unifontRtf(chinese(23)), vaCenter},
         {"Latin with spacing", unifontRtf(QStringLiteral("Quorvel LED sign, line one")), vaBottom},
         {"centred", unifontRtf(QStringLiteral("AAAAAA BBBBBB CCCC"), QColor(0, 255, 0), QStringLiteral("\\qc")), vaTop},
+        // Each paragraph is a line of its own; both fit the screen's height.
+        {"two paragraphs",
+         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                        "\\f0\\fs16\\cf1 first paragraph of text\\par second\\par}"),
+         vaTop},
         {"decorated",
          QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;"
                         "\\red0\\green255\\blue0;}\\f0\\fs24\\cf1 plain \\ul underlined\\ulnone  \\cb2 shaded\\cb0  "
