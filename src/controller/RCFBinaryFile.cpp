@@ -3,6 +3,7 @@
 #include "ACFBinaryFile.h"
 #include "CCFBinaryFile.h"
 #include "DataStructBinaryWriter.h"
+#include "LanguageHandler.h"
 #include "PCFBinaryFile.h"
 #include "QvError.h"
 #include "TypeMatrixPickerManager.h"
@@ -42,7 +43,8 @@ RegionFileKind regionFileKind(RegionType kind)
     case rtTiming: return {mtTiming, makeFile<TimingACFBinaryFile>};
     case rtTempreture: return {mtTempreture, makeFile<TempretureACFBinaryFile>};
     }
-    throw QvError(QStringLiteral("不支持的区域类型。"));
+    throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.UnsupportedRegionKind"),
+                                                          QStringLiteral("不支持的区域类型。")));
 }
 
 std::unique_ptr<BinaryMatrixInfo> describe(MatrixType type, DataBase &source, const TLedFactory &display)

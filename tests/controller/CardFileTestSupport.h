@@ -10,6 +10,8 @@
 #include "uSystemConfigHandler.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

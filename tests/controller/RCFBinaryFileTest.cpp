@@ -238,6 +238,10 @@ TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
                   QStringLiteral("Class ClockMatrix not found"));
 
+    program.Regions().at(0)->Kind = RegionType(RegionTypeCount);
+    expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
+                  QStringLiteral("不支持的区域类型。"));
+
     program.Regions().at(0)->Empty = true;
     program.SetDynamicBackgroundEnabled(true);
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },

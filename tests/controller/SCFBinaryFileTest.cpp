@@ -1,5 +1,6 @@
 #include "CardFileTestSupport.h"
 
+#include "LanguageHandler.h"
 #include "SCFBinaryFile.h"
 #include "uMonitorInfo.h"
 
@@ -185,4 +186,31 @@ TEST_F(SCFBinaryFileTest, AShortBodyLeavesTheSignAsItWas)
     expectQvError([&] { SCFBinaryFile(sign, false).LoadFromBytes(image.bytes().left(60)); },
                   IBuffer::rangeErrorText());
     EXPECT_EQ(sign.Width, 1024);
+}
+
+TEST_F(SCFBinaryFileTest, MessagesInEnglish)
+{
+    QTemporaryDir root;
+    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Languages")));
+    for (const QString &name : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
+    QDomDocument document;
+    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
+    ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));
+    TLanguageHandler::SetInstance(&english);
+
+    sign.LineBlanking = 300;
+    expectQvError([&] { make(); },
+                  QStringLiteral("The card value LineBlanking is 300, outside the range 0 to 255 that the card accepts."));
+    sign.LineBlanking = 20;
+    sign.CommunicationParameter().NetWorkParameter().SetIp(QStringLiteral("a.b"));
+    expectQvError([&] { make(); }, QStringLiteral("The network address 'a.b' is not valid."));
+    GoldenRecord image = defaultImage();
+    image.u8(Body + 24, 0);
+    expectQvError([&] { SCFBinaryFile(sign, false).LoadFromBytes(image.bytes()); },
+                  QStringLiteral("The colour count 0 in the card's parameters is not valid."));
+    TMonitorInfo unplaced;
+    expectQvError([&] { SCFBinaryFile(unplaced, false).MakeBuffer(); },
+                  QStringLiteral("The screen's scan set -1 does not exist."));
 }
