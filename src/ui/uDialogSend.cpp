@@ -1,0 +1,325 @@
+#include "uDialogSend.h"
+
+#include "IBuffer.h"
+#include "LanguageHandler.h"
+#include "LanguageTranslator.h"
+#include "QvError.h"
+#include "RCFBinaryFile.h"
+#include "SCFBinaryFile.h"
+#include "uCommonFunctions.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+#include "uProtocolBase.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+// How long the success stays on screen before the window closes itself.
+constexpr unsigned long ClosePauseMs = 200;
+
+QString message(const char *key, const char *defaultText)
+{
+    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
+}
+
+QString sendFailure(const QString &reason)
+{
+    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SendDataFileFail"),
+                                                      QStringLiteral("发送失败，错误原因：%s。"), {reason});
+}
+
+// Group cards are known by name to the GPRS group settings, which keep no
+// list of names yet; until they do, no sign is sent as a group card.
+bool isColonyCard(const TMonitorInfo &)
+{
+    return false;
+}
+
+QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
+{
+    QList<const IBuffer *> buffers;
+    for (const std::unique_ptr<IBuffer> &member : members)
+        buffers.append(member.get());
+    return buffers;
+}
+
+} // namespace
+
+std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign)
+{
+    auto copy = std::make_unique<TMonitorInfo>();
+    copy->Assign(sign);
+    copy->SecondName = sign.SecondName;
+    return copy;
+}
+
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign)
+{
+    SCFBinaryFile file(sign, isColonyCard(sign));
+    std::unique_ptr<IBuffer> buffer = file.MakeBuffer();
+    buffer->Flip();
+    return buffer;
+}
+
+// --- TDlgSend ---
+
+TDlgSend::TDlgSend(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DlgSend"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("数据发送"));
+    setFixedSize(445, 159);
+
+    MemoStatus = new QPlainTextEdit(this);
+    MemoStatus->setObjectName(QStringLiteral("MemoStatus"));
+    MemoStatus->setGeometry(8, 8, 425, 89);
+    MemoStatus->setReadOnly(true);
+    MemoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(8, 104, 425, 17);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(8, 127, 425, 27);
+    LabelStatus = new QLabel(panel);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelProgress = new QLabel(panel);
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(LabelStatus, 1, Qt::AlignLeft);
+    row->addWidget(LabelProgress, 0, Qt::AlignRight);
+
+    TimerSend = new QTimer(this);
+    TimerSend->setObjectName(QStringLiteral("TimerSend"));
+    TimerSend->setInterval(10);
+    TimerSend->setSingleShot(true);
+    connect(TimerSend, &QTimer::timeout, this, &TDlgSend::TimerSendTimer);
+
+    TLanguageTranslator().TranslateForm(this);
+    LabelStatus->clear();
+    LabelProgress->clear();
+}
+
+TDlgSend::~TDlgSend()
+{
+    // The window cannot close while sending, so a running thread here means
+    // its owner went away: the thread stops talking to the card and ends.
+    if (m_thread) {
+        m_thread->Cancel();
+        m_thread->wait();
+    }
+}
+
+void TDlgSend::Execute(QWidget *owner, TLedFactory &display)
+{
+    auto *dialog = new TDlgSend(owner);
+    dialog->SetDisplay(&display);
+    dialog->exec();
+}
+
+void TDlgSend::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Restoring the window from the task bar must not send again.
+    if (!event->spontaneous())
+        TimerSend->start();
+}
+
+void TDlgSend::TimerSendTimer()
+{
+    TimerSend->stop();
+    StartSend();
+}
+
+void TDlgSend::StartSend()
+{
+    if (!Display || m_thread)
+        return;
+    Busy = 1;
+    m_thread = std::make_unique<TSendDataThread>(*Display);
+    TSendDataThread *thread = m_thread.get();
+    connect(thread, &TSendDataThread::statusChanged, this, &TDlgSend::ShowSendStatus);
+    connect(thread, &TSendDataThread::messageSent, this, &TDlgSend::WndProc);
+    connect(thread, &TSendDataThread::cardFactsRead, this, &TDlgSend::applyCardFacts);
+    connect(thread, &TSendDataThread::screenStateChanged, this, [this](int state) {
+        Display->MonitorInfo().DisplayInfo().SetScreenState(std::uint8_t(state));
+    });
+    // However the thread ends, the window can be closed afterwards.
+    connect(thread, &QThread::finished, this, [this] { Busy = 0; });
+    thread->start();
+}
+
+void TDlgSend::applyCardFacts()
+{
+    TControlCardInfo &facts = Display->MonitorInfo().ControlCardInfo();
+    facts.Assign(m_thread->Sign().ControlCardInfo());
+    Notify(facts.OnChange, &facts);
+    m_thread->CardFactsApplied();
+}
+
+void TDlgSend::closeEvent(QCloseEvent *event)
+{
+    if (Busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TDlgSend::reject()
+{
+    if (!Busy)
+        QDialog::reject();
+}
+
+void TDlgSend::WndProc(int message, int done, int count, int remaining)
+{
+    switch (message) {
+    case WM_SEND_PROGRESS: ShowProgress(done, count, remaining); break;
+    case WM_SEND_CLOSE: close(); break;
+    case WM_SEND_IDLE: Busy = 0; break;
+    }
+}
+
+void TDlgSend::ShowProgress(int done, int count, int remaining)
+{
+    int percent = count > 0 ? int(TruncToInt64(double(done) / count * 100)) : 0;
+    if (percent < 0 || percent > ProgressBar1->maximum())
+        percent = 0;
+    LabelProgress->setText(message("Comm.ProgressPrompt", "进度比例：") + QString::number(percent)
+                           + QLatin1Char('%'));
+    ProgressBar1->setValue(percent);
+
+    // The estimate counts at the serial line's rate whatever the connection;
+    // a sign without a baud rate shows no time left.
+    const int baudRate = Display ? Display->MonitorInfo().CommunicationParameter().SerialPortParameter().BaudRate() : 0;
+    const qint64 seconds = baudRate > 0 ? std::max<qint64>(qint64(remaining) * 8 / baudRate, 0) : 0;
+    LabelStatus->setText(TLanguageHandler::Instance().FormatMessage(
+        QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {seconds}));
+}
+
+void TDlgSend::ShowSendStatus(const QString &text)
+{
+    LabelStatus->setText(text);
+    MemoStatus->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    MemoStatus->appendPlainText(text);
+}
+
+// --- TSendDataThread ---
+
+TSendDataThread::TSendDataThread(TLedFactory &display) : m_display(display), m_sign(MakeWorkingSign(display.MonitorInfo()))
+{
+}
+
+TSendDataThread::~TSendDataThread()
+{
+    wait();
+}
+
+void TSendDataThread::Cancel()
+{
+    m_cancelled = true;
+    m_manager.Cancel();
+    m_factsApplied.release();
+}
+
+void TSendDataThread::run()
+{
+    const bool sent = Run();
+    emit messageSent(TDlgSend::WM_SEND_IDLE, 0, 0, 0);
+    if (sent) {
+        msleep(ClosePauseMs);
+        emit messageSent(TDlgSend::WM_SEND_CLOSE, 0, 0, 0);
+    }
+}
+
+bool TSendDataThread::Run()
+{
+    try {
+        return sendContent();
+    } catch (const QvError &error) {
+        SetStatus(sendFailure(error.message()));
+    } catch (const std::exception &error) {
+        SetStatus(sendFailure(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        SetStatus(sendFailure(QStringLiteral("unknown error")));
+    }
+    return false;
+}
+
+bool TSendDataThread::sendContent()
+{
+    SetStatus(message("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."));
+    if (m_manager.QueryControlCard(*m_sign)->Status != rcSuccess) {
+        SetStatus(message("Comm.ProtocolFail", "操作失败，请检查串口或网络是否正常。"));
+        return false;
+    }
+    // The content is built in the word order of the model the card reported,
+    // which the build reads from the display's sign.
+    emit cardFactsRead();
+    m_factsApplied.acquire();
+    if (m_cancelled)
+        return false;
+
+    SetStatus(message("Comm.MakingMonitorFile", "正在生成屏参文件..."));
+    const std::unique_ptr<IBuffer> signFile = MakeSignParameterBuffer(*m_sign);
+    SetStatus(message("Comm.SendingMonitorFile", "正在发送屏参文件..."));
+    ProtocolResultPtr result =
+        m_manager.SendBufferAsFile(*m_sign, pcScreenParamFile, QStringLiteral("ALL.SCF"), *signFile);
+    if (result->Status != rcSuccess) {
+        SetStatus(sendFailure(result->ErrorText));
+        return false;
+    }
+
+    SetStatus(message("Comm.MakingDataFile", "正在生成内容数据..."));
+    const RCFBinaryFile content(m_display, BuildSettings::CardWordOrder);
+    if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize()) {
+        SetStatus(message("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
+        return false;
+    }
+
+    SetStatus(message("Comm.SendingDataFile", "内容数据准备完毕，开始发送..."));
+    const std::uint8_t screenBefore = m_sign->DisplayInfo().ScreenState();
+    m_manager.OnProgress = [this](int done, int count, int remaining) { Progress(done, count, remaining); };
+    result = m_manager.SendProgramBuffers(*m_sign, pcProgramFile, content.Names(), buffersOf(content.Members()));
+    m_manager.OnProgress = nullptr;
+    reportScreenState(screenBefore);
+    if (result->Status != rcSuccess) {
+        SetStatus(sendFailure(result->ErrorText));
+        return false;
+    }
+    SetStatus(message("Comm.SendDataFileSuccess", "发送成功。"));
+    return true;
+}
+
+void TSendDataThread::SetStatus(const QString &text)
+{
+    emit statusChanged(text);
+}
+
+void TSendDataThread::Progress(int done, int count, int remaining)
+{
+    emit messageSent(TDlgSend::WM_SEND_PROGRESS, done, count, remaining);
+}
+
+// The transfer switches the screen off first and on again after saving; a
+// failure between leaves it off.
+void TSendDataThread::reportScreenState(std::uint8_t before)
+{
+    const std::uint8_t after = m_sign->DisplayInfo().ScreenState();
+    if (after != before)
+        emit screenStateChanged(after);
+}

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "BufferManager.h"
+#include "CardModelWriter.h"
+#include "IBuffer.h"
+#include "TestSupport.h"
+#include "UiServices.h"
+#include "uCardModelInfo.h"
+#include "uColorFilter.h"
+#include "uLedFactory.h"
+#include "uProjectHandler.h"
+#include "uRegionKinds.h"
+#include "uScanSetInfo.h"
+#include "uSystemConfigHandler.h"
+#include "uTextRegionInfo.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// What the send and USB-export windows need around them: a program folder
+// with a settings store (default scan set) and a card-model table of its own,
+// the real region kinds, and a project of text regions saved to a project file
+// and read back, as the main window hands a display to these windows.
+namespace CardRoadTest {
+
+// Polls until the condition holds or the time is up, keeping the GUI thread's
+// queue running; true when it held. Only waits for another thread, never
+// measures time.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+inline CardModelEntry model(const char *name, std::int64_t memoryKb, bool bigEndianWords = false)
+{
+    CardModelEntry entry;
+    entry.Name = QString::fromLatin1(name);
+    entry.MaxWidth = 2048;
+    entry.MaxHeight = 512;
+    entry.MaxPixels = 2048 * 512;
+    entry.ColorCount = 1;
+    entry.MemorySize = memoryKb;
+    entry.MaxPrograms = 8;
+    entry.MaxRegions = 8;
+    entry.AllowText = true;
+    entry.MaxTexts = 8;
+    entry.BigEndianWords = bigEndianWords;
+    return entry;
+}
+
+// "M8" (4 MB), "M7" (big-endian words) and "U256" (256 KB of memory).
+inline QList<CardModelEntry> models()
+{
+    return {model("M8", 4096), model("M7", 2048, true), model("U256", 256)};
+}
+
+// A red text in the pinned font, 16 pixels high.
+inline QString redTextRtf(const QString &text)
+{
+    return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                          "\\f0\\fs24\\cf1 %1\\par}")
+        .arg(text);
+}
+
+class Environment
+{
+public:
+    Environment() : m_savedFilter(GetColorFilter())
+    {
+        EXPECT_TRUE(m_folder.isValid());
+        QDir(m_folder.path()).mkpath(QStringLiteral("config"));
+        QDir(m_folder.path()).mkpath(QStringLiteral("Project"));
+        QDir(m_folder.path()).mkpath(QStringLiteral("bin"));
+        m_store = std::make_unique<TSystemConfigHandler>(m_folder.path());
+        EXPECT_TRUE(m_store->SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, TSystemConfigHandler::ssmAdd));
+        TSystemConfigHandler::SetInstance(m_store.get());
+        QFile table(m_store->GetConfigFolder() + QStringLiteral("CardModels.dll"));
+        EXPECT_TRUE(table.open(QIODevice::WriteOnly));
+        table.write(CardModelWriter::table(models(), 0x3C));
+        table.close();
+        m_cardModels = std::make_unique<TCardModelInfoHandler>(m_store->GetConfigFolder());
+        TCardModelInfoHandler::SetInstance(m_cardModels.get());
+        RegisterRegionKinds();
+    }
+    ~Environment()
+    {
+        TCardModelInfoHandler::SetInstance(nullptr);
+        TSystemConfigHandler::SetInstance(nullptr);
+        GetColorFilter() = m_savedFilter;
+    }
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+    TSystemConfigHandler &store() { return *m_store; }
+    QString path(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+
+private:
+    TColorFilter m_savedFilter;
+    QTemporaryDir m_folder;
+    std::unique_ptr<TSystemConfigHandler> m_store;
+    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
+};
+
+// A one-colour sign of `width` × 32 on card model `cardModel` with one program
+// of the given texts, one text region each, side by side.
+struct ProjectSpec
+{
+    int width = 128;
+    QString cardModel = QStringLiteral("M8");
+    QStringList texts{QStringLiteral("AB CD EF GH"), QStringLiteral("12 34 56 78 90")};
+    // Applied to the sign before the project is saved (its connection, …).
+    std::function<void(TMonitorInfo &)> setUpSign;
+};
+
+// The project written by the project handler and read back: what the main
+// window holds when the user presses Send.
+class Project
+{
+public:
+    Project(Environment &environment, const ProjectSpec &spec)
+    {
+        TLedFactoryList built;
+        auto display = std::make_unique<TLedFactory>();
+        TMonitorInfo &sign = display->MonitorInfo();
+        sign.SetName(QStringLiteral("Screen1"));
+        sign.Width = spec.width;
+        sign.Height = 32;
+        sign.SetScanSetIndex(0);
+        sign.ControlCardInfo().SetModel(spec.cardModel);
+        sign.ControlCardInfo().SetColorCount(1);
+        if (spec.setUpSign)
+            spec.setUpSign(sign);
+        TProgramInfo *program = display->Programs().add(std::make_unique<TProgramInfo>(nullptr, spec.width, 32));
+        const int regionWidth = spec.width / int(spec.texts.size());
+        for (qsizetype i = 0; i < spec.texts.size(); ++i) {
+            TRegionBaseInfo place;
+            place.SetX(int(i) * regionWidth);
+            place.SetY(0);
+            place.SetWidth(regionWidth);
+            place.SetHeight(32);
+            auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, spec.width, 32);
+            region->SetRtfText(redTextRtf(spec.texts.at(i)));
+            program->Regions().add(std::move(region));
+        }
+        built.add(std::move(display));
+        const QString fileName = environment.path(QStringLiteral("Project/Test.qvp"));
+        GetProjectHandler().SaveToFile(built, fileName);
+        GetProjectHandler().LoadFromFile(list, fileName);
+        EXPECT_EQ(list.count(), 1);
+    }
+
+    TLedFactory &display() { return *list.at(0); }
+    TMonitorInfo &sign() { return display().MonitorInfo(); }
+
+    TLedFactoryList list;
+};
+
+inline QByteArray bytesOf(const IBuffer &buffer)
+{
+    return BufferManager::BufferToBytes(buffer);
+}
+
+inline QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Message boxes answered at once and kept for the test.
+class RecordingUiServices : public UiServices
+{
+public:
+    struct Shown
+    {
+        Icon icon;
+        QString text;
+        QString caption;
+    };
+
+    void showMessage(QObject *, Icon icon, const QString &text, const QString &caption) override
+    {
+        messages.append({icon, text, caption});
+    }
+    Answer askYesNo(QObject *, const QString &, const QString &, bool) override { return No; }
+    QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
+    QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
+
+    QList<Shown> messages;
+};
+
+// Installs recording message boxes for the object's lifetime.
+class ScopedUiServices
+{
+public:
+    ScopedUiServices() : m_services(std::make_shared<RecordingUiServices>()), m_previous(UiServices::install(m_services)) {}
+    ~ScopedUiServices() { UiServices::install(m_previous); }
+
+    RecordingUiServices &operator*() { return *m_services; }
+    RecordingUiServices *operator->() { return m_services.get(); }
+
+private:
+    std::shared_ptr<RecordingUiServices> m_services;
+    std::shared_ptr<UiServices> m_previous;
+};
+
+} // namespace CardRoadTest

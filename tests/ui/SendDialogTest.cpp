@@ -1,0 +1,336 @@
+#include "CardRoadTestSupport.h"
+
+#include "LanguageHandler.h"
+#include "RCFBinaryFile.h"
+#include "SCFBinaryFile.h"
+#include "SimulatedCard.h"
+#include "uDialogSend.h"
+#include "uProtocolManager.h"
+
+#include <QDomDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSet>
+
+using namespace CardRoadTest;
+
+namespace {
+
+enum class Line { Serial, Udp };
+
+// Every protocol wait shortened: one second of a reply delay lasts `milliseconds`.
+class ScopedTimeUnit
+{
+public:
+    explicit ScopedTimeUnit(int milliseconds) : m_previous(ProtocolManager::MillisecondsPerSecond())
+    {
+        ProtocolManager::SetMillisecondsPerSecond(milliseconds);
+    }
+    ~ScopedTimeUnit() { ProtocolManager::SetMillisecondsPerSecond(m_previous); }
+
+private:
+    int m_previous;
+};
+
+// A sign whose connection reaches the card: its pseudo-terminal or its UDP port on 127.0.0.1.
+std::function<void(TMonitorInfo &)> connectTo(SimulatedCard &card, Line line)
+{
+    return [&card, line](TMonitorInfo &sign) {
+        TCommunicationParameter &connection = sign.CommunicationParameter();
+        connection.SerialPortParameter().SetBaudRate(57600);
+        if (line == Line::Serial) {
+            connection.SetCommunicationType(TProtocolType::SerialPort);
+            connection.SerialPortParameter().SetPortName(card.startSerial());
+        } else {
+            connection.SetCommunicationType(TProtocolType::Udp);
+            connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+            connection.NetWorkParameter().SetPort(card.startUdp());
+        }
+    };
+}
+
+constexpr int PacketData = 512 - 44;
+const QString QueryRequest = QStringLiteral("54 P,V,D,d,w,b,T,I,i,S,W,H,c,g,");
+
+// The packets of a file as the card receives them, "code name@offset+length":
+// full packets, then a shorter last one (empty when the size is a multiple).
+QStringList packetsOf(int code, const QString &name, int size)
+{
+    QStringList packets;
+    for (int offset = 0; offset <= size; offset += PacketData)
+        packets.append(QStringLiteral("%1 %2@%3+%4").arg(code).arg(name).arg(offset).arg(std::min(PacketData, size - offset)));
+    return packets;
+}
+
+const QString Connecting = QStringLiteral("正在连接控制卡，请稍候...");
+const QString ConnectFailed = QStringLiteral("操作失败，请检查串口或网络是否正常。");
+const QString MakingSignFile = QStringLiteral("正在生成屏参文件...");
+const QString SendingSignFile = QStringLiteral("正在发送屏参文件...");
+const QString MakingContent = QStringLiteral("正在生成内容数据...");
+const QString SendingContent = QStringLiteral("内容数据准备完毕，开始发送...");
+const QString Sent = QStringLiteral("发送成功。");
+const QString OutOfCapacity = QStringLiteral("发送失败，发送的内容大小超出卡得剩余容量。");
+
+// A send window on a display, watched from outside: the log's lines, the
+// progress bar's values and whether the window still exists.
+class SendWindow
+{
+public:
+    explicit SendWindow(TLedFactory &display) : window(new TDlgSend)
+    {
+        window->SetDisplay(&display);
+        auto *memo = window->findChild<QPlainTextEdit *>(QStringLiteral("MemoStatus"));
+        QObject::connect(memo, &QPlainTextEdit::textChanged, [this, memo] { log = memo->toPlainText(); });
+        auto *bar = window->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+        QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) { progress.append(value); });
+        window->show();
+    }
+    ~SendWindow() { delete window.data(); }
+
+    // The status texts of the log (every second line; the others are times).
+    QStringList statusLines() const
+    {
+        const QStringList lines = log.split(QLatin1Char('\n'));
+        QStringList texts;
+        for (qsizetype i = 1; i < lines.size(); i += 2)
+            texts.append(lines.at(i));
+        return texts;
+    }
+
+    // A line shows the thread has started, and its last message makes the
+    // window closable, after every line it logged.
+    bool finished()
+    {
+        return waitUntil([this] { return window.isNull() || (!log.isEmpty() && !window->IsBusy()); });
+    }
+
+    QPointer<TDlgSend> window;
+    QString log;
+    QList<int> progress;
+};
+
+// The progress bar's values for files of these sizes, as it changes them.
+QList<int> expectedProgress(const QList<int> &sizes)
+{
+    QList<int> values;
+    int shown = 0;
+    for (int size : sizes) {
+        const int count = size / PacketData + 1;
+        for (int done = 1; done <= count; ++done) {
+            const int percent = done * 100 / count;
+            if (percent != shown)
+                values.append(percent);
+            shown = percent;
+        }
+    }
+    return values;
+}
+
+class SendEndToEnd : public testing::TestWithParam<Line>
+{
+protected:
+    Environment environment;
+    SimulatedCard card;
+    ScopedTimeUnit timeUnit{200};
+};
+
+} // namespace
+
+TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
+{
+    TestSupport::expectPinnedFontAvailable();
+    ProjectSpec spec;
+    spec.setUpSign = connectTo(card, GetParam());
+    Project project(environment, spec);
+    QSet<QThread *> changeThreads;
+    project.display().SetOnChange([&](void *) { changeThreads.insert(QThread::currentThread()); });
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+
+    EXPECT_EQ(send.statusLines(),
+              QStringList({Connecting, MakingSignFile, SendingSignFile, MakingContent, SendingContent, Sent}));
+    // What the card reported is in the model, set on the GUI thread.
+    EXPECT_EQ(project.sign().ControlCardInfo().Capacity(), 1048576);
+    EXPECT_EQ(project.sign().DisplayInfo().ScreenState(), 1);
+    EXPECT_EQ(changeThreads, QSet<QThread *>({QThread::currentThread()}));
+
+    const QByteArray signFile = bytesOf(*SCFBinaryFile(project.sign(), false).MakeBuffer());
+    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf"}));
+    QStringList expected = QStringList{QueryRequest} + packetsOf(0, QStringLiteral("ALL.SCF"), int(signFile.size()))
+        + QStringList{QStringLiteral("50 S0"), QStringLiteral("20 CLEAR_CONTENT")};
+    QList<int> sizes;
+    for (qsizetype i = 0; i < content.Names().size(); ++i) {
+        const QByteArray member = bytesOf(*content.Members().at(std::size_t(i)));
+        EXPECT_EQ(card.file(content.Names().at(i)), member) << content.Names().at(i).toStdString();
+        expected += packetsOf(4, content.Names().at(i), int(member.size()));
+        sizes.append(int(member.size()));
+    }
+    expected += QStringList{QStringLiteral("21 SAVE_CONTENT"), QStringLiteral("50 S1")};
+    EXPECT_EQ(card.file(QStringLiteral("ALL.SCF")), signFile);
+    EXPECT_EQ(card.summaries(), expected);
+    EXPECT_EQ(send.progress, expectedProgress(sizes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEnd, testing::Values(Line::Serial, Line::Udp),
+                         [](const auto &info) { return info.param == Line::Serial ? "Serial" : "Udp"; });
+
+namespace {
+
+struct FailureCase
+{
+    const char *name;
+    std::function<void(SimulatedCard &)> setUpCard;
+    QStringList statusLines;
+    // The requests the card sees, after the query.
+    std::function<bool(const QStringList &summaries)> requestsAfterQuery;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+bool onlySignFilePackets(const QStringList &summaries)
+{
+    return !summaries.isEmpty() && std::all_of(summaries.begin(), summaries.end(), [](const QString &summary) {
+        return summary.startsWith(QStringLiteral("0 ALL.SCF@"));
+    });
+}
+
+class SendFailures : public testing::TestWithParam<FailureCase>
+{
+protected:
+    Environment environment;
+    SimulatedCard card;
+    ScopedTimeUnit timeUnit{20};
+};
+
+} // namespace
+
+TEST_P(SendFailures, EndWithOneFailureLineAndAClosableWindow)
+{
+    const FailureCase &c = GetParam();
+    c.setUpCard(card);
+    ProjectSpec spec;
+    spec.setUpSign = connectTo(card, Line::Udp);
+    Project project(environment, spec);
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(send.finished());
+    EXPECT_EQ(send.statusLines(), c.statusLines);
+    QStringList requests = card.summaries();
+    while (!requests.isEmpty() && requests.first() == QueryRequest)
+        requests.removeFirst();
+    EXPECT_TRUE(c.requestsAfterQuery(requests)) << requests.join(QLatin1Char('|')).toStdString();
+
+    send.window->close();
+    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "freed when it closes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SendFailures,
+    testing::Values(
+        FailureCase{"SilentCard", [](SimulatedCard &card) { card.setSilent(true); }, {Connecting, ConnectFailed},
+                    [](const QStringList &requests) { return requests.isEmpty(); }},
+        FailureCase{"ContentAboveTheFreeCapacity",
+                    [](SimulatedCard &card) { card.setCardInfoReply("PM8,V1.0,D1000,c1,g0,"); },
+                    {Connecting, MakingSignFile, SendingSignFile, MakingContent, OutOfCapacity},
+                    onlySignFilePackets},
+        FailureCase{"SignFileRefused",
+                    [](SimulatedCard &card) {
+                        card.answerWhen([](const SimulatedCard::Request &request) { return request.isFilePacket(); }, "7");
+                    },
+                    {Connecting, MakingSignFile, SendingSignFile, QStringLiteral("发送失败，错误原因：。")},
+                    onlySignFilePackets}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SendDialog, CannotBeClosedWhileTheTransferRuns)
+{
+    Environment environment;
+    SimulatedCard card;
+    card.setSilent(true);
+    ScopedTimeUnit timeUnit(50);
+    ProjectSpec spec;
+    spec.setUpSign = connectTo(card, Line::Udp);
+    Project project(environment, spec);
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window->IsBusy(); }));
+    send.window->close();
+    EXPECT_TRUE(send.window->isVisible());
+    send.window->reject(); // the Escape key
+    EXPECT_TRUE(send.window->isVisible());
+
+    ASSERT_TRUE(send.finished());
+    send.window->close();
+    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); }));
+}
+
+namespace {
+
+struct ProgressCase
+{
+    int done, count, remaining, baudRate;
+    int percent;
+    int seconds;
+};
+
+} // namespace
+
+TEST(SendDialog, ShowsThePercentageAndTheTimeLeft)
+{
+    const ProgressCase cases[] = {
+        {3, 8, 0, 57600, 37, 0},     // truncated
+        {8, 8, -20, 57600, 100, 0},  // the last packet overshoots the file
+        {1, 8, 7200, 57600, 12, 1},  // 57,600 bits of 7,200 bytes
+        {1, 2, 7200, 0, 50, 0},      // no baud rate
+        {9, 8, 100, 9600, 0, 0},     // above the bar's range
+        {0, 0, 100, 9600, 0, 0},     // no packets
+    };
+    TLedFactory display;
+    TDlgSend window;
+    window.SetDisplay(&display);
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    auto *status = window.findChild<QLabel *>(QStringLiteral("LabelStatus"));
+    auto *progress = window.findChild<QLabel *>(QStringLiteral("LabelProgress"));
+    for (const ProgressCase &c : cases) {
+        display.MonitorInfo().CommunicationParameter().SerialPortParameter().SetBaudRate(c.baudRate);
+        window.ShowProgress(c.done, c.count, c.remaining);
+        EXPECT_EQ(bar->value(), c.percent) << c.done << "/" << c.count;
+        EXPECT_EQ(progress->text(), QStringLiteral("进度比例：%1%").arg(c.percent));
+        EXPECT_EQ(status->text(), QStringLiteral("剩余时间：约%1秒").arg(c.seconds)) << c.remaining;
+    }
+}
+
+TEST(SendDialog, InEnglish)
+{
+    Environment environment;
+    QTemporaryDir root;
+    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Languages")));
+    for (const QString &name : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
+    QDomDocument document;
+    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
+    ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));
+    TLanguageHandler::SetInstance(&english);
+
+    SimulatedCard card;
+    card.setSilent(true);
+    ScopedTimeUnit timeUnit(10);
+    ProjectSpec spec;
+    spec.setUpSign = connectTo(card, Line::Udp);
+    Project project(environment, spec);
+    SendWindow send(project.display());
+    EXPECT_EQ(send.window->windowTitle(), QStringLiteral("Sending data"));
+    ASSERT_TRUE(send.finished());
+    EXPECT_EQ(send.statusLines(), QStringList({"Connecting to the controller card, please wait...",
+                                               "The operation failed. Please check the serial port or the network."}));
+    send.window->ShowProgress(1, 2, 0);
+    EXPECT_EQ(send.window->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text(), QStringLiteral("Progress:50%"));
+    TLanguageHandler::SetInstance(nullptr);
+}
