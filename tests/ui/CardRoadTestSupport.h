@@ -3,6 +3,7 @@
 #include "BufferManager.h"
 #include "CardModelWriter.h"
 #include "IBuffer.h"
+#include "LanguageHandler.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "uCardModelInfo.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -122,11 +124,14 @@ private:
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
 };
 
-// A one-colour sign of `width` × 32 on card model `cardModel` with one program
-// of the given texts, one text region each, side by side.
+// A one-colour sign of `width` × `height` on card model `cardModel` with one
+// program of the given texts, one text region each, side by side (or all at
+// the left edge, overlapping).
 struct ProjectSpec
 {
     int width = 128;
+    int height = 32;
+    bool overlapping = false;
     QString cardModel = QStringLiteral("M8");
     QStringList texts{QStringLiteral("AB CD EF GH"), QStringLiteral("12 34 56 78 90")};
     // Applied to the sign before the project is saved (its connection, …).
@@ -145,21 +150,22 @@ public:
         TMonitorInfo &sign = display->MonitorInfo();
         sign.SetName(QStringLiteral("Screen1"));
         sign.Width = spec.width;
-        sign.Height = 32;
+        sign.Height = spec.height;
         sign.SetScanSetIndex(0);
         sign.ControlCardInfo().SetModel(spec.cardModel);
         sign.ControlCardInfo().SetColorCount(1);
         if (spec.setUpSign)
             spec.setUpSign(sign);
-        TProgramInfo *program = display->Programs().add(std::make_unique<TProgramInfo>(nullptr, spec.width, 32));
+        TProgramInfo *program =
+            display->Programs().add(std::make_unique<TProgramInfo>(nullptr, spec.width, spec.height));
         const int regionWidth = spec.width / int(spec.texts.size());
         for (qsizetype i = 0; i < spec.texts.size(); ++i) {
             TRegionBaseInfo place;
-            place.SetX(int(i) * regionWidth);
+            place.SetX(spec.overlapping ? 0 : int(i) * regionWidth);
             place.SetY(0);
             place.SetWidth(regionWidth);
-            place.SetHeight(32);
-            auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, spec.width, 32);
+            place.SetHeight(spec.height);
+            auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, spec.width, spec.height);
             region->SetRtfText(redTextRtf(spec.texts.at(i)));
             program->Regions().add(std::move(region));
         }
@@ -186,6 +192,31 @@ inline QByteArray readFile(const QString &name)
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The shipped English language file as the process-wide texts while it lives.
+class ScopedEnglish
+{
+public:
+    ScopedEnglish()
+    {
+        const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
+        QDir(m_root.path()).mkdir(QStringLiteral("Languages"));
+        for (const QString &name : shipped.entryList(QDir::Files))
+            QFile::copy(shipped.filePath(name), QDir(m_root.path()).filePath(QStringLiteral("Languages/") + name));
+        m_handler = std::make_unique<TLanguageHandler>(&m_document, nullptr,
+                                                       TLanguageHandler::Environment{m_root.path(), 1033});
+        EXPECT_EQ(m_handler->GetCurrentLanguageCode(), QStringLiteral("en"));
+        TLanguageHandler::SetInstance(m_handler.get());
+    }
+    ~ScopedEnglish() { TLanguageHandler::SetInstance(nullptr); }
+    ScopedEnglish(const ScopedEnglish &) = delete;
+    ScopedEnglish &operator=(const ScopedEnglish &) = delete;
+
+private:
+    QTemporaryDir m_root;
+    QDomDocument m_document;
+    std::unique_ptr<TLanguageHandler> m_handler;
+};
 
 // Message boxes answered at once and kept for the test.
 class RecordingUiServices : public UiServices

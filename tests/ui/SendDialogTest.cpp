@@ -1,13 +1,11 @@
 #include "CardRoadTestSupport.h"
 
-#include "LanguageHandler.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
 #include "SimulatedCard.h"
 #include "uDialogSend.h"
 #include "uProtocolManager.h"
 
-#include <QDomDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -309,16 +307,7 @@ TEST(SendDialog, ShowsThePercentageAndTheTimeLeft)
 TEST(SendDialog, InEnglish)
 {
     Environment environment;
-    QTemporaryDir root;
-    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Languages")));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
-    QDomDocument document;
-    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
-    ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));
-    TLanguageHandler::SetInstance(&english);
-
+    ScopedEnglish english;
     SimulatedCard card;
     card.setSilent(true);
     ScopedTimeUnit timeUnit(10);
@@ -332,5 +321,4 @@ TEST(SendDialog, InEnglish)
                                                "The operation failed. Please check the serial port or the network."}));
     send.window->ShowProgress(1, 2, 0);
     EXPECT_EQ(send.window->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text(), QStringLiteral("Progress:50%"));
-    TLanguageHandler::SetInstance(nullptr);
 }

@@ -1,0 +1,402 @@
+#include "CardRoadTestSupport.h"
+
+#include "DCFBinaryFile.h"
+#include "RCFBinaryFile.h"
+#include "SCFBinaryFile.h"
+#include "UsbForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtEndian>
+
+using namespace CardRoadTest;
+
+namespace {
+
+const QString Success = QStringLiteral("文件已成功导入到U盘。");
+const QString WriteFailed = QStringLiteral("导入U盘失败。");
+const QString TooLarge = QStringLiteral("导入U盘失败，生成的内容大小超出卡得剩余容量。");
+
+int word(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+int int32(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+RemovableDrive fatDrive(const QString &mountPoint, const QString &fileSystem = QStringLiteral("vfat"))
+{
+    return {mountPoint, QStringLiteral("/dev/sdz1"), fileSystem, mountPoint + QStringLiteral(" (sdz1)")};
+}
+
+// An export window on a display, with the drives its lister reports.
+class UsbWindow
+{
+public:
+    UsbWindow(TLedFactory &display, QList<RemovableDrive> drives)
+        : drives(std::move(drives)), window(nullptr, [this] { return this->drives; })
+    {
+        window.SetDisplay(&display);
+        window.show();
+    }
+
+    template <typename Control>
+    Control *control(const char *name)
+    {
+        return window.findChild<Control *>(QString::fromLatin1(name));
+    }
+
+    QString prompt() { return control<QLabel>("LabelPrompt")->text(); }
+    bool showsFailure() { return control<QLabel>("ImageFail")->isVisible() && !control<QLabel>("ImageSuccess")->isVisible(); }
+    bool showsSuccess() { return control<QLabel>("ImageSuccess")->isVisible() && !control<QLabel>("ImageFail")->isVisible(); }
+
+    // Presses Export and waits until the window is usable again.
+    bool exportFiles()
+    {
+        control<QPushButton>("btnExport")->click();
+        return waitUntil([this] { return window.IsIdle(); });
+    }
+
+    QList<RemovableDrive> drives;
+    TDlgUsbForm window;
+};
+
+class UsbExport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestSupport::expectPinnedFontAvailable();
+        ASSERT_TRUE(drive.isValid());
+    }
+
+    QString onDrive(const QString &name) const { return QDir(drive.path()).filePath(name); }
+    QStringList filesOnDrive() const { return QDir(drive.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    Environment environment;
+    ScopedUiServices boxes;
+    QTemporaryDir drive;
+};
+
+// The container's members: [offset, end) and name, from its directory.
+struct Member
+{
+    int begin, end;
+    QString name;
+};
+
+QList<Member> membersOf(const QByteArray &container)
+{
+    const int count = word(container, 10);
+    QList<Member> members;
+    for (int i = 0; i < count; ++i) {
+        const int entry = 12 + 20 * i;
+        const int next = i + 1 < count ? int32(container, entry + 20) : int(container.size());
+        members.append({int32(container, entry), next, QString::fromLatin1(container.mid(entry + 4, 16)).remove(QChar(0))});
+    }
+    return members;
+}
+
+} // namespace
+
+TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
+{
+    Project project(environment, ProjectSpec{});
+    for (const char *old : {"ALL.dcf", "ALL.dcx"}) {
+        QFile file(onDrive(QString::fromLatin1(old)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("settings of an earlier export");
+    }
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), Success);
+    EXPECT_TRUE(usb.showsSuccess());
+    EXPECT_EQ(filesOnDrive(), QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
+    const QByteArray signFile = bytesOf(*SCFBinaryFile(project.sign(), false).MakeBuffer());
+    EXPECT_EQ(readFile(onDrive("ALL.scf")), signFile);
+    EXPECT_EQ(readFile(onDrive("ALL.scx")), signFile);
+
+    RCFBinaryFile content(project.display(), BuildSettings::BothWordOrders);
+    const QByteArray big = readFile(onDrive("ALL.rcf"));
+    const QByteArray little = readFile(onDrive("ALL.rcx"));
+    EXPECT_EQ(big, bytesOf(*content.MakeBuffer()));
+    content.UseSecondMembers = true;
+    EXPECT_EQ(little, bytesOf(*content.MakeBuffer()));
+
+    // The two containers differ only by the two bytes of words inside the
+    // region files' matrices.
+    ASSERT_EQ(big.size(), little.size());
+    const QList<Member> members = membersOf(big);
+    ASSERT_EQ(members.size(), 4);
+    EXPECT_EQ(big.left(members.first().begin), little.left(members.first().begin)) << "header and directory";
+    int swappedWords = 0;
+    for (const Member &member : members) {
+        const QByteArray a = big.mid(member.begin, member.end - member.begin);
+        const QByteArray b = little.mid(member.begin, member.end - member.begin);
+        if (!member.name.endsWith(QStringLiteral(".acf"))) {
+            EXPECT_EQ(a, b) << member.name.toStdString();
+            continue;
+        }
+        EXPECT_EQ(a.left(10), b.left(10)) << "the region file's header";
+        for (int i = 10; i < a.size(); ++i) {
+            if (a[i] == b[i])
+                continue;
+            ASSERT_LT(i + 1, a.size());
+            EXPECT_TRUE(a[i] == b[i + 1] && a[i + 1] == b[i]) << member.name.toStdString() << " at " << i;
+            ++swappedWords;
+            ++i;
+        }
+    }
+    EXPECT_GT(swappedWords, 0) << "the texts' words tell the orders apart";
+}
+
+TEST_F(UsbExport, APendingSettingAddsTheDeviceControlFileAndClearsItsCheckBox)
+{
+    Project project(environment, ProjectSpec{});
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    auto *brightness = usb.control<QCheckBox>("chkAlertLight");
+    EXPECT_FALSE(brightness->isChecked());
+    brightness->setChecked(true);
+    usb.control<QRadioButton>("optAutoLight")->setChecked(true);
+    usb.control<QSpinBox>("edtLight")->setValue(9);
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), Success);
+    EXPECT_EQ(filesOnDrive(), QStringList({"ALL.dcf", "ALL.dcx", "ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
+    const QByteArray settings = readFile(onDrive("ALL.dcf"));
+    EXPECT_EQ(readFile(onDrive("ALL.dcx")), settings);
+    EXPECT_EQ(settings, bytesOf(*DCFBinaryFile(project.sign()).MakeBuffer()));
+    EXPECT_EQ(word(settings, 10), 384) << "automatic brightness";
+    EXPECT_EQ(word(settings, 12), 9);
+    EXPECT_FALSE(brightness->isChecked());
+    EXPECT_EQ(project.sign().BrightnessState, 2) << "the state stays for the project";
+    EXPECT_EQ(project.sign().ClockState, 0);
+}
+
+TEST_F(UsbExport, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
+{
+    // One text region of nine pages of 1024 × 256 dots: about 295,000 bytes.
+    for (const char *model : {"U256", "M8"}) {
+        ProjectSpec spec;
+        spec.width = 1024;
+        spec.height = 256;
+        spec.cardModel = QString::fromLatin1(model);
+        spec.texts = {QString(1100, QLatin1Char('W'))};
+        Project project(environment, spec);
+        QTemporaryDir target;
+        UsbWindow usb(project.display(), {fatDrive(target.path())});
+        ASSERT_TRUE(usb.exportFiles()) << model;
+
+        const QStringList written = QDir(target.path()).entryList(QDir::Files);
+        if (QLatin1String(model) == QLatin1String("U256")) {
+            const std::int64_t size = RCFBinaryFile(project.display(), BuildSettings::CardWordOrder).GetContentSize();
+            EXPECT_GT(size, 256 * 1024);
+            EXPECT_LT(size, 300000);
+            EXPECT_EQ(usb.prompt(), TooLarge);
+            EXPECT_TRUE(usb.showsFailure());
+            EXPECT_TRUE(written.isEmpty());
+        } else {
+            EXPECT_EQ(usb.prompt(), Success) << "a card with the memory takes it";
+            EXPECT_EQ(written.size(), 4);
+        }
+        EXPECT_TRUE(usb.control<QPushButton>("btnExport")->isEnabled()) << "usable again";
+    }
+}
+
+namespace {
+
+struct WriteFailureCase
+{
+    const char *name;
+    // A folder standing where this file goes.
+    const char *blocked;
+    bool brightnessPending;
+    QStringList writtenAfter;
+};
+
+void PrintTo(const WriteFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UsbWriteFailures : public UsbExport, public testing::WithParamInterface<WriteFailureCase>
+{
+};
+
+} // namespace
+
+TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
+{
+    const WriteFailureCase &c = GetParam();
+    Project project(environment, ProjectSpec{});
+    ASSERT_TRUE(QDir(drive.path()).mkdir(QString::fromLatin1(c.blocked)));
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    usb.control<QCheckBox>("chkAlertLight")->setChecked(c.brightnessPending);
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_TRUE(usb.showsFailure());
+    EXPECT_EQ(filesOnDrive(), c.writtenAfter);
+    EXPECT_EQ(usb.control<QCheckBox>("chkAlertLight")->isChecked(), c.brightnessPending) << "nothing was applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsbWriteFailures,
+    testing::Values(WriteFailureCase{"FirstFile", "ALL.scf", false, {"ALL.scf"}},
+                    WriteFailureCase{"LastContainerBeforeTheSettings",
+                                     "ALL.rcx",
+                                     true,
+                                     {"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}},
+                    WriteFailureCase{"OldSettingsFileThatCannotBeDeleted",
+                                     "ALL.dcx",
+                                     true,
+                                     {"ALL.dcx", "ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
+{
+    // Nobody, not even root, creates files in the process file system.
+    Project project(environment, ProjectSpec{});
+    UsbWindow usb(project.display(), {fatDrive(QStringLiteral("/proc/self"))});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_TRUE(usb.showsFailure());
+}
+
+TEST_F(UsbExport, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
+{
+    Project project(environment, ProjectSpec{});
+    const QString gone = environment.path(QStringLiteral("unplugged"));
+    UsbWindow usb(project.display(), {fatDrive(gone)});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), QStringLiteral("未找到U盘，请插入U盘。"));
+    EXPECT_TRUE(usb.showsFailure());
+    EXPECT_FALSE(QDir(gone).exists());
+}
+
+TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
+{
+    Project project(environment, ProjectSpec{});
+    UsbWindow usb(project.display(), {fatDrive(drive.path(), QStringLiteral("ntfs"))});
+    ASSERT_TRUE(usb.exportFiles());
+    ASSERT_EQ(boxes->messages.size(), 1);
+    EXPECT_EQ(boxes->messages.at(0).text, QStringLiteral("只能使用FAT或FAT32格式化的U盘！"));
+    EXPECT_EQ(boxes->messages.at(0).caption, QStringLiteral("导入U盘"));
+
+    usb.drives = {}; // pulled out after it was listed
+    ASSERT_TRUE(usb.exportFiles());
+    ASSERT_EQ(boxes->messages.size(), 2);
+    EXPECT_EQ(boxes->messages.at(1).text, QStringLiteral("无法识别U盘的文件系统！"));
+    EXPECT_TRUE(filesOnDrive().isEmpty());
+    EXPECT_EQ(project.sign().BrightnessState, 0);
+}
+
+TEST_F(UsbExport, WithoutADriveTheWindowSaysSo)
+{
+    Project project(environment, ProjectSpec{});
+    UsbWindow usb(project.display(), {});
+    EXPECT_EQ(usb.prompt(), QStringLiteral("未找到U盘，请插入U盘！"));
+    EXPECT_TRUE(usb.showsFailure());
+
+    usb.drives = {fatDrive(drive.path())};
+    usb.control<QPushButton>("btnLoadUsbDrivers")->click();
+    auto *drives = usb.control<QComboBox>("cmbUsbDrivers");
+    ASSERT_EQ(drives->count(), 1);
+    EXPECT_EQ(drives->currentText(), drive.path() + QStringLiteral(" (sdz1)"));
+}
+
+TEST_F(UsbExport, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
+{
+    Project project(environment, ProjectSpec{});
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    usb.control<QPushButton>("btnExport")->click();
+    ASSERT_FALSE(usb.window.IsIdle());
+    usb.window.close();
+    usb.window.reject();
+    EXPECT_TRUE(usb.window.isVisible()) << "no closing while the files are built";
+    usb.control<QPushButton>("btnCancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return usb.window.IsIdle(); }));
+
+    EXPECT_EQ(usb.prompt(), QStringLiteral("取消导入U盘。"));
+    EXPECT_TRUE(filesOnDrive().isEmpty());
+    usb.control<QPushButton>("btnCancel")->click();
+    EXPECT_FALSE(usb.window.isVisible());
+}
+
+TEST_F(UsbExport, AFailingBuildEndsWithAFailureAndAUsableWindow)
+{
+    Project project(environment, ProjectSpec{});
+    project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_TRUE(usb.showsFailure());
+    EXPECT_TRUE(filesOnDrive().isEmpty());
+    EXPECT_TRUE(usb.control<QPushButton>("btnExport")->isEnabled());
+}
+
+TEST_F(UsbExport, OverlappingRegionsAreRefusedBeforeTheBuild)
+{
+    ProjectSpec spec;
+    spec.overlapping = true;
+    Project project(environment, spec);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_TRUE(usb.prompt().endsWith(QStringLiteral(":含有重叠区域。"))) << usb.prompt().toStdString();
+    EXPECT_TRUE(filesOnDrive().isEmpty());
+}
+
+TEST_F(UsbExport, ShowsTheSignAndItsPendingSettings)
+{
+    ProjectSpec spec;
+    spec.setUpSign = [](TMonitorInfo &sign) {
+        sign.ClockState = 2;
+        sign.OnOffState = 1; // already sent to the card
+    };
+    Project project(environment, spec);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    EXPECT_EQ(usb.control<QLabel>("txtMonitorSize")->text(), QStringLiteral("屏宽 128 点 屏高 32 点"));
+    EXPECT_EQ(usb.control<QLabel>("txtMonitorBoardType")->text(),
+              environment.store().GetScanSetCaption(project.sign().ScanSetInfo()) + QStringLiteral("，")
+                  + project.sign().GetColorModeName());
+    EXPECT_TRUE(usb.control<QCheckBox>("chkCheckTime")->isChecked());
+    EXPECT_FALSE(usb.control<QCheckBox>("chkAlertLight")->isChecked());
+    EXPECT_FALSE(usb.control<QCheckBox>("chkTimeOnOff")->isChecked());
+}
+
+TEST_F(UsbExport, ToTheBinFolder)
+{
+    Project project(environment, ProjectSpec{});
+    UsbWindow usb(project.display(), {});
+    usb.window.btnExportToLocalClick();
+    ASSERT_TRUE(waitUntil([&] { return usb.window.IsIdle(); }));
+    EXPECT_EQ(usb.prompt(), Success);
+    EXPECT_EQ(QDir(environment.store().GetBinFolder()).entryList(QDir::Files),
+              QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
+}
+
+TEST_F(UsbExport, InEnglish)
+{
+    ScopedEnglish english;
+    Project project(environment, ProjectSpec{});
+    UsbWindow usb(project.display(), {});
+    EXPECT_EQ(usb.window.windowTitle(), QStringLiteral("Export to USB disk"));
+    EXPECT_EQ(usb.control<QPushButton>("btnExport")->text(), QStringLiteral("Export"));
+    EXPECT_EQ(usb.control<QCheckBox>("chkAlertLight")->text(), QStringLiteral("Brightness:"));
+    EXPECT_EQ(usb.control<QLabel>("txtMonitorSize")->text(), QStringLiteral("Width 128 dots, height 32 dots"));
+    EXPECT_EQ(usb.prompt(), QStringLiteral("No USB disk found. Please insert a USB disk!"));
+
+    usb.drives = {fatDrive(drive.path())};
+    usb.control<QPushButton>("btnLoadUsbDrivers")->click();
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), QStringLiteral("The files were exported to the USB disk."));
+}
