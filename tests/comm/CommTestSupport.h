@@ -65,23 +65,25 @@ inline const char *lineName(Line line)
     return line == Line::Serial ? "Serial" : "Udp";
 }
 
-// A simulated card on one kind of line, and a sign whose connection reaches it
-// (its pseudo-terminal, or its port on 127.0.0.1).
+// Starts the card on the line and points the connection at it (its
+// pseudo-terminal, or its port on 127.0.0.1).
+inline void connectToCard(TCommunicationParameter &connection, SimulatedCard &card, Line line)
+{
+    if (line == Line::Serial) {
+        connection.SetCommunicationType(TProtocolType::SerialPort);
+        connection.SerialPortParameter().SetPortName(card.startSerial());
+    } else {
+        connection.SetCommunicationType(TProtocolType::Udp);
+        connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+        connection.NetWorkParameter().SetPort(card.startUdp());
+    }
+}
+
+// A simulated card on one kind of line, and a sign whose connection reaches it.
 class CardOnLine
 {
 public:
-    explicit CardOnLine(Line line) : m_line(line)
-    {
-        TCommunicationParameter &connection = monitor.CommunicationParameter();
-        if (line == Line::Serial) {
-            connection.SetCommunicationType(TProtocolType::SerialPort);
-            connection.SerialPortParameter().SetPortName(card.startSerial());
-        } else {
-            connection.SetCommunicationType(TProtocolType::Udp);
-            connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
-            connection.NetWorkParameter().SetPort(card.startUdp());
-        }
-    }
+    explicit CardOnLine(Line line) : m_line(line) { connectToCard(monitor.CommunicationParameter(), card, line); }
 
     std::unique_ptr<ProcessorBase> makeTransport(int timeoutMs)
     {

@@ -1,27 +1,21 @@
 #pragma once
 
+#include "../comm/CommTestSupport.h"
+#include "../program/ProjectTestSupport.h"
+
 #include "BufferManager.h"
-#include "CardModelWriter.h"
 #include "IBuffer.h"
 #include "LanguageHandler.h"
 #include "TestSupport.h"
 #include "UiServices.h"
-#include "uCardModelInfo.h"
-#include "uColorFilter.h"
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
-#include "uRegionKinds.h"
-#include "uScanSetInfo.h"
-#include "uSystemConfigHandler.h"
 #include "uTextRegionInfo.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,21 +32,8 @@ inline void PrintTo(const QString &text, std::ostream *os)
 // and read back, as the main window hands a display to these windows.
 namespace CardRoadTest {
 
-// Polls until the condition holds or the time is up, keeping the GUI thread's
-// queue running; true when it held. Only waits for another thread, never
-// measures time.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
+using CommTest::waitUntil;
+using ProjectTest::readFile;
 
 inline CardModelEntry model(const char *name, std::int64_t memoryKb, bool bigEndianWords = false)
 {
@@ -85,43 +66,14 @@ inline QString redTextRtf(const QString &text)
         .arg(text);
 }
 
-class Environment
+// A program folder with the models above and the real region kinds.
+class Environment : public ProjectTest::Environment
 {
 public:
-    Environment() : m_savedFilter(GetColorFilter())
-    {
-        EXPECT_TRUE(m_folder.isValid());
-        QDir(m_folder.path()).mkpath(QStringLiteral("config"));
-        QDir(m_folder.path()).mkpath(QStringLiteral("Project"));
-        QDir(m_folder.path()).mkpath(QStringLiteral("bin"));
-        m_store = std::make_unique<TSystemConfigHandler>(m_folder.path());
-        EXPECT_TRUE(m_store->SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, TSystemConfigHandler::ssmAdd));
-        TSystemConfigHandler::SetInstance(m_store.get());
-        QFile table(m_store->GetConfigFolder() + QStringLiteral("CardModels.dll"));
-        EXPECT_TRUE(table.open(QIODevice::WriteOnly));
-        table.write(CardModelWriter::table(models(), 0x3C));
-        table.close();
-        m_cardModels = std::make_unique<TCardModelInfoHandler>(m_store->GetConfigFolder());
-        TCardModelInfoHandler::SetInstance(m_cardModels.get());
-        RegisterRegionKinds();
-    }
-    ~Environment()
-    {
-        TCardModelInfoHandler::SetInstance(nullptr);
-        TSystemConfigHandler::SetInstance(nullptr);
-        GetColorFilter() = m_savedFilter;
-    }
-    Environment(const Environment &) = delete;
-    Environment &operator=(const Environment &) = delete;
-
-    TSystemConfigHandler &store() { return *m_store; }
-    QString path(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+    Environment() : ProjectTest::Environment(models()) {}
 
 private:
-    TColorFilter m_savedFilter;
-    QTemporaryDir m_folder;
-    std::unique_ptr<TSystemConfigHandler> m_store;
-    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
+    ProjectTest::ScopedRealKinds m_kinds;
 };
 
 // A one-colour sign of `width` × `height` on card model `cardModel` with one
@@ -170,7 +122,7 @@ public:
             program->Regions().add(std::move(region));
         }
         built.add(std::move(display));
-        const QString fileName = environment.path(QStringLiteral("Project/Test.qvp"));
+        const QString fileName = environment.projectFolder() + QStringLiteral("Test.qvp");
         GetProjectHandler().SaveToFile(built, fileName);
         GetProjectHandler().LoadFromFile(list, fileName);
         EXPECT_EQ(list.count(), 1);
@@ -185,12 +137,6 @@ public:
 inline QByteArray bytesOf(const IBuffer &buffer)
 {
     return BufferManager::BufferToBytes(buffer);
-}
-
-inline QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The shipped English language file as the process-wide texts while it lives.

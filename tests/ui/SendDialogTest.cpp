@@ -16,36 +16,15 @@ using namespace CardRoadTest;
 
 namespace {
 
-enum class Line { Serial, Udp };
-
-// Every protocol wait shortened: one second of a reply delay lasts `milliseconds`.
-class ScopedTimeUnit
-{
-public:
-    explicit ScopedTimeUnit(int milliseconds) : m_previous(ProtocolManager::MillisecondsPerSecond())
-    {
-        ProtocolManager::SetMillisecondsPerSecond(milliseconds);
-    }
-    ~ScopedTimeUnit() { ProtocolManager::SetMillisecondsPerSecond(m_previous); }
-
-private:
-    int m_previous;
-};
+using CommTest::Line;
+using CommTest::ScopedTimeUnit;
 
 // A sign whose connection reaches the card: its pseudo-terminal or its UDP port on 127.0.0.1.
 std::function<void(TMonitorInfo &)> connectTo(SimulatedCard &card, Line line)
 {
     return [&card, line](TMonitorInfo &sign) {
-        TCommunicationParameter &connection = sign.CommunicationParameter();
-        connection.SerialPortParameter().SetBaudRate(57600);
-        if (line == Line::Serial) {
-            connection.SetCommunicationType(TProtocolType::SerialPort);
-            connection.SerialPortParameter().SetPortName(card.startSerial());
-        } else {
-            connection.SetCommunicationType(TProtocolType::Udp);
-            connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
-            connection.NetWorkParameter().SetPort(card.startUdp());
-        }
+        CommTest::connectToCard(sign.CommunicationParameter(), card, line);
+        sign.CommunicationParameter().SerialPortParameter().SetBaudRate(57600);
     };
 }
 
@@ -174,7 +153,7 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEnd, testing::Values(Line::Serial, Line::Udp),
-                         [](const auto &info) { return info.param == Line::Serial ? "Serial" : "Udp"; });
+                         [](const auto &info) { return std::string(CommTest::lineName(info.param)); });
 
 namespace {
 
@@ -246,16 +225,24 @@ INSTANTIATE_TEST_SUITE_P(
                     onlySignFilePackets}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(SendDialog, CannotBeClosedWhileTheTransferRuns)
+namespace {
+
+// A project whose card does not answer.
+class SilentCard : public testing::Test
 {
+protected:
+    SilentCard() { card.setSilent(true); }
+
     Environment environment;
     SimulatedCard card;
-    card.setSilent(true);
-    ScopedTimeUnit timeUnit(50);
-    ProjectSpec spec;
-    spec.setUpSign = connectTo(card, Line::Udp);
-    Project project(environment, spec);
+    ScopedTimeUnit timeUnit{20};
+    Project project{environment, ProjectSpec{.setUpSign = connectTo(card, Line::Udp)}};
+};
 
+} // namespace
+
+TEST_F(SilentCard, TheWindowCannotBeClosedWhileTheTransferRuns)
+{
     SendWindow send(project.display());
     ASSERT_TRUE(waitUntil([&] { return send.window->IsBusy(); }));
     send.window->close();
@@ -304,16 +291,9 @@ TEST(SendDialog, ShowsThePercentageAndTheTimeLeft)
     }
 }
 
-TEST(SendDialog, InEnglish)
+TEST_F(SilentCard, InEnglish)
 {
-    Environment environment;
     ScopedEnglish english;
-    SimulatedCard card;
-    card.setSilent(true);
-    ScopedTimeUnit timeUnit(10);
-    ProjectSpec spec;
-    spec.setUpSign = connectTo(card, Line::Udp);
-    Project project(environment, spec);
     SendWindow send(project.display());
     EXPECT_EQ(send.window->windowTitle(), QStringLiteral("Sending data"));
     ASSERT_TRUE(send.finished());

@@ -366,7 +366,7 @@ TEST_F(UsbExport, ShowsTheSignAndItsPendingSettings)
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     EXPECT_EQ(usb.control<QLabel>("txtMonitorSize")->text(), QStringLiteral("屏宽 128 点 屏高 32 点"));
     EXPECT_EQ(usb.control<QLabel>("txtMonitorBoardType")->text(),
-              environment.store().GetScanSetCaption(project.sign().ScanSetInfo()) + QStringLiteral("，")
+              TSystemConfigHandler::Instance().GetScanSetCaption(project.sign().ScanSetInfo()) + QStringLiteral("，")
                   + project.sign().GetColorModeName());
     EXPECT_TRUE(usb.control<QCheckBox>("chkCheckTime")->isChecked());
     EXPECT_FALSE(usb.control<QCheckBox>("chkAlertLight")->isChecked());
@@ -376,11 +376,13 @@ TEST_F(UsbExport, ShowsTheSignAndItsPendingSettings)
 TEST_F(UsbExport, ToTheBinFolder)
 {
     Project project(environment, ProjectSpec{});
+    const QString binFolder = TSystemConfigHandler::Instance().GetBinFolder();
+    ASSERT_TRUE(QDir().mkpath(binFolder));
     UsbWindow usb(project.display(), {});
     usb.window.btnExportToLocalClick();
     ASSERT_TRUE(waitUntil([&] { return usb.window.IsIdle(); }));
     EXPECT_EQ(usb.prompt(), Success);
-    EXPECT_EQ(QDir(environment.store().GetBinFolder()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(binFolder).entryList(QDir::Files),
               QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
 }
 
