@@ -260,6 +260,23 @@ TEST_F(RichTextRegionTest, RichTextItemShowsTheMakersPages)
     EXPECT_EQ(shown().image(), reference.GetPage(2, vaBottom, true).image());
 }
 
+TEST_F(RichTextRegionTest, OnlyAFullColourSignShowsADocumentsOwnColours)
+{
+    const QString file = m_folder.projectFolder() + QStringLiteral("blueish.rtf");
+    writeFile(file, unifontRtf(QStringLiteral("Blue"), QColor(30, 60, 200)).toLatin1());
+    struct Case
+    {
+        std::uint8_t colorMode;
+        bool ownColourShown;
+    };
+    for (const Case c : {Case{255, false}, Case{1, false}, Case{2, true}}) {
+        auto region = makeRegion<TPictureRegionInfo>(80, 32);
+        region->ColorMode = c.colorMode;
+        region->AddItem(TRtfRegion::RichText, file, false, true);
+        EXPECT_EQ(colours(shown()).contains(0x1E3CC8), c.ownColourShown) << int(c.colorMode);
+    }
+}
+
 TEST_F(RichTextRegionTest, RichTextItemPreviewsItsPagesThenTheNextItem)
 {
     auto region = makeRegion<TPictureRegionInfo>(80, 32);
