@@ -3,7 +3,11 @@
 #include "AnsiCodec.h"
 #include "ByteStream.h"
 #include "LanguageHandler.h"
+#include "LedText.h"
+#include "uLogHandler.h"
 #include "uSystemConfigHandler.h"
+
+#include <QPainter>
 
 namespace RegionKind {
 
@@ -67,7 +71,26 @@ void SetLineColor(TLedColorLists &colors, int line, int item, std::int32_t color
 void FillUnlit(TLedBitmap &bitmap)
 {
     if (!bitmap.isNull())
-        bitmap.image().fill(TLedColor::Create(GetLedOffColor()).Argb);
+        bitmap.image().fill(UnlitArgb());
+}
+
+std::uint32_t UnlitArgb()
+{
+    return TLedColor::Create(GetLedOffColor()).Argb;
+}
+
+void DrawAtOrigin(TLedBitmap &bitmap, const TLedBitmap &page)
+{
+    if (bitmap.isNull() || page.isNull())
+        return;
+    QPainter painter(&bitmap.image());
+    LedText::preparePainter(painter);
+    painter.drawImage(0, 0, page.image());
+}
+
+void LogContentError(const TRegionInfo &region, const QString &message)
+{
+    TLogHandler::Log(QStringLiteral("Content of region \"%1\": %2").arg(region.GetName(), message));
 }
 
 QSize ContentSize(const TRegionInfo &region)

@@ -43,6 +43,14 @@ void SetLineColor(TLedColorLists &colors, int line, int item, std::int32_t color
 
 // Fills the bitmap with the colour of an unlit LED.
 void FillUnlit(TLedBitmap &bitmap);
+// The colour of an unlit LED as opaque ARGB, the background the rich-text
+// makers fill their screens with.
+std::uint32_t UnlitArgb();
+// Draws `page` over the bitmap with its top-left corner at (0, 0).
+void DrawAtOrigin(TLedBitmap &bitmap, const TLedBitmap &page);
+// Logs an error that kept a region's content from being shown: the preview
+// shows nothing instead, and the card-file build reports the error itself.
+void LogContentError(const TRegionInfo &region, const QString &message);
 
 // The size of the region's content bitmap: the canvas's when there is one,
 // else the content rectangle's.
