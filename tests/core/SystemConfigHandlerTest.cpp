@@ -437,10 +437,7 @@ TEST_F(SettingsStore, TheInstanceIsTheInstalledStoreWhileItLives)
 
 TEST_F(SettingsStore, CaptionsAndTheProjectFilterComeFromTheLanguageFile)
 {
-    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    QDir(root.path()).mkdir(QStringLiteral("Languages"));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
+    ASSERT_TRUE(TestSupport::copyShippedLanguages(root.path()));
     QDomDocument document;
     TLanguageHandler english(&document, nullptr, {root.path(), 1033});
     ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));

@@ -371,10 +371,7 @@ TEST(TimerRegionDrawing, ContentIsUnlitUntilTheMakersDrawOnIt)
 TEST(ShippedEnglishTexts, WeekNamesAndUnitLabels)
 {
     QTemporaryDir root;
-    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    QDir(root.path()).mkdir(QStringLiteral("Languages"));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), root.filePath(QStringLiteral("Languages/") + name)));
+    ASSERT_TRUE(TestSupport::copyShippedLanguages(root.path()));
     QDomDocument document;
     TLanguageHandler english(&document, nullptr, {root.path(), 1033});
     ASSERT_TRUE(english.IsLoaded());
