@@ -1,6 +1,7 @@
 #include "uCommonFunctions.h"
 
 #include "DayCount.h"
+#include "LanguageHandler.h"
 #include "LedText.h"
 #include "QvError.h"
 #include "UiServices.h"
@@ -34,6 +35,30 @@ std::int64_t TruncToInt64(double value)
     if (!(value >= -Limit && value < Limit))
         throw QvError(QStringLiteral("Invalid floating point value for an integer: %1").arg(value));
     return std::int64_t(value);
+}
+
+void RaiseConvertError(const QString &text)
+{
+    throw QvError(TLanguageHandler::Instance().FormatMessage(
+        QStringLiteral("Comm.ConvertError"), QStringLiteral("“%s”不是有效的数值！"), {text}));
+}
+
+std::int32_t StrToInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        RaiseConvertError(text);
+    return value;
+}
+
+std::int64_t StrToInt64(const QString &text)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    if (!ok)
+        RaiseConvertError(text);
+    return value;
 }
 
 void ShowWarningBox(QObject *owner, const QString &text, const QString &caption)
@@ -154,6 +179,11 @@ QDateTime ParseDateTime(const QString &text)
     QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.size() > 2)
         return DayCount::toDateTime(DayCount::Zero);
+    // Cards report their clock's time of day on its own.
+    if (parts.size() == 1 && parts[0].contains(QLatin1Char(':'))) {
+        const QTime time = parseTime(parts[0]);
+        return time.isValid() ? QDateTime(DayCount::epoch(), time) : DayCount::toDateTime(DayCount::Zero);
+    }
     const QString usFormat = QStringLiteral("M/d/yyyy");
     const QString firstFormat = text.contains(QLatin1Char('-')) ? QStringLiteral("yyyy-M-d") : usFormat;
     if (const std::optional<QDateTime> parsed = parseDateAndTime(parts, firstFormat))

@@ -25,6 +25,13 @@ void CopyBytes(void *dest, const void *source, std::size_t count);
 // values outside the 64-bit range raise QvError.
 std::int64_t TruncToInt64(double value);
 
+// Decimal integers of card replies (blanks around the digits allowed). A text
+// that is no such number, or does not fit, raises the conversion error.
+std::int32_t StrToInt(const QString &text);
+std::int64_t StrToInt64(const QString &text);
+// The conversion error: a text that should hold a value and does not.
+[[noreturn]] void RaiseConvertError(const QString &text);
+
 // Message boxes through the installed UiServices. The texts come from the
 // language texts; the owner is the window that raises the box.
 void ShowWarningBox(QObject *owner, const QString &text, const QString &caption);
@@ -53,7 +60,7 @@ QString CutAtNull(const QString &text);
 
 // Dates: "yyyy-mm-dd hh:mm:ss" when the text holds a "-", else
 // "mm/dd/yyyy hh:mm:ss", then "mm/dd/yy hh:mm:ss"; the time may be left out or
-// lack its seconds. Two-digit years fall within 50 years of the current year.
+// lack its seconds. A time alone ("hh:mm:ss") falls on the zero date. Two-digit years fall within 50 years of the current year.
 // A text that fits none gives the zero date-time, 1899-12-30 00:00:00.
 QDateTime ParseDateTime(const QString &text);
 

@@ -121,10 +121,29 @@ TEST(ParseDateTime, ReadsTheDocumentedFormats)
         {"2012-13-01 00:00:00", DayCount::toDateTime(DayCount::Zero)},
         {"2012-09-20 25:00:00", DayCount::toDateTime(DayCount::Zero)},
         {"", DayCount::toDateTime(DayCount::Zero)},
+        {"10:20:30", QDateTime(QDate(1899, 12, 30), QTime(10, 20, 30))},
+        {"8:5", QDateTime(QDate(1899, 12, 30), QTime(8, 5, 0))},
+        {"25:00:00", DayCount::toDateTime(DayCount::Zero)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ParseDateTime(QString::fromUtf8(c.text)), c.expected) << c.text;
     EXPECT_EQ(ParseDateTime(QStringLiteral("x")).date(), QDate(1899, 12, 30));
+}
+
+TEST(StrToInt, ReadsDecimalNumbersAndRaisesTheConversionErrorOtherwise)
+{
+    EXPECT_EQ(StrToInt(QStringLiteral("-42")), -42);
+    EXPECT_EQ(StrToInt(QStringLiteral(" 7 ")), 7);
+    EXPECT_EQ(StrToInt64(QStringLiteral("4294967296")), 4294967296LL);
+    for (const char *bad : {"", "x1", "1x", "0x10", "2147483648", "1.5"}) {
+        try {
+            StrToInt(QString::fromLatin1(bad));
+            ADD_FAILURE() << "no error for '" << bad << "'";
+        } catch (const QvError &error) {
+            EXPECT_TRUE(error.message().contains(QString::fromLatin1(bad))) << error.what();
+        }
+    }
+    EXPECT_THROW(StrToInt64(QStringLiteral("9223372036854775808")), QvError);
 }
 
 TEST(FilterNumericKey, AcceptsOnlyWellPlacedSignsAndPoints)

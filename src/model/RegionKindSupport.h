@@ -1,0 +1,77 @@
+#pragma once
+
+#include "uDataDefines.h"
+#include "uRegionInfo.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ByteReader;
+class ByteWriter;
+
+// What the region kinds share: their records' length-prefixed texts, the
+// default font, the unlit background, the clone of a region through its own
+// record, and the one place where a kind's text is drawn.
+
+// A list of colour lists: entry j holds the colours of text line j.
+using TLedColorLists = QList<TLedColorList>;
+
+namespace RegionKind {
+
+// A signed 32-bit byte count n, then n bytes of the text in code page 936.
+void WriteLengthText(ByteWriter &writer, const QString &text);
+QString ReadLengthText(ByteReader &reader);
+// The byte count n of the text in code page 936.
+qsizetype AnsiLength(const QString &text);
+// The text up to its first zero character, as the records hold texts.
+QString CutAtZero(const QString &text);
+
+// The language handler's default face name and size, in red.
+TLedFontRecord DefaultFont();
+// `lines` lists of `perLine` red colours.
+TLedColorLists RedColorLists(int lines, int perLine);
+
+// Sets item `item` of colour list `line`; nothing when the lists are shorter.
+void SetLineColor(TLedColorLists &colors, int line, int item, std::int32_t color);
+
+// Fills the bitmap with the colour of an unlit LED.
+void FillUnlit(TLedBitmap &bitmap);
+
+// The size of the region's content bitmap: the canvas's when there is one,
+// else the content rectangle's.
+QSize ContentSize(const TRegionInfo &region);
+
+// Draws `text` into the bitmap: lines at LF, pieces at TAB coloured from
+// `colors`, centred. This is where the canvas's region-text drawing
+// (TRegionImage::DrawRegionText) plugs in; until it does, nothing is drawn.
+void DrawRegionText(TLedBitmap &bitmap, const QString &text, const TLedColorLists &colors, bool multiLine,
+                    int spacing, const TLedFontRecord &font);
+
+// Stores `value` when it differs, then reports the change and repaints.
+template <typename T>
+void ChangeField(TRegionInfo &region, T &field, const T &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    Notify(region.OnChange(), &region);
+    region.Repaint();
+}
+
+// A new region of the same class on the same canvas owner, sized to the
+// program area, with the region's name and geometry, reading the record the
+// region writes.
+template <typename Kind>
+std::unique_ptr<TRegionInfo> CloneThroughRecord(const Kind &source)
+{
+    const TWinRect &area = source.ProgramArea();
+    auto copy = std::make_unique<Kind>(source.CanvasOwner(), &source.BaseInfo(), nullptr,
+                                       area.Right - area.Left + 1, area.Bottom - area.Top + 1);
+    const QByteArray record = source.SaveToBytes();
+    copy->LoadFromBytes(record, 0, record.size());
+    return copy;
+}
+
+} // namespace RegionKind

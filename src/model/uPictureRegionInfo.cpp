@@ -1,0 +1,307 @@
+#include "uPictureRegionInfo.h"
+
+#include "ByteStream.h"
+#include "uResourceHelper.h"
+#include "uSystemConfigHandler.h"
+
+#include <QFile>
+
+namespace {
+
+const QString CompanionSuffix = QStringLiteral(".rvf");
+
+QString projectFolder()
+{
+    return TSystemConfigHandler::Instance().GetProjectFolder();
+}
+
+// The rich-text maker in page mode (RtfMaker::LoadRtfFile, which prefers the
+// ".rvf" companion) joins here: it lays the document out in pages of `size`
+// and gives their number. Until it lands a document has no pages.
+int layOutDocument(const QString &, const QSize &)
+{
+    return 0;
+}
+
+// Where the item's content is drawn over the unlit background: a document's
+// page (RtfMaker::Relayout and GetPage, colours converted unless the sign is
+// full colour), a picture scaled to the bitmap (ImageMaker::MakeImage), frame
+// `page` of a GIF (ImageMaker::MakeFrameFromFile) or of an animated library
+// picture (ResourceHelper::LoadLibraryPicture), which also set `pageCount` to
+// the animation's frame count. Until the makers land nothing is drawn.
+void drawItem(TLedBitmap &, const TRtfRegion &, int, int &, std::uint8_t)
+{
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- items
+
+std::unique_ptr<TRtfRegion> TRtfRegion::Create(int kind, const QString &fileName)
+{
+    switch (kind) {
+    case RichText:
+        return std::make_unique<TRtfRtfRegion>();
+    case Picture:
+        return std::make_unique<TPictureRtfRegion>();
+    case Gif:
+        return std::make_unique<TGifRtfRegion>();
+    case LibraryPicture:
+        return std::make_unique<TSystemRtfRegion>(fileName);
+    default:
+        return nullptr;
+    }
+}
+
+bool TRtfRegion::IsAbsoluteName(const QString &fileName)
+{
+    if (fileName.startsWith(QLatin1Char('/')))
+        return true;
+    return fileName.size() >= 3 && fileName.at(0).isLetter() && fileName.at(0).unicode() < 128 &&
+           fileName.at(1) == QLatin1Char(':') && (fileName.at(2) == QLatin1Char('\\') || fileName.at(2) == QLatin1Char('/'));
+}
+
+QString TRtfRegion::GetFullFileName() const
+{
+    if (IsAbsoluteName(FileName))
+        return FileName;
+    return projectFolder() + QString(FileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString TRtfRegion::GetStoredFileName() const
+{
+    const QString full = GetFullFileName();
+    const QString folder = projectFolder();
+    // File names are case-sensitive here: a folder that differs in case is
+    // another folder, and its files must keep their full names.
+    if (!full.startsWith(folder))
+        return full;
+    return full.mid(folder.size()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+TRtfRtfRegion::TRtfRtfRegion() : TRtfRegion(RichText), RtfInfo(taLeftJustify, vaTop)
+{
+    RtfInfo.OnChange = [this](void *sender) { Notify(OnChange, sender); };
+}
+
+TSystemRtfRegion::TSystemRtfRegion(const QString &reference)
+    : TRtfRegion(LibraryPicture),
+      Category(std::uint8_t(ResourceHelper::GetReferenceCategory(reference))),
+      Index(ResourceHelper::GetReferenceIndex(reference))
+{
+}
+
+bool TSystemRtfRegion::IsAnimated() const
+{
+    return ResourceHelper::IsAnimatedCategory(Category);
+}
+
+TRtfRegionList::TRtfRegionList()
+{
+    OnRemoving = [](TRtfRegion *item) {
+        if (!item->OwnedFile)
+            return;
+        const QString fileName = item->GetFullFileName();
+        QFile::remove(fileName);
+        QFile::remove(fileName + CompanionSuffix);
+    };
+}
+
+TRtfRegionList::~TRtfRegionList()
+{
+    clear();
+}
+
+// ---------------------------------------------------------------- region
+
+TPictureRegionInfo::TPictureRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width,
+                                       int height)
+    : TRegionInfo(owner, templ, node, width, height)
+{
+    Kind = rtPicture;
+    Empty = false;
+}
+
+TPictureRegionInfo::~TPictureRegionInfo() = default;
+
+TRtfRegion *TPictureRegionInfo::AddItem(int kind, const QString &fileName, bool ownedFile, bool redraw)
+{
+    std::unique_ptr<TRtfRegion> item = TRtfRegion::Create(kind, fileName);
+    if (!item)
+        return nullptr;
+    const TRegionDisplayInfo &display = DisplayInfo();
+    item->Settings = {display.GetDisplayMode(), display.GetStayTime(), display.GetSpeed()};
+    item->FileName = fileName;
+    item->OwnedFile = ownedFile;
+    item->OnChange = [this](void *sender) { Notify(OnChange(), sender); };
+    TRtfRegion *added = Items.add(std::move(item));
+    CurrentIndex = Items.count() - 1;
+    Notify(OnChange(), this);
+    if (redraw)
+        UpdateContent(nullptr);
+    return added;
+}
+
+TRtfRegion *TPictureRegionInfo::GetCurrentItem() const
+{
+    return isInList(CurrentIndex) ? Items.at(CurrentIndex) : nullptr;
+}
+
+void TPictureRegionInfo::SetCurrentIndex(int index)
+{
+    CurrentIndex = index;
+    UpdateContent(nullptr);
+}
+
+void TPictureRegionInfo::DeleteCurrentItem()
+{
+    if (!isInList(CurrentIndex))
+        return;
+    Items.Delete(CurrentIndex);
+    --CurrentIndex;
+    if (CurrentIndex < 0 && Items.count() > 0)
+        CurrentIndex = 0;
+}
+
+void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
+{
+    const TRtfRegion *item = GetCurrentItem();
+    if (!item)
+        return;
+    const bool fileExists = QFile::exists(item->GetFullFileName());
+    if (item->GetKind() == TRtfRegion::RichText && fileExists) {
+        PageCount = std::max(1, layOutDocument(item->GetFullFileName(), GetContentRect().GetSize()));
+        Page = 1;
+        PageChanged();
+    } else if (fileExists || item->GetKind() == TRtfRegion::LibraryPicture) {
+        PageCount = 1;
+        Page = 1;
+    }
+    if (redraw)
+        Repaint();
+}
+
+void TPictureRegionInfo::SetPage(int page)
+{
+    if (page == Page || page < 1 || page > PageCount)
+        return;
+    Page = page;
+    Repaint();
+}
+
+void TPictureRegionInfo::Repaint()
+{
+    IRegionCanvas *canvas = Canvas();
+    if (!canvas)
+        return;
+    if (!canvas->isDragging())
+        DrawContent(canvas->contentBitmap());
+    canvas->repaint();
+}
+
+void TPictureRegionInfo::DrawContent(TLedBitmap &bitmap)
+{
+    RegionKind::FillUnlit(bitmap);
+    if (const TRtfRegion *item = GetCurrentItem())
+        drawItem(bitmap, *item, Page, PageCount, ColorMode);
+}
+
+TLedBitmap TPictureRegionInfo::NextFrame()
+{
+    try {
+        if (Items.isEmpty())
+            return {};
+        if (Page < PageCount) {
+            ++Page;
+            const QSize size = RegionKind::ContentSize(*this);
+            if (FrameBitmap.size() != size)
+                FrameBitmap = TLedBitmap(size.width(), size.height());
+            DrawContent(FrameBitmap);
+            return TLedBitmap(FrameBitmap.image().copy());
+        }
+        CurrentIndex = CurrentIndex + 1 < Items.count() ? CurrentIndex + 1 : 0;
+        ReloadCurrentItem(false);
+        Page = 0;
+    } catch (...) {
+        // A frame that cannot be made ends the round; the preview goes on.
+    }
+    return {};
+}
+
+void TPictureRegionInfo::UpdateContent(const IRichTextEditor *)
+{
+    ReloadCurrentItem(false);
+    Repaint();
+}
+
+void TPictureRegionInfo::AfterSave()
+{
+    for (TRtfRegion *item : Items)
+        item->OwnedFile = false;
+}
+
+std::unique_ptr<TRegionInfo> TPictureRegionInfo::Clone() const
+{
+    std::unique_ptr<TRegionInfo> copy = RegionKind::CloneThroughRecord(*this);
+    CopyRichTextDocuments(*this, *copy, [] { return TSystemConfigHandler::Instance().GetTempRtfFileName(); }, false);
+    return copy;
+}
+
+TEntrySettings *TPictureRegionInfo::CurrentEntrySettings()
+{
+    TRtfRegion *item = GetCurrentItem();
+    return item ? &item->Settings : nullptr;
+}
+
+bool TPictureRegionInfo::IsShowingAnimation() const
+{
+    const TRtfRegion *item = GetCurrentItem();
+    return item && item->IsAnimated();
+}
+
+QList<TRichTextDocument> TPictureRegionInfo::GetRichTextDocuments() const
+{
+    QList<TRichTextDocument> documents;
+    for (int i = 0; i < Items.count(); ++i) {
+        if (Items.at(i)->GetKind() == TRtfRegion::RichText)
+            documents.append({i, Items.at(i)->GetFullFileName()});
+    }
+    return documents;
+}
+
+void TPictureRegionInfo::SetRichTextDocument(int itemIndex, const QString &fileName)
+{
+    if (isInList(itemIndex))
+        Items.at(itemIndex)->FileName = fileName;
+}
+
+qsizetype TPictureRegionInfo::GetDataSize() const
+{
+    return TRegionInfo::GetDataSize() + 4 + ItemEntrySize * Items.count();
+}
+
+void TPictureRegionInfo::SaveToWriter(ByteWriter &writer) const
+{
+    TRegionInfo::SaveToWriter(writer);
+    writer.i32(Items.count());
+    for (const TRtfRegion *item : Items) {
+        writer.i32(item->GetKind() & 0x7F);
+        writer.i32(item->Settings.DisplayMode);
+        writer.i32(item->Settings.StayTime);
+        writer.i32(item->Settings.Speed);
+        writer.fixedAnsi(item->GetStoredFileName(), StoredNameSize);
+    }
+}
+
+void TPictureRegionInfo::LoadFromReader(ByteReader &reader)
+{
+    TRegionInfo::LoadFromReader(reader);
+    const qsizetype count = reader.checkedCount(reader.i32(), ItemEntrySize);
+    for (qsizetype i = 0; i < count; ++i) {
+        const int kind = reader.i32() & 0xFF;
+        const TEntrySettings settings{reader.i32(), reader.i32(), reader.i32()};
+        const QString fileName = reader.fixedAnsi(StoredNameSize);
+        if (TRtfRegion *item = AddItem(kind, fileName, false, false))
+            item->Settings = settings;
+    }
+}

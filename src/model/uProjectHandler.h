@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+class TLedFactoryList;
+
+// Writes a project (every display with its programs and regions) to a ".qvp"
+// file and reads one back.
+//
+// The file: a version byte (2), two check bytes, the number of displays as an
+// unsigned 32-bit value, then the display records back to back up to the end.
+// Check byte A is the XOR of the bytes at odd offsets from 3 on, check byte B
+// the XOR of the bytes at even offsets from 4 on.
+//
+// Saving builds the whole file in memory and replaces the old file only once
+// the new one is complete. Loading reads into new displays and hands them to
+// the project only when the whole file was read.
+class TProjectHandler
+{
+public:
+    static constexpr std::uint8_t Version = 2;
+    static constexpr qsizetype HeaderSize = 7;
+
+    // Writes the bytes into the opened file; false when that failed.
+    using ContentWriter = std::function<bool(QIODevice &file, const QByteArray &content)>;
+
+    TProjectHandler();
+
+    // Creates a missing folder. Raises QvError with "Comm.CreateDirFail" or
+    // "Comm.SaveProjectFail" (and the path) when the file cannot be written,
+    // leaving an existing file as it was. Every display's AfterSave runs once
+    // the file is in place.
+    void SaveToFile(TLedFactoryList &list, const QString &fileName);
+    // Appends the file's displays to `list`. A file that does not exist
+    // changes nothing and reports nothing. Raises QvError with
+    // "Comm.OpenProjectFail", "Comm.ErrorProjectVersion" or
+    // "Comm.ErrorProjectFile", leaving `list` as it was.
+    void LoadFromFile(TLedFactoryList &list, const QString &fileName);
+
+    // The file's bytes for `list`.
+    static QByteArray ProjectBytes(const TLedFactoryList &list);
+    // Reads the displays of a file's bytes into `list` (empty), all or nothing.
+    static void ReadProject(const QByteArray &content, TLedFactoryList &list);
+
+    // Replaces how the bytes reach the file (tests make a write fail).
+    void SetContentWriter(ContentWriter writer);
+
+private:
+    ContentWriter m_contentWriter;
+};
+
+// The process-wide handler, made on first use.
+TProjectHandler &GetProjectHandler();

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "CardModelWriter.h"
+#include "QvError.h"
+#include "uCardModelInfo.h"
+#include "uColorFilter.h"
+#include "uScanSetInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// What displays and project files need around them: a program folder with a
+// settings store and a card-model table, installed while the environment
+// lives. The shared colour filter, which signs set while they are read, is
+// restored afterwards.
+namespace ProjectTest {
+
+inline const QString Damaged = QStringLiteral("工程文件已损坏！");
+
+// The fixture table's models: "M8" (programs 4, regions 6 per program, per kind
+// texts 3, pictures 2, clocks 2, watches 1, flash texts 1, timings 1,
+// temperatures 1, no overlapping regions, at most 1024 × 256) and "OVL" (the
+// same, overlapping allowed, at most 512 × 512).
+inline CardModelEntry fixtureModel(const char *name, int maxWidth, int maxHeight, bool overlapping)
+{
+    CardModelEntry model;
+    model.Name = QString::fromLatin1(name);
+    model.MaxWidth = maxWidth;
+    model.MaxHeight = maxHeight;
+    model.MaxPixels = maxWidth * maxHeight;
+    model.ColorCount = 1;
+    model.MemorySize = 4096;
+    model.MaxPrograms = 4;
+    model.MaxRegions = 6;
+    model.MaxTexts = 3;
+    model.MaxPictures = 2;
+    model.MaxClocks = 2;
+    model.MaxWatches = 1;
+    model.MaxFlashTexts = 1;
+    model.MaxTimings = 1;
+    model.MaxTempretures = 1;
+    model.AllowOverlappingRegions = overlapping;
+    return model;
+}
+
+inline QList<CardModelEntry> fixtureModels()
+{
+    return {fixtureModel("M8", 1024, 256, false), fixtureModel("OVL", 512, 512, true)};
+}
+
+class Environment
+{
+public:
+    explicit Environment(const QList<CardModelEntry> &models = fixtureModels()) : m_savedFilter(GetColorFilter())
+    {
+        EXPECT_TRUE(m_folder.isValid());
+        QDir(m_folder.path()).mkpath(QStringLiteral("config"));
+        QDir(m_folder.path()).mkpath(QStringLiteral("Project"));
+        m_store = std::make_unique<TSystemConfigHandler>(m_folder.path());
+        EXPECT_TRUE(m_store->SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, TSystemConfigHandler::ssmAdd));
+        TSystemConfigHandler::SetInstance(m_store.get());
+        QFile table(m_store->GetConfigFolder() + QStringLiteral("CardModels.dll"));
+        EXPECT_TRUE(table.open(QIODevice::WriteOnly));
+        table.write(CardModelWriter::table(models, 0x3C));
+        table.close();
+        m_cardModels = std::make_unique<TCardModelInfoHandler>(m_store->GetConfigFolder());
+        TCardModelInfoHandler::SetInstance(m_cardModels.get());
+    }
+    ~Environment()
+    {
+        TCardModelInfoHandler::SetInstance(nullptr);
+        TSystemConfigHandler::SetInstance(nullptr);
+        GetColorFilter() = m_savedFilter;
+    }
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+    QString projectFolder() const { return m_store->GetProjectFolder(); }
+    QString path(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+
+private:
+    TColorFilter m_savedFilter;
+    QTemporaryDir m_folder;
+    std::unique_ptr<TSystemConfigHandler> m_store;
+    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
+};
+
+inline QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const QvError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+inline QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace ProjectTest

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ModelTestSupport.h"
+#include "ProjectRecords.h"
+
+#include "QvError.h"
+#include "uSystemConfigHandler.h"
+#include "uTimerRegionInfo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <bit>
+#include <functional>
+#include <memory>
+
+// Helpers of the region-kind tests: golden record parts written field by field,
+// a program folder of their own, a fixed "now".
+namespace RegionKindsTest {
+
+inline const QString Damaged = QStringLiteral("工程文件已损坏！");
+
+// The 171-byte font record: name as 80 UTF-16 units, size, colour, three styles.
+inline QByteArray fontBytes(const QString &name, std::int32_t size, std::int32_t color, std::uint8_t bold,
+                            std::uint8_t italic, std::uint8_t underline)
+{
+    ProjectRecords::Record record(171);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        record.u8(2 * i, std::uint8_t(name.at(i).unicode() & 0xFF));
+        record.u8(2 * i + 1, std::uint8_t(name.at(i).unicode() >> 8));
+    }
+    return record.i32(160, size).i32(164, color).u8(168, bold).u8(169, italic).u8(170, underline);
+}
+
+inline QByteArray f32Bytes(float value)
+{
+    return ProjectRecords::le32(std::bit_cast<std::int32_t>(value));
+}
+
+// The message of the QvError that `action` raises; empty when it raises none.
+inline QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const QvError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+// A region of `Kind` without canvas at (0, 0), 32 × 16, in a program area of
+// 128 × 32.
+template <typename Kind>
+std::unique_ptr<Kind> makeKind()
+{
+    TRegionBaseInfo place;
+    place.SetX(0);
+    place.SetY(0);
+    place.SetWidth(32);
+    place.SetHeight(16);
+    return std::make_unique<Kind>(nullptr, &place, nullptr, 128, 32);
+}
+
+// A region of `Kind` that has read `record`.
+template <typename Kind>
+std::unique_ptr<Kind> loadKind(const QByteArray &record)
+{
+    auto region = makeKind<Kind>();
+    region->LoadFromBytes(record, 0, record.size());
+    return region;
+}
+
+// A settings store on a temporary program folder (with its Project folder),
+// installed for the object's lifetime.
+class ScopedProgramFolder
+{
+public:
+    ScopedProgramFolder() : m_store(m_dir.path())
+    {
+        QDir().mkpath(m_store.GetProjectFolder());
+        TSystemConfigHandler::SetInstance(&m_store);
+    }
+    ~ScopedProgramFolder() { TSystemConfigHandler::SetInstance(nullptr); }
+
+    QString projectFolder() const { return m_store.GetProjectFolder(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    TSystemConfigHandler m_store;
+};
+
+// The timer regions' "now" for the object's lifetime.
+class ScopedNow
+{
+public:
+    explicit ScopedNow(const QDateTime &now)
+    {
+        TTimerRegionInfo::SetClock([this] { return m_now; });
+        m_now = now;
+    }
+    ~ScopedNow() { TTimerRegionInfo::SetClock({}); }
+    void set(const QDateTime &now) { m_now = now; }
+
+private:
+    QDateTime m_now;
+};
+
+} // namespace RegionKindsTest
