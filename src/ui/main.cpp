@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "FlashBorderComboBox.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
@@ -18,6 +19,8 @@
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
 #include "RegionKindRegistry.h"
+#include "TextFormat.h"
+#include "uRegionKinds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,6 +29,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -175,6 +179,7 @@ TMainForm::TMainForm(const QString &appFolder)
 
     FFirstShow = true;
     FCurrentLedFactory = nullptr;
+    RegisterRegionKinds();
     if (!createSingleInstances(appFolder))
         return;
 

@@ -1,3 +1,4 @@
+#include "FlashBorderComboBox.h"
 #include "MainFormTestSupport.h"
 #include "main.h"
 #include "uFrameMonitor.h"
@@ -101,6 +102,11 @@ TEST_F(MainFormTest, DeletingAScanSetRenumbersTheDisplays)
     auto form = makeForm();
     form->AddDisplay(true, true);
     form->AddDisplay(true, true);
+    TScanSetInfo scanSet = form->Settings().ScanSets().at(0);
+    for (const char *name : {"second", "third"}) {
+        scanSet.Name = QString::fromLatin1(name);
+        ASSERT_TRUE(form->Settings().SaveScanSetInfo(scanSet, 0, TSystemConfigHandler::ssmAdd));
+    }
     for (int i = 0; i < 3; ++i)
         form->Project().at(i)->MonitorInfo().SetScanSetIndex(i);
     ASSERT_TRUE(form->SaveProject());
@@ -222,8 +228,8 @@ TEST_F(PropertyPanelTest, EveryControlWritesItsOwnField)
         int expected;
     };
     const Edit edits[] = {
-        {"Y", [&] { panel->edtRegionY->setValue(7); }, [&] { return region->GetY(); }, 7},
         {"Height", [&] { panel->edtRegionHeight->setValue(40); }, [&] { return region->GetHeight(); }, 40},
+        {"Y", [&] { panel->edtRegionY->setValue(7); }, [&] { return region->GetY(); }, 7},
         {"DisplayMode", [&] { panel->cmbDisplayMode->setCurrentIndex(12); },
          [&] { return region->DisplayInfo().GetDisplayMode(); }, 12},
         {"DisplayStyle", [&] { panel->cmbDisplayStyle->setCurrentIndex(5); },

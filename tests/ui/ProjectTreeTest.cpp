@@ -5,6 +5,9 @@
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QDir>
 
 #include <QTreeWidget>
 
