@@ -811,10 +811,12 @@ void TMainForm::showAbout()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The Delete key in the tree deletes the node (not while a name is edited).
     if (watched == treeProgramList && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && !treeProgramList->isPersistentEditorOpen(
-                                                                            treeProgramList->currentItem())) {
-        DeleteSelectedNode();
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
+        && treeProgramList->state() != QAbstractItemView::EditingState) {
+        if (!isPreviewing())
+            DeleteSelectedNode();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
