@@ -814,7 +814,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // The Delete key in the tree deletes the node (not while a name is edited).
     if (watched == treeProgramList && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
-        && treeProgramList->state() != QAbstractItemView::EditingState) {
+        && !m_renamingNode) {
         if (!isPreviewing())
             DeleteSelectedNode();
         return true;
