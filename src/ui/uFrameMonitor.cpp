@@ -8,15 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QColor windowsColor(std::int32_t value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-} // namespace
-
 TFrameMonitor::TFrameMonitor(QWidget *parent) : TFrame(parent)
 {
     setObjectName(QStringLiteral("FrameMonitor"));
@@ -30,7 +21,7 @@ TFrameMonitor::TFrameMonitor(QWidget *parent) : TFrame(parent)
     PanelProgramMonitor->setObjectName(QStringLiteral("PanelProgramMonitor"));
     PanelProgramMonitor->setAutoFillBackground(true);
     QPalette panelPalette = PanelProgramMonitor->palette();
-    panelPalette.setColor(QPalette::Window, windowsColor(GetLedOffColor()));
+    panelPalette.setColor(QPalette::Window, QColor::fromRgb(TLedColor::Create(GetLedOffColor()).GetArgb()));
     PanelProgramMonitor->setPalette(panelPalette);
 }
 

@@ -13,11 +13,9 @@ namespace {
 const QColor SelectedFrameColor(0, 255, 0);
 const QColor UnselectedFrameColor(160, 160, 164);
 
-// GetLedOffColor is a Windows colour value: red in the low byte.
 QColor ledOffColor()
 {
-    const std::int32_t value = GetLedOffColor();
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    return QColor::fromRgb(TLedColor::Create(GetLedOffColor()).GetArgb());
 }
 
 } // namespace
