@@ -299,8 +299,7 @@ void TMainForm::buildActions()
     ActionColonySend = makeAction(this, "ActionColonySend", u("集群发送管理"));
     ActionSelectLanguage = makeAction(this, "ActionSelectLanguage", u("自动选择"));
     ActionShowDialogAbout = makeAction(this, "ActionShowDialogAbout", u("关于(&A)"));
-    for (QAction *action : actions())
-        action->setShortcutContext(Qt::WindowShortcut);
+    // The shortcuts work wherever the focus is in the window.
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
     // Their windows come with later work: present, and off until then.
@@ -533,6 +532,9 @@ void TMainForm::buildCentre()
     });
     connect(btnProgramList, &QPushButton::clicked, this, &TMainForm::showProjectTree);
     connect(treeProgramList, &QTreeWidget::currentItemChanged, this, &TMainForm::treeSelectionChanged);
+    // An edit closed without a change (Escape) ends the rename too.
+    connect(treeProgramList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { m_renamingNode = nullptr; });
     connect(treeProgramList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
         if (item != m_renamingNode)
             return;
@@ -1552,10 +1554,16 @@ void TMainForm::startRename()
         warn(classText(QStringLiteral("Messages.AskToSelectOneTreeNode"), u("请选择一个节点！")));
         return;
     }
+    // Editable only for this edit; flag changes report as item changes, so
+    // they are made quietly.
+    {
+        const QSignalBlocker blocker(treeProgramList);
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
     m_renamingNode = node;
     m_renamingOldText = node->text(0);
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
     treeProgramList->editItem(node);
+    const QSignalBlocker blocker(treeProgramList);
     node->setFlags(node->flags() & ~Qt::ItemIsEditable);
 }
 

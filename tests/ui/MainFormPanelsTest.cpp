@@ -307,3 +307,24 @@ TEST_F(PropertyPanelTest, SpeedListsMarkTheFastestAndSlowest)
     }
     EXPECT_EQ(panel->cmbDisplayMode->count(), 53);
 }
+
+TEST_F(MainFormTest, AProgramBorderSwitchedOnMovesItsRegionsInside)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    TProgramInfo *program = form->Project().at(0)->Programs().at(0);
+    TRegionInfo *region = program->Regions().at(0);
+    ASSERT_EQ(region->GetX(), 0);
+    form->SelectNode(form->treeProgramList->topLevelItem(0)->child(0));
+
+    form->PanelRegionParams->chkFlashBorderEnabled->click();
+
+    const int thickness = program->FlashBorder().GetBorderWidth();
+    ASSERT_GT(thickness, 0);
+    EXPECT_TRUE(program->FlashBorder().Enabled());
+    EXPECT_EQ(region->GetX(), thickness);
+    EXPECT_EQ(region->GetY(), thickness);
+    EXPECT_LE(region->GetX() + region->GetWidth(), 1024 - thickness);
+    EXPECT_TRUE(form->Modified());
+}

@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -370,5 +373,25 @@ TEST_F(MainFormTest, NewAsksBeforeOverwritingTheDefaultProjectOfAnotherName)
     form->NewProject();
     EXPECT_EQ(form->ProjectFileName(), defaultProject());
     EXPECT_EQ(form->Project().count(), 1);
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, RenamingInPlaceGoesThroughTheRenameRules)
+{
+    auto form = makeForm();
+    form->show();
+    form->AddProgram(true);
+    TProgramInfo *program = form->Project().at(0)->Programs().at(0);
+
+    form->mnuTreeProgramListRename->trigger();
+    auto *editor = form->treeProgramList->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Morning"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents(); // the delegate commits on a queued call
+
+    EXPECT_EQ(program->GetName(), QStringLiteral("Morning"));
+    EXPECT_EQ(nodeAt(*form, 0, 0)->text(0), QStringLiteral("Morning"));
     EXPECT_TRUE(TreeMatchesProject(*form));
 }
