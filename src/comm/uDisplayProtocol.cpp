@@ -1,8 +1,40 @@
 #include "uDisplayProtocol.h"
 
+#include "DayCount.h"
+#include "QvError.h"
+#include "uDisplayInfo.h"
+
 DisplayProtocol::DisplayProtocol(std::uint16_t code, const TDisplayInfo *displayInfo)
     : CommandTextProtocol(code), m_displayInfo(displayInfo)
 {
+}
+
+const TDisplayInfo &DisplayProtocol::settings() const
+{
+    if (!m_displayInfo)
+        throw QvError(QStringLiteral("DisplayProtocol: no display settings"));
+    return *m_displayInfo;
+}
+
+void DisplayProtocol::BuildScreenState()
+{
+    SetCommand(pcSetDisplay, QStringLiteral("S%1").arg(settings().ScreenState()));
+}
+
+void DisplayProtocol::BuildTimer()
+{
+    SetCommand(pcSetDisplay, settings().GetScheduleText());
+}
+
+void DisplayProtocol::BuildDateTime()
+{
+    SetCommand(pcSetDisplay, dateTimeText(DayCount::toDateTime(settings().CardDateTime())));
+}
+
+void DisplayProtocol::BuildBrightness()
+{
+    SetCommand(pcSetDisplay,
+               QStringLiteral("l%1,L%2,").arg(settings().AutoBrightness()).arg(settings().Brightness()));
 }
 
 void DisplayProtocol::BuildQuery()

@@ -16,6 +16,16 @@ public:
 
     const TDisplayInfo *DisplayInfo() const { return m_displayInfo; }
 
+    // The commands made from the display settings (which must be given).
+    // "S1" on, "S0" off.
+    void BuildScreenState();
+    // The timed on/off text of the display settings.
+    void BuildTimer();
+    // The display settings' card clock.
+    void BuildDateTime();
+    // "l%d,L%d,": automatic brightness (1) or not (0), and the level.
+    void BuildBrightness();
+
     void BuildQuery();
     void BuildSave();
 
@@ -24,5 +34,7 @@ public:
     static QString dateTimeText(const QDateTime &cardDateTime);
 
 private:
+    const TDisplayInfo &settings() const;
+
     const TDisplayInfo *m_displayInfo;
 };

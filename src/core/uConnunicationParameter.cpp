@@ -6,7 +6,7 @@ TCommunicationParameter::TCommunicationParameter() = default;
 
 void TCommunicationParameter::SetDelay(std::int32_t value) { StoreAndNotify(m_delay, value, m_onChange, this); }
 void TCommunicationParameter::SetFrameLength(std::int32_t value) { StoreAndNotify(m_frameLength, value, m_onChange, this); }
-void TCommunicationParameter::SetCommunicationType(std::uint8_t value)
+void TCommunicationParameter::SetCommunicationType(TProtocolType value)
 {
     StoreAndNotify(m_communicationType, value, m_onChange, this);
 }
@@ -29,10 +29,10 @@ void TCommunicationParameter::ResetNetworkDefaults()
 QString TCommunicationParameter::GetPortText() const
 {
     switch (m_communicationType) {
-    case SerialPort: return m_serialPortParameter.PortName();
-    case Udp:
-    case DirectUdp: return QString::number(m_netWorkParameter.Port());
-    case Gprs: return QString::number(m_gprsParameter.Port());
+    case TProtocolType::SerialPort: return m_serialPortParameter.PortName();
+    case TProtocolType::Udp:
+    case TProtocolType::DirectUdp: return QString::number(m_netWorkParameter.Port());
+    case TProtocolType::Gprs: return QString::number(m_gprsParameter.Port());
     default: return QString();
     }
 }
@@ -42,7 +42,7 @@ QByteArray TCommunicationParameter::SaveToBytes() const
     ByteWriter writer(BinarySize);
     writer.i32(m_delay);
     writer.i32(m_frameLength);
-    writer.i32(m_communicationType);
+    writer.i32(std::int32_t(m_communicationType));
     writer.bytes(m_serialPortParameter.SaveToBytes());
     writer.bytes(m_netWorkParameter.SaveToBytes());
     writer.bytes(m_gprsParameter.SaveToBytes());
@@ -58,7 +58,7 @@ void TCommunicationParameter::LoadFromReader(ByteReader &reader)
 {
     m_delay = reader.i32();
     m_frameLength = reader.i32();
-    m_communicationType = std::uint8_t(reader.i32());
+    m_communicationType = TProtocolType(std::uint8_t(reader.i32()));
     m_serialPortParameter.LoadFromReader(reader);
     m_netWorkParameter.LoadFromReader(reader);
     m_gprsParameter.LoadFromReader(reader);

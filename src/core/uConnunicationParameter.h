@@ -31,11 +31,10 @@ public:
     std::int32_t Delay() const { return m_delay; }
     // Bytes per frame: the packet size of file transfers.
     std::int32_t FrameLength() const { return m_frameLength; }
-    // A TProtocolType value.
-    std::uint8_t CommunicationType() const { return m_communicationType; }
+    TProtocolType CommunicationType() const { return m_communicationType; }
     void SetDelay(std::int32_t value);
     void SetFrameLength(std::int32_t value);
-    void SetCommunicationType(std::uint8_t value);
+    void SetCommunicationType(TProtocolType value);
 
     TSerialPortParameterInfo &SerialPortParameter() { return m_serialPortParameter; }
     const TSerialPortParameterInfo &SerialPortParameter() const { return m_serialPortParameter; }
@@ -65,7 +64,7 @@ public:
 private:
     std::int32_t m_delay = 6;
     std::int32_t m_frameLength = 512;
-    std::uint8_t m_communicationType = SerialPort;
+    TProtocolType m_communicationType = TProtocolType::SerialPort;
     TSerialPortParameterInfo m_serialPortParameter;
     TNetWorkParameterInfo m_netWorkParameter;
     TGprsParameterInfo m_gprsParameter;

@@ -115,10 +115,10 @@ TCardModelInfo TMonitorInfo::GetCardModelInfo() const
 ProtocolParameterInfo *TMonitorInfo::GetProtocolParameter()
 {
     switch (m_communicationParameter.CommunicationType()) {
-    case SerialPort: return &m_communicationParameter.SerialPortParameter();
-    case Udp:
-    case DirectUdp: return &m_communicationParameter.NetWorkParameter();
-    case Gprs: return &m_communicationParameter.GprsParameter();
+    case TProtocolType::SerialPort: return &m_communicationParameter.SerialPortParameter();
+    case TProtocolType::Udp:
+    case TProtocolType::DirectUdp: return &m_communicationParameter.NetWorkParameter();
+    case TProtocolType::Gprs: return &m_communicationParameter.GprsParameter();
     default: return nullptr;
     }
 }

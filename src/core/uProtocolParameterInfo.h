@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// How a card is reached.
-enum TProtocolType : std::uint8_t {
+// How a card is reached. Stored as a byte; a value outside the list (from a
+// damaged file) stays as it is and selects no connection.
+enum class TProtocolType : std::uint8_t {
     SerialPort = 0,
     Udp = 1,       // network
     DirectUdp = 2, // network, broadcast to a card wired to the computer

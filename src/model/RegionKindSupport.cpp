@@ -20,6 +20,18 @@ QString ReadLengthText(ByteReader &reader)
     return AnsiCodec::decode(reader.bytes(length));
 }
 
+void WriteFontAndText(ByteWriter &writer, const TLedFontRecord &font, const QString &text)
+{
+    font.write(writer);
+    WriteLengthText(writer, text);
+}
+
+void ReadFontAndText(ByteReader &reader, TLedFontRecord &font, QString &text)
+{
+    font = TLedFontRecord::read(reader);
+    text = CutAtZero(ReadLengthText(reader));
+}
+
 qsizetype AnsiLength(const QString &text)
 {
     return AnsiCodec::encode(text).size();
@@ -63,6 +75,32 @@ QSize ContentSize(const TRegionInfo &region)
     if (IRegionCanvas *canvas = region.Canvas())
         return canvas->contentBitmap().size();
     return region.GetContentRect().GetSize();
+}
+
+void DrawValueText(TLedBitmap &bitmap, QString text, bool fixedTextShown, const TLedColorLists &colors,
+                   bool twoLine, const TLedFontRecord &font)
+{
+    constexpr int ValueSpacing = 5;
+    if (!fixedTextShown)
+        text.prepend(QLatin1Char('\n'));
+    DrawRegionText(bitmap, text, colors, twoLine, ValueSpacing, font);
+}
+
+TLedBitmap RenderFrame(TRegionInfo &region)
+{
+    const QSize size = ContentSize(region);
+    if (region.FrameBitmap.size() != size)
+        region.FrameBitmap = TLedBitmap(size.width(), size.height());
+    region.DrawContent(region.FrameBitmap);
+    return TLedBitmap(region.FrameBitmap.image().copy());
+}
+
+void GoToPage(TRegionInfo &region, int page)
+{
+    if (page == region.Page || page < 1 || page > region.PageCount)
+        return;
+    region.Page = page;
+    region.Repaint();
 }
 
 void DrawRegionText(TLedBitmap &, const QString &, const TLedColorLists &, bool, int, const TLedFontRecord &)

@@ -23,6 +23,11 @@ namespace RegionKind {
 // A signed 32-bit byte count n, then n bytes of the text in code page 936.
 void WriteLengthText(ByteWriter &writer, const QString &text);
 QString ReadLengthText(ByteReader &reader);
+// The 171-byte font record followed by the length-prefixed text, as the clock,
+// watch, timing, flash-text and temperature records begin; the text read is
+// cut at its first zero.
+void WriteFontAndText(ByteWriter &writer, const TLedFontRecord &font, const QString &text);
+void ReadFontAndText(ByteReader &reader, TLedFontRecord &font, QString &text);
 // The byte count n of the text in code page 936.
 qsizetype AnsiLength(const QString &text);
 // The text up to its first zero character, as the records hold texts.
@@ -43,6 +48,19 @@ void FillUnlit(TLedBitmap &bitmap);
 // else the content rectangle's.
 QSize ContentSize(const TRegionInfo &region);
 
+// The value text of a timing or temperature region, drawn with a gap of 5
+// pixels: without the fixed text, an empty first line keeps the values on
+// line 1, where their colours are.
+void DrawValueText(TLedBitmap &bitmap, QString text, bool fixedTextShown, const TLedColorLists &colors,
+                   bool twoLine, const TLedFontRecord &font);
+
+// The region's content drawn into its FrameBitmap (sized like the content),
+// as a new bitmap.
+TLedBitmap RenderFrame(TRegionInfo &region);
+
+// Goes to `page` and repaints when it is another page within 1 … PageCount.
+void GoToPage(TRegionInfo &region, int page);
+
 // Draws `text` into the bitmap: lines at LF, pieces at TAB coloured from
 // `colors`, centred. This is where the canvas's region-text drawing
 // (TRegionImage::DrawRegionText) plugs in; until it does, nothing is drawn.
@@ -55,6 +73,15 @@ void ChangeField(TRegionInfo &region, T &field, const T &value)
 {
     if (field == value)
         return;
+    field = value;
+    Notify(region.OnChange(), &region);
+    region.Repaint();
+}
+
+// Stores `value` whether it changed or not, then reports the change and repaints.
+template <typename T>
+void ReplaceField(TRegionInfo &region, T &field, const T &value)
+{
     field = value;
     Notify(region.OnChange(), &region);
     region.Repaint();

@@ -26,9 +26,7 @@ TFlashTextRegionInfo::TFlashTextRegionInfo(QObject *owner, const TRegionBaseInfo
 
 void TFlashTextRegionInfo::SetFont(const TLedFontRecord &font)
 {
-    m_font = font;
-    Notify(OnChange(), this);
-    Repaint();
+    RegionKind::ReplaceField(*this, m_font, font);
 }
 
 void TFlashTextRegionInfo::SetText(const QString &text)
@@ -74,13 +72,11 @@ qsizetype TFlashTextRegionInfo::GetDataSize() const
 void TFlashTextRegionInfo::SaveToWriter(ByteWriter &writer) const
 {
     TRegionInfo::SaveToWriter(writer);
-    m_font.write(writer);
-    RegionKind::WriteLengthText(writer, m_text);
+    RegionKind::WriteFontAndText(writer, m_font, m_text);
 }
 
 void TFlashTextRegionInfo::LoadFromReader(ByteReader &reader)
 {
     TRegionInfo::LoadFromReader(reader);
-    m_font = TLedFontRecord::read(reader);
-    m_text = RegionKind::CutAtZero(RegionKind::ReadLengthText(reader));
+    RegionKind::ReadFontAndText(reader, m_font, m_text);
 }

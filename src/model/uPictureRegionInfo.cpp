@@ -183,10 +183,7 @@ void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
 
 void TPictureRegionInfo::SetPage(int page)
 {
-    if (page == Page || page < 1 || page > PageCount)
-        return;
-    Page = page;
-    Repaint();
+    RegionKind::GoToPage(*this, page);
 }
 
 void TPictureRegionInfo::Repaint()
@@ -213,11 +210,7 @@ TLedBitmap TPictureRegionInfo::NextFrame()
             return {};
         if (Page < PageCount) {
             ++Page;
-            const QSize size = RegionKind::ContentSize(*this);
-            if (FrameBitmap.size() != size)
-                FrameBitmap = TLedBitmap(size.width(), size.height());
-            DrawContent(FrameBitmap);
-            return TLedBitmap(FrameBitmap.image().copy());
+            return RegionKind::RenderFrame(*this);
         }
         CurrentIndex = CurrentIndex + 1 < Items.count() ? CurrentIndex + 1 : 0;
         ReloadCurrentItem(false);

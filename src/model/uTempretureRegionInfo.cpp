@@ -7,7 +7,6 @@ namespace {
 
 constexpr double CelsiusSample = 20;
 constexpr double FahrenheitSample = 68;
-constexpr int ValueLineSpacing = 5;
 
 } // namespace
 
@@ -24,9 +23,7 @@ TTempretureRegionInfo::TTempretureRegionInfo(QObject *owner, const TRegionBaseIn
 
 void TTempretureRegionInfo::SetFont(const TLedFontRecord &font)
 {
-    m_font = font;
-    Notify(OnChange(), this);
-    Repaint();
+    RegionKind::ReplaceField(*this, m_font, font);
 }
 
 void TTempretureRegionInfo::SetText(const QString &text)
@@ -101,11 +98,7 @@ void TTempretureRegionInfo::Repaint()
         return;
     TLedBitmap &content = canvas->contentBitmap();
     RegionKind::FillUnlit(content);
-    QString text = GetDisplayText();
-    // The value stays on line 1, where its colours are.
-    if (m_enabledText == 0)
-        text.prepend(QLatin1Char('\n'));
-    RegionKind::DrawRegionText(content, text, Colors, m_twoLine != 0, ValueLineSpacing, m_font);
+    RegionKind::DrawValueText(content, GetDisplayText(), m_enabledText != 0, Colors, m_twoLine != 0, m_font);
     canvas->repaint();
 }
 
@@ -127,8 +120,7 @@ qsizetype TTempretureRegionInfo::GetDataSize() const
 void TTempretureRegionInfo::SaveToWriter(ByteWriter &writer) const
 {
     TRegionInfo::SaveToWriter(writer);
-    m_font.write(writer);
-    RegionKind::WriteLengthText(writer, m_text);
+    RegionKind::WriteFontAndText(writer, m_font, m_text);
     writer.u8(m_enabledText);
     writer.i32(m_mode);
     writer.f32(m_delt);
@@ -140,8 +132,7 @@ void TTempretureRegionInfo::SaveToWriter(ByteWriter &writer) const
 void TTempretureRegionInfo::LoadFromReader(ByteReader &reader)
 {
     TRegionInfo::LoadFromReader(reader);
-    m_font = TLedFontRecord::read(reader);
-    m_text = RegionKind::CutAtZero(RegionKind::ReadLengthText(reader));
+    RegionKind::ReadFontAndText(reader, m_font, m_text);
     m_enabledText = reader.u8();
     m_mode = std::uint8_t(reader.i32() & 0xFF);
     m_delt = reader.f32();

@@ -53,10 +53,7 @@ bool TTextRegionInfo::IsEmpty() const
 
 void TTextRegionInfo::SetPage(int page)
 {
-    if (page == Page || page < 1 || page > PageCount)
-        return;
-    Page = page;
-    Repaint();
+    RegionKind::GoToPage(*this, page);
 }
 
 void TTextRegionInfo::Repaint()

@@ -3,18 +3,13 @@
 #include "ByteStream.h"
 #include "DayCount.h"
 #include "LanguageHandler.h"
+#include "uModelClock.h"
 
 #include <QLocale>
 
 #include <array>
 
 namespace {
-
-TTimerRegionInfo::Clock &clockSlot()
-{
-    static TTimerRegionInfo::Clock clock;
-    return clock;
-}
 
 // The separator between hours and minutes in the system's time format.
 QChar systemTimeSeparator()
@@ -68,16 +63,6 @@ void writeTimingShowFlags(ByteWriter &writer, std::initializer_list<std::uint8_t
 
 // ---------------------------------------------------------------- timer part
 
-void TTimerRegionInfo::SetClock(Clock clock)
-{
-    clockSlot() = std::move(clock);
-}
-
-QDateTime TTimerRegionInfo::Now()
-{
-    return clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
-}
-
 TTimerRegionInfo::TTimerRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width,
                                    int height)
     : TRegionInfo(owner, templ, node, width, height), m_font(RegionKind::DefaultFont())
@@ -94,9 +79,7 @@ void TTimerRegionInfo::finishConstruction()
 
 void TTimerRegionInfo::SetFont(const TLedFontRecord &font)
 {
-    m_font = font;
-    Notify(OnChange(), this);
-    Repaint();
+    RegionKind::ReplaceField(*this, m_font, font);
 }
 
 void TTimerRegionInfo::SetText(const QString &text)
@@ -132,7 +115,7 @@ void TTimerRegionInfo::SetDeltMinute(int value)
 QDateTime TTimerRegionInfo::GetShowTime() const
 {
     const qint64 sign = m_deltType != 0 ? 1 : -1;
-    return Now().addSecs(sign * m_deltHour * 3600).addSecs(sign * m_deltMinute * 60);
+    return ModelClock::Now().addSecs(sign * m_deltHour * 3600).addSecs(sign * m_deltMinute * 60);
 }
 
 void TTimerRegionInfo::Repaint()
@@ -151,13 +134,7 @@ void TTimerRegionInfo::UpdateContent(const IRichTextEditor *)
 
 TLedBitmap TTimerRegionInfo::GetCurrentFrame()
 {
-    if (!m_loaded)
-        return {};
-    const QSize size = RegionKind::ContentSize(*this);
-    if (FrameBitmap.size() != size)
-        FrameBitmap = TLedBitmap(size.width(), size.height());
-    DrawContent(FrameBitmap);
-    return TLedBitmap(FrameBitmap.image().copy());
+    return m_loaded ? RegionKind::RenderFrame(*this) : TLedBitmap();
 }
 
 TLedBitmap TTimerRegionInfo::NextFrame()
@@ -173,8 +150,7 @@ qsizetype TTimerRegionInfo::GetDataSize() const
 void TTimerRegionInfo::SaveToWriter(ByteWriter &writer) const
 {
     TRegionInfo::SaveToWriter(writer);
-    m_font.write(writer);
-    RegionKind::WriteLengthText(writer, m_text);
+    RegionKind::WriteFontAndText(writer, m_font, m_text);
     writer.u8(m_enabledText);
     writer.i32(m_textOffset.Left);
     writer.i32(m_textOffset.Up);
@@ -189,8 +165,7 @@ void TTimerRegionInfo::SaveToWriter(ByteWriter &writer) const
 void TTimerRegionInfo::LoadFromReader(ByteReader &reader)
 {
     TRegionInfo::LoadFromReader(reader);
-    m_font = TLedFontRecord::read(reader);
-    m_text = RegionKind::CutAtZero(RegionKind::ReadLengthText(reader));
+    RegionKind::ReadFontAndText(reader, m_font, m_text);
     m_enabledText = reader.u8();
     m_textOffset.Left = reader.i32();
     m_textOffset.Up = reader.i32();
@@ -542,7 +517,7 @@ TTimingRegionInfo::TTimingRegionInfo(QObject *owner, const TRegionBaseInfo *temp
                                      int height)
     : TTimerRegionInfo(owner, templ, node, width, height),
       Colors(RegionKind::RedColorLists(2, 9)),
-      m_destDateTime(DayCount::fromDateTime(Now()))
+      m_destDateTime(DayCount::fromDateTime(ModelClock::Now()))
 {
     Kind = rtTiming;
     finishConstruction();
@@ -597,7 +572,7 @@ TTimeSpanParts TTimingRegionInfo::GetTimeSpan() const
 {
     // Both moments as wall-clock times, so that a change of daylight saving
     // time between them neither adds nor removes an hour.
-    const QDateTime now = Now();
+    const QDateTime now = ModelClock::Now();
     const QDateTime nowWall(now.date(), now.time(), Qt::UTC);
     const QDateTime dest = DayCount::toDateTime(m_destDateTime);
     const QDateTime destWall(dest.date(), dest.time(), Qt::UTC);
@@ -674,11 +649,7 @@ void TTimingRegionInfo::DrawContent(TLedBitmap &bitmap)
     if (!isLoaded())
         return;
     RegionKind::FillUnlit(bitmap);
-    QString text = GetDisplayText();
-    // The units stay on line 1, where their colours are.
-    if (EnabledText() == 0)
-        text.prepend(QLatin1Char('\n'));
-    RegionKind::DrawRegionText(bitmap, text, Colors, m_twoLine != 0, 5, Font());
+    RegionKind::DrawValueText(bitmap, GetDisplayText(), EnabledText() != 0, Colors, m_twoLine != 0, Font());
 }
 
 std::unique_ptr<TRegionInfo> TTimingRegionInfo::Clone() const

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 // The three region kinds that show the time: the digital clock, the watch dial
@@ -37,12 +36,6 @@ public:
     // The size of the timer part of the record without its text.
     static constexpr qsizetype TimerPartSize = 208;
 
-    // The current local time. Tests and tools replace it; an empty clock
-    // restores the system's.
-    using Clock = std::function<QDateTime()>;
-    static void SetClock(Clock clock);
-    static QDateTime Now();
-
     const TLedFontRecord &Font() const { return m_font; }
     const QString &Text() const { return m_text; }
     std::uint8_t EnabledText() const { return m_enabledText; }
@@ -62,7 +55,7 @@ public:
     void SetDeltHour(int value);
     void SetDeltMinute(int value);
 
-    // Now, moved by the time difference.
+    // Now (the model's clock), moved by the time difference.
     QDateTime GetShowTime() const;
 
     void Repaint() override;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// The vertical alignment of rich text on a page: kept with text regions and
-// rich-text items, a property of the rich-edit control and an argument of the
-// rich-text maker's page operations. The values are stored in project files.
+// Where rich text sits on a page that is taller than the text. Stored with
+// text regions and rich-text items as a byte, so values outside the three are
+// possible in a damaged file; the page makers decide what those mean.
 enum TVertAlignment : std::uint8_t {
     vaTop = 0,
     vaCenter = 1,

@@ -30,7 +30,7 @@ TEST(CommunicationParameter, RecordRoundTripsEveryField)
     TCommunicationParameter parameter;
     parameter.SetDelay(12);
     parameter.SetFrameLength(1024);
-    parameter.SetCommunicationType(Gprs);
+    parameter.SetCommunicationType(TProtocolType::Gprs);
     parameter.SerialPortParameter().SetPortName(QStringLiteral("ttyUSB0"));
     parameter.SerialPortParameter().SetBaudRate(115200);
     parameter.NetWorkParameter().SetIp(QStringLiteral("10.0.0.7"));
@@ -111,7 +111,7 @@ TEST(CommunicationParameter, OnChangeReachesEveryParameterObject)
     TCommunicationParameter parameter;
     ChangeLog changes;
     parameter.SetOnChange(changes.handler());
-    parameter.SetCommunicationType(Udp);
+    parameter.SetCommunicationType(TProtocolType::Udp);
     parameter.SerialPortParameter().SetBaudRate(9600);
     parameter.NetWorkParameter().SetMask(QStringLiteral("255.255.0.0"));
     parameter.GprsParameter().SetEnableAuth(true);
@@ -124,7 +124,7 @@ TEST(CommunicationParameter, AssignCopiesValuesThroughTheSettersButNotTheHandler
 {
     TCommunicationParameter source;
     source.SetDelay(9);
-    source.SetCommunicationType(DirectUdp);
+    source.SetCommunicationType(TProtocolType::DirectUdp);
     source.NetWorkParameter().SetIp(QStringLiteral("1.2.3.4"));
     source.GprsParameter().SetModemId(QStringLiteral("M1"));
     ChangeLog sourceChanges;
@@ -147,9 +147,11 @@ TEST(CommunicationParameter, PortTextFollowsTheConnectionKind)
     parameter.SerialPortParameter().SetPortName(QStringLiteral("ttyS1"));
     const struct
     {
-        std::uint8_t type;
+        TProtocolType type;
         const char *text;
-    } cases[] = {{SerialPort, "ttyS1"}, {Udp, "5050"}, {DirectUdp, "5050"}, {Gprs, "6060"}, {4, ""}, {255, ""}};
+    } cases[] = {{TProtocolType::SerialPort, "ttyS1"}, {TProtocolType::Udp, "5050"},
+                 {TProtocolType::DirectUdp, "5050"},  {TProtocolType::Gprs, "6060"},
+                 {TProtocolType(4), ""},              {TProtocolType(255), ""}};
     for (const auto &c : cases) {
         parameter.SetCommunicationType(c.type);
         EXPECT_EQ(parameter.GetPortText(), QString::fromLatin1(c.text)) << int(c.type);

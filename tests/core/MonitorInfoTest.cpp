@@ -342,13 +342,13 @@ TEST_F(MonitorInfoTest, ProtocolParameterOfTheActiveConnection)
     TCommunicationParameter &connection = sign.CommunicationParameter();
     const struct
     {
-        std::uint8_t type;
+        TProtocolType type;
         ProtocolParameterInfo *expected;
-    } cases[] = {{SerialPort, &connection.SerialPortParameter()},
-                 {Udp, &connection.NetWorkParameter()},
-                 {DirectUdp, &connection.NetWorkParameter()},
-                 {Gprs, &connection.GprsParameter()},
-                 {7, nullptr}};
+    } cases[] = {{TProtocolType::SerialPort, &connection.SerialPortParameter()},
+                 {TProtocolType::Udp, &connection.NetWorkParameter()},
+                 {TProtocolType::DirectUdp, &connection.NetWorkParameter()},
+                 {TProtocolType::Gprs, &connection.GprsParameter()},
+                 {TProtocolType(7), nullptr}};
     for (const auto &c : cases) {
         connection.SetCommunicationType(c.type);
         EXPECT_EQ(sign.GetProtocolParameter(), c.expected) << int(c.type);
@@ -366,7 +366,7 @@ TEST_F(MonitorInfoTest, AssignCopiesWhatDialogsEditButNotTheSecondNameOrTheDefau
     source.OnOffState = 2;
     source.SetScanSetIndex(1);
     source.DisplayInfo().SetBrightness(4);
-    source.CommunicationParameter().SetCommunicationType(Udp);
+    source.CommunicationParameter().SetCommunicationType(TProtocolType::Udp);
     source.ControlCardInfo().SetModel(QStringLiteral("M16"));
     source.SetUseDefaultParams(true);
 

@@ -4,6 +4,7 @@
 #include "RegionKindRegistry.h"
 #include "uFlashTextRegionInfo.h"
 #include "uPictureRegionInfo.h"
+#include "uProgramInfo.h"
 #include "uRegionKinds.h"
 #include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
@@ -376,4 +377,26 @@ TEST(RegionKindRecords, BadLengthsAndCountsAreDamage)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(errorOf(c.load), Damaged);
     }
+}
+
+// A program holding every kind reads its regions through the kind registry
+// and writes the very same bytes.
+TEST(RegionKindRecords, AProgramWithEveryKindLoadsAndSavesByteForByte)
+{
+    RegisterRegionKinds();
+    ScopedProgramFolder folder;
+    ProjectRecords::ProgramFields program;
+    program.name = QStringLiteral("节目1");
+    program.regions = {{rtText, textGolden()},           {rtPicture, pictureGolden()}, {rtClock, clockGolden()},
+                       {rtWatch, watchGolden()},         {rtFlashText, flashTextGolden()},
+                       {rtTiming, timingGolden()},       {rtTempreture, tempretureGolden()}};
+    const QByteArray golden = program.bytes();
+
+    TProgramInfo loaded(nullptr, 128, 32);
+    loaded.LoadFromBytes(golden, 0, golden.size());
+    ASSERT_EQ(loaded.Regions().count(), 7);
+    for (int kind = 0; kind < 7; ++kind)
+        EXPECT_EQ(loaded.Regions().GetItem(kind)->Kind, kind);
+    EXPECT_EQ(loaded.GetDataSize(), golden.size());
+    EXPECT_EQ(loaded.SaveToBytes().toHex(' '), golden.toHex(' '));
 }

@@ -5,14 +5,16 @@
 
 #include "QvError.h"
 #include "uSystemConfigHandler.h"
-#include "uTimerRegionInfo.h"
+#include "uModelClock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <bit>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Helpers of the region-kind tests: golden record parts written field by field,
 // a program folder of their own, a fixed "now".
@@ -90,20 +92,71 @@ private:
     TSystemConfigHandler m_store;
 };
 
-// The timer regions' "now" for the object's lifetime.
+// The model's "now" for the object's lifetime.
 class ScopedNow
 {
 public:
-    explicit ScopedNow(const QDateTime &now)
+    explicit ScopedNow(const QDateTime &now) : m_now(now)
     {
-        TTimerRegionInfo::SetClock([this] { return m_now; });
-        m_now = now;
+        m_previous = ModelClock::Install([this] { return m_now; });
     }
-    ~ScopedNow() { TTimerRegionInfo::SetClock({}); }
-    void set(const QDateTime &now) { m_now = now; }
+    ~ScopedNow() { ModelClock::Install(m_previous); }
 
 private:
     QDateTime m_now;
+    ModelClock::Source m_previous;
 };
+
+// A setter applied with a value different from the default.
+struct SetterCase
+{
+    const char *name;
+    std::function<void(TRegionInfo &)> set;
+    // false: reports every call (a font) or none (the watch style).
+    bool comparesFirst = true;
+    bool reportsChange = true;
+};
+
+template <typename Kind>
+SetterCase setter(const char *name, std::function<void(Kind &)> set, bool comparesFirst = true,
+                  bool reportsChange = true)
+{
+    return {name, [set](TRegionInfo &region) { set(static_cast<Kind &>(region)); }, comparesFirst, reportsChange};
+}
+
+// The setters of one kind, each tried on a new region with a canvas.
+struct SetterTable
+{
+    const char *kind;
+    std::function<std::unique_ptr<TRegionInfo>(QObject *owner)> make;
+    std::vector<SetterCase> setters;
+};
+
+template <typename Kind>
+std::function<std::unique_ptr<TRegionInfo>(QObject *)> maker()
+{
+    return [](QObject *owner) { return std::make_unique<Kind>(owner, nullptr, nullptr, 128, 32); };
+}
+
+// Each setter reports one change and repaints for a new value; the comparing
+// ones do nothing when the same value comes again.
+inline void expectSettersReportAndRepaint(const SetterTable &table)
+{
+    ModelTest::FakeViews views;
+    for (const SetterCase &c : table.setters) {
+        SCOPED_TRACE(testing::Message() << table.kind << "::" << c.name);
+        std::unique_ptr<TRegionInfo> region = table.make(&views.Panel);
+        ModelTest::ChangeCounter changes;
+        region->SetOnChange(changes.handler());
+        ModelTest::FakeCanvas *canvas = views.last();
+        const int repaints = canvas->Repaints;
+        const int calls = c.comparesFirst ? 1 : 2;
+
+        c.set(*region);
+        c.set(*region);
+        EXPECT_EQ(changes.count, c.reportsChange ? calls : 0);
+        EXPECT_EQ(canvas->Repaints, repaints + calls);
+    }
+}
 
 } // namespace RegionKindsTest

@@ -82,56 +82,26 @@ TEST(TempretureText, FixedTextOnItsOwnLineInTheFontColour)
     EXPECT_EQ(region->Colors[1][1].Color, 0x22);
 }
 
-TEST(TempretureSetters, ReportAndRepaintOnlyOnChange)
+TEST(TempretureAndFlashTextSetters, ReportAndRepaintOnlyOnChange)
 {
     using R = TTempretureRegionInfo;
-    const struct
-    {
-        const char *name;
-        std::function<void(R &)> set;
-        bool comparesFirst;
-    } cases[] = {
-        {"SetText", [](R &r) { r.SetText("x"); }, true},
-        {"SetEnabledText", [](R &r) { r.SetEnabledText(1); }, true},
-        {"SetDelt", [](R &r) { r.SetDelt(0.5f); }, true},
-        {"SetMode", [](R &r) { r.SetMode(1); }, true},
-        {"SetNumberColor", [](R &r) { r.SetNumberColor(1); }, true},
-        {"SetUnitColor", [](R &r) { r.SetUnitColor(1); }, true},
-        {"SetTwoLine", [](R &r) { r.SetTwoLine(1); }, true},
-        {"SetFont", [](R &r) { r.SetFont(r.Font()); }, false},
-    };
-    FakeViews views;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        R region(&views.Panel, nullptr, nullptr, 128, 32);
-        ChangeCounter changes;
-        region.SetOnChange(changes.handler());
-        FakeCanvas *canvas = views.last();
-        const int repaints = canvas->Repaints;
-        c.set(region);
-        c.set(region);
-        const int expected = c.comparesFirst ? 1 : 2;
-        EXPECT_EQ(changes.count, expected);
-        EXPECT_EQ(canvas->Repaints, repaints + expected);
-    }
+    using F = TFlashTextRegionInfo;
+    expectSettersReportAndRepaint(
+        {"Tempreture", maker<R>(),
+         {setter<R>("SetText", [](R &r) { r.SetText("x"); }),
+          setter<R>("SetEnabledText", [](R &r) { r.SetEnabledText(1); }),
+          setter<R>("SetDelt", [](R &r) { r.SetDelt(0.5f); }),
+          setter<R>("SetMode", [](R &r) { r.SetMode(1); }),
+          setter<R>("SetNumberColor", [](R &r) { r.SetNumberColor(1); }),
+          setter<R>("SetUnitColor", [](R &r) { r.SetUnitColor(1); }),
+          setter<R>("SetTwoLine", [](R &r) { r.SetTwoLine(1); }),
+          setter<R>("SetFont", [](R &r) { r.SetFont(r.Font()); }, false)}});
+    expectSettersReportAndRepaint({"FlashText", maker<F>(),
+                                   {setter<F>("SetText", [](F &r) { r.SetText("x"); }),
+                                    setter<F>("SetFont", [](F &r) { r.SetFont(r.Font()); }, false)}});
 }
 
 // --- Flash text and text -------------------------------------------------
-
-TEST(FlashTextSetters, TheFontAlwaysReportsTheTextOnlyWhenChanged)
-{
-    FakeViews views;
-    TFlashTextRegionInfo region(&views.Panel, nullptr, nullptr, 128, 32);
-    ChangeCounter changes;
-    region.SetOnChange(changes.handler());
-    region.SetFont(region.Font());
-    region.SetFont(region.Font());
-    EXPECT_EQ(changes.count, 2);
-    region.SetText(QStringLiteral("欢迎"));
-    region.SetText(QStringLiteral("欢迎"));
-    EXPECT_EQ(changes.count, 3);
-    EXPECT_EQ(region.Kind, rtFlashText);
-}
 
 TEST(FlashTextFrames, PagesRepeatFromTheFirst)
 {

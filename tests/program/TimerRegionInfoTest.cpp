@@ -1,8 +1,12 @@
 #include "RegionKindsTestSupport.h"
 
 #include "DayCount.h"
+#include "LanguageHandler.h"
+#include "TestSupport.h"
 #include "uTimerRegionInfo.h"
 
+#include <QDomDocument>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -290,36 +294,6 @@ TEST(TimingDefaults, CountsDownFromTheMomentOfCreation)
 
 namespace {
 
-// A setter applied with a value different from the default.
-struct SetterCase
-{
-    const char *name;
-    std::function<void(TRegionInfo &)> set;
-    // false: reports every call (the font) or none (the watch style).
-    bool comparesFirst = true;
-    bool reportsChange = true;
-};
-
-template <typename Kind>
-SetterCase setter(const char *name, std::function<void(Kind &)> set, bool comparesFirst = true,
-                  bool reportsChange = true)
-{
-    return {name, [set](TRegionInfo &region) { set(static_cast<Kind &>(region)); }, comparesFirst, reportsChange};
-}
-
-struct SetterTable
-{
-    const char *kind;
-    std::function<std::unique_ptr<TRegionInfo>(QObject *owner)> make;
-    std::vector<SetterCase> setters;
-};
-
-template <typename Kind>
-std::function<std::unique_ptr<TRegionInfo>(QObject *)> maker()
-{
-    return [](QObject *owner) { return std::make_unique<Kind>(owner, nullptr, nullptr, 128, 32); };
-}
-
 const TLedFontRecord OtherFont{QStringLiteral("Arial"), 30, 0x00FF00, 1, 1, 0};
 
 std::vector<SetterTable> timerSetterTables()
@@ -371,28 +345,10 @@ std::vector<SetterTable> timerSetterTables()
 
 } // namespace
 
-// Each setter reports one change and repaints for a new value; the comparing
-// ones do nothing for the same value again.
 TEST(TimerRegionSetters, ReportAndRepaintOnlyOnChange)
 {
-    FakeViews views;
-    for (const SetterTable &table : timerSetterTables()) {
-        for (const SetterCase &c : table.setters) {
-            SCOPED_TRACE(testing::Message() << table.kind << "::" << c.name);
-            std::unique_ptr<TRegionInfo> region = table.make(&views.Panel);
-            ChangeCounter changes;
-            region->SetOnChange(changes.handler());
-            FakeCanvas *canvas = views.last();
-            const int repaints = canvas->Repaints;
-
-            c.set(*region);
-            EXPECT_EQ(changes.count, c.reportsChange ? 1 : 0);
-            EXPECT_EQ(canvas->Repaints, repaints + 1);
-            c.set(*region);
-            EXPECT_EQ(changes.count, c.reportsChange ? (c.comparesFirst ? 1 : 2) : 0);
-            EXPECT_EQ(canvas->Repaints, repaints + (c.comparesFirst ? 1 : 2));
-        }
-    }
+    for (const SetterTable &table : timerSetterTables())
+        expectSettersReportAndRepaint(table);
 }
 
 TEST(TimerRegionDrawing, ContentIsUnlitUntilTheMakersDrawOnIt)
@@ -407,4 +363,32 @@ TEST(TimerRegionDrawing, ContentIsUnlitUntilTheMakersDrawOnIt)
     const TLedBitmap frame = clock.NextFrame();
     EXPECT_EQ(frame.size(), QSize(8, 4));
     EXPECT_EQ(frame.pixelArgb(0, 0), 0xFF444444u);
+}
+
+// The English file that ships: the Chinese week format stays Chinese (the
+// sign shows it and the clock's card data is built from it); the English
+// names keep their blanks.
+TEST(ShippedEnglishTexts, WeekNamesAndUnitLabels)
+{
+    QTemporaryDir root;
+    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
+    QDir(root.path()).mkdir(QStringLiteral("Languages"));
+    for (const QString &name : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), root.filePath(QStringLiteral("Languages/") + name)));
+    QDomDocument document;
+    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
+    ASSERT_TRUE(english.IsLoaded());
+    TLanguageHandler::SetInstance(&english);
+
+    EXPECT_EQ(TClockRegionInfo::WeekDayNames(0).at(0), QStringLiteral("星期天"));
+    EXPECT_EQ(TClockRegionInfo::WeekDayNames(1), (QStringList{"Sun", "Mon", " Tues.", "Wed.", "Thur.", " Fri.", "Sat."}));
+    EXPECT_EQ(TClockRegionInfo::WeekDayNames(2).at(4), QStringLiteral("Thursday"));
+    auto clock = makeKind<TClockRegionInfo>();
+    EXPECT_EQ(clock->GetWeekNames().at(0), QStringLiteral("日"));
+
+    ScopedNow now(TimingNow);
+    auto timing = makeKind<TTimingRegionInfo>();
+    timing->SetDestDateTime(DayCount::fromDateTime(TimingNow.addSecs(86400 + 3600 + 60 + 1)));
+    EXPECT_EQ(timing->GetDisplayText(), QStringLiteral("01\tDay\t01\tHour\t01\tMin\t01\tSec"));
+    TLanguageHandler::SetInstance(nullptr);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "uProtocolResult.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class IBuffer;
+
+// A transport: what every connection kind offers. One is made for each frame,
+// opened, used for one Send and freed.
+class IProcessor
+{
+public:
+    virtual ~IProcessor() = default;
+
+    // Sends the frame and waits for the reply; the result belongs to the caller.
+    virtual std::unique_ptr<TProtocolResult> Send(const IBuffer &frame) = 0;
+    // The same, with a target name and number that the result carries back.
+    virtual std::unique_ptr<TProtocolResult> SendTo(const IBuffer &frame, const QString &targetText,
+                                                    std::int32_t targetNumber) = 0;
+    // False when the channel cannot be opened.
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    // Ends the current wait at once. Called from another thread than Send.
+    virtual void Cancel() = 0;
+    // The length of each wait for a reply.
+    virtual void SetTimeout(int milliseconds) = 0;
+};

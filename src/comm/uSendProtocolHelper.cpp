@@ -1,0 +1,98 @@
+#include "uSendProtocolHelper.h"
+
+#include "QvError.h"
+#include "uGprsParameterInfo.h"
+#include "uMonitorInfo.h"
+#include "uProtocolBase.h"
+
+#include <exception>
+
+namespace {
+
+ProtocolResultPtr failure(const QString &errorText)
+{
+    auto result = std::make_unique<TProtocolResult>();
+    result->Status = rcNotSent;
+    result->ErrorText = errorText;
+    return result;
+}
+
+template <typename T>
+T &required(T *argument)
+{
+    if (!argument)
+        throw QvError(QStringLiteral("Missing command argument"));
+    return *argument;
+}
+
+} // namespace
+
+SendProtocolHelper::SendProtocolHelper(TMonitorInfo *monitor, std::uint8_t command, SendProtocolArgs args)
+    : m_monitor(monitor), m_command(command), m_args(std::move(args)), m_manager(std::make_unique<ProtocolManager>())
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+SendProtocolHelper::~SendProtocolHelper()
+{
+    wait();
+}
+
+void SendProtocolHelper::Cancel()
+{
+    std::lock_guard lock(m_managerLock);
+    if (m_manager)
+        m_manager->Cancel();
+}
+
+void SendProtocolHelper::run()
+{
+    ProtocolResultPtr result;
+    try {
+        result = runCommand(*m_manager);
+    } catch (const QvError &error) {
+        result = failure(error.message());
+    } catch (const std::exception &error) {
+        result = failure(QString::fromLocal8Bit(error.what()));
+    }
+    if (OnComplete) {
+        try {
+            OnComplete(this, m_command, std::move(result));
+        } catch (...) {
+            // The dialog's handler failing must not take the thread down.
+        }
+    }
+    std::lock_guard lock(m_managerLock);
+    m_manager.reset();
+}
+
+ProtocolResultPtr SendProtocolHelper::runCommand(ProtocolManager &manager)
+{
+    switch (m_command) {
+    case scScreenOn:
+    case scScreenOff: return manager.SetScreenState(monitor());
+    case scTestConnection: return manager.GetControlCardInfo(m_args.Kind, m_args.Parameters);
+    case scQueryDisplay: return manager.QueryDisplayInfo(monitor());
+    case scSetTimer: return manager.SetDisplayTimer(monitor());
+    case scSetDateTime: return manager.SetDateTime(monitor());
+    case scQueryModel: return manager.QueryControlCard(monitor());
+    case scSetBrightness: return manager.SetBrightness(monitor());
+    case scSetBrightnessAndSave: return manager.SetBrightnessAndSave(monitor());
+    case scReadScreenParams:
+        return manager.RequestFile(monitor(), pcReadScreenParamFile, QStringLiteral("ALL_R.SCF"));
+    case scSendScreenParams:
+        return manager.SendBufferAsFile(monitor(), pcScreenParamFile, QStringLiteral("ALL.SCF"),
+                                        required(m_args.ScreenParamFile));
+    case scColonyVerify: return manager.ColonyVerify(required(m_args.Client));
+    case scColonyCardList: return manager.ColonyGetCardList(required(m_args.Client));
+    case scColonySendData: return manager.ColonySendData(required(m_args.Client), m_args.Data, m_args.Code);
+    case scQueryGprsStatus:
+        return manager.QueryGprsCardStatus(required(dynamic_cast<TGprsParameterInfo *>(m_args.Parameters)));
+    default: throw QvError(QStringLiteral("无效的命令号。"));
+    }
+}
+
+TMonitorInfo &SendProtocolHelper::monitor() const
+{
+    return required(m_monitor);
+}

@@ -1,0 +1,449 @@
+#include "RichTextFormatter.h"
+
+#include "LedText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Layout positions are multiples of 1/64 pixel; a sum of them is compared
+// with a whole-pixel height after this much slack.
+constexpr qreal Slack = 1.0 / 128;
+
+// A window of a long line draws pieces of this many glyphs that touch it.
+constexpr qsizetype GlyphsPerPiece = 32;
+
+// Points → pixels at 96 dpi, rounded as Windows rounds (half away from zero),
+// also for the half points that RTF sizes allow.
+int pixelsOfPoints(qreal points)
+{
+    return std::max(1, int(std::lround(points * LedText::Dpi / 72.0)));
+}
+
+QTextCharFormat ledFormat(QTextCharFormat format)
+{
+    const QString stored = format.property(QTextFormat::FontFamilies).toStringList().value(0);
+    if (!stored.isEmpty())
+        format.setFontFamilies({LedText::resolveFamily(stored)});
+    if (format.hasProperty(QTextFormat::FontPointSize)) {
+        const int pixels = pixelsOfPoints(format.doubleProperty(QTextFormat::FontPointSize));
+        format.clearProperty(QTextFormat::FontPointSize);
+        format.setProperty(QTextFormat::FontPixelSize, pixels);
+    }
+    format.setFontStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    format.setFontHintingPreference(QFont::PreferFullHinting);
+    format.setFontKerning(false);
+    return format;
+}
+
+QFont ledFont(const QFont &stored)
+{
+    QFont font = stored;
+    font.setFamilies({LedText::resolveFamily(stored.families().value(0, stored.family()))});
+    if (stored.pointSizeF() > 0)
+        font.setPixelSize(pixelsOfPoints(stored.pointSizeF()));
+    LedText::prepareFont(font);
+    return font;
+}
+
+struct FormatSpan
+{
+    int start;
+    int length;
+    QTextCharFormat format;
+};
+
+// Every run of the copy gets the LED form of its format. The runs are
+// collected first: changing a format may merge runs under an iterator.
+void applyLedFormats(QTextDocument &copy)
+{
+    std::vector<FormatSpan> spans;
+    std::vector<std::pair<int, QTextCharFormat>> blockFormats;
+    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
+        blockFormats.emplace_back(block.position(), ledFormat(block.charFormat()));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            spans.push_back({fragment.position(), fragment.length(), ledFormat(fragment.charFormat())});
+        }
+    }
+    QTextCursor cursor(&copy);
+    for (const auto &[position, format] : blockFormats) {
+        cursor.setPosition(position);
+        cursor.setBlockCharFormat(format);
+    }
+    for (const FormatSpan &span : spans) {
+        cursor.setPosition(span.start);
+        cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(span.format);
+    }
+}
+
+} // namespace
+
+void copyImageResources(const QTextDocument &from, QTextDocument &to)
+{
+    for (QTextBlock block = from.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl name(format.toImageFormat().name());
+            const QVariant image = from.resource(QTextDocument::ImageResource, name);
+            if (image.isValid())
+                to.addResource(QTextDocument::ImageResource, name, image);
+        }
+    }
+}
+
+namespace {
+
+qreal cellTop(const QTextTableCell &cell, const QTextTable &table, QAbstractTextDocumentLayout &layout)
+{
+    const QTextBlock block = cell.firstCursorPosition().block();
+    const QTextTableCellFormat format = cell.format().toTableCellFormat();
+    const qreal padding = format.hasProperty(QTextFormat::TableCellTopPadding) ? format.topPadding()
+                                                                               : table.format().cellPadding();
+    const qreal border = format.hasProperty(QTextFormat::TableCellTopBorder) ? format.topBorder()
+                                                                             : table.format().border();
+    return layout.blockBoundingRect(block).top() - block.blockFormat().topMargin() - padding - border;
+}
+
+} // namespace
+
+RichTextFormatter::RichTextFormatter(const QTextDocument &source)
+    : m_source(source), m_device(LedText::makeImage(1, 1))
+{
+}
+
+RichTextFormatter::~RichTextFormatter() = default;
+
+void RichTextFormatter::invalidate()
+{
+    m_copy.reset();
+    m_width = -1;
+    m_units.clear();
+    m_pieces.clear();
+}
+
+int RichTextFormatter::textLength()
+{
+    int length = m_source.characterCount() - 1;
+    const QTextBlock last = m_source.lastBlock();
+    if (length > 0 && last.length() == 1 && last.previous().isValid())
+        --length;
+    return std::max(0, length);
+}
+
+QString RichTextFormatter::plainText()
+{
+    return m_source.toPlainText().left(textLength());
+}
+
+QTextDocument &RichTextFormatter::prepared()
+{
+    if (!m_copy) {
+        m_copy.reset(m_source.clone());
+        m_copy->setUndoRedoEnabled(false);
+        copyImageResources(m_source, *m_copy);
+        m_copy->documentLayout()->setPaintDevice(&m_device);
+        m_copy->setDocumentMargin(0);
+        QTextOption option = m_copy->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_copy->setDefaultTextOption(option);
+        m_copy->setDefaultFont(ledFont(m_source.defaultFont()));
+        applyLedFormats(*m_copy);
+        m_width = -1;
+    }
+    return *m_copy;
+}
+
+void RichTextFormatter::layOut(int width)
+{
+    QTextDocument &document = prepared();
+    if (width == m_width)
+        return;
+    document.setTextWidth(width);
+    document.pageCount(); // lays the whole document out now rather than lazily
+    m_units.clear();
+    m_pieces.clear();
+    QTextFrame *root = document.rootFrame();
+    for (auto it = root->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame())
+            addFrameUnits(frame);
+        else
+            addBlockUnits(it.currentBlock());
+    }
+    const qreal documentBottom = document.size().height();
+    for (std::size_t i = 0; i < m_units.size(); ++i)
+        m_units[i].Bottom = i + 1 < m_units.size() ? m_units[i + 1].Top : std::max(documentBottom, m_units[i].Top);
+    m_width = width;
+}
+
+void RichTextFormatter::addBlockUnits(const QTextBlock &block)
+{
+    const QTextLayout *layout = block.layout();
+    const qreal blockTop = layout->position().y() - block.blockFormat().topMargin();
+    const int blockEnd = block.position() + block.length();
+    const int lines = layout->lineCount();
+    if (lines == 0) {
+        m_units.push_back({blockEnd, blockTop, 0, 0, -1, -1});
+        return;
+    }
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const int end = i + 1 < lines ? block.position() + line.textStart() + line.textLength() : blockEnd;
+        const qreal top = i == 0 ? blockTop : layout->position().y() + line.y();
+        m_units.push_back({end, top, 0, line.naturalTextWidth(), block.blockNumber(), i});
+    }
+}
+
+void RichTextFormatter::addFrameUnits(QTextFrame *frame)
+{
+    QAbstractTextDocumentLayout &layout = *m_copy->documentLayout();
+    const QRectF bounds = layout.frameBoundingRect(frame);
+    const int frameEnd = frame->lastPosition() + 1;
+    const auto *table = qobject_cast<const QTextTable *>(frame);
+    bool firstRow = true;
+    for (int row = 0; table && row < table->rows(); ++row) {
+        int rowStart = INT_MAX;
+        qreal rowTop = std::numeric_limits<qreal>::max();
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue; // covered by a cell that starts above or to the left
+            rowStart = std::min(rowStart, cell.firstPosition());
+            rowTop = std::min(rowTop, cellTop(cell, *table, layout));
+        }
+        if (rowStart == INT_MAX)
+            continue;
+        if (!firstRow)
+            m_units.back().End = rowStart;
+        m_units.push_back({frameEnd, firstRow ? bounds.top() : rowTop, 0, bounds.width()});
+        firstRow = false;
+    }
+    if (firstRow)
+        m_units.push_back({frameEnd, bounds.top(), 0, bounds.width()});
+}
+
+std::size_t RichTextFormatter::unitAt(int position) const
+{
+    const auto found = std::upper_bound(m_units.begin(), m_units.end(), position,
+                                        [](int p, const Unit &unit) { return p < unit.End; });
+    return std::size_t(found - m_units.begin());
+}
+
+RichTextFormatter::Result RichTextFormatter::format(int first, int end, int width, qreal height, QImage *surface,
+                                                    const QPointF &origin)
+{
+    Result result;
+    result.Next = first;
+    if (width <= 0)
+        return result;
+    layOut(width);
+    const int length = textLength();
+    if (end < 0 || end > length)
+        end = length;
+    first = std::max(first, 0);
+    if (first >= end)
+        return result;
+
+    const std::size_t firstUnit = unitAt(first);
+    std::size_t next = firstUnit;
+    for (; next < m_units.size() && unitStart(next) < end; ++next) {
+        const qreal taller = result.UsedHeight + m_units[next].height();
+        if (next > firstUnit && std::floor(taller + Slack) > height)
+            break;
+        result.UsedHeight = taller;
+        result.UsedWidth = std::max(result.UsedWidth, m_units[next].Width);
+    }
+    if (next == firstUnit)
+        return result;
+    result.Next = std::min(m_units[next - 1].End, end);
+    if (surface)
+        draw(*surface, origin, firstUnit, next, result.UsedHeight, width);
+    return result;
+}
+
+void RichTextFormatter::draw(QImage &surface, const QPointF &origin, std::size_t firstUnit, std::size_t endUnit,
+                             qreal bandHeight, int width)
+{
+    const qreal bandTop = m_units[firstUnit].Top;
+    QPainter painter(&surface);
+    LedText::preparePainter(painter);
+    painter.translate(origin.x(), origin.y() - bandTop);
+    // In document coordinates: the lines drawn, as far as the surface shows them.
+    const qreal left = std::max(0.0, -origin.x());
+    const QRectF band(left, bandTop, std::min<qreal>(width, left + surface.width()) - left, bandHeight);
+    painter.setClipRect(band);
+    if (width > surface.width()) {
+        drawWindow(painter, band, firstUnit, endUnit);
+        return;
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = band;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_copy->documentLayout()->draw(&painter, context);
+}
+
+// A window of lines much wider than itself (the screens of a scroll line):
+// drawing the whole line would walk every glyph of it for every screen.
+void RichTextFormatter::drawWindow(QPainter &painter, const QRectF &window, std::size_t firstUnit,
+                                   std::size_t endUnit)
+{
+    for (std::size_t unit = firstUnit; unit < endUnit; ++unit) {
+        if (m_units[unit].Block < 0) {
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = window.intersected(QRectF(window.left(), m_units[unit].Top, window.width(),
+                                                     m_units[unit].height()));
+            context.palette.setColor(QPalette::Text, Qt::black);
+            m_copy->documentLayout()->draw(&painter, context);
+            continue;
+        }
+        const LinePieces &line = piecesOf(unit);
+        const auto first = std::lower_bound(line.pieces.begin(), line.pieces.end(), window.left() - line.widest,
+                                            [](const Piece &piece, qreal x) { return piece.left < x; });
+        // Fills under pictures under glyphs, as each item draws its background first.
+        const QTransform toSurface = painter.worldTransform();
+        for (const Piece::Kind kind : {Piece::Fill, Piece::Picture, Piece::Glyphs}) {
+            for (auto it = first; it != line.pieces.end() && it->left <= window.right(); ++it) {
+                if (it->kind != kind || it->right < window.left())
+                    continue;
+                switch (kind) {
+                case Piece::Fill:
+                    painter.fillRect(it->rect, it->colour);
+                    break;
+                case Piece::Picture:
+                    painter.drawImage(it->rect, m_copy->resource(QTextDocument::ImageResource, QUrl(it->imageName))
+                                                    .value<QImage>());
+                    break;
+                case Piece::Glyphs:
+                    // Qt 6.4 places a glyph run's underline and strike-out by
+                    // the painter's translation once more: draw untranslated.
+                    painter.resetTransform();
+                    painter.setPen(it->colour);
+                    painter.drawGlyphRun(toSurface.map(it->origin), it->glyphs);
+                    painter.setWorldTransform(toSurface);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Each piece holds its glyphs relative to its first one and is drawn there:
+// Qt 6.4 draws a glyph run's underline and strike-out from where the run is
+// drawn, not from its first glyph.
+void RichTextFormatter::addGlyphPieces(LinePieces &line, const QGlyphRun &run, const QColor &colour,
+                                       const QPointF &layoutAt)
+{
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QRectF bounds = run.boundingRect();
+    // Italic and wide glyphs may reach beyond their advance, never by a line height.
+    const qreal overhang = bounds.height();
+    for (qsizetype from = 0; from < indexes.size(); from += GlyphsPerPiece) {
+        const qsizetype to = std::min(from + GlyphsPerPiece, indexes.size());
+        const QPointF first(positions[from].x(), 0);
+        const qreal advance = (to < positions.size() ? positions[to].x() : bounds.right()) - first.x();
+        QList<QPointF> shifted = positions.mid(from, to - from);
+        for (QPointF &position : shifted)
+            position -= first;
+        Piece piece;
+        piece.kind = Piece::Glyphs;
+        piece.colour = colour;
+        piece.origin = layoutAt + first;
+        piece.left = piece.origin.x() - overhang;
+        piece.right = piece.origin.x() + advance + overhang;
+        piece.glyphs = run;
+        piece.glyphs.setGlyphIndexes(indexes.mid(from, to - from));
+        piece.glyphs.setPositions(shifted);
+        piece.glyphs.setBoundingRect(QRectF(0, bounds.top(), advance, bounds.height()));
+        line.pieces.push_back(piece);
+    }
+}
+
+const RichTextFormatter::LinePieces &RichTextFormatter::piecesOf(std::size_t unit)
+{
+    if (m_pieces.size() != m_units.size())
+        m_pieces.resize(m_units.size());
+    std::unique_ptr<LinePieces> &line = m_pieces[unit];
+    if (!line) {
+        line = std::make_unique<LinePieces>();
+        const QTextBlock block = m_copy->findBlockByNumber(m_units[unit].Block);
+        addLinePieces(*line, block, block.layout()->lineAt(m_units[unit].Line));
+        std::stable_sort(line->pieces.begin(), line->pieces.end(),
+                         [](const Piece &a, const Piece &b) { return a.left < b.left; });
+        for (const Piece &piece : line->pieces)
+            line->widest = std::max(line->widest, piece.right - piece.left);
+    }
+    return *line;
+}
+
+void RichTextFormatter::addLinePieces(LinePieces &line, const QTextBlock &block, const QTextLine &textLine)
+{
+    const QPointF at = block.layout()->position();
+    const int lineStart = textLine.textStart();
+    const int lineEnd = lineStart + textLine.textLength();
+    const qreal lineTop = at.y() + textLine.y();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = std::max(fragment.position() - block.position(), lineStart);
+        const int end = std::min(fragment.position() - block.position() + fragment.length(), lineEnd);
+        if (start >= end)
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        const bool picture = format.isImageFormat();
+        const bool filled = format.background().style() != Qt::NoBrush;
+        const qreal startX = picture || filled ? at.x() + textLine.cursorToX(start) : 0;
+        if (picture) {
+            const QTextImageFormat image = format.toImageFormat();
+            const QRectF rect(startX, lineTop + textLine.ascent() - image.height(), image.width(), image.height());
+            line.pieces.push_back({Piece::Picture, rect.left(), rect.right(), {}, rect, image.name(), {}, {}});
+            continue;
+        }
+        if (filled) {
+            const QRectF rect(startX, lineTop, at.x() + textLine.cursorToX(end) - startX, textLine.height());
+            line.pieces.push_back(
+                {Piece::Fill, rect.left(), rect.right(), format.background().color(), rect, {}, {}, {}});
+        }
+        const QColor colour = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
+                                                                          : QColor(Qt::black);
+        for (const QGlyphRun &run : textLine.glyphRuns(start, end - start))
+            addGlyphPieces(line, run, colour, at);
+    }
+}
+
+int RichTextFormatter::maxFontHeight()
+{
+    QTextDocument &document = prepared();
+    const int length = textLength();
+    int tallest = 0;
+    for (QTextBlock block = document.begin(); block.isValid() && block.position() < length; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() >= length)
+                break;
+            const QFont font = fragment.charFormat().font().resolve(document.defaultFont());
+            tallest = std::max(tallest, LedText::metrics(font).height());
+        }
+    }
+    return tallest;
+}
+
+int RichTextFormatter::firstLineWidth(int width)
+{
+    if (width <= 0)
+        return 0;
+    layOut(width);
+    return m_units.empty() ? 0 : int(std::ceil(m_units.front().Width - Slack));
+}

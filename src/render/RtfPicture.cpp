@@ -1,0 +1,170 @@
+#include "RtfPicture.h"
+
+#include "ByteStream.h"
+#include "QvError.h"
+#include "RtfFormat.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImageReader>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr qsizetype MaxPictureBytes = 32 << 20;
+constexpr int MaxImageSide = 10000;
+constexpr qint64 MaxImagePixels = 25'000'000;
+constexpr int MaxPlaceholderSide = 2000;
+
+bool acceptableSize(const QSize &size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= MaxImageSide && size.height() <= MaxImageSide &&
+           qint64(size.width()) * size.height() <= MaxImagePixels;
+}
+
+QImage decodeWithQt(const QByteArray &data, const char *format)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    if (!acceptableSize(reader.size()))
+        return {};
+    return reader.read();
+}
+
+// A DIB is a BMP file without its 14-byte file header.
+QImage decodeDib(const QByteArray &dib)
+{
+    try {
+        ByteReader reader(dib, QString());
+        const quint32 headerSize = reader.u32();
+        const qint32 width = reader.i32();
+        const qint32 height = reader.i32();
+        reader.u16(); // planes
+        const quint16 bitCount = reader.u16();
+        const quint32 compression = reader.u32();
+        reader.u32(); // image size
+        reader.i32();
+        reader.i32(); // resolution
+        const quint32 colorsUsed = reader.u32();
+        if (headerSize < 40 || headerSize > 1024 || height == INT_MIN || colorsUsed > 256 ||
+            !acceptableSize(QSize(width, std::abs(height))))
+            return {};
+        const quint32 paletteEntries = colorsUsed > 0 ? colorsUsed : (bitCount <= 8 ? (1u << bitCount) : 0u);
+        const quint32 masks = (compression == 3 && headerSize == 40) ? 12 : 0; // BI_BITFIELDS
+        ByteWriter file;
+        file.u8('B');
+        file.u8('M');
+        file.u32(quint32(14 + dib.size()));
+        file.u32(0);
+        file.u32(14 + headerSize + paletteEntries * 4 + masks); // where the pixels start
+        file.bytes(dib);
+        return decodeWithQt(file.data(), "bmp");
+    } catch (const QvError &) {
+        return {};
+    }
+}
+
+int himetricToPixels(int himetric)
+{
+    return int(qint64(himetric) * 96 / 2540);
+}
+
+qreal drawnPixels(int goalTwips, int naturalPixels, int scalePercent)
+{
+    qint64 twips = goalTwips > 0 ? goalTwips : qint64(naturalPixels) * RtfFormat::TwipsPerPixel;
+    twips = twips * std::clamp(scalePercent > 0 ? scalePercent : 100, 1, 10000) / 100;
+    return RtfFormat::twipsToPixels(
+        int(std::clamp<qint64>(twips, 1, qint64(MaxImageSide) * RtfFormat::TwipsPerPixel)));
+}
+
+} // namespace
+
+void RtfPicture::addHexDigit(char digit)
+{
+    const int value = RtfFormat::hexDigitValue(digit);
+    if (value < 0)
+        return; // line breaks and blanks between the digits
+    if (m_highNibble < 0) {
+        m_highNibble = value;
+    } else {
+        addByte(char(m_highNibble * 16 + value));
+        m_highNibble = -1;
+    }
+}
+
+void RtfPicture::addByte(char byte)
+{
+    if (m_data.size() >= MaxPictureBytes)
+        m_tooLarge = true;
+    else
+        m_data.append(byte);
+}
+
+QImage RtfPicture::decode() const
+{
+    if (m_tooLarge)
+        return {};
+    switch (kind) {
+    case Kind::Png: return decodeWithQt(m_data, "png");
+    case Kind::Jpeg: return decodeWithQt(m_data, "jpeg");
+    case Kind::Dib: return decodeDib(m_data);
+    case Kind::Ddb: return decodeDdb();
+    case Kind::Metafile: return placeholder();
+    case Kind::Unknown: break;
+    }
+    if (m_data.startsWith("\x89PNG"))
+        return decodeWithQt(m_data, "png");
+    if (m_data.startsWith("\xFF\xD8"))
+        return decodeWithQt(m_data, "jpeg");
+    return {};
+}
+
+QSizeF RtfPicture::drawnSize(const QImage &image) const
+{
+    return {drawnPixels(goalWidth, image.width(), scaleX), drawnPixels(goalHeight, image.height(), scaleY)};
+}
+
+// A device-dependent bitmap: rows of raw pixels, top row first.
+QImage RtfPicture::decodeDdb() const
+{
+    const QSize size(width, height);
+    if (!acceptableSize(size))
+        return {};
+    QImage::Format format;
+    switch (bitsPerPixel) {
+    case 1: format = QImage::Format_Mono; break;
+    case 24: format = QImage::Format_BGR888; break;
+    case 32: format = QImage::Format_RGB32; break;
+    default: return {};
+    }
+    const qint64 usedBytes = (qint64(width) * bitsPerPixel + 7) / 8;
+    const qint64 wordAligned = (qint64(width) * bitsPerPixel + 15) / 16 * 2;
+    const qint64 stride = widthBytes > 0 ? widthBytes : wordAligned;
+    if (stride < usedBytes || stride * height > m_data.size())
+        return {};
+    QImage image(size, format);
+    if (image.isNull())
+        return {};
+    if (format == QImage::Format_Mono)
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < height; ++y)
+        std::copy_n(m_data.constData() + y * stride, usedBytes, image.scanLine(y));
+    return image;
+}
+
+QImage RtfPicture::placeholder() const
+{
+    auto side = [](int goal, int extent) {
+        const int pixels = goal > 0 ? goal / RtfFormat::TwipsPerPixel : himetricToPixels(extent);
+        return std::clamp(pixels > 0 ? pixels : 32, 1, MaxPlaceholderSide);
+    };
+    QImage image(side(goalWidth, width), side(goalHeight, height), QImage::Format_RGB32);
+    image.fill(QColor(192, 192, 192));
+    return image;
+}

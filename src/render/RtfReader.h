@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// Reads RTF into a QTextDocument, replacing its content; RtfFormat.h tells how
+// the rich text sits in the document. Reads what the rich-edit control, the
+// rich-text editor and word processors write: code page 936 (and 950, 1252)
+// \'hh text, \uN, fonts, colours, sizes, character and paragraph formatting,
+// tables, pictures and fields. Malformed RTF is read as far as it makes sense,
+// never crashing or hanging; data that is not RTF at all raises QvError. Empty
+// (or blank) data gives an empty document: a new region's text is empty.
+namespace RtfReader {
+
+void read(const QByteArray &rtf, QTextDocument &document);
+
+// RTF held as a string, as the system's ANSI code page turned its bytes into
+// characters (the rich-edit control's RTF property, a text region's record).
+void readText(const QString &rtf, QTextDocument &document);
+
+} // namespace RtfReader

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "BufferManager.h"
+#include "ProcessorRegistry.h"
+#include "SimulatedCard.h"
+#include "uLogHandler.h"
+#include "uMonitorInfo.h"
+#include "uProtocolBase.h"
+#include "uProtocolManager.h"
+#include "uSerialPortProcessor.h"
+#include "uUdpProcessor.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace CommTest {
+
+inline QByteArray bytesOf(ProtocolBase &protocol)
+{
+    return BufferManager::BufferToBytes(*protocol.ToBuffer());
+}
+
+// Polls until the condition holds or the time is up; true when it held. Only
+// to wait for another thread's progress, never to measure time.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// The process-wide log moved to a folder of the test's own for its lifetime.
+class ScopedLog
+{
+public:
+    ScopedLog() : m_previous(TLogHandler::Install(std::make_shared<TLogHandler>(m_folder.path()))) {}
+    ~ScopedLog() { TLogHandler::Install(m_previous); }
+
+    QString text() const
+    {
+        QFile file(TLogHandler::Instance()->FileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<TLogHandler> m_previous;
+};
+
+enum class Line { Serial, Udp };
+
+inline const char *lineName(Line line)
+{
+    return line == Line::Serial ? "Serial" : "Udp";
+}
+
+// A simulated card on one kind of line, and a sign whose connection reaches it
+// (its pseudo-terminal, or its port on 127.0.0.1).
+class CardOnLine
+{
+public:
+    explicit CardOnLine(Line line) : m_line(line)
+    {
+        TCommunicationParameter &connection = monitor.CommunicationParameter();
+        if (line == Line::Serial) {
+            connection.SetCommunicationType(TProtocolType::SerialPort);
+            connection.SerialPortParameter().SetPortName(card.startSerial());
+        } else {
+            connection.SetCommunicationType(TProtocolType::Udp);
+            connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+            connection.NetWorkParameter().SetPort(card.startUdp());
+        }
+    }
+
+    std::unique_ptr<ProcessorBase> makeTransport(int timeoutMs)
+    {
+        const TCommunicationParameter &connection = monitor.CommunicationParameter();
+        if (m_line == Line::Serial)
+            return std::make_unique<SerialPortProcessor>(connection.SerialPortParameter(), timeoutMs);
+        return std::make_unique<UdpProcessor>(connection.NetWorkParameter(), timeoutMs);
+    }
+
+    SimulatedCard card;
+    TMonitorInfo monitor;
+
+private:
+    Line m_line;
+};
+
+// Every protocol wait shortened: one second of delay lasts `milliseconds`.
+class ScopedTimeUnit
+{
+public:
+    explicit ScopedTimeUnit(int milliseconds) : m_previous(ProtocolManager::MillisecondsPerSecond())
+    {
+        ProtocolManager::SetMillisecondsPerSecond(milliseconds);
+    }
+    ~ScopedTimeUnit() { ProtocolManager::SetMillisecondsPerSecond(m_previous); }
+
+private:
+    int m_previous;
+};
+
+// Another transport class under a registered name for the test's lifetime.
+class ScopedProcessor
+{
+public:
+    ScopedProcessor(const QString &className, ProcessorFactory factory)
+        : m_className(className), m_previous(ProcessorRegistry::Register(className, std::move(factory)))
+    {
+    }
+    ~ScopedProcessor() { ProcessorRegistry::Register(m_className, m_previous); }
+
+private:
+    QString m_className;
+    ProcessorFactory m_previous;
+};
+
+} // namespace CommTest

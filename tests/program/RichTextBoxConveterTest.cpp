@@ -1,0 +1,239 @@
+#include "EasyOleRichEdit.h"
+#include "QvError.h"
+#include "RichTextTestSupport.h"
+#include "RtfTestSupport.h"
+#include "TestSupport.h"
+
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+using namespace RichTextTest;
+
+namespace {
+
+// Unifont's upper half block fills the top 8 rows of its 8 × 16 cell, so lit
+// rows show exactly where a line was placed.
+const QString Blocks = QString(3, QChar(0x2580));
+
+struct LitRows
+{
+    int first = -1;
+    int last = -1;
+};
+
+LitRows litRows(const TLedBitmap &image, QRgb background)
+{
+    LitRows rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.image().pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) {
+                if (rows.first < 0)
+                    rows.first = y;
+                rows.last = y;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+class ConveterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestSupport::expectPinnedFontAvailable(); }
+
+    TEasyOleRichEdit edit;
+    TRichTextBoxConveter converter;
+};
+
+struct ScrollCase
+{
+    const char *name;
+    QString rtf;
+    int width;
+    int lines;   // wrapped at the width
+    int screens; // of the single line
+    int blank;
+};
+
+} // namespace
+
+TEST_F(ConveterTest, ScrollScreensAndTrailingBlank)
+{
+    const ScrollCase cases[] = {
+        // 144 pixels of text span two screens of 80, 16 pixels stay empty.
+        {"18 Latin", unifontRtf(QString(18, 'A')), 80, 2, 2, 16},
+        // 80 pixels fill one screen exactly.
+        {"5 Chinese", unifontRtf(chinese(5)), 80, 1, 1, 0},
+        {"fits one screen", unifontRtf(QStringLiteral("Hello")), 80, 1, 1, 40},
+        // Word wrapping wastes line ends: three lines, but the 128-pixel line spans two screens.
+        {"wrapped words", unifontRtf(QStringLiteral("AAAAAA BBBBBB CCCC")), 80, 3, 2, 16},
+        // One character is one line at any width: its own width counts.
+        {"one character", unifontRtf(QStringLiteral("W")), 80, 1, 1, 72},
+        // Two paragraphs never become one line: the line count stays, nothing is blank.
+        {"two paragraphs",
+         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}\\f0\\fs24 AAAAAAAAAAAA\\par BB\\par}"), 80, 3, 3, 0},
+        {"empty", QString(), 80, 0, 0, 0},
+    };
+    for (const ScrollCase &c : cases) {
+        edit.SetRTF(c.rtf);
+        EXPECT_EQ(converter.Paginate(edit, c.width, true, 32), c.lines) << c.name;
+        EXPECT_EQ(converter.PaginateSingleLine(edit, c.width, 32), c.screens) << c.name;
+        EXPECT_EQ(int(converter.Pages.size()), c.screens) << c.name;
+        int tallest = 0;
+        EXPECT_EQ(converter.MeasureTrailingBlank(edit, c.width, 32, tallest), c.blank) << c.name;
+        EXPECT_EQ(tallest, c.screens > 0 ? 16 : 0) << c.name;
+        EXPECT_FALSE(converter.Probing) << c.name;
+    }
+}
+
+TEST_F(ConveterTest, WidthOrHeightNotPositiveGivesNoPages)
+{
+    edit.SetRTF(unifontRtf(QStringLiteral("Hello")));
+    EXPECT_EQ(converter.Paginate(edit, 0, true, 32), 0);
+    EXPECT_EQ(converter.Paginate(edit, 80, false, -1), 0);
+    EXPECT_EQ(converter.PaginateSingleLine(edit, -5, 32), 0);
+}
+
+TEST_F(ConveterTest, PagesOfWrappedTextHoldWholeLinesAndAtLeastOne)
+{
+    // 5 lines of 10 characters at width 80, 16 pixels each.
+    edit.SetRTF(unifontRtf(QString(50, 'A')));
+    ASSERT_EQ(converter.Paginate(edit, 80, false, 40), 3);
+    const int expected[][4] = {{1, 0, 20, 32}, {2, 20, 40, 32}, {3, 40, 50, 16}};
+    for (int i = 0; i < 3; ++i) {
+        const TRtfPageInfo &page = converter.Pages[std::size_t(i)];
+        EXPECT_EQ(page.PageNo, expected[i][0]);
+        EXPECT_EQ(page.StartPos, expected[i][1]);
+        EXPECT_EQ(page.EndPos, expected[i][2]);
+        EXPECT_EQ(page.Height, expected[i][3]);
+        EXPECT_EQ(page.SingleLine, 0);
+    }
+    // A page lower than a line still takes one line.
+    EXPECT_EQ(converter.Paginate(edit, 80, false, 10), 5);
+}
+
+TEST_F(ConveterTest, TablesBreakBetweenRows)
+{
+    const QString row = QStringLiteral("\\trowd\\trgaph60\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx900"
+                                       "\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx1800\\pard\\intbl R%1A\\cell R%1B\\cell\\row ");
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}\\f0\\fs24 Top\\par ");
+    for (int r = 1; r <= 6; ++r)
+        rtf += row.arg(r);
+    edit.SetRTF(rtf + QStringLiteral("\\pard After\\par}"));
+    QTextFrame *root = edit.document().rootFrame();
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : root->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(frame);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows(), 6);
+
+    QSet<int> rowStarts;
+    for (int r = 0; r < table->rows(); ++r)
+        rowStarts.insert(table->cellAt(r, 0).firstPosition());
+    const int pages = converter.Paginate(edit, 130, false, 40);
+    ASSERT_GE(pages, 3);
+    for (const TRtfPageInfo &page : converter.Pages) {
+        const bool atRow = rowStarts.contains(page.StartPos);
+        const bool outsideTable = page.StartPos < table->firstPosition() || page.StartPos > table->lastPosition();
+        const bool atParagraph = outsideTable && edit.document().findBlock(page.StartPos).position() == page.StartPos;
+        EXPECT_TRUE(page.StartPos == 0 || atRow || atParagraph) << page.PageNo;
+        EXPECT_LE(page.Height, 40) << page.PageNo;
+    }
+    // A page lower than a row still takes one.
+    EXPECT_EQ(converter.Paginate(edit, 130, false, 4), 8);
+}
+
+TEST_F(ConveterTest, VerticalOffsetOfScrollScreens)
+{
+    struct Case
+    {
+        TVertAlignment alignment;
+        int height;
+        int firstLit;
+        int lastLit;
+    };
+    const Case cases[] = {
+        {vaTop, 32, 0, 7},
+        {vaCenter, 32, 8, 15},
+        {vaBottom, 32, 16, 23},
+        // A line taller than the screen: (11 − 16) / 2 = −2, toward zero.
+        {vaCenter, 11, 0, 5},
+        {vaBottom, 11, 0, 2},
+    };
+    edit.SetRTF(unifontRtf(Blocks));
+    for (const Case &c : cases) {
+        ASSERT_EQ(converter.PaginateSingleLine(edit, 80, c.height), 1);
+        const TLedBitmap page = converter.GetScrollPage(edit, 80, c.alignment, 1, c.height);
+        const LitRows rows = litRows(page, converter.BackgroundColor);
+        EXPECT_EQ(rows.first, c.firstLit) << int(c.alignment) << " " << c.height;
+        EXPECT_EQ(rows.last, c.lastLit) << int(c.alignment) << " " << c.height;
+    }
+}
+
+TEST_F(ConveterTest, UnknownAlignmentRaises)
+{
+    edit.SetRTF(unifontRtf(Blocks));
+    converter.PaginateSingleLine(edit, 80, 32);
+    EXPECT_THROW(converter.GetScrollPage(edit, 80, TVertAlignment(3), 1, 32), QvError);
+    converter.Paginate(edit, 80, false, 32);
+    EXPECT_THROW(converter.GetPage(edit, 80, TVertAlignment(9), 1, 32), QvError);
+}
+
+TEST_F(ConveterTest, PageNumbersOutsideTheRecordsGiveNil)
+{
+    edit.SetRTF(unifontRtf(QString(18, 'A')));
+    ASSERT_EQ(converter.PaginateSingleLine(edit, 80, 32), 2);
+    for (int pageNo : {-1, 0, 3, 1000}) {
+        EXPECT_TRUE(converter.GetScrollPage(edit, 80, vaTop, pageNo, 32).isNull()) << pageNo;
+        EXPECT_TRUE(converter.GetPage(edit, 80, vaTop, pageNo, 32).isNull()) << pageNo;
+    }
+    EXPECT_FALSE(converter.GetScrollPage(edit, 80, vaTop, 2, 32).isNull());
+}
+
+TEST_F(ConveterTest, ScrollScreensSideBySideAreTheWholeStrip)
+{
+    struct Case
+    {
+        const char *name;
+        QString rtf;
+        TVertAlignment alignment;
+    };
+    const Case cases[] = {
+        {"Chinese", unifontRtf(chinese(23)), vaCenter},
+        {"Latin with spacing", unifontRtf(QStringLiteral("Quorvel LED sign, line one")), vaBottom},
+        {"centred", unifontRtf(QStringLiteral("AAAAAA BBBBBB CCCC"), QColor(0, 255, 0), QStringLiteral("\\qc")), vaTop},
+        // Each paragraph is a line of its own; both fit the screen's height.
+        {"two paragraphs",
+         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                        "\\f0\\fs16\\cf1 first paragraph of text\\par second\\par}"),
+         vaTop},
+        {"decorated",
+         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;"
+                        "\\red0\\green255\\blue0;}\\f0\\fs24\\cf1 plain \\ul underlined\\ulnone  \\cb2 shaded\\cb0  "
+                        "\\strike struck\\strike0  {\\expndtw40 spaced} {\\fs18 small} \\b bold\\b0  "
+                        "{\\pict\\pngblip\\picw4\\pich4\\picwgoal150\\pichgoal120 %1} end\\par}")
+             .arg(QString::fromLatin1(RtfTestSupport::pngHex(RtfTestSupport::sampleImage()))),
+         vaCenter},
+    };
+    for (const Case &c : cases) {
+        edit.SetRTF(c.rtf);
+        const int screens = converter.PaginateSingleLine(edit, 80, 24);
+        ASSERT_GE(screens, 2) << c.name;
+        TLedBitmapDynArray pages;
+        for (int pageNo = 1; pageNo <= screens; ++pageNo)
+            pages.append(converter.GetScrollPage(edit, 80, c.alignment, pageNo, 24));
+
+        // The strip as one render: the whole line over every screen at once.
+        TLedBitmap strip(screens * 80, 24);
+        strip.image().fill(converter.BackgroundColor);
+        TFormatRange range;
+        range.Surface = &strip.image();
+        const int offset = c.alignment == vaTop ? 0 : c.alignment == vaCenter ? (24 - 16) / 2 : 24 - 16;
+        range.Rect = QRect(0, offset, screens * 80, 24 - offset);
+        edit.FormatRange(range, true);
+
+        EXPECT_EQ(joined(pages), strip.image()) << c.name;
+        EXPECT_GT(colours(strip).size(), 1) << c.name;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "uDataDefines.h"
+
+#include <QColor>
+#include <QSet>
+#include <QString>
+
+class TEasyOleRichEdit;
+
+// Rich text in the pinned font for the rich-text engine's tests.
+namespace RichTextTest {
+
+// An RTF document of one paragraph in Unifont at 12 pt (16 pixels: Latin
+// characters 8 pixels wide, Chinese 16) in `colour`; non-ASCII as \uN.
+QString unifontRtf(const QString &text, QColor colour = QColor(255, 0, 0), const QString &paragraph = QString());
+
+// The same text put straight into an edit's document.
+void setUnifontText(TEasyOleRichEdit &edit, const QString &text, QColor colour = QColor(255, 0, 0));
+
+// n Chinese characters (cycling through a few common ones).
+QString chinese(int n);
+
+// Every distinct colour of an image, as 0xRRGGBB.
+QSet<QRgb> colours(const TLedBitmap &image);
+
+// The images side by side, left to right.
+QImage joined(const TLedBitmapDynArray &pages);
+
+} // namespace RichTextTest
