@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "CardCommandDialogs.h"
 #include "FlashBorderComboBox.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
@@ -303,10 +304,8 @@ void TMainForm::buildActions()
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
     // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionProtocolSetDateTime,
-                            ActionProtocolSetLight, ActionProtocolQueryModel, ActionProtocolOnOff, ActionPreview,
-                            ActionSend, ActionExportToUsb, ActionGprsColonySetting, ActionGprsColonySend,
-                            ActionColonySend})
+    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionPreview, ActionSend,
+                            ActionExportToUsb, ActionGprsColonySetting, ActionGprsColonySend, ActionColonySend})
         action->setEnabled(false);
 
     connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
@@ -336,6 +335,17 @@ void TMainForm::buildActions()
         connect(action, &QAction::triggered, this, [this, regionKind] { addRegionByAction(regionKind); });
     }
     connect(ActionShowDialogAbout, &QAction::triggered, this, &TMainForm::showAbout);
+    const std::pair<QAction *, CardCommandDialog> cardCommands[] = {
+        {ActionProtocolSetDateTime, CardCommandDialog::SetDateTime},
+        {ActionProtocolSetLight, CardCommandDialog::SetLight},
+        {ActionProtocolQueryModel, CardCommandDialog::QueryModel},
+        {ActionProtocolOnOff, CardCommandDialog::OnOff},
+    };
+    for (const auto &[action, kind] : cardCommands) {
+        const CardCommandDialog dialog = kind;
+        connect(action, &QAction::triggered, this, [this, dialog] { openCardCommandDialog(dialog); });
+    }
+    enableCardCommands();
 }
 
 void TMainForm::buildMenus()
@@ -829,6 +839,20 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 void TMainForm::projectChanged()
 {
     FModified = true;
+}
+
+void TMainForm::openCardCommandDialog(CardCommandDialog kind)
+{
+    if (FCurrentLedFactory && !isPreviewing())
+        ShowCardCommandDialog(this, kind, FCurrentLedFactory->MonitorInfo());
+}
+
+void TMainForm::enableCardCommands()
+{
+    const bool usable = FCurrentLedFactory && !isPreviewing();
+    for (QAction *action : {ActionProtocolSetDateTime, ActionProtocolSetLight, ActionProtocolQueryModel,
+                            ActionProtocolOnOff})
+        action->setEnabled(usable);
 }
 
 bool TMainForm::isPreviewing() const
@@ -1409,6 +1433,7 @@ void TMainForm::DeleteSelectedNode()
         if (FFrameMonitor->Display == display)
             FFrameMonitor->ForgetDisplay();
         FCurrentLedFactory = nullptr;
+        enableCardCommands();
         FLedFactoryList->remove(display);
     } else if (level == 2) {
         TProgramInfo *program = ProgramOfNode(node);
@@ -1692,6 +1717,7 @@ void TMainForm::treeSelectionChanged()
         EnableAddActions();
         ShowNodePanels(region);
     }
+    enableCardCommands();
     UpdateCaption();
 }
 

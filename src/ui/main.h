@@ -20,6 +20,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TCardModelInfoHandler;
+enum class CardCommandDialog;
 class TFrameMonitor;
 class TLanguageHandler;
 class TLedFactory;
@@ -252,6 +253,10 @@ private:
     TRegionFlashBorder *selectedFlashBorder() const;
 
     void showAbout();
+    // The single card commands (F5 to F8) for the current display's sign; they
+    // are usable while a display is current and does not preview.
+    void openCardCommandDialog(CardCommandDialog kind);
+    void enableCardCommands();
 
     // Documented state.
     bool FModified = false;
