@@ -2,6 +2,7 @@
 
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "ShippedLanguage.h"
 #include "TestSupport.h"
 #include "uLogHandler.h"
 
@@ -437,11 +438,8 @@ TEST_F(SettingsStore, TheInstanceIsTheInstalledStoreWhileItLives)
 
 TEST_F(SettingsStore, CaptionsAndTheProjectFilterComeFromTheLanguageFile)
 {
-    ASSERT_TRUE(TestSupport::copyShippedLanguages(root.path()));
-    QDomDocument document;
-    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
-    ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));
-    TLanguageHandler::SetInstance(&english);
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_EQ(english.handler().GetCurrentLanguageCode(), QStringLiteral("en"));
 
     auto store = loadedStore();
     ASSERT_TRUE(store->SaveScanSetInfo(scanSet("Mine", 2), -1, TSystemConfigHandler::ssmAdd));

@@ -6,7 +6,7 @@
 #include "DlgProtocolSetDateTime.h"
 #include "DlgProtocolSetLight.h"
 #include "LanguageHandler.h"
-#include "TestSupport.h"
+#include "ShippedLanguage.h"
 #include "uModelClock.h"
 #include "uSystemConfigHandler.h"
 
@@ -509,12 +509,8 @@ bool holdsChinese(const QString &text)
 // The English file that ships names every caption of the four dialogs.
 TEST(ShippedEnglishTexts, CommandDialogsHaveNoChineseLeft)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(TestSupport::copyShippedLanguages(root.path()));
-    QDomDocument document;
-    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
-    ASSERT_TRUE(english.IsLoaded());
-    TLanguageHandler::SetInstance(&english);
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
 
     for (const CardCommandDialog kind : {SetDateTime, SetLight, CardCommandDialog::QueryModel, OnOffKind}) {
         const auto dialog = MakeCardCommandDialog(kind, nullptr);
@@ -525,7 +521,6 @@ TEST(ShippedEnglishTexts, CommandDialogsHaveNoChineseLeft)
         for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
             EXPECT_FALSE(holdsChinese(button->text())) << name << " " << button->objectName().toStdString();
     }
-    TLanguageHandler::SetInstance(nullptr);
 }
 
 } // namespace
