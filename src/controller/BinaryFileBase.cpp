@@ -1,0 +1,116 @@
+#include "BinaryFileBase.h"
+
+#include "BinaryFilesManager.h"
+#include "BufferFactory.h"
+#include "DataStructBinaryWriter.h"
+#include "QvError.h"
+
+namespace {
+
+constexpr std::uint8_t FileVersion = 1;
+
+} // namespace
+
+BinaryFileBase::BinaryFileBase(const char *tag, std::int64_t length) : m_length(length), m_tag(tag, 3)
+{
+}
+
+IBinaryFile &BinaryFileBase::LoadFromBuffer(IBuffer &buffer)
+{
+    SkipHeader(buffer);
+    ReadBody(buffer);
+    return *this;
+}
+
+IBinaryFile &BinaryFileBase::LoadFromBytes(const QByteArray &bytes)
+{
+    const std::unique_ptr<IBuffer> buffer = AllocateBuffer();
+    buffer->PutBytes(bytes, 0, false, int(bytes.size()));
+    buffer->Flip();
+    return LoadFromBuffer(*buffer);
+}
+
+std::unique_ptr<IBuffer> BinaryFileBase::MakeBuffer()
+{
+    std::unique_ptr<IBuffer> buffer = AllocateBuffer();
+    WriteHeader(*buffer);
+    WriteBody(*buffer);
+    if (buffer->Size() != m_length + HeaderSize)
+        throw QvError(QStringLiteral("%1 file: %2 bytes written, %3 declared")
+                          .arg(QString::fromLatin1(m_tag))
+                          .arg(buffer->Size())
+                          .arg(m_length + HeaderSize));
+    return buffer;
+}
+
+std::unique_ptr<IBuffer> BinaryFileBase::AllocateBuffer() const
+{
+    return BufferFactory::allocateLittleEndian(m_length + HeaderSize);
+}
+
+void BinaryFileBase::SkipHeader(IBuffer &buffer)
+{
+    buffer.SetPosition(HeaderSize);
+}
+
+void BinaryFileBase::WriteHeader(IBuffer &buffer) const
+{
+    DataStructBinaryWriter::WriteAnsiChars(buffer, m_tag);
+    buffer.PutByte(FileVersion);
+    buffer.PutInt(std::int32_t(m_length + HeaderSize));
+    buffer.PutWord(0);
+}
+
+void BinaryFileBase::PatchOffset(IBuffer &buffer, int placeholderPosition)
+{
+    // Every write adds to Size, so the Flip is what gives Size back its value.
+    const int position = buffer.Position();
+    buffer.SetPosition(placeholderPosition);
+    buffer.PutInt(position);
+    buffer.SetPosition(position);
+    buffer.Flip();
+    buffer.SetPosition(position);
+}
+
+void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words)
+{
+    const bool highFirst = GetBinaryFilesManager().BigEndianWords == 1;
+    QByteArray bytes(words.size() * 2, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const std::uint16_t word : words) {
+        const char high = char(word >> 8);
+        const char low = char(word & 0xFF);
+        *out++ = highFirst ? high : low;
+        *out++ = highFirst ? low : high;
+    }
+    buffer.PutBytes(bytes, 0, false, int(bytes.size()));
+}
+
+void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists)
+{
+    for (const TUInt16DynArray &words : lists)
+        WriteWords(buffer, words);
+}
+
+void BinaryFileBase::WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
+                                const TUInt16DynArrays &pages)
+{
+    if (offsets.size() < pages.size() || (showParaExs && showParaExs->size() < pages.size()))
+        throw QvError(QStringLiteral("Matrix pages without their page records"));
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        PatchOffset(buffer, offsets.at(i));
+        WriteWords(buffer, pages.at(i));
+        if (showParaExs)
+            DataStructBinaryWriter::WriteShowParaEx(buffer, showParaExs->at(i));
+    }
+}
+
+void BinaryFileBase::raiseNotImplemented()
+{
+    throw QvError(QStringLiteral("NotImplemented"));
+}
+
+void BinaryFileBase::raiseSystemNotImplemented()
+{
+    throw QvError(QStringLiteral("System.NotImplemented"));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "BinaryFileBase.h"
+#include "BinaryFilesManager.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TLedFactory;
+class TProgramInfo;
+class TRegionInfo;
+
+// All content files of one display, in the order the card needs them: the
+// program list, then per program its program file, its background file and
+// its region files. The send roads take the members one by one; the USB
+// export writes them packed into one container file with a directory of
+// names and offsets.
+//
+// Container body: the member count (16-bit), one FILEENTRYPARADCB per member
+// (absolute offset of the member's first byte, name), then the members' bytes
+// back to back, each a complete card file with its own header.
+class RCFBinaryFile : public BinaryFileBase
+{
+public:
+    using Buffers = std::vector<std::unique_ptr<IBuffer>>;
+
+    static constexpr int EntrySize = 20;
+
+    // An empty container. With `makeBothVariants` every member file is built
+    // twice: with big-endian matrix words in Members and with little-endian
+    // ones in SecondMembers.
+    explicit RCFBinaryFile(bool makeBothVariants = false);
+    // Every content file of `display`, built with the word order and colour
+    // filter taken from its sign (BuildSettings). Regions marked empty get
+    // no file; their program file still names them. A failure anywhere
+    // raises out of the constructor.
+    RCFBinaryFile(TLedFactory &display, BuildSettings::Variants variants);
+
+    bool MakesBothVariants() const { return m_makeBothVariants; }
+    // The member files, each flipped (position 0, size = its length).
+    const Buffers &Members() const { return m_members; }
+    // Empty unless MakesBothVariants.
+    const Buffers &SecondMembers() const { return m_secondMembers; }
+    const QStringList &Names() const { return m_names; }
+    // The container carries SecondMembers instead of Members (both variants only).
+    bool UseSecondMembers = false;
+
+    // Builds the file's buffer (twice for both variants) and adds it under `name`.
+    void AddMemberFile(IBinaryFile &file, const QString &name);
+    void AddMemberBuffer(std::unique_ptr<IBuffer> buffer, const QString &name);
+    // The sum of the member sizes: what the card has to store.
+    std::int64_t GetContentSize() const;
+
+protected:
+    // Reads the members without moving them, so the container can be made
+    // again, and from either list.
+    void WriteBody(IBuffer &buffer) override;
+    void ReadBody(IBuffer &buffer) override;
+
+private:
+    void BuildMembers(TLedFactory &display);
+    void addBackgroundFile(const TLedFactory &display, TProgramInfo &program);
+    void addRegionFile(const TLedFactory &display, TRegionInfo &region);
+
+    bool m_makeBothVariants;
+    Buffers m_members;
+    Buffers m_secondMembers;
+    QStringList m_names;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "BinaryFileBase.h"
+
+class TMonitorInfo;
+
+// The sign-parameter file ("ALL.SCF"): size, scan set, colours, timing
+// values and network address the card needs to drive its unit boards. The
+// only card file that can also be read: a card's copy goes back into a sign.
+class SCFBinaryFile : public BinaryFileBase
+{
+public:
+    static constexpr int BodyLength = 68;
+
+    // `isColonyCard` adds the group-card bit to the scan set's control bits.
+    SCFBinaryFile(TMonitorInfo &monitor, bool isColonyCard);
+
+    TMonitorInfo &Monitor() const { return m_monitor; }
+    bool IsColonyCard() const { return m_isColonyCard; }
+
+protected:
+    // Gives the sign the stored scan set at its index first. Raises on an
+    // index the settings store does not hold and on an address part that is
+    // not a number 0..255, instead of leaving a file cut short.
+    void WriteBody(IBuffer &buffer) override;
+    // All or nothing: a body that is too short or holds a colour count other
+    // than 1..3 raises before the sign changes.
+    void ReadBody(IBuffer &buffer) override;
+
+private:
+    TMonitorInfo &m_monitor;
+    bool m_isColonyCard;
+};

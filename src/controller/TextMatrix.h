@@ -1,0 +1,41 @@
+#pragma once
+
+#include "HyperTextMatrixBase.h"
+#include "uVertAlignment.h"
+
+#include <functional>
+
+// A text region's rich text laid out as one line that scrolls, cut into
+// pages of the content area.
+struct TextScrollPages
+{
+    TLedBitmapDynArray Pages;
+    // Empty pixels after the text on the last page.
+    int TrailingBlank = 0;
+    // The height of the text line; 0 or less when it was not measured.
+    int LineHeight = 0;
+};
+
+// Lays out `rtf` for a content area of width × height.
+using TextScrollPageSource =
+    std::function<TextScrollPages(const QString &rtf, int width, int height, TVertAlignment vertAlignment)>;
+
+// The maker of mtText: a text region (TTextRegionInfo) becomes pages, each
+// shown with the region's entry effect, speed and stay time. A page's used
+// width leaves out the blank after the text where the alignment puts it; its
+// used height is the bottom of a vertically centred text line.
+class TextMatrix : public HyperTextMatrixBase
+{
+public:
+    // Lays the text out with the rich-text maker.
+    TextMatrix();
+    // Lays the text out with `pageSource` (tests hand in ready pages).
+    explicit TextMatrix(TextScrollPageSource pageSource);
+
+    // Raises the invalid-cast error for a source that is not a text region;
+    // `rect` is not used.
+    std::unique_ptr<BinaryMatrixInfo> MakeMatrixInfo(DataBase &source, int colorCount, const TLedRect &rect) override;
+
+private:
+    TextScrollPageSource m_pageSource;
+};
