@@ -164,6 +164,10 @@ void TRegionBaseInfo::LoadFromReader(ByteReader &reader)
     SetY(y);
     SetWidth(width);
     SetHeight(height);
+    // A region placed outside the area read with it is cut to nothing; saved
+    // that way it could not be read again.
+    if (m_width <= 0 || m_height <= 0)
+        reader.fail();
 }
 
 // --- TRegionDisplayInfo ----------------------------------------------------

@@ -83,7 +83,8 @@ public:
 
     qsizetype GetDataSize() const { return DataSize; }
     void SaveToWriter(ByteWriter &writer) const;
-    // A stored width or height of 0 or less is damage.
+    // A stored width or height of 0 or less is damage, and so is a region that
+    // the clamping setters cut to nothing.
     void LoadFromReader(ByteReader &reader);
 
 private:

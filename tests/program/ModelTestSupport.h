@@ -194,31 +194,40 @@ inline std::unique_ptr<FakeRegion> makeRegion(RegionType kind = rtText, int area
     return std::make_unique<FakeRegion>(kind, owner, nullptr, nullptr, areaWidth, areaHeight);
 }
 
-// Registers FakeRegion for every kind while it lives and restores the
-// registrations it found.
-class ScopedFakeKinds
+// Keeps the region-kind registrations it found and restores them when it goes.
+class ScopedKindRegistrations
+{
+public:
+    ScopedKindRegistrations()
+    {
+        for (int kind = 0; kind < RegionTypeCount; ++kind)
+            m_saved[std::size_t(kind)] = RegionKindRegistry::ConstructorOf(kind);
+    }
+    ~ScopedKindRegistrations()
+    {
+        for (int kind = 0; kind < RegionTypeCount; ++kind)
+            RegionKindRegistry::Register(RegionType(kind), m_saved[std::size_t(kind)]);
+    }
+    ScopedKindRegistrations(const ScopedKindRegistrations &) = delete;
+    ScopedKindRegistrations &operator=(const ScopedKindRegistrations &) = delete;
+
+private:
+    std::array<RegionKindRegistry::Constructor, RegionTypeCount> m_saved;
+};
+
+// Registers FakeRegion for every kind while it lives.
+class ScopedFakeKinds : public ScopedKindRegistrations
 {
 public:
     ScopedFakeKinds()
     {
         for (int kind = 0; kind < RegionTypeCount; ++kind) {
-            m_saved[std::size_t(kind)] = RegionKindRegistry::ConstructorOf(kind);
             RegionKindRegistry::Register(RegionType(kind), [kind](QObject *owner, const TRegionBaseInfo *templ,
                                                                   ITreeNode *node, int width, int height) {
                 return std::make_unique<FakeRegion>(RegionType(kind), owner, templ, node, width, height);
             });
         }
     }
-    ~ScopedFakeKinds()
-    {
-        for (int kind = 0; kind < RegionTypeCount; ++kind)
-            RegionKindRegistry::Register(RegionType(kind), m_saved[std::size_t(kind)]);
-    }
-    ScopedFakeKinds(const ScopedFakeKinds &) = delete;
-    ScopedFakeKinds &operator=(const ScopedFakeKinds &) = delete;
-
-private:
-    std::array<RegionKindRegistry::Constructor, RegionTypeCount> m_saved;
 };
 
 // Counts the change reports a model object raises.

@@ -1,6 +1,12 @@
 #include "ModelTestSupport.h"
 #include "ProjectRecords.h"
 #include "ProjectTestSupport.h"
+#include "RegionKindsTestSupport.h"
+
+#include "AnsiCodec.h"
+#include "uPictureRegionInfo.h"
+#include "uTextRegionInfo.h"
+#include "uTimerRegionInfo.h"
 
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
@@ -16,14 +22,64 @@ namespace {
 
 const QString BadVersion = QStringLiteral("工程文件版本无法识别！");
 
-// The record of a region of `kind` in the sample project, with its common fields.
-QByteArray sampleRegionRecord(RegionType kind, const RegionFields &fields)
+// The kinds' own record parts, field by field, after the common 153 bytes.
+
+QByteArray lengthText(const QString &text)
 {
-    return fakeRegionRecord(fields, QByteArray("kind-") + QByteArray::number(int(kind)));
+    const QByteArray encoded = AnsiCodec::encode(text);
+    return le32(std::int32_t(encoded.size())) + encoded;
 }
 
-RegionEntry sampleRegion(RegionType kind, const QString &name, int x, const ProgramFields &program, int signWidth,
-                         int signHeight)
+QByteArray fontPart(const QString &face, std::int32_t colour)
+{
+    return RegionKindsTest::fontBytes(face, 16, colour, 0, 0, 0);
+}
+
+// Font, fixed text, text flag, offsets, time difference and the reserved value
+// of the clock, watch and timing records.
+QByteArray timerPart(const QString &text)
+{
+    return fontPart(QStringLiteral("宋体"), 0x0000FF) + lengthText(text)
+        + Record(33).u8(0, 1).i32(1, 1).i32(5, 0).i32(9, 2).i32(13, 0).i32(17, 1).i32(21, 8).i32(25, 15).data();
+}
+
+QByteArray ownPart(RegionType kind)
+{
+    switch (kind) {
+    case rtText:
+        return le32(taCenter) + le32(vaBottom) + lengthText(QStringLiteral("{\\rtf1 欢迎}"));
+    case rtPicture:
+        return le32(2)
+            + Record(528).i32(0, 0).i32(4, 9).i32(8, 3).i32(12, 2).ansi(16, 512, QStringLiteral("说明.rtf")).data()
+            + Record(528).i32(0, 3).i32(4, 1).i32(8, 5).i32(12, 4).ansi(16, 512, QStringLiteral("Sun_8_4")).data();
+    case rtClock:
+        return timerPart(QStringLiteral("北京时间"))
+            + Record(193).u8(0, 1).i32(1, 2).u8(5, 0).u8(6, 1).ansi(7, 80, QStringLiteral("YYYY/MM/DD"))
+                  .i32(87, 0).i32(91, 0x0000FF).u8(95, 1).i32(96, 1).i32(100, 0x00FF00).u8(104, 1)
+                  .ansi(105, 80, QStringLiteral("HH:MM:SS")).i32(185, 0).i32(189, 0x00FFFF).data();
+    case rtWatch:
+        return timerPart(QString()) + Record(52).i32(4, 2).i32(8, 255).i32(12, 2).i32(16, 255).i32(24, 255)
+                                          .i32(28, 1).i32(32, 255).i32(36, 1).i32(40, 255).i32(44, 1).i32(48, 255).data();
+    case rtFlashText:
+        return fontPart(QStringLiteral("黑体"), 0x00FF00) + lengthText(QStringLiteral("新品上市"));
+    case rtTiming:
+        return timerPart(QStringLiteral("距开业"))
+            + Record(25).i32(0, 0).f64(4, 45400.5).u8(12, 1).u8(13, 1).u8(14, 1).u8(15, 0).i32(16, 255)
+                  .i32(20, 0x00FF00).u8(24, 0).data();
+    case rtTempreture:
+        return fontPart(QStringLiteral("宋体"), 0x0000FF) + lengthText(QStringLiteral("气温"))
+            + Record(18).u8(0, 1).i32(1, 0).f32(5, 1.5f).i32(9, 255).i32(13, 0x00FF00).u8(17, 1).data();
+    }
+    return {};
+}
+
+// Whether the sample's regions are records of the real kinds or of the
+// stand-in kind, which reads much faster (for the tables that read the
+// sample thousands of times).
+enum class Kinds { Real, Fake };
+
+RegionEntry sampleRegion(Kinds kinds, RegionType kind, const QString &name, int x, const ProgramFields &program,
+                         int signWidth, int signHeight)
 {
     RegionFields fields;
     const int border = program.border.enabled ? 2 : 0; // the sample borders use strip 8
@@ -33,12 +89,12 @@ RegionEntry sampleRegion(RegionType kind, const QString &name, int x, const Prog
     fields.name = name;
     fields.x = x, fields.y = border, fields.width = 8, fields.height = 8;
     fields.displayMode = 6 + kind, fields.speed = 1 + kind, fields.stayTime = 100 * kind;
-    return {kind, sampleRegionRecord(kind, fields)};
+    return {kind, kinds == Kinds::Real ? fields.bytes() + ownPart(kind) : fakeRegionRecord(fields, name.toUtf8())};
 }
 
 // Two displays: a 128 × 32 sign with a bordered program holding every region
 // kind and an empty program, and a 64 × 16 two-colour sign with one program.
-QList<DisplayFields> sampleProject()
+QList<DisplayFields> sampleProject(Kinds kinds = Kinds::Real)
 {
     DisplayFields first;
     first.id = 0;
@@ -50,7 +106,7 @@ QList<DisplayFields> sampleProject()
                                QStringLiteral("表盘"), QStringLiteral("炫彩字"), QStringLiteral("计时"),
                                QStringLiteral("温度")};
     for (int kind = 0; kind < RegionTypeCount; ++kind)
-        everyKind.regions.append(sampleRegion(RegionType(kind), names[kind], 2 + 10 * kind, everyKind, 128, 32));
+        everyKind.regions.append(sampleRegion(kinds, RegionType(kind), names[kind], 2 + 10 * kind, everyKind, 128, 32));
     ProgramFields empty;
     empty.name = QStringLiteral("空节目");
     empty.playMode = 1, empty.playLength = 45, empty.weekDays = 0x41;
@@ -64,7 +120,7 @@ QList<DisplayFields> sampleProject()
     timed.name = QStringLiteral("定时节目");
     timed.playMode = 2;
     timed.backgroundEnabled = 1, timed.backgroundStyle = 3;
-    timed.regions = {sampleRegion(rtText, QStringLiteral("滚动字幕"), 0, timed, 64, 16)};
+    timed.regions = {sampleRegion(kinds, rtText, QStringLiteral("滚动字幕"), 0, timed, 64, 16)};
     second.programs = {timed};
     return {first, second};
 }
@@ -77,8 +133,14 @@ protected:
     // A project that already holds one display, to show that failures keep it.
     void holdOneDisplay() { list.add(std::make_unique<TLedFactory>()); }
 
+    // The sample's picture-and-text region.
+    TPictureRegionInfo &picture(int display = 0)
+    {
+        return dynamic_cast<TPictureRegionInfo &>(*list.GetItem(display)->Programs().GetItem(0)->Regions().GetItem(rtPicture));
+    }
+
     Environment environment;
-    ScopedFakeKinds kinds;
+    ScopedRealKinds kinds;
     TLedFactoryList list;
 };
 
@@ -105,10 +167,19 @@ TEST_F(ProjectFileTest, AGoldenSampleLoadsFieldByFieldAndSavesByteForByte)
         const TRegionInfo *region = everyKind.Regions().GetItem(kind);
         EXPECT_EQ(region->Kind, kind);
         EXPECT_EQ(region->GetRect(), TLedRect::Create(2 + 10 * kind, 2, 8, 8));
-        EXPECT_EQ(region->DisplayInfo().GetDisplayMode(), 6 + kind);
-        EXPECT_EQ(region->DisplayInfo().GetStayTime(), 100 * kind);
+        // A picture-and-text region enters by its current (last) item.
+        const bool picture = kind == rtPicture;
+        EXPECT_EQ(region->DisplayInfo().GetDisplayMode(), picture ? 1 : 6 + kind);
+        EXPECT_EQ(region->DisplayInfo().GetStayTime(), picture ? 5 : 100 * kind);
     }
     EXPECT_EQ(everyKind.Regions().GetItem(4)->GetName(), QStringLiteral("炫彩字"));
+    const auto *text = dynamic_cast<const TTextRegionInfo *>(everyKind.Regions().GetItem(rtText));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Rtf(), QStringLiteral("{\\rtf1 欢迎}"));
+    EXPECT_EQ(text->RtfInfo.VertAlignment(), vaBottom);
+    ASSERT_EQ(picture().Items.count(), 2);
+    EXPECT_EQ(picture().Items.at(0)->GetFullFileName(), environment.projectFolder() + QStringLiteral("说明.rtf"));
+    EXPECT_EQ(picture().Items.at(1)->Settings.Speed, 4);
     const TProgramInfo &empty = *first.Programs().GetItem(1);
     EXPECT_EQ(empty.GetPlayLength(), 45);
     EXPECT_EQ(empty.GetWeekDays(), 0x41);
@@ -147,19 +218,19 @@ TEST_F(ProjectFileTest, SavingCreatesAMissingFolderAndRunsAfterSave)
     const QByteArray golden = projectFile(sampleProject());
     writeFile(file(), golden);
     GetProjectHandler().LoadFromFile(list, file());
-    auto *region = static_cast<FakeRegion *>(list.GetItem(0)->Programs().GetItem(0)->Regions().GetItem(0));
+    picture().Items.at(0)->OwnedFile = true;
 
     const QString nested = environment.path(QStringLiteral("a/b/c/nested.qvp"));
     GetProjectHandler().SaveToFile(list, nested);
     EXPECT_EQ(readFile(nested), golden);
-    EXPECT_EQ(region->AfterSaves, 1);
+    EXPECT_FALSE(picture().Items.at(0)->OwnedFile) << "the saved project refers to the file now";
 }
 
 TEST_F(ProjectFileTest, AFailedWriteLeavesTheOldFileAndRunsNoAfterSave)
 {
     writeFile(file(), projectFile(sampleProject()));
     GetProjectHandler().LoadFromFile(list, file());
-    auto *region = static_cast<FakeRegion *>(list.GetItem(0)->Programs().GetItem(0)->Regions().GetItem(0));
+    picture().Items.at(0)->OwnedFile = true;
     const QByteArray before = readFile(file());
     list.GetItem(0)->Programs().GetItem(0)->SetName(QStringLiteral("改过的名字"));
 
@@ -171,7 +242,7 @@ TEST_F(ProjectFileTest, AFailedWriteLeavesTheOldFileAndRunsNoAfterSave)
     EXPECT_EQ(errorOf([&] { handler.SaveToFile(list, file()); }),
               QStringLiteral("保存工程失败！\r\n>>") + file());
     EXPECT_EQ(readFile(file()), before);
-    EXPECT_EQ(region->AfterSaves, 0);
+    EXPECT_TRUE(picture().Items.at(0)->OwnedFile) << "AfterSave ran for a file that was not written";
     EXPECT_EQ(QDir(environment.projectFolder()).entryList(QDir::Files), QStringList{QStringLiteral("sample.qvp")})
         << "no half-written file is left behind";
 }
@@ -205,9 +276,13 @@ TEST_F(ProjectFileTest, LoadingReportsNoChange)
 
 // --- Damaged files ---------------------------------------------------------
 
-class DamagedProjectTest : public ProjectFileTest
+// Reads the stand-in sample, whose records have the same common parts.
+class DamagedProjectTest : public ::testing::Test
 {
 protected:
+    Environment environment;
+    ScopedFakeKinds kinds;
+
     // Reads `content` into a project holding one display; the error text, or
     // empty when it loaded. A failed load must leave the project as it was.
     static QString load(const QByteArray &content)
@@ -224,7 +299,7 @@ protected:
 
 TEST_F(DamagedProjectTest, EveryTruncationIsDamage)
 {
-    const QByteArray golden = projectFile(sampleProject());
+    const QByteArray golden = projectFile(sampleProject(Kinds::Fake));
     for (qsizetype length = 0; length < golden.size(); ++length) {
         QByteArray cut = golden.left(length);
         if (length >= 3)
@@ -235,7 +310,7 @@ TEST_F(DamagedProjectTest, EveryTruncationIsDamage)
 
 TEST_F(DamagedProjectTest, AnyChangedByteAfterTheHeaderBreaksTheCheckBytes)
 {
-    const QByteArray golden = projectFile(sampleProject());
+    const QByteArray golden = projectFile(sampleProject(Kinds::Fake));
     for (qsizetype offset = 1; offset < golden.size(); offset += 7) {
         QByteArray changed = golden;
         changed[offset] = char(changed[offset] ^ 0x5A);
@@ -245,7 +320,7 @@ TEST_F(DamagedProjectTest, AnyChangedByteAfterTheHeaderBreaksTheCheckBytes)
 
 TEST_F(DamagedProjectTest, ChangedBytesWithValidCheckBytesLoadOrFailCleanly)
 {
-    const QByteArray golden = projectFile(sampleProject());
+    const QByteArray golden = projectFile(sampleProject(Kinds::Fake));
     for (qsizetype offset = 3; offset < golden.size(); offset += 2) {
         QByteArray changed = golden;
         changed[offset] = char(0xFF);
@@ -256,7 +331,7 @@ TEST_F(DamagedProjectTest, ChangedBytesWithValidCheckBytesLoadOrFailCleanly)
 
 TEST_F(DamagedProjectTest, AWrongVersionIsReportedBeforeTheCheckBytes)
 {
-    QByteArray file = projectFile(sampleProject());
+    QByteArray file = projectFile(sampleProject(Kinds::Fake));
     file[0] = 1;
     file[5] = char(file[5] ^ 1);
     EXPECT_EQ(load(file), BadVersion);
@@ -269,8 +344,12 @@ struct DamagedFieldCase
     std::function<void(QByteArray &)> patch; // on the file before the check bytes are computed
 };
 
-class DamagedFieldTest : public DamagedProjectTest, public ::testing::WithParamInterface<DamagedFieldCase>
+// Reads the real sample.
+class DamagedFieldTest : public ::testing::TestWithParam<DamagedFieldCase>
 {
+protected:
+    Environment environment;
+    ScopedRealKinds kinds;
 };
 
 TEST_P(DamagedFieldTest, GivesTheDamageErrorAndKeepsTheProject)
@@ -281,7 +360,9 @@ TEST_P(DamagedFieldTest, GivesTheDamageErrorAndKeepsTheProject)
     QByteArray content = projectFile(project);
     if (GetParam().patch)
         GetParam().patch(content);
-    EXPECT_EQ(load(withCheckBytes(content)), Damaged);
+    TLedFactoryList loaded;
+    EXPECT_EQ(errorOf([&] { TProjectHandler::ReadProject(withCheckBytes(content), loaded); }), Damaged);
+    EXPECT_EQ(loaded.count(), 0);
 }
 
 namespace {
@@ -305,6 +386,6 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFieldCase{"ProgramCountAllOnes", {}, [](QByteArray &f) { f.replace(7 + 4 + 622, 4, le32(-1)); }},
         DamagedFieldCase{"SignWidthZero", [](QList<DisplayFields> &p) { p[1].sign.width = 0; }, {}},
         DamagedFieldCase{"SignBeyondEveryModel", [](QList<DisplayFields> &p) { p[1].sign.height = 4096; }, {}},
-        DamagedFieldCase{"PayloadLengthPastTheEnd", {},
-                         [](QByteArray &f) { f.replace(FirstRegionEntry + 4 + 153, 4, le32(1 << 30)); }}),
+        DamagedFieldCase{"RtfLengthPastTheEnd", {},
+                         [](QByteArray &f) { f.replace(FirstRegionEntry + 4 + 161, 4, le32(1 << 30)); }}),
     [](const auto &info) { return std::string(info.param.name); });

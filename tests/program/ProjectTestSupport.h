@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CardModelWriter.h"
+#include "ModelTestSupport.h"
 #include "QvError.h"
 #include "uCardModelInfo.h"
 #include "uColorFilter.h"
+#include "uRegionKinds.h"
 #include "uScanSetInfo.h"
 #include "uSystemConfigHandler.h"
 
@@ -89,6 +91,13 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<TSystemConfigHandler> m_store;
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
+};
+
+// The seven real region kinds while it lives.
+class ScopedRealKinds : public ModelTest::ScopedKindRegistrations
+{
+public:
+    ScopedRealKinds() { RegisterRegionKinds(); }
 };
 
 inline QString errorOf(const std::function<void()> &action)

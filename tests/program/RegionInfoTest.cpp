@@ -387,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRegionCase{"ZeroWidth", [](RegionFields &f) { f.width = 0; }, 0},
         DamagedRegionCase{"NegativeHeight", [](RegionFields &f) { f.height = -3; }, 0},
         DamagedRegionCase{"CutInTheBorder", [](RegionFields &) {}, 5},
-        DamagedRegionCase{"CutBeforeTheName", [](RegionFields &) {}, 140}),
+        DamagedRegionCase{"CutBeforeTheName", [](RegionFields &) {}, 140},
+        DamagedRegionCase{"PlacedBeyondItsArea", [](RegionFields &f) { f.x = f.areaRight + 2; }, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- Canvas ----------------------------------------------------------------
