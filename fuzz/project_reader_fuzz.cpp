@@ -1,6 +1,8 @@
-// Fuzz target of the project reader. The bytes are a project file: reading
-// either fails with the project file's error and leaves the project empty, or
-// gives displays whose saved file reads back to the very same bytes.
+// Fuzz target of the project reader. The bytes are a project file, read as
+// they are and once more with valid check bytes (so that the reader gets past
+// them): reading either fails with the project file's error and leaves the
+// project empty, or gives displays whose saved file reads back to the very
+// same bytes.
 // Built by fuzz/build.sh; the seed corpus also runs as a test of the program
 // suite.
 
@@ -51,20 +53,14 @@ void prepareOnce()
     TCardModelInfoHandler::SetInstance(table.get());
 }
 
-} // namespace
-
-// Named so that the seed-corpus test can call it; the libFuzzer entry point
-// below exists only in fuzz builds.
-int fuzzProjectReader(const std::uint8_t *data, std::size_t size)
+void checkRead(const QByteArray &content)
 {
-    prepareOnce();
-    const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
     TLedFactoryList project;
     try {
         TProjectHandler::ReadProject(content, project);
     } catch (const QvError &) {
         require(project.count() == 0, "a failed read left displays behind");
-        return 0;
+        return;
     }
     // The first save may normalise what the file held; from then on saving
     // and reading must agree.
@@ -76,6 +72,21 @@ int fuzzProjectReader(const std::uint8_t *data, std::size_t size)
         require(false, "a saved project cannot be read");
     }
     require(TProjectHandler::ProjectBytes(again) == saved, "a saved project reads back differently");
+}
+
+} // namespace
+
+// Named so that the seed-corpus test can call it; the libFuzzer entry point
+// below exists only in fuzz builds.
+int fuzzProjectReader(const std::uint8_t *data, std::size_t size)
+{
+    prepareOnce();
+    QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkRead(content);
+    if (content.size() >= TProjectHandler::HeaderSize) {
+        TProjectHandler::SetCheckBytes(content);
+        checkRead(content);
+    }
     return 0;
 }
 

@@ -69,10 +69,15 @@ QByteArray TProjectHandler::ProjectBytes(const TLedFactoryList &list)
     for (const TLedFactory *display : list)
         display->SaveToWriter(writer);
     QByteArray content = writer.take();
+    SetCheckBytes(content);
+    return content;
+}
+
+void TProjectHandler::SetCheckBytes(QByteArray &content)
+{
     const auto [odd, even] = foldedBytes(content);
     content[CheckByteA] = char(odd);
     content[CheckByteB] = char(even);
-    return content;
 }
 
 void TProjectHandler::SaveToFile(TLedFactoryList &list, const QString &fileName)

@@ -46,6 +46,10 @@ public:
     // Reads the displays of a file's bytes into `list` (empty), all or nothing.
     static void ReadProject(const QByteArray &content, TLedFactoryList &list);
 
+    // Sets the two check bytes of a file's bytes (at least the header) from
+    // the bytes after them.
+    static void SetCheckBytes(QByteArray &content);
+
     // Replaces how the bytes reach the file (tests make a write fail).
     void SetContentWriter(ContentWriter writer);
 

@@ -29,6 +29,26 @@ std::int64_t lastPixel(int start, int extent)
     return std::int64_t(start) + extent - 1;
 }
 
+// Where a run of `extent` pixels at `position` lies inside low … high: at low
+// when it starts left of it or does not fit, else ending at high when it
+// reaches past it.
+int insidePosition(int position, int low, int high, int extent)
+{
+    if (position < low)
+        return low;
+    if (lastPixel(position, extent) > high)
+        return int(std::max<std::int64_t>(low, std::int64_t(high) - extent + 1));
+    return position;
+}
+
+// The extent of a run from `position` cut at high; never less than one pixel.
+int insideExtent(int extent, int position, int high)
+{
+    if (lastPixel(position, extent) <= high)
+        return extent;
+    return int(std::max<std::int64_t>(1, std::int64_t(high) - position + 1));
+}
+
 constexpr int RandomEffectFirst = 6;
 constexpr int RandomEffectCount = 41;
 constexpr int TimeKindInterval = 1000;
@@ -115,7 +135,7 @@ bool TRegionBaseInfo::setExtent(int &field, int value, int position, int high, b
     Notify(OnChange, this);
     const bool cut = lastPixel(position, field) > high;
     if (cut)
-        field = int(std::int64_t(high) - position + 1);
+        field = insideExtent(field, position, high);
     resizeCanvas(horizontal);
     return cut;
 }
@@ -164,10 +184,23 @@ void TRegionBaseInfo::LoadFromReader(ByteReader &reader)
     SetY(y);
     SetWidth(width);
     SetHeight(height);
-    // A region placed outside the area read with it is cut to nothing; saved
-    // that way it could not be read again.
-    if (m_width <= 0 || m_height <= 0)
-        reader.fail();
+}
+
+void TRegionBaseInfo::KeepInsideArea()
+{
+    const TWinRect &area = Owner->ProgramArea();
+    const int x = insidePosition(m_x, area.Left, area.Right, m_width);
+    const int y = insidePosition(m_y, area.Top, area.Bottom, m_height);
+    const int width = std::min(m_width, insideExtent(m_width, x, area.Right));
+    const int height = std::min(m_height, insideExtent(m_height, y, area.Bottom));
+    if (x == m_x && y == m_y && width == m_width && height == m_height)
+        return;
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+    Owner->UpdateCanvasBounds();
+    Owner->BaseInfoChanged();
 }
 
 // --- TRegionDisplayInfo ----------------------------------------------------
@@ -434,6 +467,7 @@ void TRegionInfo::SetProgramArea(const TWinRect &area)
     m_programArea = area;
     if (m_canvas)
         m_canvas->SetLimitRect(area);
+    m_baseInfo->KeepInsideArea();
 }
 
 bool TRegionInfo::IsSelected() const

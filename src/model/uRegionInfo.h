@@ -77,15 +77,20 @@ public:
     void SetX(int value);
     void SetY(int value);
     // The value asked for is reported by OnChange; when it reaches past the
-    // area it is cut and the owner's OnBaseInfoChange follows.
+    // area it is cut (never below one pixel) and the owner's OnBaseInfoChange
+    // follows.
     void SetWidth(int value);
     void SetHeight(int value);
 
     qsizetype GetDataSize() const { return DataSize; }
     void SaveToWriter(ByteWriter &writer) const;
-    // A stored width or height of 0 or less is damage, and so is a region that
-    // the clamping setters cut to nothing.
+    // A stored width or height of 0 or less is damage.
     void LoadFromReader(ByteReader &reader);
+
+    // Moves the region into the owner's program area and cuts what still
+    // reaches past it, as reading the record back would; reports
+    // OnBaseInfoChange when anything changed. The program area changed.
+    void KeepInsideArea();
 
 private:
     bool setPosition(int &field, int value, int low, int high, int extent);
@@ -319,7 +324,8 @@ public:
     // The part inside the flash border (when it is enabled).
     TLedRect GetContentRect() const;
 
-    // Stores the area and hands it to the canvas as its limit.
+    // Stores the area, hands it to the canvas as its limit and keeps the
+    // region inside it.
     void SetProgramArea(const TWinRect &area);
     bool IsSelected() const;
     // Selecting also makes the region visible.

@@ -260,7 +260,7 @@ struct GroupState
 
 struct FontEntry
 {
-    QString name;
+    QString name; // without control characters; trimmed where it is used
     int charset = -1;
     int codePage = 0; // \cpg, overriding the charset
     bool complete = false;
@@ -285,7 +285,7 @@ bool isDoubleByteCodePage(int codePage)
 bool isAllowedInText(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x20)
+    if (u < 0x20 || u == 0x7F)
         return u == '\t';
     return u != QChar::ParagraphSeparator && u != QChar::ObjectReplacementCharacter && u != 0xFDD0 && u != 0xFDD1 &&
            u != 0xFFFE && u != 0xFFFF;
@@ -567,7 +567,7 @@ private:
         const QString text = std::exchange(m_pendingText, {});
         if (destination() == Destination::FontTable) {
             if (FontEntry *entry = currentFontEntry(); entry && !entry->complete)
-                entry->name += text;
+                entry->name += sanitized(text);
         } else if (destination() == Destination::Text) {
             appendDocumentText(sanitized(text));
         }
@@ -656,7 +656,6 @@ private:
     void completeFontEntry()
     {
         if (FontEntry *entry = currentFontEntry(); entry && !entry->complete) {
-            entry->name = entry->name.trimmed();
             entry->complete = true;
             m_formatCache.clear();
         }
@@ -701,8 +700,9 @@ private:
     {
         QTextCharFormat format;
         const auto entry = m_fonts.constFind(font);
-        if (entry != m_fonts.constEnd() && !entry->name.isEmpty())
-            format.setFontFamilies({entry->name});
+        const QString family = entry != m_fonts.constEnd() ? entry->name.trimmed() : QString();
+        if (!family.isEmpty())
+            format.setFontFamilies({family});
         format.setFontPointSize(state.halfPoints / 2.0);
         if (state.bold)
             format.setFontWeight(QFont::Bold);
@@ -1002,7 +1002,7 @@ private:
         case Kw::ForeColor: c.foreground = param; return true;
         case Kw::BackColor: c.background = param; return true;
         case Kw::SpacingTwips: c.spacingTwips = clampLength(param); return true;
-        case Kw::SpacingQuarterPoints: c.spacingTwips = clampLength(param) * 5; return true;
+        case Kw::SpacingQuarterPoints: c.spacingTwips = clampLength(clampLength(param) * 5); return true;
         default: return false;
         }
     }

@@ -97,7 +97,7 @@ QPainterPath Sweep::clockwise(int n) const
         p = {{0, H}, {0, 0}, {run, 0}};
         q = {{W, 0}, {W, H}, {W - run, H}};
     }
-    return polygonsPath({QPolygonF(QPolygon({{w2, h2}, {w2, H}}) + p), QPolygonF(QPolygon({{w2, h2}, {w2, 0}}) + q)});
+    return polygonsPath({QPolygonF(QPolygon(QList<QPoint>{{w2, h2}, {w2, H}}) + p), QPolygonF(QPolygon(QList<QPoint>{{w2, h2}, {w2, 0}}) + q)});
 }
 
 QPainterPath Sweep::anticlockwise(int n) const
@@ -115,7 +115,7 @@ QPainterPath Sweep::anticlockwise(int n) const
         p = {{0, 0}, {0, n - cx}, {0, n - cx}};
         q = {{W, H}, {W, H + cx - n}, {W, H + cx - n}};
     }
-    return polygonsPath({QPolygonF({{cx, cy}, {cx, 0}}) + p, QPolygonF({{cx, cy}, {cx, H}}) + q});
+    return polygonsPath({QPolygonF(QList<QPointF>{{cx, cy}, {cx, 0}}) + p, QPolygonF(QList<QPointF>{{cx, cy}, {cx, H}}) + q});
 }
 
 const TLedBitmap *Rhombus::GetOutputBitmap()

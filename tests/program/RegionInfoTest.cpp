@@ -128,6 +128,32 @@ TEST(RegionGeometry, AlignmentsGoToTheEdgesOfTheProgramArea)
     EXPECT_EQ(region->GetRect(), TLedRect::Create(2, 2, 20, 8));
 }
 
+TEST(RegionGeometry, ANewProgramAreaKeepsTheRegionInsideWithoutACanvas)
+{
+    auto region = placedRegion({0, 0, 127, 31}, 0, 0, 120, 20);
+    int baseChanges = 0;
+    region->OnBaseInfoChange = [&](TRegionInfo *) { ++baseChanges; };
+    region->SetProgramArea({2, 2, 61, 29});
+    EXPECT_EQ(region->GetRect(), TLedRect::Create(2, 2, 60, 20));
+    EXPECT_EQ(baseChanges, 1);
+    region->SetProgramArea({2, 2, 61, 29});
+    EXPECT_EQ(baseChanges, 1) << "nothing to move";
+}
+
+TEST(RegionGeometry, ACutNeverLeavesLessThanOnePixel)
+{
+    RegionFields fields;
+    fields.areaRight = 63;
+    fields.x = 65; // fits while the width is still unknown
+    fields.width = 10;
+    const QByteArray record = fields.bytes() + ProjectRecords::le32(0);
+    auto region = makeRegion();
+    region->LoadFromBytes(record, 0, record.size());
+    EXPECT_EQ(region->GetWidth(), 1);
+    EXPECT_EQ(region->SaveToBytes().mid(100, 12), ProjectRecords::Record(12).i32(0, 65).i32(8, 1).data())
+        << "saved as read, so it reads back the same";
+}
+
 TEST(RegionGeometry, AFreeStandingTemplateTakesAnyValue)
 {
     TRegionBaseInfo templ;
@@ -387,8 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRegionCase{"ZeroWidth", [](RegionFields &f) { f.width = 0; }, 0},
         DamagedRegionCase{"NegativeHeight", [](RegionFields &f) { f.height = -3; }, 0},
         DamagedRegionCase{"CutInTheBorder", [](RegionFields &) {}, 5},
-        DamagedRegionCase{"CutBeforeTheName", [](RegionFields &) {}, 140},
-        DamagedRegionCase{"PlacedBeyondItsArea", [](RegionFields &f) { f.x = f.areaRight + 2; }, 0}),
+        DamagedRegionCase{"CutBeforeTheName", [](RegionFields &) {}, 140}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- Canvas ----------------------------------------------------------------

@@ -488,13 +488,17 @@ TEST(RtfReader, EmptyTextIsAnEmptyDocument)
     EXPECT_TRUE(document.isEmpty());
 }
 
+QTextCharFormat inFont(const QString &family)
+{
+    QTextCharFormat format;
+    format.setFontFamilies({family});
+    return format;
+}
+
 TEST(RtfWriter, NonAsciiTextIs936WhenRepresentableElseUnicode)
 {
     QTextDocument document;
-    QTextCursor cursor(&document);
-    QTextCharFormat format;
-    format.setFontFamilies({QStringLiteral("Arial")});
-    cursor.insertText(QStringLiteral("中\u1EC7\U0001F600{\\}\tA"), format);
+    QTextCursor(&document).insertText(QStringLiteral("中\u1EC7\U0001F600{\\}\tA"), inFont(QStringLiteral("Arial")));
     const QByteArray rtf = RtfWriter::write(document);
     EXPECT_TRUE(rtf.contains("\\fcharset134 Arial;")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\'d6\\'d0\\u7879?\\u-10179?\\u-8704?\\{\\\\\\}\\tab A")) << rtf.constData();
@@ -505,12 +509,8 @@ TEST(RtfWriter, LatinFontsAreWesternAndChineseNamesAre134)
 {
     QTextDocument document;
     QTextCursor cursor(&document);
-    QTextCharFormat latin;
-    latin.setFontFamilies({QStringLiteral("Times New Roman")});
-    cursor.insertText(QStringLiteral("abc"), latin);
-    QTextCharFormat simsun;
-    simsun.setFontFamilies({QStringLiteral("SimSun")});
-    cursor.insertText(QStringLiteral("abc"), simsun);
+    cursor.insertText(QStringLiteral("abc"), inFont(QStringLiteral("Times New Roman")));
+    cursor.insertText(QStringLiteral("abc"), inFont(QStringLiteral("SimSun")));
     const QByteArray rtf = RtfWriter::write(document);
     EXPECT_TRUE(rtf.contains("\\fcharset0 Times New Roman;")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\fcharset134 SimSun;")) << rtf.constData();
@@ -521,8 +521,7 @@ TEST(RtfCodec, DocumentBuiltInCodeSurvivesWriteAndRead)
     // A document made the way the editor makes one, not by the reader.
     QTextDocument document;
     QTextCursor cursor(&document);
-    QTextCharFormat red;
-    red.setFontFamilies({QStringLiteral("黑体")});
+    QTextCharFormat red = inFont(QStringLiteral("黑体"));
     red.setFontPointSize(28);
     red.setForeground(QColor(255, 0, 0));
     QTextBlockFormat centred;
