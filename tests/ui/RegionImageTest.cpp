@@ -27,6 +27,14 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton b
     QApplication::sendEvent(widget, &event);
 }
 
+// A border strip of the given thickness in one colour.
+TLedBitmap strip(int height, QRgb colour)
+{
+    TLedBitmap bitmap(64, height);
+    bitmap.image().fill(colour);
+    return bitmap;
+}
+
 QRect scaled(const QRect &r, int zoom)
 {
     return QRect(r.topLeft() * zoom, r.size() * zoom);
@@ -74,6 +82,12 @@ protected:
         image->setBounds(scaled(bounds, zoom));
         image->UpdateBitmapSizes();
         resizes = moves = selects = 0;
+    }
+
+    void giveBorder(const TLedBitmap &strip)
+    {
+        image->SetHasFlashBorder(true);
+        image->SetBorderBitmap(strip);
     }
 
     QImage shown() { return image->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -332,13 +346,11 @@ TEST_F(RegionImageTest, ReleaseFiresOnMoveOnlyAfterAMoveAndOnResizeAlways)
 
 TEST_F(RegionImageTest, TheBorderFiresOnResizeWhenItChanges)
 {
-    TLedBitmap strip(64, 2);
-    strip.image().fill(Red);
     image->SetHasFlashBorder(true);
     EXPECT_EQ(resizes, 1);
     image->SetHasFlashBorder(true);
     EXPECT_EQ(resizes, 1);
-    image->SetBorderBitmap(strip);
+    image->SetBorderBitmap(strip(2, Red));
     EXPECT_EQ(resizes, 2);
     EXPECT_EQ(image->borderThickness(), 2);
     image->SetBorderBitmap(TLedBitmap());
@@ -408,9 +420,8 @@ TEST_F(RegionImageTest, TheSelectionFrameOutlinesTheControlInItsColour)
 TEST_F(RegionImageTest, TheBorderSidesAreTheStripTurnedAndRepeatedAlongEachSide)
 {
     // A 64 × 3 strip, black but for one marker pixel at (5, 1).
-    TLedBitmap strip(64, 3);
-    strip.image().fill(Black);
-    strip.image().setPixel(5, 1, Red);
+    TLedBitmap marked = strip(3, Black);
+    marked.image().setPixel(5, 1, Red);
     // Where the marker shows on a 100 × 80 control, in display pixels.
     struct Mark
     {
@@ -427,8 +438,7 @@ TEST_F(RegionImageTest, TheBorderSidesAreTheStripTurnedAndRepeatedAlongEachSide)
     image->SetFrameVisible(false);
     for (int zoom : {1, 2}) {
         place(zoom, {0, 0, 199, 199}, QRect(0, 0, 100, 80));
-        image->SetHasFlashBorder(true);
-        image->SetBorderBitmap(strip);
+        giveBorder(marked);
         image->UpdateBitmapSizes();
         EXPECT_EQ(image->ContentBitmap().size(), QSize(94, 74));
         image->ContentBitmap().image().fill(Blue);
@@ -446,11 +456,8 @@ TEST_F(RegionImageTest, TheBorderSidesAreTheStripTurnedAndRepeatedAlongEachSide)
 
 TEST_F(RegionImageTest, BorderSideRectanglesScaleWithTheZoom)
 {
-    TLedBitmap strip(64, 2);
-    strip.image().fill(Red);
     place(2, {0, 0, 199, 199}, QRect(0, 0, 50, 20));
-    image->SetHasFlashBorder(true);
-    image->SetBorderBitmap(strip);
+    giveBorder(strip(2, Red));
     EXPECT_EQ(image->size(), QSize(100, 40));
     EXPECT_EQ(image->borderSideRect(TRegionImage::bsTop), QRect(0, 0, 100, 4));
     EXPECT_EQ(image->borderSideRect(TRegionImage::bsBottom), QRect(0, 36, 100, 4));
@@ -464,11 +471,8 @@ TEST_F(RegionImageTest, BorderSideRectanglesScaleWithTheZoom)
 
 TEST_F(RegionImageTest, PlayingStartsTheFourBorderPlayersOfAKnownStyle)
 {
-    TLedBitmap strip(64, 2);
-    strip.image().fill(Red);
     place(1, {0, 0, 199, 199}, QRect(0, 0, 100, 40));
-    image->SetHasFlashBorder(true);
-    image->SetBorderBitmap(strip);
+    giveBorder(strip(2, Red));
     image->setBorderSpeed(7);
 
     for (int style : {1, 2, 3, 4, 5}) {
@@ -495,15 +499,12 @@ TEST_F(RegionImageTest, PlayingStartsTheFourBorderPlayersOfAKnownStyle)
 
 TEST_F(RegionImageTest, BorderFramesShowOnTheirSideWhilePlaying)
 {
-    TLedBitmap strip(64, 2);
-    strip.image().fill(Red);
-    strip.image().setPixel(0, 0, Black);
+    TLedBitmap marked = strip(2, Red);
+    marked.image().setPixel(0, 0, Black);
     place(1, {0, 0, 199, 199}, QRect(0, 0, 100, 40));
-    image->SetHasFlashBorder(true);
-    image->SetBorderBitmap(strip);
+    giveBorder(marked);
 
-    TLedBitmap frame(64, 2);
-    frame.image().fill(Blue);
+    const TLedBitmap frame = strip(2, Blue);
     image->DrawBorderFrame(frame, TRegionImage::bsBottom);
     EXPECT_EQ(shown().pixel(10, 38), Red) << "not playing: the stored side";
 
