@@ -105,3 +105,15 @@ TEST_F(ModelCanvasTest, DeletingThePanelFirstLeavesARegionThatStillWorks)
     EXPECT_EQ(region->GetWidth(), 30);
     region.reset();
 }
+
+TEST_F(ModelCanvasTest, ADisplayModeThatNamesNoEffectPlaysNothingOnTheCanvas)
+{
+    region->Canvas()->contentBitmap().image().fill(qRgb(0, 0, 255));
+    region->DisplayInfo().SetDisplayMode(99);
+    EXPECT_NO_THROW(region->SetPreviewing(true));
+    EXPECT_TRUE(image()->Playing());
+    QApplication::processEvents();
+    EXPECT_EQ(region->Canvas()->contentBitmap().image().pixel(0, 0), qRgb(0, 0, 255));
+    region->SetPreviewing(false);
+    EXPECT_FALSE(image()->Playing());
+}
