@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "EmptyRegionCheck.h"
 #include "FlashBorderComboBox.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
@@ -1693,6 +1694,24 @@ void TMainForm::treeSelectionChanged()
         ShowNodePanels(region);
     }
     UpdateCaption();
+}
+
+// --- before sending or exporting ------------------------------------------
+
+bool TMainForm::CheckEmptyRegions(TLedFactory &display)
+{
+    const EmptyRegionCheck::Counts counts = EmptyRegionCheck::MarkRegions(display);
+    if (counts.filled > 0) {
+        return counts.empty == 0
+               || askYesNo(classText(QStringLiteral("Messages.ConfHaveNulRegions"),
+                                     u("检测到空的字幕或图文区域，继续操作吗？")),
+                           false);
+    }
+    if (counts.empty == 0)
+        inform(classText(QStringLiteral("Messages.HaveNoRegions"), u("当前节目无区域！无法进行操作！")));
+    else
+        inform(classText(QStringLiteral("Messages.AllRegionsIsNull"), u("当前节目所有区域都为空！无法进行操作！")));
+    return false;
 }
 
 // --- status bar and scan sets ----------------------------------------------

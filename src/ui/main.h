@@ -104,6 +104,12 @@ public:
     TProgramTreeNode *SelectedNode() const;
     void SelectNode(QTreeWidgetItem *node);
 
+    // --- before sending or exporting ---
+    // Marks the display's empty text and picture-and-text regions; false when
+    // the display has nothing to send or the user does not go on with empty
+    // regions.
+    bool CheckEmptyRegions(TLedFactory &display);
+
     // --- status bar and scan sets ---
     void ShowStatus(int code);
     void ScanSetDeleted(int index);

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -327,4 +329,46 @@ TEST_F(MainFormTest, AProgramBorderSwitchedOnMovesItsRegionsInside)
     EXPECT_EQ(region->GetY(), thickness);
     EXPECT_LE(region->GetX() + region->GetWidth(), 1024 - thickness);
     EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(MainFormTest, ADisplayShowsItsSignInformation)
+{
+    auto form = makeForm();
+    TLedFactory *display = form->Project().at(0);
+    display->MonitorInfo().Height = 96;
+    form->SelectNode(form->treeProgramList->topLevelItem(0));
+
+    const TMonitorParamsPanel *info = form->PanelMonitorParams;
+    EXPECT_TRUE(info->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->ScrollBoxRegionParams->isVisibleTo(form.get()));
+    EXPECT_EQ(info->txtCardModel->text(), QStringLiteral("T1"));
+    EXPECT_EQ(info->txtMonitorWidth->text(), QStringLiteral("1024"));
+    EXPECT_EQ(info->txtMonitorHeight->text(), QStringLiteral("96"));
+    EXPECT_EQ(info->txtMonitorColorMode->text(), display->MonitorInfo().GetColorModeName());
+    EXPECT_EQ(info->txtMonitorConnectMode->text(), QStringLiteral("串口"));
+    EXPECT_EQ(info->txtMonitorConnectPort->text(), display->MonitorInfo().CommunicationParameter().GetPortText());
+}
+
+TEST_F(MainFormTest, ARegionShowsItsPageAndTheKindsPanels)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    EXPECT_TRUE(form->LabelRegionPage->text().isEmpty());
+    EXPECT_FALSE(form->PanelRegionParams->GroupBoxBaseInfo->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->PanelRegionParams->GroupBoxFlashBorder->isVisibleTo(form.get()));
+
+    form->AddRegion(rtFlashText, true);
+    EXPECT_EQ(form->LabelRegionPage->text(), QStringLiteral("第1页 / 共1页"));
+    const TRegionPropertyPanel *panel = form->PanelRegionParams;
+    EXPECT_TRUE(panel->GroupBoxBaseInfo->isVisibleTo(form.get()));
+    EXPECT_TRUE(panel->cmbDisplayStyle->isVisibleTo(form.get()));
+    EXPECT_FALSE(panel->cmbDisplayMode->isVisibleTo(form.get()));
+
+    form->AddRegion(rtClock, true);
+    EXPECT_FALSE(panel->GroupBoxDisplayInfo->isVisibleTo(form.get()));
+
+    form->AddRegion(rtText, true);
+    EXPECT_TRUE(panel->GroupBoxDisplayInfo->isVisibleTo(form.get()));
+    EXPECT_TRUE(panel->cmbDisplayMode->isVisibleTo(form.get()));
+    EXPECT_FALSE(panel->cmbDisplayStyle->isVisibleTo(form.get()));
 }
