@@ -52,6 +52,8 @@ void buildSampleProject(TMainForm &form)
     form.AddRegion(rtWatch, true);
     form.SelectNode(form.treeProgramList->topLevelItem(0)->child(0)->child(0));
     form.ShowStatus(4);
+    // Saved, so that closing at the end asks nothing.
+    form.SaveProject();
 }
 
 } // namespace

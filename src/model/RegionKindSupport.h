@@ -70,8 +70,9 @@ TLedBitmap RenderFrame(TRegionInfo &region);
 void GoToPage(TRegionInfo &region, int page);
 
 // Draws `text` into the bitmap: lines at LF, pieces at TAB coloured from
-// `colors`, centred. This is where the canvas's region-text drawing
-// (TRegionImage::DrawRegionText) plugs in; until it does, nothing is drawn.
+// `colors`, centred. Stacked when `multiLine`, else side by
+// side `spacing` pixels apart; a text without LF is one centred line in the
+// font's colour.
 void DrawRegionText(TLedBitmap &bitmap, const QString &text, const TLedColorLists &colors, bool multiLine,
                     int spacing, const TLedFontRecord &font);
 

@@ -107,7 +107,7 @@ QGroupBox *TRegionPropertyPanel::buildDisplayGroup()
     form->addRow(lblClearMode, cmbClearMode);
     form->addRow(label("lblSpeed", QStringLiteral("速度"), group), cmbSpeed);
     form->addRow(label("lblDisplayDelay", QStringLiteral("停留时间"), group), edtDisplayDelay);
-    // The card has a single way of clearing; the list stays for stored projects.
+    // Not offered: the clear mode is only kept in the region's record.
     lblClearMode->hide();
     cmbClearMode->hide();
     return group;

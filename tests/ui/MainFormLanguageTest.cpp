@@ -1,8 +1,15 @@
 #include "MainFormTestSupport.h"
 #include "TestSupport.h"
 #include "main.h"
+#include "uRegionInfo.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -60,4 +67,59 @@ TEST_F(MainFormLanguageTest, WithoutFurtherLanguagesTheMenuHoldsTheAutomaticEntr
     auto form = makeForm();
     EXPECT_EQ(languageEntries(*form), QStringList{QStringLiteral("自动选择")});
     EXPECT_TRUE(form->ActionSelectLanguage->isChecked());
+}
+
+namespace {
+
+bool hasChinese(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(MainFormLanguageTest, TheEnglishFileCoversEveryTextOfTheWindow)
+{
+    copyLanguages();
+    auto form = makeForm();
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    form->SelectLanguage(2);
+
+    // Language names stay as they are; the group-server command has no entry that shows its text.
+    QList<QAction *> untouched = form->LanguageGroup->actions().mid(1);
+    untouched << form->ActionColonySend;
+    QStringList untranslated;
+    for (const QAction *action : form->findChildren<QAction *>()) {
+        if (!untouched.contains(action) && (hasChinese(action->text()) || hasChinese(action->toolTip())))
+            untranslated << action->objectName() + QStringLiteral(": ") + action->text();
+    }
+    for (const QWidget *widget : form->findChildren<QWidget *>()) {
+        if (widget->parentWidget() == form->treeProgramList->viewport())
+            continue;
+        QStringList texts{widget->toolTip()};
+        if (auto *label = qobject_cast<const QLabel *>(widget))
+            texts << label->text();
+        if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+            texts << button->text();
+        if (auto *group = qobject_cast<const QGroupBox *>(widget))
+            texts << group->title();
+        if (auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        }
+        if (auto *tree = qobject_cast<const QTreeWidget *>(widget); tree && tree != form->treeProgramList) {
+            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
+                texts << (*it)->text(0);
+        }
+        for (const QString &text : texts) {
+            if (hasChinese(text))
+                untranslated << widget->objectName() + QStringLiteral(": ") + text;
+        }
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
 }
