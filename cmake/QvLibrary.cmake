@@ -31,12 +31,11 @@ function(qv_add_test_suite suite)
   target_link_libraries(test_${suite} PRIVATE qv_testsupport ${ARG_LINKS})
   add_dependencies(test_${suite} qv_shipped)
   set_target_properties(test_${suite} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(test_${suite}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+  # One ctest entry per program: a program runs all its tests in one process,
+  # which is many times faster under the sanitizers than a process per test;
+  # a failure prints the whole GoogleTest report of that program.
+  add_test(NAME ${suite} COMMAND test_${suite} --gtest_brief=1)
+  set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
 endfunction()
 
 # A Google Benchmark program under bench/; built with the project, run by hand.
