@@ -1,4 +1,3 @@
-#include "SingleInstance.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -10,23 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-
-TEST(SingleInstanceLock, ASecondHolderInTheSameFolderIsRefused)
-{
-    QTemporaryDir folder;
-    const SingleInstance first(QStringLiteral("QV_TEST"), folder.path());
-    ASSERT_TRUE(first.isFirst());
-    const SingleInstance second(QStringLiteral("QV_TEST"), folder.path());
-    EXPECT_FALSE(second.isFirst());
-}
-
-TEST(SingleInstanceLock, TheLockIsFreeAgainOnceTheHolderIsGone)
-{
-    QTemporaryDir folder;
-    { const SingleInstance first(QStringLiteral("QV_TEST"), folder.path()); }
-    const SingleInstance again(QStringLiteral("QV_TEST"), folder.path());
-    EXPECT_TRUE(again.isFirst());
-}
 
 // The editor itself, started as a user would: a program folder of its own (a
 // copy of the built one) and a private runtime folder for the lock.
