@@ -1,3 +1,17 @@
+# Precompiled Qt headers: most of the build time of a Qt project is spent
+# parsing the same headers again in every file.
+function(qv_precompile target)
+  if(NOT QV_PCH)
+    return()
+  endif()
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if("Qt6::Widgets" IN_LIST libs OR "ui" IN_LIST libs OR "qv_testsupport" IN_LIST libs)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/qv_pch_widgets.h)
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/qv_pch.h)
+  endif()
+endfunction()
+
 # One static library per subsystem. Sources are gathered from the listed folders,
 # so adding a module is adding its .h/.cpp pair.
 function(qv_add_library name)
@@ -7,11 +21,14 @@ function(qv_add_library name)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(sources)
+  # Headers are listed too, so that moc sees every Q_OBJECT header added later.
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(cpp_sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${ARG_DIRS})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    qv_precompile(${name})
   else()
     # A subsystem whose first module has not landed yet.
     add_library(${name} INTERFACE)
@@ -30,6 +47,10 @@ function(qv_add_test_suite suite)
   add_executable(test_${suite} ${sources})
   target_link_libraries(test_${suite} PRIVATE qv_testsupport ${ARG_LINKS})
   add_dependencies(test_${suite} qv_shipped)
+  qv_precompile(test_${suite})
+  if(QV_PCH)
+    target_precompile_headers(test_${suite} PRIVATE <gtest/gtest.h>)
+  endif()
   set_target_properties(test_${suite} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One ctest entry per program: a program runs all its tests in one process,
   # which is many times faster under the sanitizers than a process per test;

@@ -1,7 +1,33 @@
-#include <cstdio>
+#include "FormSplash.h"
+#include "QtUiServices.h"
+#include "SingleInstance.h"
+#include "main.h"
 
-int main()
+#include <QApplication>
+
+int main(int argc, char **argv)
 {
-    std::puts("Quorvel: the editor's main window has not been built yet, so there is no window to show.");
-    return 0;
+    // Taken before the application object exists; a second copy ends at
+    // once and silently.
+    const SingleInstance instance;
+    if (!instance.isFirst())
+        return 0;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorvel"));
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    QtUiServices::installForApplication();
+    const QString appFolder = QApplication::applicationDirPath();
+
+    auto splash = std::make_unique<TFormSpalsh>(appFolder);
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    TMainForm window(appFolder);
+    splash.reset();
+    if (window.Terminated())
+        return 0;
+    window.showMaximized();
+    return application.exec();
 }

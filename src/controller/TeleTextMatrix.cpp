@@ -4,18 +4,10 @@
 #include "LanguageHandler.h"
 #include "uMonitorInfo.h"
 #include "uPictureRegionInfo.h"
-#include "uRtfMaker.h"
 
 #include <QFileInfo>
 
 namespace {
-
-TLedBitmapDynArray documentPages(const TRtfRtfRegion &item, const TLedRect &content, int signHeight)
-{
-    SafeRtfMaker maker(false, true);
-    maker.LoadRtfFile(item.GetFullFileName(), content.Width, content.Height, signHeight, true);
-    return maker.GetAllPages(TVertAlignment(item.RtfInfo.VertAlignment()));
-}
 
 [[noreturn]] void raisePictureItemNotReady(const TPictureRegionInfo &region, int index)
 {
@@ -39,8 +31,7 @@ std::unique_ptr<BinaryMatrixInfo> TeleTextMatrix::MakeMatrixInfo(DataBase &sourc
             if (!fileExists)
                 continue;
             const SHOWPARADCB show = showParaOf(item.Settings);
-            for (const TLedBitmap &page : documentPages(static_cast<const TRtfRtfRegion &>(item), content,
-                                                        sign().Height))
+            for (const TLedBitmap &page : static_cast<const TRtfRtfRegion &>(item).MakePages(content.Width, content.Height))
                 appendPage(*info, page, colorCount, show, InitShowParaEx(page.width(), page.height()));
         } else if (fileExists || item.GetKind() == TRtfRegion::LibraryPicture) {
             raisePictureItemNotReady(region, i);

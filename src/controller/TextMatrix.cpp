@@ -1,21 +1,9 @@
 #include "TextMatrix.h"
 
 #include "ClassCast.h"
-#include "uRtfMaker.h"
 #include "uTextRegionInfo.h"
 
 namespace {
-
-TextScrollPages layOutWithMaker(const QString &rtf, int width, int height, TVertAlignment vertAlignment)
-{
-    SafeRtfMaker maker(true, true);
-    maker.SetRtfText(rtf, width, height);
-    TextScrollPages layout;
-    layout.Pages = maker.GetAllScrollPages(vertAlignment);
-    layout.TrailingBlank = maker.GetTrailingBlankWidth();
-    layout.LineHeight = maker.GetTextLineHeight();
-    return layout;
-}
 
 // The used size of page `index` of `count` (0-based): the blank after the
 // text is left out where the alignment puts it (one page is first and last),
@@ -35,7 +23,7 @@ SHOWPARAEXDCB usedSize(int index, int count, const TLedBitmap &page, std::uint8_
 
 } // namespace
 
-TextMatrix::TextMatrix() : m_pageSource(layOutWithMaker)
+TextMatrix::TextMatrix() : m_pageSource(&TTextRegionInfo::MakeScrollPages)
 {
 }
 

@@ -1,20 +1,14 @@
 #pragma once
 
 #include "HyperTextMatrixBase.h"
+#include "uTextRegionInfo.h"
 #include "uVertAlignment.h"
 
 #include <functional>
 
 // A text region's rich text laid out as one line that scrolls, cut into
-// pages of the content area.
-struct TextScrollPages
-{
-    TLedBitmapDynArray Pages;
-    // Empty pixels after the text on the last page.
-    int TrailingBlank = 0;
-    // The height of the text line; 0 or less when it was not measured.
-    int LineHeight = 0;
-};
+// pages of the content area: the region makes them itself, on any thread.
+using TextScrollPages = TTextRegionInfo::ScrollPages;
 
 // Lays out `rtf` for a content area of width × height.
 using TextScrollPageSource =

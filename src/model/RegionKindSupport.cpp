@@ -3,7 +3,12 @@
 #include "AnsiCodec.h"
 #include "ByteStream.h"
 #include "LanguageHandler.h"
+#include "LedText.h"
+#include "uCommonFunctions.h"
+#include "uLogHandler.h"
 #include "uSystemConfigHandler.h"
+
+#include <QPainter>
 
 namespace RegionKind {
 
@@ -67,7 +72,26 @@ void SetLineColor(TLedColorLists &colors, int line, int item, std::int32_t color
 void FillUnlit(TLedBitmap &bitmap)
 {
     if (!bitmap.isNull())
-        bitmap.image().fill(TLedColor::Create(GetLedOffColor()).Argb);
+        bitmap.image().fill(UnlitArgb());
+}
+
+std::uint32_t UnlitArgb()
+{
+    return TLedColor::Create(GetLedOffColor()).Argb;
+}
+
+void DrawAtOrigin(TLedBitmap &bitmap, const TLedBitmap &page)
+{
+    if (bitmap.isNull() || page.isNull())
+        return;
+    QPainter painter(&bitmap.image());
+    LedText::preparePainter(painter);
+    painter.drawImage(0, 0, page.image());
+}
+
+void LogContentError(const TRegionInfo &region, const QString &message)
+{
+    TLogHandler::Log(QStringLiteral("Content of region \"%1\": %2").arg(region.GetName(), message));
 }
 
 QSize ContentSize(const TRegionInfo &region)
@@ -103,8 +127,139 @@ void GoToPage(TRegionInfo &region, int page)
     region.Repaint();
 }
 
-void DrawRegionText(TLedBitmap &, const QString &, const TLedColorLists &, bool, int, const TLedFontRecord &)
+// --- Region text -----------------------------------------------------------
+// The text of the clock, flash-text, timing and temperature regions, drawn
+// the same way for the preview canvas and for the card files.
+
+namespace {
+
+const QChar Tab(u'\t');
+
+// The lines at LF, each cut before its first CR.
+QStringList linesOf(const QString &text)
 {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const qsizetype cr = line.indexOf(QLatin1Char('\r'));
+        if (cr >= 0)
+            line.truncate(cr);
+    }
+    return lines;
+}
+
+QString withoutTabs(QString line)
+{
+    return line.remove(Tab);
+}
+
+// Draws text in the font with a current colour, like a canvas whose font
+// colour stays until it is changed: a colour missing from the lists keeps
+// the one taken before.
+class TextPen
+{
+public:
+    TextPen(TLedBitmap &bitmap, const TLedFontRecord &font, const TLedColorLists &colors)
+        : m_painter(&bitmap.image()),
+          m_font(LedText::makeFont(font.Name, font.Size, font.Bold != 0, font.Italic != 0, font.Underline != 0)),
+          m_metrics(LedText::metrics(m_font)), m_colors(colors)
+    {
+        LedText::preparePainter(m_painter);
+        m_painter.setFont(m_font);
+        setColor(TLedColor::Create(font.Color));
+    }
+
+    // Takes colour `item` of line `line` when the lists hold it.
+    void take(qsizetype line, qsizetype item)
+    {
+        if (line < m_colors.size() && item < m_colors[line].size())
+            setColor(m_colors[line][item]);
+    }
+    // `text` with its cell's top left corner at (x, top).
+    void draw(int x, int top, const QString &text) { m_painter.drawText(x, top + m_metrics.ascent(), text); }
+    int width(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+    // The width and what an italic last character leans beyond it.
+    int extent(const QString &text) const { return width(text) + GetItalicOverhang(text, m_font); }
+    int height() const { return m_metrics.height(); }
+
+private:
+    void setColor(const TLedColor &color) { m_painter.setPen(QColor::fromRgba(color.Argb)); }
+
+    QPainter m_painter;
+    QFont m_font;
+    QFontMetrics m_metrics;
+    const TLedColorLists &m_colors;
+};
+
+// One line's TAB-separated pieces one after another from x, each in its own colour.
+void drawPieces(TextPen &pen, qsizetype line, const QString &text, int x, int top, bool withOverhang)
+{
+    qsizetype item = 0;
+    for (const QString &piece : text.split(Tab, Qt::SkipEmptyParts)) {
+        pen.take(line, item++);
+        pen.draw(x, top, piece);
+        x += withOverhang ? pen.extent(piece) : pen.width(piece);
+    }
+}
+
+// The lines one below the other, the block centred vertically; an empty
+// line takes no room but keeps its colour list.
+void drawStacked(TextPen &pen, const QStringList &lines, int spacing, QSize area)
+{
+    int total = 0;
+    int shown = 0;
+    for (const QString &line : lines) {
+        if (!withoutTabs(line).isEmpty())
+            total += (shown++ > 0 ? spacing : 0) + pen.height();
+    }
+    int top = (area.height() - total) / 2;
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        const QString plain = withoutTabs(lines[j]);
+        if (plain.isEmpty())
+            continue;
+        if (plain.size() == lines[j].size()) {
+            pen.take(j, 0);
+            pen.draw((area.width() - pen.width(plain)) / 2, top, plain);
+        } else {
+            drawPieces(pen, j, lines[j], (area.width() - pen.extent(plain) + 1) / 2, top, false);
+        }
+        top += pen.height() + spacing;
+    }
+}
+
+// The lines side by side, Spacing apart, the row centred.
+void drawSideBySide(TextPen &pen, const QStringList &lines, int spacing, QSize area)
+{
+    const int row = pen.extent(withoutTabs(lines.join(QString()))) + spacing * int(lines.size() - 1);
+    int x = (area.width() - row + 1) / 2;
+    const int top = (area.height() - pen.height()) / 2;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString plain = withoutTabs(lines[i]);
+        if (plain.size() == lines[i].size()) {
+            pen.take(i, 0);
+            pen.draw(x, top, plain);
+        } else {
+            drawPieces(pen, i, lines[i], x, top, true);
+        }
+        x += pen.extent(plain) + spacing;
+    }
+}
+
+} // namespace
+
+void DrawRegionText(TLedBitmap &bitmap, const QString &text, const TLedColorLists &colors, bool multiLine,
+                    int spacing, const TLedFontRecord &font)
+{
+    if (bitmap.isNull())
+        return;
+    TextPen pen(bitmap, font, colors);
+    const QStringList lines = linesOf(text);
+    const QSize area = bitmap.size();
+    if (multiLine)
+        drawStacked(pen, lines, spacing, area);
+    else if (lines.size() > 1)
+        drawSideBySide(pen, lines, spacing, area);
+    else
+        pen.draw((area.width() - pen.width(lines[0])) / 2, (area.height() - pen.height()) / 2, lines[0]);
 }
 
 } // namespace RegionKind

@@ -43,6 +43,14 @@ void SetLineColor(TLedColorLists &colors, int line, int item, std::int32_t color
 
 // Fills the bitmap with the colour of an unlit LED.
 void FillUnlit(TLedBitmap &bitmap);
+// The colour of an unlit LED as opaque ARGB, the background the rich-text
+// makers fill their screens with.
+std::uint32_t UnlitArgb();
+// Draws `page` over the bitmap with its top-left corner at (0, 0).
+void DrawAtOrigin(TLedBitmap &bitmap, const TLedBitmap &page);
+// Logs an error that kept a region's content from being shown: the preview
+// shows nothing instead, and the card-file build reports the error itself.
+void LogContentError(const TRegionInfo &region, const QString &message);
 
 // The size of the region's content bitmap: the canvas's when there is one,
 // else the content rectangle's.
@@ -62,8 +70,9 @@ TLedBitmap RenderFrame(TRegionInfo &region);
 void GoToPage(TRegionInfo &region, int page);
 
 // Draws `text` into the bitmap: lines at LF, pieces at TAB coloured from
-// `colors`, centred. This is where the canvas's region-text drawing
-// (TRegionImage::DrawRegionText) plugs in; until it does, nothing is drawn.
+// `colors`, centred. Stacked when `multiLine`, else side by
+// side `spacing` pixels apart; a text without LF is one centred line in the
+// font's colour.
 void DrawRegionText(TLedBitmap &bitmap, const QString &text, const TLedColorLists &colors, bool multiLine,
                     int spacing, const TLedFontRecord &font);
 

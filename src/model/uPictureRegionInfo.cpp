@@ -1,6 +1,7 @@
 #include "uPictureRegionInfo.h"
 
 #include "ByteStream.h"
+#include "QvError.h"
 #include "uResourceHelper.h"
 #include "uSystemConfigHandler.h"
 
@@ -15,22 +16,22 @@ QString projectFolder()
     return TSystemConfigHandler::Instance().GetProjectFolder();
 }
 
-// The rich-text maker in page mode (RtfMaker::LoadRtfFile, which prefers the
-// ".rvf" companion) joins here: it lays the document out in pages of `size`
-// and gives their number. Until it lands a document has no pages.
-int layOutDocument(const QString &, const QSize &)
-{
-    return 0;
-}
+// A full-colour sign shows a document's own colours; other signs show them
+// mapped to their palette.
+constexpr std::uint8_t FullColorMode = 2;
 
-// Where the item's content is drawn over the unlit background: a document's
-// page (RtfMaker::Relayout and GetPage, colours converted unless the sign is
-// full colour), a picture scaled to the bitmap (ImageMaker::MakeImage), frame
-// `page` of a GIF (ImageMaker::MakeFrameFromFile) or of an animated library
-// picture (ResourceHelper::LoadLibraryPicture), which also set `pageCount` to
-// the animation's frame count. Until the makers land nothing is drawn.
-void drawItem(TLedBitmap &, const TRtfRegion &, int, int &, std::uint8_t)
+// Whether a document holds nothing: loaded as the page maker loads it, a
+// companion that cannot be read giving way to the RTF file; a document that
+// cannot be loaded at all holds nothing.
+bool isEmptyDocument(const QString &fileName, const QSize &size)
 {
+    try {
+        RtfMaker maker(false, false);
+        maker.LoadRtfFile(fileName, size.width(), size.height());
+        return maker.IsEmpty();
+    } catch (const QvError &) {
+        return true;
+    }
 }
 
 } // namespace
@@ -84,6 +85,13 @@ TRtfRtfRegion::TRtfRtfRegion() : TRtfRegion(RichText), RtfInfo(taLeftJustify, va
     RtfInfo.OnChange = [this](void *sender) { Notify(OnChange, sender); };
 }
 
+TLedBitmapDynArray TRtfRtfRegion::MakePages(int width, int height) const
+{
+    SafeRtfMaker maker(false, true);
+    maker.LoadRtfFile(GetFullFileName(), width, height, height, true);
+    return maker.GetAllPages(TVertAlignment(RtfInfo.VertAlignment()));
+}
+
 TSystemRtfRegion::TSystemRtfRegion(const QString &reference)
     : TRtfRegion(LibraryPicture),
       Category(std::uint8_t(ResourceHelper::GetReferenceCategory(reference))),
@@ -120,6 +128,7 @@ TPictureRegionInfo::TPictureRegionInfo(QObject *owner, const TRegionBaseInfo *te
 {
     Kind = rtPicture;
     Empty = false;
+    m_maker.SetBackgroundColor(RegionKind::UnlitArgb());
 }
 
 TPictureRegionInfo::~TPictureRegionInfo() = default;
@@ -169,8 +178,10 @@ void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
     if (!item)
         return;
     const bool fileExists = QFile::exists(item->GetFullFileName());
-    if (item->GetKind() == TRtfRegion::RichText && fileExists) {
-        PageCount = std::max(1, layOutDocument(item->GetFullFileName(), GetContentRect().GetSize()));
+    if (item->GetKind() == TRtfRegion::RichText && !fileExists) {
+        m_layoutDocument.clear();
+    } else if (item->GetKind() == TRtfRegion::RichText) {
+        PageCount = std::max(1, layOutDocument(item->GetFullFileName()));
         Page = 1;
         PageChanged();
     } else if (fileExists || item->GetKind() == TRtfRegion::LibraryPicture) {
@@ -179,6 +190,30 @@ void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
     }
     if (redraw)
         Repaint();
+}
+
+int TPictureRegionInfo::layOutDocument(const QString &fileName)
+{
+    const QSize size = GetContentRect().GetSize();
+    try {
+        const int pages = m_maker.LoadRtfFile(fileName, size.width(), size.height());
+        m_layoutDocument = fileName;
+        return pages;
+    } catch (const QvError &error) {
+        RegionKind::LogContentError(*this, error.message());
+        m_layoutDocument.clear();
+        return 0;
+    }
+}
+
+bool TPictureRegionInfo::IsEmpty() const
+{
+    const QSize size = GetContentRect().GetSize();
+    for (const TRtfRegion *item : Items) {
+        if (item->GetKind() != TRtfRegion::RichText || !isEmptyDocument(item->GetFullFileName(), size))
+            return false;
+    }
+    return true;
 }
 
 void TPictureRegionInfo::SetPage(int page)
@@ -199,8 +234,28 @@ void TPictureRegionInfo::Repaint()
 void TPictureRegionInfo::DrawContent(TLedBitmap &bitmap)
 {
     RegionKind::FillUnlit(bitmap);
-    if (const TRtfRegion *item = GetCurrentItem())
-        drawItem(bitmap, *item, Page, PageCount, ColorMode);
+    const TRtfRegion *item = GetCurrentItem();
+    // Pictures, GIFs and library pictures are drawn by the image maker, which
+    // the program does not have yet: until it joins here they show only the
+    // unlit background (and a GIF keeps one frame).
+    if (item && item->GetKind() == TRtfRegion::RichText)
+        drawDocumentPage(bitmap, static_cast<const TRtfRtfRegion &>(*item));
+}
+
+void TPictureRegionInfo::drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item)
+{
+    if (m_layoutDocument.isEmpty() || m_layoutDocument != item.GetFullFileName() || m_maker.GetPageCount() <= 0)
+        return;
+    try {
+        const QSize size = GetContentRect().GetSize();
+        // Laid out again only for a new size: the same size gives the same pages.
+        if (size != QSize(m_maker.GetWidth(), m_maker.GetHeight()))
+            m_maker.Relayout(size.width(), size.height());
+        const TVertAlignment alignment = TVertAlignment(item.RtfInfo.VertAlignment());
+        RegionKind::DrawAtOrigin(bitmap, m_maker.GetPage(Page, alignment, ColorMode != FullColorMode));
+    } catch (const QvError &error) {
+        RegionKind::LogContentError(*this, error.message());
+    }
 }
 
 TLedBitmap TPictureRegionInfo::NextFrame()

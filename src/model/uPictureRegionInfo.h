@@ -4,6 +4,7 @@
 #include "uAutoFreeList.h"
 #include "uDataBase.h"
 #include "uRegionInfo.h"
+#include "uRtfMaker.h"
 
 #include <QString>
 
@@ -70,6 +71,14 @@ public:
     TRtfRtfRegion();
     // Alignment left, vertical alignment top.
     TRtfInfo RtfInfo;
+
+    // The document's pages of width × height as the card data need them:
+    // wrapped, each aligned vertically by RtfInfo and through the colour
+    // filter; the ".rvf" companion is read when it can be, else the RTF file.
+    // Runs on the calling thread with a maker of its own (a card-file build's
+    // worker needs no GUI thread). A missing or unreadable file gives no
+    // page; an error of the maker is raised as QvError.
+    TLedBitmapDynArray MakePages(int width, int height) const;
 };
 
 class TPictureRtfRegion : public TRtfRegion
@@ -133,8 +142,13 @@ public:
     // Removes and frees the current item; the one before it becomes current.
     void DeleteCurrentItem();
     // Lays out or reloads the current item (its pages or frames) and, with
-    // `redraw`, repaints. A missing file changes nothing.
+    // `redraw`, repaints. A missing file changes nothing but shows nothing.
     void ReloadCurrentItem(bool redraw);
+    // For the send pre-check: no items, or only rich-text documents that hold
+    // nothing. A picture item is content whether its file exists or not; a
+    // document whose ".rvf" companion cannot be read is judged by its RTF
+    // file, and one that cannot be read at all holds nothing.
+    bool IsEmpty() const;
 
     void SetPage(int page) override;
     void Repaint() override;
@@ -158,4 +172,11 @@ public:
 
 private:
     bool isInList(int index) const { return index >= 0 && index < Items.count(); }
+    // Loads the document into the maker at the content size; its page count.
+    int layOutDocument(const QString &fileName);
+    void drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item);
+
+    RtfMaker m_maker{false, false};
+    // The full name of the document the maker holds; empty for none.
+    QString m_layoutDocument;
 };

@@ -1,30 +1,7 @@
 #include "uTextRegionInfo.h"
 
 #include "ByteStream.h"
-
-namespace {
-
-// The rich-text maker in scroll mode (RtfMaker) joins here. SetRtfText lays
-// the text out as one line cut into pages of `size` and gives their number;
-// GetScrollPage gives one page, vertically aligned, colours converted; IsEmpty
-// tells whether the laid-out text is blank. Until the maker lands the text
-// has no pages.
-int layOutScrollText(const QString &, const QSize &)
-{
-    return 0;
-}
-
-TLedBitmap scrollPage(int, std::uint8_t)
-{
-    return {};
-}
-
-bool isBlankRichText(const QString &rtf)
-{
-    return rtf.trimmed().isEmpty();
-}
-
-} // namespace
+#include "QvError.h"
 
 TTextRegionInfo::TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width,
                                  int height)
@@ -32,6 +9,7 @@ TTextRegionInfo::TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, I
 {
     Kind = rtText;
     Empty = false;
+    m_maker.SetBackgroundColor(RegionKind::UnlitArgb());
     RtfInfo.OnChange = [this](void *sender) { Notify(OnChange(), sender); };
     m_loaded = true;
     Repaint();
@@ -48,7 +26,34 @@ void TTextRegionInfo::SetRtfText(const QString &text)
 
 bool TTextRegionInfo::IsEmpty() const
 {
-    return isBlankRichText(m_rtf);
+    RtfMaker maker(true, false);
+    const QSize size = GetContentRect().GetSize();
+    maker.SetRtfText(m_rtf, size.width(), size.height());
+    return maker.IsEmpty();
+}
+
+TTextRegionInfo::ScrollPages TTextRegionInfo::MakeScrollPages(const QString &rtf, int width, int height,
+                                                              TVertAlignment vertAlignment)
+{
+    SafeRtfMaker maker(true, true);
+    maker.SetRtfText(rtf, width, height);
+    ScrollPages layout;
+    layout.Pages = maker.GetAllScrollPages(vertAlignment);
+    layout.TrailingBlank = maker.GetTrailingBlankWidth();
+    layout.LineHeight = maker.GetTextLineHeight();
+    return layout;
+}
+
+TLedBitmap TTextRegionInfo::currentPage()
+{
+    if (m_plainText.isEmpty() || m_layoutPages <= 0)
+        return {};
+    try {
+        return m_maker.GetScrollPage(Page, TVertAlignment(RtfInfo.VertAlignment()), true);
+    } catch (const QvError &error) {
+        RegionKind::LogContentError(*this, error.message());
+        return {};
+    }
 }
 
 void TTextRegionInfo::SetPage(int page)
@@ -62,12 +67,8 @@ void TTextRegionInfo::Repaint()
     if (!m_loaded || !canvas)
         return;
     TLedBitmap &content = canvas->contentBitmap();
-    const TLedBitmap page = !m_plainText.isEmpty() && m_layoutPages > 0 ? scrollPage(Page, RtfInfo.VertAlignment())
-                                                                        : TLedBitmap();
-    if (page.isNull())
-        RegionKind::FillUnlit(content);
-    else
-        content = page;
+    RegionKind::FillUnlit(content);
+    RegionKind::DrawAtOrigin(content, currentPage());
     canvas->repaint();
 }
 
@@ -75,7 +76,7 @@ TLedBitmap TTextRegionInfo::NextFrame()
 {
     if (Page > PageCount)
         Page = 1;
-    TLedBitmap frame = scrollPage(Page, RtfInfo.VertAlignment());
+    TLedBitmap frame = currentPage();
     ++Page;
     return frame;
 }
@@ -89,7 +90,13 @@ void TTextRegionInfo::UpdateContent(const IRichTextEditor *editor)
         m_rtf = rtf;
         m_plainText = editor->GetPlainText();
     }
-    m_layoutPages = layOutScrollText(m_rtf, GetContentRect().GetSize());
+    const QSize size = GetContentRect().GetSize();
+    try {
+        m_layoutPages = m_maker.SetRtfText(m_rtf, size.width(), size.height());
+    } catch (const QvError &error) {
+        RegionKind::LogContentError(*this, error.message());
+        m_layoutPages = 0;
+    }
     PageCount = std::max(1, m_layoutPages);
     Page = 1;
     PageChanged();

@@ -2,6 +2,7 @@
 
 #include "RegionKindSupport.h"
 #include "uRegionInfo.h"
+#include "uRtfMaker.h"
 
 #include <QString>
 
@@ -10,11 +11,34 @@
 // Rich text shown as a running subtitle: laid out on one line without
 // wrapping and cut into pages of the region's content width, which the sign
 // shows one after another.
+//
+// The region lays its text out with a scroll-mode maker of its own, on the
+// thread that owns the region (the GUI thread for the preview). A card-file
+// build on a worker thread gets the pages from MakeScrollPages instead, which
+// needs nothing of the region's maker or of the GUI thread.
 class TTextRegionInfo : public TRegionInfo
 {
 public:
     // The size of the kind's own record part without its text.
     static constexpr qsizetype OwnPartSize = 12;
+
+    // A text's pages as the card data need them.
+    struct ScrollPages
+    {
+        TLedBitmapDynArray Pages;
+        // Empty pixels after the text on the last page.
+        int TrailingBlank = 0;
+        // The height of the tallest character of the text; 0 when there is none.
+        int LineHeight = 0;
+    };
+
+    // Lays `rtf` out as one line cut into pages of width × height, each
+    // vertically aligned and through the colour filter, and measures it; runs
+    // on the calling thread with a maker of its own. An error of the maker
+    // (an alignment the maker does not know, a page it cannot make) is raised
+    // as QvError, so that a build fails with its message instead of sending
+    // no pages.
+    static ScrollPages MakeScrollPages(const QString &rtf, int width, int height, TVertAlignment vertAlignment);
 
     TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width, int height);
 
@@ -29,7 +53,8 @@ public:
 
     // Reports OnChange when the text differs, then lays it out again.
     void SetRtfText(const QString &text);
-    // Whether the text shows nothing (no text, or only blanks).
+    // Whether the text shows nothing (no text, or only blanks); a picture is
+    // content. The send pre-check leaves an empty region out.
     bool IsEmpty() const;
 
     void SetPage(int page) override;
@@ -45,9 +70,14 @@ public:
     void LoadFromReader(ByteReader &reader) override;
 
 private:
+    // Page `Page` of the layout; null when there is nothing to show or the
+    // maker failed (logged: the preview shows the unlit colour instead).
+    TLedBitmap currentPage();
+
     bool m_loaded = false;
+    RtfMaker m_maker{true, false};
     QString m_rtf;
     QString m_plainText;
-    // Pages of the last layout.
+    // Pages of the last layout; 0 when it failed.
     int m_layoutPages = 0;
 };

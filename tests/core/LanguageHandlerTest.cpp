@@ -391,10 +391,7 @@ TEST(SystemLanguage, MapsLocalesToWindowsLanguageIdentifiers)
 TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
 {
     QTemporaryDir root;
-    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    QDir(root.path()).mkdir(QStringLiteral("Languages"));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
+    ASSERT_TRUE(TestSupport::copyShippedLanguages(root.path()));
 
     QDomDocument zhDocument;
     QDomDocument enDocument;

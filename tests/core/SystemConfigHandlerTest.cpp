@@ -2,6 +2,7 @@
 
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "ShippedLanguage.h"
 #include "TestSupport.h"
 #include "uLogHandler.h"
 
@@ -437,14 +438,8 @@ TEST_F(SettingsStore, TheInstanceIsTheInstalledStoreWhileItLives)
 
 TEST_F(SettingsStore, CaptionsAndTheProjectFilterComeFromTheLanguageFile)
 {
-    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    QDir(root.path()).mkdir(QStringLiteral("Languages"));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
-    QDomDocument document;
-    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
-    ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));
-    TLanguageHandler::SetInstance(&english);
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_EQ(english.handler().GetCurrentLanguageCode(), QStringLiteral("en"));
 
     auto store = loadedStore();
     ASSERT_TRUE(store->SaveScanSetInfo(scanSet("Mine", 2), -1, TSystemConfigHandler::ssmAdd));

@@ -1,9 +1,12 @@
 #include "RichTextTestSupport.h"
 
 #include "EasyOleRichEdit.h"
+#include "RtfTestSupport.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QTextCursor>
+#include <gtest/gtest.h>
 
 namespace RichTextTest {
 
@@ -23,6 +26,12 @@ QString unifontRtf(const QString &text, QColor colour, const QString &paragraph)
         .arg(colour.green())
         .arg(colour.blue())
         .arg(paragraph, body);
+}
+
+QString pictureOnlyRtf()
+{
+    return QStringLiteral("{\\rtf1\\ansi{\\pict\\pngblip\\picw4\\pich4\\picwgoal60\\pichgoal60 %1}\\par}")
+        .arg(QString::fromLatin1(RtfTestSupport::pngHex(RtfTestSupport::sampleImage())));
 }
 
 void setUnifontText(TEasyOleRichEdit &edit, const QString &text, QColor colour)
@@ -52,6 +61,23 @@ QSet<QRgb> colours(const TLedBitmap &image)
         for (int x = 0; x < pixels.width(); ++x)
             found.insert(pixels.pixel(x, y) & 0xFFFFFF);
     return found;
+}
+
+int firstLitRow(const TLedBitmap &page)
+{
+    constexpr QRgb Unlit = 0x444444;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if ((page.image().pixel(x, y) & 0xFFFFFF) != Unlit)
+                return y;
+    return -1;
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 QImage joined(const TLedBitmapDynArray &pages)

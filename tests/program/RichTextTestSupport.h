@@ -15,6 +15,9 @@ namespace RichTextTest {
 // characters 8 pixels wide, Chinese 16) in `colour`; non-ASCII as \uN.
 QString unifontRtf(const QString &text, QColor colour = QColor(255, 0, 0), const QString &paragraph = QString());
 
+// An RTF document holding only a small picture.
+QString pictureOnlyRtf();
+
 // The same text put straight into an edit's document.
 void setUnifontText(TEasyOleRichEdit &edit, const QString &text, QColor colour = QColor(255, 0, 0));
 
@@ -23,6 +26,13 @@ QString chinese(int n);
 
 // Every distinct colour of an image, as 0xRRGGBB.
 QSet<QRgb> colours(const TLedBitmap &image);
+
+// The first row of the image with a pixel other than the unlit colour; −1
+// for none.
+int firstLitRow(const TLedBitmap &page);
+
+// Writes a whole file; fails the test when it cannot.
+void writeFile(const QString &name, const QByteArray &bytes);
 
 // The images side by side, left to right.
 QImage joined(const TLedBitmapDynArray &pages);

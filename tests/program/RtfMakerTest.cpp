@@ -31,28 +31,6 @@ QString threeLinesRtf()
                           "\\f0\\fs24\\cf1 \\u9600?\\u9600?\\par \\u9600?\\u9600?\\par \\u9600?\\u9600?\\par}");
 }
 
-QString pictureOnlyRtf()
-{
-    return QStringLiteral("{\\rtf1\\ansi{\\pict\\pngblip\\picw4\\pich4\\picwgoal60\\pichgoal60 %1}\\par}")
-        .arg(QString::fromLatin1(RtfTestSupport::pngHex(RtfTestSupport::sampleImage())));
-}
-
-int firstLitRow(const TLedBitmap &page)
-{
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if ((page.image().pixel(x, y) & 0xFFFFFF) != OffRgb)
-                return y;
-    return -1;
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QByteArray readFile(const QString &name)
 {
     QFile file(name);

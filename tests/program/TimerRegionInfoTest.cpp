@@ -2,6 +2,7 @@
 
 #include "DayCount.h"
 #include "LanguageHandler.h"
+#include "ShippedLanguage.h"
 #include "TestSupport.h"
 #include "uTimerRegionInfo.h"
 
@@ -370,15 +371,8 @@ TEST(TimerRegionDrawing, ContentIsUnlitUntilTheMakersDrawOnIt)
 // names keep their blanks.
 TEST(ShippedEnglishTexts, WeekNamesAndUnitLabels)
 {
-    QTemporaryDir root;
-    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    QDir(root.path()).mkdir(QStringLiteral("Languages"));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), root.filePath(QStringLiteral("Languages/") + name)));
-    QDomDocument document;
-    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
-    ASSERT_TRUE(english.IsLoaded());
-    TLanguageHandler::SetInstance(&english);
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
 
     EXPECT_EQ(TClockRegionInfo::WeekDayNames(0).at(0), QStringLiteral("星期天"));
     EXPECT_EQ(TClockRegionInfo::WeekDayNames(1), (QStringList{"Sun", "Mon", " Tues.", "Wed.", "Thur.", " Fri.", "Sat."}));
@@ -390,5 +384,4 @@ TEST(ShippedEnglishTexts, WeekNamesAndUnitLabels)
     auto timing = makeKind<TTimingRegionInfo>();
     timing->SetDestDateTime(DayCount::fromDateTime(TimingNow.addSecs(86400 + 3600 + 60 + 1)));
     EXPECT_EQ(timing->GetDisplayText(), QStringLiteral("01\tDay\t01\tHour\t01\tMin\t01\tSec"));
-    TLanguageHandler::SetInstance(nullptr);
 }

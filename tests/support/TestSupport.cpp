@@ -2,8 +2,12 @@
 
 #include "LedText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace TestSupport {
 
@@ -33,6 +37,18 @@ QString appDir()
 QString sourceDir()
 {
     return QString::fromLocal8Bit(QV_SOURCE_DIR_BUILT);
+}
+
+bool copyShippedLanguages(const QString &rootFolder)
+{
+    const QDir shipped(QDir(appDir()).filePath(QStringLiteral("Languages")));
+    const QDir target(QDir(rootFolder).filePath(QStringLiteral("Languages")));
+    if (!target.mkpath(QStringLiteral(".")))
+        return false;
+    const QStringList names = shipped.entryList(QDir::Files);
+    return !names.isEmpty() && std::all_of(names.begin(), names.end(), [&](const QString &name) {
+        return QFile::copy(shipped.filePath(name), target.filePath(name));
+    });
 }
 
 QByteArray hex(const char *text)

@@ -17,6 +17,10 @@ void expectPinnedFontAvailable();
 // and the source tree (for fixtures).
 QString appDir();
 QString sourceDir();
+// Copies the language files of the build into <rootFolder>/Languages, so a
+// test can load them without the risk of writing the shipped list; false when
+// a file could not be copied.
+bool copyShippedLanguages(const QString &rootFolder);
 
 // "CF D4 CA BE" → bytes; blanks are ignored.
 QByteArray hex(const char *text);

@@ -1,0 +1,94 @@
+#include "DlgProtocolBase.h"
+
+#include "uMonitorInfo.h"
+#include "uSendProtocolHelper.h"
+#include "uSystemConfigHandler.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+TDlgProtocolBase::TDlgProtocolBase(QWidget *parent) : QDialog(parent)
+{
+}
+
+TDlgProtocolBase::~TDlgProtocolBase()
+{
+    // A command still running (the owner frees the dialog regardless, as when
+    // the program ends) is stopped; a thread that has ended but not yet freed
+    // itself is freed here. Its reply, still queued for this dialog, is
+    // dropped with the dialog.
+    if (FHelper) {
+        FHelper->Cancel();
+        delete FHelper.data(); // waits for the thread to end
+    }
+}
+
+void TDlgProtocolBase::done(int result)
+{
+    if (!FIdle)
+        return;
+    if (const std::optional<int> status = ClosingStatus())
+        PostStatus(*status);
+    QDialog::done(result);
+}
+
+std::optional<int> TDlgProtocolBase::ClosingStatus() const
+{
+    return TSystemConfigHandler::scClear;
+}
+
+void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo &target)
+{
+    SetIdle(false);
+    PostStatus(TSystemConfigHandler::scConnecting);
+    auto *helper = new SendProtocolHelper(&target, command);
+    // Runs on the command thread: the reply is only handed to the GUI thread.
+    helper->OnComplete = [this](SendProtocolHelper *, std::uint8_t done, ProtocolResultPtr result) {
+        std::shared_ptr<TProtocolResult> reply(std::move(result));
+        QMetaObject::invokeMethod(
+            this, [this, done, reply] { ProcessReply(done, *reply); }, Qt::QueuedConnection);
+    };
+    FHelper = helper;
+    helper->start();
+}
+
+void TDlgProtocolBase::ProcessReply(std::uint8_t command, const TProtocolResult &result)
+{
+    const bool succeeded = result.Status == rcSuccess;
+    PostStatus(succeeded ? TSystemConfigHandler::scCommandSucceeded : TSystemConfigHandler::scCommandFailed);
+    const bool closeAfter = EvaluateReply(command, result, succeeded);
+    SetIdle(true);
+    if (closeAfter)
+        accept();
+}
+
+void TDlgProtocolBase::PostStatus(int code)
+{
+    TSystemConfigHandler::Instance().PostStatusMessage(code);
+}
+
+QHBoxLayout *TDlgProtocolBase::MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel)
+{
+    ok = Named(new QPushButton(QStringLiteral("发送(&S)"), this), "btnOK");
+    save = Named(new QPushButton(QStringLiteral("&u盘保存"), this), "btnSave");
+    cancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
+    ok->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addWidget(ok);
+    row->addWidget(save);
+    row->addWidget(cancel);
+    return row;
+}
+
+void TDlgProtocolBase::SetEnabled(std::initializer_list<QWidget *> controls, bool enabled)
+{
+    for (QWidget *control : controls)
+        control->setEnabled(enabled);
+}
+
+void TDlgProtocolBase::SetIdle(bool idle)
+{
+    FIdle = idle;
+    SetControlsEnabled(idle);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "uProtocolManager.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+class QPushButton;
+class SendProtocolHelper;
+class TMonitorInfo;
+
+// The common part of the dialogs that send one command to the card of a sign
+// and report the outcome in the main window's status bar. A command runs on a
+// command thread; its reply comes back to the dialog as a queued call on the
+// GUI thread (the window message WM_PROTOCOL_REPLY), where it is evaluated.
+// While a command runs, the dialog's controls are disabled and the dialog
+// refuses to close, so no reply can reach a freed dialog.
+class TDlgProtocolBase : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The window message a command thread's reply stands for.
+    static constexpr int WM_PROTOCOL_REPLY = 2048;
+
+    ~TDlgProtocolBase() override;
+
+    // Hands over the sign the dialog works for (not owned); called once,
+    // before the dialog is shown.
+    virtual void Set(TMonitorInfo &monitor) = 0;
+
+    // False from the start of a command until its reply has been evaluated.
+    bool Idle() const { return FIdle; }
+
+    // Every way of closing ends here: refused while a command runs, otherwise
+    // the dialog's closing status is posted first.
+    void done(int result) override;
+
+protected:
+    explicit TDlgProtocolBase(QWidget *parent);
+
+    // Disables the controls, posts "connecting" and runs `command` on `target`
+    // on a command thread.
+    void StartCommand(std::uint8_t command, TMonitorInfo &target);
+    static void PostStatus(int code);
+    // The row of the send (default), USB-save and cancel buttons that three of
+    // the dialogs share; cancel closes the dialog.
+    QHBoxLayout *MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel);
+    static void SetEnabled(std::initializer_list<QWidget *> controls, bool enabled);
+    // The control with its documented name, which is also its language key.
+    template <class Control>
+    static Control *Named(Control *control, const char *name)
+    {
+        control->setObjectName(QLatin1String(name));
+        return control;
+    }
+
+    // Enables or disables what the user must not touch while a command runs.
+    virtual void SetControlsEnabled(bool enabled) = 0;
+    // The dialog's own evaluation of a reply, after the common success or
+    // failure status; returns true when the dialog closes afterwards.
+    virtual bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) = 0;
+    // Posted whenever the dialog closes; none when empty.
+    virtual std::optional<int> ClosingStatus() const;
+
+    // The sign handed over by Set.
+    TMonitorInfo *FMonitor = nullptr;
+    // The private copy that a dialog edits and sends (made by the dialogs that
+    // need one). The base owns it so that it outlives any command thread that
+    // still works on it when the dialog is destroyed.
+    std::unique_ptr<TMonitorInfo> FWorkingCopy;
+
+private:
+    void ProcessReply(std::uint8_t command, const TProtocolResult &result);
+    void SetIdle(bool idle);
+
+    bool FIdle = true;
+    QPointer<SendProtocolHelper> FHelper;
+};

@@ -1,0 +1,205 @@
+#include "DlgProtocolOnOff.h"
+
+#include "DayCount.h"
+#include "LanguageTranslator.h"
+#include "uModelClock.h"
+#include "uMonitorInfo.h"
+#include "uSendProtocolHelper.h"
+#include "uSystemConfigHandler.h"
+
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+QDateTimeEdit *timePicker(QWidget *parent)
+{
+    auto *picker = new QDateTimeEdit(ModelClock::Now(), parent);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
+}
+
+} // namespace
+
+TDlgProtocolOnOff::TDlgProtocolOnOff(QWidget *parent) : TDlgProtocolBase(parent)
+{
+    setObjectName(QStringLiteral("DlgProtocolOnOff"));
+    setWindowTitle(QStringLiteral("软件开关屏"));
+    FWorkingCopy = std::make_unique<TMonitorInfo>();
+
+    optManual = Named(new QRadioButton(QStringLiteral("手动开关"), this), "optManual");
+    optManual->setChecked(true);
+    PanelManual = Named(new QWidget(this), "PanelManual");
+    btnOn = Named(new QPushButton(QStringLiteral("开屏"), PanelManual), "btnOn");
+    btnOff = Named(new QPushButton(QStringLiteral("关屏"), PanelManual), "btnOff");
+    optAuto = Named(new QRadioButton(QStringLiteral("定时开关"), this), "optAuto");
+    PanelAuto = Named(new QWidget(this), "PanelAuto");
+    PanelAuto->setEnabled(false);
+    LabelOn = Named(new QLabel(QStringLiteral("开机时间"), PanelAuto), "LabelOn");
+    tmOn = Named(timePicker(PanelAuto), "tmOn");
+    LabelOff = Named(new QLabel(QStringLiteral("关机时间"), PanelAuto), "LabelOff");
+    tmOff = Named(timePicker(PanelAuto), "tmOff");
+
+    auto *manual = new QHBoxLayout(PanelManual);
+    manual->addWidget(btnOn);
+    manual->addWidget(btnOff);
+    auto *timed = new QGridLayout(PanelAuto);
+    timed->addWidget(LabelOn, 0, 0);
+    timed->addWidget(tmOn, 0, 1);
+    timed->addWidget(LabelOff, 1, 0);
+    timed->addWidget(tmOff, 1, 1);
+    QHBoxLayout *buttons = MakeSendButtons(btnOK, btnSave, btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(optManual);
+    layout->addWidget(PanelManual);
+    layout->addWidget(optAuto);
+    layout->addWidget(PanelAuto);
+    layout->addLayout(buttons);
+
+    connect(optAuto, &QRadioButton::clicked, this, &TDlgProtocolOnOff::optAutoClick);
+    connect(optManual, &QRadioButton::clicked, this, &TDlgProtocolOnOff::optManualClick);
+    for (const auto &[picker, setter] :
+         {std::pair(tmOn, &TDisplayInfo::SetOnTime), std::pair(tmOff, &TDisplayInfo::SetOffTime)}) {
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this, setter](const QDateTime &value) {
+            if (!FFilling)
+                (FWorkingCopy->DisplayInfo().*setter)(DayCount::fromDateTime(value));
+        });
+    }
+    connect(btnOn, &QPushButton::clicked, this, [this] { SwitchScreen(1); });
+    connect(btnOff, &QPushButton::clicked, this, [this] { SwitchScreen(0); });
+    connect(btnOK, &QPushButton::clicked, this, &TDlgProtocolOnOff::btnOKClick);
+    connect(btnSave, &QPushButton::clicked, this, &TDlgProtocolOnOff::btnSaveClick);
+
+    TLanguageTranslator().TranslateForm(this);
+}
+
+void TDlgProtocolOnOff::Set(TMonitorInfo &monitor)
+{
+    FMonitor = &monitor;
+    FWorkingCopy->Assign(monitor);
+    const TDisplayInfo &display = FWorkingCopy->DisplayInfo();
+    FFilling = true;
+    tmOn->setDateTime(DayCount::toDateTime(display.OnTime()));
+    tmOff->setDateTime(DayCount::toDateTime(display.OffTime()));
+    (display.TimedOnEnabled() ? optAuto : optManual)->setChecked(true);
+    FFilling = false;
+}
+
+void TDlgProtocolOnOff::showEvent(QShowEvent *event)
+{
+    TDlgProtocolBase::showEvent(event);
+    if (!event->spontaneous())
+        ApplyChoice();
+}
+
+void TDlgProtocolOnOff::ApplyChoice()
+{
+    optAutoClick();
+    optManualClick();
+}
+
+void TDlgProtocolOnOff::EnableByChoice()
+{
+    PanelManual->setEnabled(optManual->isChecked());
+    PanelAuto->setEnabled(optAuto->isChecked());
+    btnOK->setEnabled(optAuto->isChecked());
+}
+
+void TDlgProtocolOnOff::SetTimedEnabled(std::uint8_t enabled)
+{
+    FWorkingCopy->DisplayInfo().SetTimedOnEnabled(enabled);
+    FWorkingCopy->DisplayInfo().SetTimedOffEnabled(enabled);
+}
+
+void TDlgProtocolOnOff::optAutoClick()
+{
+    EnableByChoice();
+    SetTimedEnabled(optAuto->isChecked() ? 1 : 0);
+    const std::uint16_t mask = FWorkingCopy->DisplayInfo().TimedOnEnabled() ? TimedMask : 0;
+    FWorkingCopy->DisplayInfo().SetOnMask(mask);
+    FWorkingCopy->DisplayInfo().SetOffMask(mask);
+}
+
+void TDlgProtocolOnOff::optManualClick()
+{
+    EnableByChoice();
+    SetTimedEnabled(0);
+}
+
+void TDlgProtocolOnOff::CopyBack()
+{
+    TDisplayInfo &edited = FWorkingCopy->DisplayInfo();
+    SetTimedEnabled(optAuto->isChecked() ? 1 : 0);
+    edited.SetOnTime(DayCount::fromDateTime(tmOn->dateTime()));
+    edited.SetOffTime(DayCount::fromDateTime(tmOff->dateTime()));
+    TDisplayInfo &sign = FMonitor->DisplayInfo();
+    sign.SetTimedOnEnabled(edited.TimedOnEnabled());
+    sign.SetTimedOffEnabled(edited.TimedOffEnabled());
+    sign.SetOffMask(edited.OffMask());
+    sign.SetOnMask(edited.OnMask());
+    sign.SetOffTime(edited.OffTime());
+    sign.SetOnTime(edited.OnTime());
+}
+
+void TDlgProtocolOnOff::SwitchScreen(std::uint8_t state)
+{
+    if (!FMonitor)
+        return;
+    FWorkingCopy->DisplayInfo().SetScreenState(state);
+    StartCommand(state ? scScreenOn : scScreenOff, *FWorkingCopy);
+}
+
+void TDlgProtocolOnOff::btnOKClick()
+{
+    if (!FMonitor)
+        return;
+    CopyBack();
+    StartCommand(scSetTimer, *FWorkingCopy);
+}
+
+void TDlgProtocolOnOff::btnSaveClick()
+{
+    if (FMonitor)
+        CopyBack();
+    accept();
+}
+
+void TDlgProtocolOnOff::SetControlsEnabled(bool enabled)
+{
+    if (!enabled) {
+        SetEnabled({optManual, optAuto, PanelManual, PanelAuto, btnOK, btnCancel, btnSave}, false);
+        return;
+    }
+    SetEnabled({optManual, optAuto, btnCancel, btnSave}, true);
+    ApplyChoice();
+}
+
+bool TDlgProtocolOnOff::EvaluateReply(std::uint8_t command, const TProtocolResult &, bool succeeded)
+{
+    if (!succeeded) {
+        if (FWorkingCopy->DisplayInfo().TimedOnEnabled()) {
+            FWorkingCopy->OnOffState = 2;
+            FMonitor->OnOffState = 2;
+        }
+        return false;
+    }
+    switch (command) {
+    case scScreenOn: PostStatus(TSystemConfigHandler::scScreenOn); break;
+    case scScreenOff: PostStatus(TSystemConfigHandler::scScreenOff); break;
+    default:
+        PostStatus(TSystemConfigHandler::scTimedSwitchSet);
+        FWorkingCopy->OnOffState = 1;
+        FMonitor->OnOffState = 1;
+        break;
+    }
+    CopyBack();
+    return command == scSetTimer;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "DlgProtocolBase.h"
+
+#include <QDateTime>
+
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// Switches the screen on or off at once, or sends a timed on/off schedule.
+// Edits and sends a private copy of the sign, whose schedule the sign takes
+// back after a success or through the USB button. Only a failed schedule
+// marks the timed switching pending for the USB export; a sent one marks it sent.
+class TDlgProtocolOnOff : public TDlgProtocolBase
+{
+    Q_OBJECT
+
+public:
+    // The schedule flags that choosing timed switching sets in both masks.
+    static constexpr std::uint16_t TimedMask = 0x3FF0;
+
+    explicit TDlgProtocolOnOff(QWidget *parent = nullptr);
+
+    void Set(TMonitorInfo &monitor) override;
+
+    QRadioButton *optManual = nullptr;
+    QWidget *PanelManual = nullptr;
+    QPushButton *btnOn = nullptr;
+    QPushButton *btnOff = nullptr;
+    QRadioButton *optAuto = nullptr;
+    QWidget *PanelAuto = nullptr;
+    QLabel *LabelOn = nullptr;
+    QDateTimeEdit *tmOn = nullptr;
+    QLabel *LabelOff = nullptr;
+    QDateTimeEdit *tmOff = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void SetControlsEnabled(bool enabled) override;
+    bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) override;
+
+private:
+    void optAutoClick();
+    void optManualClick();
+    // The two choices, as after showing: the panels and btnOK follow the
+    // checked radio button and the copy's switching flags are settled.
+    void ApplyChoice();
+    void EnableByChoice();
+    void SetTimedEnabled(std::uint8_t enabled);
+    void SwitchScreen(std::uint8_t state);
+    void btnOKClick();
+    void btnSaveClick();
+    // The copy's schedule from the controls, then the sign's from the copy.
+    void CopyBack();
+
+    // Set while the controls are filled from the copy, so only user edits reach it.
+    bool FFilling = false;
+};

@@ -1,0 +1,97 @@
+#include "DlgProtocolSetLight.h"
+
+#include "LanguageTranslator.h"
+#include "uMonitorInfo.h"
+#include "uSendProtocolHelper.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+TDlgProtocolSetLight::TDlgProtocolSetLight(QWidget *parent) : TDlgProtocolBase(parent)
+{
+    setObjectName(QStringLiteral("DlgProtocolSetLight"));
+    setWindowTitle(QStringLiteral("亮度调节"));
+    FWorkingCopy = std::make_unique<TMonitorInfo>();
+
+    optAuto = Named(new QRadioButton(QStringLiteral("自动感应"), this), "optAuto");
+    optManual = Named(new QRadioButton(QStringLiteral("手动调节"), this), "optManual");
+    optManual->setChecked(true);
+    tbLightValue = Named(new QSlider(Qt::Horizontal, this), "tbLightValue");
+    tbLightValue->setRange(0, 15);
+    tbLightValue->setPageStep(1);
+    tbLightValue->setTickPosition(QSlider::TicksBelow);
+    tbLightValue->setValue(15);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(optAuto, 0, 0);
+    layout->addWidget(optManual, 1, 0);
+    layout->addWidget(tbLightValue, 1, 1);
+    QHBoxLayout *buttons = MakeSendButtons(btnOK, btnSave, btnCancel);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+    setMinimumWidth(360);
+
+    connect(optAuto, &QRadioButton::clicked, this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(1); });
+    connect(optManual, &QRadioButton::clicked, this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(0); });
+    connect(tbLightValue, &QSlider::valueChanged, this, &TDlgProtocolSetLight::tbLightValueChange);
+    connect(btnOK, &QPushButton::clicked, this, &TDlgProtocolSetLight::btnOKClick);
+    connect(btnSave, &QPushButton::clicked, this, &TDlgProtocolSetLight::btnSaveClick);
+
+    TLanguageTranslator().TranslateForm(this);
+}
+
+void TDlgProtocolSetLight::Set(TMonitorInfo &monitor)
+{
+    FMonitor = &monitor;
+    FWorkingCopy->Assign(monitor);
+    const TDisplayInfo &display = FWorkingCopy->DisplayInfo();
+    FFilling = true;
+    (display.AutoBrightness() ? optAuto : optManual)->setChecked(true);
+    tbLightValue->setValue(display.Brightness());
+    FFilling = false;
+}
+
+void TDlgProtocolSetLight::tbLightValueChange(int position)
+{
+    if (!FFilling)
+        FWorkingCopy->DisplayInfo().SetBrightness(position);
+}
+
+void TDlgProtocolSetLight::CopyBack()
+{
+    const TDisplayInfo &edited = FWorkingCopy->DisplayInfo();
+    FMonitor->DisplayInfo().SetAutoBrightness(edited.AutoBrightness());
+    FMonitor->DisplayInfo().SetBrightness(edited.Brightness());
+}
+
+void TDlgProtocolSetLight::btnOKClick()
+{
+    if (FMonitor)
+        StartCommand(scSetBrightnessAndSave, *FWorkingCopy);
+}
+
+void TDlgProtocolSetLight::btnSaveClick()
+{
+    if (FMonitor)
+        CopyBack();
+    accept();
+}
+
+void TDlgProtocolSetLight::SetControlsEnabled(bool enabled)
+{
+    // The choices go too, not only the buttons: the command thread is reading
+    // the copy they write to, and what is copied back must be what was sent.
+    SetEnabled({optAuto, optManual, tbLightValue, btnOK, btnCancel, btnSave}, enabled);
+}
+
+bool TDlgProtocolSetLight::EvaluateReply(std::uint8_t, const TProtocolResult &, bool succeeded)
+{
+    const std::uint8_t state = succeeded ? 1 : 2;
+    FWorkingCopy->BrightnessState = state;
+    FMonitor->BrightnessState = state;
+    if (succeeded)
+        CopyBack();
+    return succeeded;
+}

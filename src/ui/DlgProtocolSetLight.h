@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DlgProtocolBase.h"
+
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+// Sets the card's brightness: automatic, or a manual level 0 to 15. Edits and
+// sends a private copy of the sign; the sign takes the brightness back only
+// after a success or through the USB button. A failure marks the brightness
+// pending for the USB export, a success marks it sent.
+class TDlgProtocolSetLight : public TDlgProtocolBase
+{
+    Q_OBJECT
+
+public:
+    explicit TDlgProtocolSetLight(QWidget *parent = nullptr);
+
+    void Set(TMonitorInfo &monitor) override;
+
+    QRadioButton *optAuto = nullptr;
+    QRadioButton *optManual = nullptr;
+    QSlider *tbLightValue = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+protected:
+    void SetControlsEnabled(bool enabled) override;
+    bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) override;
+
+private:
+    void btnOKClick();
+    void btnSaveClick();
+    void tbLightValueChange(int position);
+    // The sign's brightness := the copy's.
+    void CopyBack();
+
+    // Set while the controls are filled from the copy, so only user edits reach it.
+    bool FFilling = false;
+};

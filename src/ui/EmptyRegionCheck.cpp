@@ -1,0 +1,75 @@
+#include "EmptyRegionCheck.h"
+
+#include "QvError.h"
+#include "RtfReader.h"
+#include "RvfFile.h"
+#include "uLedFactory.h"
+#include "uPictureRegionInfo.h"
+#include "uProgramInfo.h"
+#include "uTextRegionInfo.h"
+
+#include <QFile>
+#include <QTextDocument>
+
+namespace EmptyRegionCheck {
+
+namespace {
+
+bool readRtfFile(const QString &fileName, QTextDocument &document)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        RtfReader::read(file.readAll(), document);
+    } catch (const QvError &) {
+        return false;
+    }
+    return true;
+}
+
+bool isPictureRegionEmpty(const TPictureRegionInfo &region)
+{
+    for (const TRtfRegion *item : region.Items) {
+        if (item->GetKind() != TRtfRegion::RichText || !IsRichTextItemEmpty(item->GetFullFileName()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsRichTextItemEmpty(const QString &rtfFileName)
+{
+    QTextDocument document;
+    const QString companion = rtfFileName + QStringLiteral(".rvf");
+    // A companion that cannot be read falls back to the RTF it accompanies.
+    const bool read = (QFile::exists(companion) && RvfFile::read(companion, document))
+                      || readRtfFile(rtfFileName, document);
+    return !read || document.isEmpty();
+}
+
+bool IsRegionEmpty(const TRegionInfo &region)
+{
+    if (const auto *text = dynamic_cast<const TTextRegionInfo *>(&region))
+        return text->IsEmpty();
+    if (const auto *picture = dynamic_cast<const TPictureRegionInfo *>(&region))
+        return isPictureRegionEmpty(*picture);
+    return false;
+}
+
+Counts MarkRegions(TLedFactory &display)
+{
+    Counts counts;
+    for (TProgramInfo *program : display.Programs()) {
+        for (TRegionInfo *region : program->Regions()) {
+            const bool empty = IsRegionEmpty(*region);
+            if (empty || region->Kind == rtText || region->Kind == rtPicture)
+                region->Empty = empty;
+            ++(empty ? counts.empty : counts.filled);
+        }
+    }
+    return counts;
+}
+
+} // namespace EmptyRegionCheck

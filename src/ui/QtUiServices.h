@@ -1,0 +1,22 @@
+#pragma once
+
+#include "UiServices.h"
+
+// The real message boxes and file dialogs, installed by the program at start.
+// Each box is modal over the window that raises it (the owner, when it is a
+// widget) and titled with the caption given.
+class QtUiServices : public UiServices
+{
+public:
+    void showMessage(QObject *owner, Icon icon, const QString &text, const QString &caption) override;
+    Answer askYesNo(QObject *owner, const QString &text, const QString &caption, bool defaultYes) override;
+    QString getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
+                            const QString &filter) override;
+    QStringList getOpenFileNames(QObject *owner, const QString &caption, const QString &directory,
+                                 const QString &filter) override;
+    QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
+                            const QString &filter) override;
+
+    // Installs a QtUiServices as the process-wide services.
+    static void installForApplication();
+};

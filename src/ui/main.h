@@ -1,0 +1,292 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCardModelInfoHandler;
+enum class CardCommandDialog;
+class TFrameMonitor;
+class TLanguageHandler;
+class TLedFactory;
+class TLedFactoryList;
+class TModelViewFactory;
+class TMonitorParamsPanel;
+class TProgramInfo;
+class TProgramTreeNode;
+class TRegionFlashBorder;
+class TRegionInfo;
+class TRegionPropertyPanel;
+class TSystemConfigHandler;
+
+// The editor's main window. It owns the open project and the process-wide
+// single instances of the window side (language handler, settings store,
+// card-model table), shows the project as a tree of displays, programs and
+// regions, the selected program on the preview and the selected node's
+// properties in the bottom panel, and runs the editor's commands.
+//
+// Commands whose windows come with later work (sending, USB export, card
+// commands, sign and network parameters, card search, the group windows,
+// preview playing, the rich-text editor) keep their actions, disabled.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // `appFolder` is the program's root folder (the executable's folder in the
+    // program, a temporary folder in tests). A start-up failure shows its box
+    // and leaves Terminated() true; the window is then not to be shown.
+    explicit TMainForm(const QString &appFolder);
+    ~TMainForm() override;
+
+    bool Terminated() const { return FTerminated; }
+
+    // --- life cycle ---
+    // The first showing: opens the last or the default project. Runs once.
+    void FormShow();
+    // The closing prompt; false keeps the window open (a failed save).
+    bool FormCloseQuery();
+    void UpdateCaption();
+    void SelectLanguage(int index);
+
+    // --- project ---
+    // Replaces the project by the file's content; on failure shows the error
+    // and keeps the current project. True when the file was loaded.
+    bool LoadProject(const QString &fileName);
+    // False (after showing the error) when the file could not be written.
+    bool SaveProject();
+    bool SaveProjectAs(const QString &fileName);
+    void NewProject();
+    void OpenProject();
+
+    // --- tree editing ---
+    TProgramTreeNode *AddDisplay(bool useDefaults, bool select);
+    TProgramTreeNode *AddProgram(bool select);
+    TProgramTreeNode *AddRegion(int kind, bool select);
+    bool CanAddPrograms(TLedFactory *display, int count);
+    bool CanAddRegions(TProgramInfo *program, int count);
+    bool CanAddRegionsOfKind(TProgramInfo *program, int kind, int count);
+    void EnableAddActions();
+    QString MakeUniqueName(const QString &nameTemplate, int number, const QTreeWidgetItem *parent) const;
+    QString MakeCopyName(const QString &base, const QTreeWidgetItem *parent) const;
+    void DeleteSelectedNode();
+    void CopySelectedNode();
+    void PasteNode();
+    void CloneDisplay();
+    void RenameNode(TProgramTreeNode *node, const QString &newText);
+    void MoveSelectedNode(int step);
+    // Enables the popup's entries for the selected node.
+    void UpdatePopupMenu();
+    bool CanPaste() const;
+
+    // --- lookups ---
+    TLedFactory *FindDisplayByName(const QString &name) const;
+    // Null when no name has a display.
+    std::unique_ptr<QList<TLedFactory *>> GetDisplaysByNames(const QStringList &names) const;
+    void GetDisplayNames(QStringList &names) const;
+    TLedFactory *DisplayOfNode(const QTreeWidgetItem *node) const;
+    TProgramInfo *ProgramOfNode(const QTreeWidgetItem *node) const;
+    TRegionInfo *RegionOfNode(const QTreeWidgetItem *node) const;
+    TProgramTreeNode *SelectedNode() const;
+    void SelectNode(QTreeWidgetItem *node);
+
+    // --- before sending or exporting ---
+    // Marks the display's empty text and picture-and-text regions; false when
+    // the display has nothing to send or the user does not go on with empty
+    // regions.
+    bool CheckEmptyRegions(TLedFactory &display);
+
+    // --- status bar and scan sets ---
+    void ShowStatus(int code);
+    void ScanSetDeleted(int index);
+
+    // --- property panel and preview ---
+    void ShowDisplay(TLedFactory *display, int programIndex, int regionIndex, bool refresh);
+    void ShowDisplayInfo();
+    void ShowNodePanels(TRegionInfo *region);
+    void ShowRegionProperties(TRegionInfo *region);
+    void LoadFlashBorderControls(const TRegionFlashBorder &border);
+    void ShowPageInfo(TRegionInfo *region);
+    void OnRegionOptionChangeExecute(QObject *sender);
+
+    // The state the documented fields hold.
+    TLedFactoryList &Project() const { return *FLedFactoryList; }
+    bool Modified() const { return FModified; }
+    QString ProjectFileName() const { return FProjectFileName; }
+    TLedFactory *CurrentLedFactory() const { return FCurrentLedFactory; }
+    TProgramTreeNode *CopiedNode() const { return FCopiedNode; }
+    TFrameMonitor *FrameMonitor() const { return FFrameMonitor; }
+    QString CaptionBase() const { return FCaptionBase; }
+    TSystemConfigHandler &Settings() const { return *m_settings; }
+
+    // Controls, by their documented names.
+    QMenuBar *ActionManagerMain = nullptr;
+    QToolBar *ToolBarMain = nullptr;
+    QToolBar *ToolBarClient = nullptr;
+    QPushButton *btnProgramList = nullptr;
+    QPushButton *btnPictures = nullptr;
+    QTreeWidget *treeProgramList = nullptr;
+    QTreeWidget *treePictures = nullptr;
+    QScrollArea *ScrollBoxMonitor = nullptr;
+    QWidget *PanelRtfMaker = nullptr;
+    QWidget *PanelBottom = nullptr;
+    TMonitorParamsPanel *PanelMonitorParams = nullptr;
+    QScrollArea *ScrollBoxRegionParams = nullptr;
+    TRegionPropertyPanel *PanelRegionParams = nullptr;
+    QStatusBar *StatusBarSystem = nullptr;
+    QLabel *StatusPanel = nullptr;
+    QLabel *LabelRegionPage = nullptr;
+    QWidget *PanelRegionPage = nullptr;
+    QMenu *PopupMenuTreeProgramList = nullptr;
+
+    QAction *ActionNewProject = nullptr;
+    QAction *ActionOpenProject = nullptr;
+    QAction *ActionSaveProject = nullptr;
+    QAction *ActionSaveAsProject = nullptr;
+    QAction *ActionExit = nullptr;
+    QAction *ActionAddMonitor = nullptr;
+    QAction *ActionAddProgram = nullptr;
+    QAction *ActionAddAmimateBackground = nullptr;
+    QAction *ActionAddText = nullptr;
+    QAction *ActionAddPicture = nullptr;
+    QAction *ActionAddFlashText = nullptr;
+    QAction *ActionAddClock = nullptr;
+    QAction *ActionAddWatch = nullptr;
+    QAction *ActionAddTiming = nullptr;
+    QAction *ActionAddTempreture = nullptr;
+    QAction *ActionModifyMonitorParams = nullptr;
+    QAction *ActionNetworkSetting = nullptr;
+    QAction *ActionProtocolSetDateTime = nullptr;
+    QAction *ActionProtocolSetLight = nullptr;
+    QAction *ActionProtocolQueryModel = nullptr;
+    QAction *ActionProtocolOnOff = nullptr;
+    QAction *ActionPreview = nullptr;
+    QAction *ActionSend = nullptr;
+    QAction *ActionExportToUsb = nullptr;
+    QAction *ActionGprsColonySetting = nullptr;
+    QAction *ActionGprsColonySend = nullptr;
+    QAction *ActionColonySend = nullptr;
+    QAction *ActionSelectLanguage = nullptr;
+    QAction *ActionShowDialogAbout = nullptr;
+    QActionGroup *LanguageGroup = nullptr;
+
+    QAction *mnuTreeProgramListMoveUp = nullptr;
+    QAction *mnuTreeProgramListMoveDown = nullptr;
+    QAction *mnuTreeProgramListDelete = nullptr;
+    QAction *mnuTreeProgramListCopy = nullptr;
+    QAction *mnuTreeProgramListPaste = nullptr;
+    QAction *mnuTreeProgramListExpand = nullptr;
+    QAction *mnuTreeProgramListCollapse = nullptr;
+    QAction *mnuTreeProgramListRename = nullptr;
+    QAction *mnuCopyLedFactory = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Creation.
+    void buildActions();
+    void buildMenus();
+    void buildMainToolBar();
+    void buildClientToolBar();
+    void buildCentre();
+    void buildPopupMenu();
+    void connectPropertyPanel();
+    void fillFixedLists();
+    void buildLanguageMenu();
+    bool createSingleInstances(const QString &appFolder);
+    void fail(const QString &text, bool error);
+
+    // Messages.
+    QString classText(const QString &key, const QString &defaultText) const;
+    QString formatClassText(const QString &key, const QString &defaultText, const QVariantList &args) const;
+    void warn(const QString &text);
+    void inform(const QString &text);
+    bool askYesNo(const QString &text, bool defaultYes);
+
+    // The project.
+    void projectChanged();
+    bool askToSaveChanges();
+    void clearProject();
+    void installProject(std::unique_ptr<TLedFactoryList> project);
+    void buildTree();
+    TProgramTreeNode *buildDisplayNodes(TLedFactory *display, int data);
+    TProgramTreeNode *buildProgramNodes(TProgramTreeNode *displayNode, TProgramInfo *program, int data);
+    TProgramTreeNode *addRegionNode(TProgramTreeNode *programNode, TRegionInfo *region, int data);
+    void connectRegion(TRegionInfo *region);
+    void selectFirstNodeOf(TProgramTreeNode *displayNode);
+    void rememberLastProject(const QString &fileName);
+    bool isPreviewing() const;
+    void showProjectTree();
+    bool writeProject(const QString &fileName);
+
+    // Tree editing.
+    TProgramTreeNode *targetDisplayNodeForProgram();
+    TProgramTreeNode *targetProgramNodeForRegion();
+    void pasteRegion(TProgramTreeNode *copied, TProgramTreeNode *selected);
+    void pasteProgram(TProgramTreeNode *copied, TProgramTreeNode *selected);
+    void treeSelectionChanged();
+    void startRename();
+    void addRegionByAction(int kind);
+    void addDynamicBackground();
+
+    // Property panel.
+    void writeRegionOption(TRegionInfo *region, int tag, QObject *sender);
+    void writeFlashBorderOption(TRegionFlashBorder &border, int tag);
+    void enableFlashBorderControls();
+    void showBaseInfo(TRegionInfo *region);
+    void showProgramProperties(TProgramInfo *program);
+    void regionPageStep(int step);
+    void alignRegion(void (TRegionInfo::*align)());
+    TRegionInfo *selectedRegion() const;
+    TRegionFlashBorder *selectedFlashBorder() const;
+
+    void showAbout();
+    // The single card commands (F5 to F8) for the current display's sign; they
+    // are usable while a display is current and does not preview.
+    void openCardCommandDialog(CardCommandDialog kind);
+    void enableCardCommands();
+
+    // Documented state.
+    bool FModified = false;
+    QString FCaptionBase;
+    QString FProjectFileName;
+    TLedFactory *FCurrentLedFactory = nullptr;
+    bool FOpenNewRtfOnShow = false;
+    bool FChangeHandlingOn = false;
+    std::unique_ptr<TLedFactoryList> FLedFactoryList;
+    TProgramTreeNode *FCopiedNode = nullptr;
+    bool FFirstShow = true;
+    TFrameMonitor *FFrameMonitor = nullptr;
+
+    bool FTerminated = false;
+    QDomDocument m_settingsDocument;
+    QDomDocument m_languageDocument;
+    std::unique_ptr<TLanguageHandler> m_language;
+    std::unique_ptr<TSystemConfigHandler> m_settings;
+    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
+    std::unique_ptr<TModelViewFactory> m_viewFactory;
+    TProgramTreeNode *m_renamingNode = nullptr;
+    QString m_renamingOldText;
+    QList<QAction *> m_languageActions;
+};
+
+// The window the program runs; null before it exists and after it is gone.
+extern TMainForm *MainForm;

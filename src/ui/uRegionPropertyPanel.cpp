@@ -1,0 +1,189 @@
+#include "uRegionPropertyPanel.h"
+
+#include "FlashBorderComboBox.h"
+#include "uAnimateType.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+template <class T>
+T *named(T *control, const char *name, int tag = 0)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    if (tag)
+        control->setProperty("tag", tag);
+    return control;
+}
+
+QLabel *label(const char *name, const QString &text, QWidget *parent)
+{
+    return named(new QLabel(text, parent), name);
+}
+
+QSpinBox *spinEdit(const char *name, int tag, int maximum, QWidget *parent)
+{
+    auto *spin = named(new QSpinBox(parent), name, tag);
+    spin->setRange(0, maximum);
+    spin->setKeyboardTracking(false);
+    return spin;
+}
+
+QComboBox *dropDownList(const char *name, int tag, const QStringList &items, QWidget *parent)
+{
+    auto *combo = named(new QComboBox(parent), name, tag);
+    combo->addItems(items);
+    return combo;
+}
+
+} // namespace
+
+TRegionPropertyPanel::TRegionPropertyPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelRegionParams"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    GroupBoxBaseInfo = buildBaseGroup();
+    layout->addWidget(GroupBoxBaseInfo);
+    PanelRegionInfo = named(new QWidget(this), "PanelRegionInfo");
+    auto *frames = new QHBoxLayout(PanelRegionInfo);
+    frames->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelRegionInfo);
+    GroupBoxDisplayInfo = buildDisplayGroup();
+    layout->addWidget(GroupBoxDisplayInfo);
+    GroupBoxFlashBorder = buildBorderGroup();
+    layout->addWidget(GroupBoxFlashBorder);
+    PanelDynamicBackground = named(new QWidget(this), "PanelDynamicBackground");
+    auto *background = new QHBoxLayout(PanelDynamicBackground);
+    background->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelDynamicBackground);
+    layout->addStretch(1);
+}
+
+QGroupBox *TRegionPropertyPanel::buildBaseGroup()
+{
+    auto *group = named(new QGroupBox(QStringLiteral("基本属性"), this), "GroupBoxBaseInfo");
+    edtRegionName = named(new QLineEdit(group), "edtRegionName", tagName);
+    edtRegionX = spinEdit("edtRegionX", tagX, 9999, group);
+    edtRegionY = spinEdit("edtRegionY", tagY, 9999, group);
+    edtRegionWidth = spinEdit("edtRegionWidth", tagWidth, 9999, group);
+    edtRegionHeight = spinEdit("edtRegionHeight", tagHeight, 9999, group);
+    auto *form = new QFormLayout(group);
+    form->addRow(label("lblRegionName", QStringLiteral("名称"), group), edtRegionName);
+    form->addRow(label("lblRegionX", QStringLiteral("位置X"), group), edtRegionX);
+    form->addRow(label("lblRegionY", QStringLiteral("位置Y"), group), edtRegionY);
+    form->addRow(label("lblRegionWidth", QStringLiteral("宽度"), group), edtRegionWidth);
+    form->addRow(label("lblRegionHeight", QStringLiteral("高度"), group), edtRegionHeight);
+    return group;
+}
+
+QGroupBox *TRegionPropertyPanel::buildDisplayGroup()
+{
+    auto *group = named(new QGroupBox(QStringLiteral("显示属性"), this), "GroupBoxDisplayInfo");
+    cmbDisplayMode = dropDownList("cmbDisplayMode", tagDisplayMode, DisplayModeListItems(), group);
+    cmbDisplayStyle = dropDownList("cmbDisplayStyle", tagDisplayStyle,
+                                   {QStringLiteral("心跳"), QStringLiteral("圆舞曲"), QStringLiteral("漂移"),
+                                    QStringLiteral("电磁波"), QStringLiteral("镁光灯"), QStringLiteral("弹簧"),
+                                    QStringLiteral("翻滚"), QStringLiteral("骨牌")},
+                                   group);
+    cmbClearMode = dropDownList("cmbClearMode", tagClearMode, {}, group);
+    cmbSpeed = dropDownList("cmbSpeed", tagSpeed, {}, group);
+    edtDisplayDelay = spinEdit("edtDisplayDelay", tagDisplayDelay, 40, group);
+    lblDisplayMode = label("lblDisplayMode", QStringLiteral("上屏方式"), group);
+    lblDisplayStyle = label("lblDisplayStyle", QStringLiteral("样式"), group);
+    lblClearMode = label("lblClearMode", QStringLiteral("清屏方式"), group);
+    auto *form = new QFormLayout(group);
+    form->addRow(lblDisplayMode, cmbDisplayMode);
+    form->addRow(lblDisplayStyle, cmbDisplayStyle);
+    form->addRow(lblClearMode, cmbClearMode);
+    form->addRow(label("lblSpeed", QStringLiteral("速度"), group), cmbSpeed);
+    form->addRow(label("lblDisplayDelay", QStringLiteral("停留时间"), group), edtDisplayDelay);
+    // Not offered: the clear mode is only kept in the region's record.
+    lblClearMode->hide();
+    cmbClearMode->hide();
+    return group;
+}
+
+QGroupBox *TRegionPropertyPanel::buildBorderGroup()
+{
+    auto *group = named(new QGroupBox(QStringLiteral("动感边框"), this), "GroupBoxFlashBorder");
+    chkFlashBorderEnabled = named(new QCheckBox(QStringLiteral("显示动感边框"), group), "chkFlashBorderEnabled",
+                                  tagFlashBorderEnabled);
+    optFlashBorderOneColor = named(new QRadioButton(QStringLiteral("单色"), group), "optFlashBorderOneColor",
+                                   tagFlashBorderOneColorOption);
+    optFlashBorderOneColor->setChecked(true);
+    cmbFlashBorderOneColor = named(new TFlashBorderComboBox(group), "cmbFlashBorderOneColor", tagFlashBorderOneColor);
+    optFlashBorderFlashColor = named(new QRadioButton(QStringLiteral("炫色"), group), "optFlashBorderFlashColor",
+                                     tagFlashBorderFlashColorOption);
+    cmbFlashBorderFlashColor =
+        named(new TFlashBorderComboBox(group), "cmbFlashBorderFlashColor", tagFlashBorderFlashColor);
+    cmbFlashBorderSpeed = dropDownList("cmbFlashBorderSpeed", tagFlashBorderSpeed, {}, group);
+    cmbFlashBorderDirection = dropDownList(
+        "cmbFlashBorderDirection", tagFlashBorderDirection,
+        {QStringLiteral("固定显示"), QStringLiteral("顺时针转动"), QStringLiteral("逆时针转动"), QStringLiteral("闪烁"),
+         QStringLiteral("闪烁+顺时针转动"), QStringLiteral("闪烁+逆时针转动")},
+        group);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(chkFlashBorderEnabled, 0, 0, 1, 2);
+    grid->addWidget(optFlashBorderOneColor, 1, 0);
+    grid->addWidget(cmbFlashBorderOneColor, 1, 1);
+    grid->addWidget(optFlashBorderFlashColor, 2, 0);
+    grid->addWidget(cmbFlashBorderFlashColor, 2, 1);
+    grid->addWidget(label("lblFlashBorderSpeed", QStringLiteral("游走速度"), group), 3, 0);
+    grid->addWidget(cmbFlashBorderSpeed, 3, 1);
+    grid->addWidget(label("lblFlashBorderDirection", QStringLiteral("游走方向"), group), 4, 0);
+    grid->addWidget(cmbFlashBorderDirection, 4, 1);
+    for (QWidget *control : {static_cast<QWidget *>(optFlashBorderOneColor),
+                             static_cast<QWidget *>(cmbFlashBorderOneColor),
+                             static_cast<QWidget *>(optFlashBorderFlashColor),
+                             static_cast<QWidget *>(cmbFlashBorderFlashColor),
+                             static_cast<QWidget *>(cmbFlashBorderSpeed),
+                             static_cast<QWidget *>(cmbFlashBorderDirection)})
+        control->setEnabled(false);
+    return group;
+}
+
+int TRegionPropertyPanel::tagOf(const QObject *control)
+{
+    return control ? control->property("tag").toInt() : 0;
+}
+
+QList<QObject *> TRegionPropertyPanel::editingControls() const
+{
+    return {edtRegionName,          edtRegionX,           edtRegionY,           edtRegionWidth,
+            edtRegionHeight,        cmbDisplayMode,       cmbDisplayStyle,      cmbClearMode,
+            cmbSpeed,               edtDisplayDelay,      chkFlashBorderEnabled, optFlashBorderOneColor,
+            cmbFlashBorderOneColor, optFlashBorderFlashColor, cmbFlashBorderFlashColor, cmbFlashBorderSpeed,
+            cmbFlashBorderDirection};
+}
+
+TMonitorParamsPanel::TMonitorParamsPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelMonitorParams"));
+    auto *grid = new QGridLayout(this);
+    auto addRow = [&](int row, int column, const char *labelName, const QString &caption, const char *valueName) {
+        grid->addWidget(label(labelName, caption, this), row, column * 2, Qt::AlignRight);
+        QLabel *value = label(valueName, QString(), this);
+        value->setMinimumWidth(120);
+        grid->addWidget(value, row, column * 2 + 1);
+        return value;
+    };
+    txtCardModel = addRow(0, 0, "lblCardModel", QStringLiteral("控制卡型号："), "txtCardModel");
+    txtMonitorWidth = addRow(1, 0, "lblMonitorWidth", QStringLiteral("屏体宽度："), "txtMonitorWidth");
+    txtMonitorHeight = addRow(2, 0, "lblMonitorHeight", QStringLiteral("屏体高度："), "txtMonitorHeight");
+    txtMonitorColorMode = addRow(0, 1, "lblMonitorColorMode", QStringLiteral("单元板颜色："), "txtMonitorColorMode");
+    txtMonitorConnectMode =
+        addRow(1, 1, "lblMonitorConnectMode", QStringLiteral("通讯方式："), "txtMonitorConnectMode");
+    txtMonitorConnectPort = addRow(2, 1, "lblMonitorConnectPort", QStringLiteral("端口："), "txtMonitorConnectPort");
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(3, 1);
+}

@@ -1,0 +1,526 @@
+#include "../comm/CommTestSupport.h"
+#include "CardCommandDialogs.h"
+#include "DayCount.h"
+#include "DlgProtocolOnOff.h"
+#include "DlgProtocolQueryModel.h"
+#include "DlgProtocolSetDateTime.h"
+#include "DlgProtocolSetLight.h"
+#include "LanguageHandler.h"
+#include "ShippedLanguage.h"
+#include "uModelClock.h"
+#include "uSystemConfigHandler.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+using namespace CommTest;
+
+namespace {
+
+const QDateTime FixedNow(QDate(2023, 5, 17), QTime(10, 11, 12));
+
+template <class Dialog>
+Dialog &as(TDlgProtocolBase &dialog)
+{
+    return static_cast<Dialog &>(dialog);
+}
+
+// A sign that reaches a simulated card on 127.0.0.1, the status codes the
+// dialogs post, "now" fixed, and a second of reply delay lasting 10 ms (a
+// silent card fails after three waits of 60 ms).
+class CommandDialogTest : public ::testing::Test
+{
+protected:
+    CommandDialogTest() : m_target(Line::Udp), m_timeUnit(10)
+    {
+        m_previousNow = ModelClock::Install([] { return FixedNow; });
+        TSystemConfigHandler::Instance().SetStatusPoster([this](int code) {
+            std::lock_guard lock(m_lock);
+            m_statuses.append(code);
+        });
+        sign().SetOnChange([this](void *) {
+            std::lock_guard lock(m_lock);
+            ++m_signChanges;
+            if (QThread::currentThread() != qApp->thread())
+                ++m_changesOffGuiThread;
+        });
+        TDisplayInfo &display = sign().DisplayInfo();
+        display.SetCardDateTime(DayCount::fromDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
+        display.SetAutoBrightness(0);
+        display.SetBrightness(5);
+        display.SetOnTime(DayCount::fromDateTime(QDate(2012, 9, 20), QTime(6, 0)));
+        display.SetOffTime(DayCount::fromDateTime(QDate(2012, 9, 20), QTime(23, 0)));
+        clearRecords();
+    }
+
+    ~CommandDialogTest() override
+    {
+        TSystemConfigHandler::Instance().SetStatusPoster({});
+        ModelClock::Install(m_previousNow);
+        EXPECT_EQ(m_changesOffGuiThread, 0) << "a command thread changed the sign";
+    }
+
+    TMonitorInfo &sign() { return m_target.monitor; }
+    SimulatedCard &card() { return m_target.card; }
+
+    std::unique_ptr<TDlgProtocolBase> open(CardCommandDialog kind)
+    {
+        auto dialog = MakeCardCommandDialog(kind, nullptr);
+        dialog->Set(sign());
+        dialog->show();
+        return dialog;
+    }
+
+    static bool waitForReply(const TDlgProtocolBase &dialog)
+    {
+        return waitUntil([&] { return dialog.Idle(); });
+    }
+
+    QList<int> statuses()
+    {
+        std::lock_guard lock(m_lock);
+        return m_statuses;
+    }
+    int signChanges()
+    {
+        std::lock_guard lock(m_lock);
+        return m_signChanges;
+    }
+    void clearRecords()
+    {
+        std::lock_guard lock(m_lock);
+        m_statuses.clear();
+        m_signChanges = 0;
+    }
+
+private:
+    CardOnLine m_target;
+    ScopedTimeUnit m_timeUnit;
+    ModelClock::Source m_previousNow;
+    std::mutex m_lock;
+    QList<int> m_statuses;
+    int m_signChanges = 0;
+    int m_changesOffGuiThread = 0;
+};
+
+enum class Card { Answers, Silent };
+
+// One use of a dialog: what the user does, how the card behaves, and what follows.
+struct DialogCase
+{
+    const char *name;
+    CardCommandDialog kind;
+    std::function<void(TDlgProtocolBase &)> act;
+    Card card;
+    QList<int> statuses;
+    bool closes;
+    // The dialog's pending state in the sign afterwards (all start at 0).
+    int state;
+    bool signChanged;
+    // The first request the card received; empty when none is sent.
+    QString sent;
+};
+
+void PrintTo(const DialogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The values the user picks before sending or saving.
+void pickClock(TDlgProtocolBase &dialog)
+{
+    auto &clock = as<TDlgProtocolSetDateTime>(dialog);
+    clock.dtDate->setDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
+    clock.dtTime->setDateTime(QDateTime(QDate(2001, 1, 1), QTime(8, 9, 10)));
+}
+
+void pickBrightness(TDlgProtocolBase &dialog)
+{
+    auto &light = as<TDlgProtocolSetLight>(dialog);
+    light.optAuto->click();
+    light.tbLightValue->setValue(9);
+}
+
+void pickSchedule(TDlgProtocolBase &dialog)
+{
+    auto &onOff = as<TDlgProtocolOnOff>(dialog);
+    onOff.optAuto->click();
+    onOff.tmOn->setDateTime(QDateTime(QDate(2012, 9, 20), QTime(7, 30)));
+    onOff.tmOff->setDateTime(QDateTime(QDate(2012, 9, 20), QTime(22, 15)));
+}
+
+template <class Dialog>
+std::function<void(TDlgProtocolBase &)> press(QPushButton *Dialog::*button,
+                                              void (*pick)(TDlgProtocolBase &) = nullptr)
+{
+    return [button, pick](TDlgProtocolBase &dialog) {
+        if (pick)
+            pick(dialog);
+        (as<Dialog>(dialog).*button)->click();
+    };
+}
+
+std::uint8_t pendingState(const TMonitorInfo &sign, CardCommandDialog kind)
+{
+    switch (kind) {
+    case CardCommandDialog::SetDateTime: return sign.ClockState;
+    case CardCommandDialog::SetLight: return sign.BrightnessState;
+    case CardCommandDialog::OnOff: return sign.OnOffState;
+    case CardCommandDialog::QueryModel: break;
+    }
+    return 0;
+}
+
+using Clock = TDlgProtocolSetDateTime;
+using Light = TDlgProtocolSetLight;
+using OnOff = TDlgProtocolOnOff;
+constexpr auto SetDateTime = CardCommandDialog::SetDateTime;
+constexpr auto SetLight = CardCommandDialog::SetLight;
+constexpr auto OnOffKind = CardCommandDialog::OnOff;
+
+const DialogCase DialogCases[] = {
+    {"ClockSent", SetDateTime, press(&Clock::btnOK, pickClock), Card::Answers, {1, 4}, true, 1, true,
+     "50 D2024-2-29-4,T8:9:10,"},
+    {"ClockFailed", SetDateTime, press(&Clock::btnOK, pickClock), Card::Silent, {1, 5}, false, 2, true,
+     "50 D2024-2-29-4,T8:9:10,"},
+    {"ClockSavedForUsb", SetDateTime, press(&Clock::btnSave, pickClock), Card::Answers, {}, true, 0, true, ""},
+    {"ClockCancelled", SetDateTime, press(&Clock::btnCancel, pickClock), Card::Answers, {}, true, 0, false, ""},
+
+    {"BrightnessSent", SetLight, press(&Light::btnOK, pickBrightness), Card::Answers, {1, 4, 0}, true, 1, true,
+     "50 l1,L9,"},
+    {"BrightnessFailed", SetLight, press(&Light::btnOK, pickBrightness), Card::Silent, {1, 5}, false, 2, false,
+     "50 l1,L9,"},
+    {"BrightnessSavedForUsb", SetLight, press(&Light::btnSave, pickBrightness), Card::Answers, {0}, true, 0, true,
+     ""},
+    {"BrightnessCancelled", SetLight, press(&Light::btnCancel, pickBrightness), Card::Answers, {0}, true, 0, false,
+     ""},
+
+    // Switching by hand turns timed switching off in the sign once it succeeded.
+    {"ScreenOn", OnOffKind, press(&OnOff::btnOn), Card::Answers, {1, 4, 6}, false, 0, true, "50 S1"},
+    {"ScreenOnFailed", OnOffKind, press(&OnOff::btnOn), Card::Silent, {1, 5}, false, 0, false, "50 S1"},
+    {"ScreenOff", OnOffKind, press(&OnOff::btnOff), Card::Answers, {1, 4, 7}, false, 0, true, "50 S0"},
+    {"ScheduleSent", OnOffKind, press(&OnOff::btnOK, pickSchedule), Card::Answers, {1, 4, 8, 0}, true, 1, true,
+     "50 N1-0-0-0-1-1-1-1-1-1-1-1-1-1-2012-09-20-07-30-00,F1-0-0-0-1-1-1-1-1-1-1-1-1-1-2012-09-20-22-15-00,"},
+    // The schedule is copied into the sign before it is sent, so the USB export finds it.
+    {"ScheduleFailed", OnOffKind, press(&OnOff::btnOK, pickSchedule), Card::Silent, {1, 5}, false, 2, true,
+     "50 N1-0-0-0-1-1-1-1-1-1-1-1-1-1-2012-09-20-07-30-00,F1-0-0-0-1-1-1-1-1-1-1-1-1-1-2012-09-20-22-15-00,"},
+    {"ScheduleSavedForUsb", OnOffKind, press(&OnOff::btnSave, pickSchedule), Card::Answers, {0}, true, 0, true, ""},
+    {"ScheduleCancelled", OnOffKind, press(&OnOff::btnCancel, pickSchedule), Card::Answers, {0}, true, 0, false, ""},
+};
+
+class CommandDialogCases : public CommandDialogTest, public ::testing::WithParamInterface<DialogCase>
+{
+};
+
+TEST_P(CommandDialogCases, PendingStatesStatusesClosingAndSign)
+{
+    const DialogCase &c = GetParam();
+    card().setSilent(c.card == Card::Silent);
+    const auto dialog = open(c.kind);
+    const QByteArray before = sign().DisplayInfo().SaveToBytes();
+
+    c.act(*dialog);
+    ASSERT_TRUE(waitForReply(*dialog));
+
+    EXPECT_EQ(statuses(), c.statuses);
+    EXPECT_EQ(!dialog->isVisible(), c.closes);
+    EXPECT_EQ(pendingState(sign(), c.kind), c.state);
+    EXPECT_EQ(sign().DisplayInfo().SaveToBytes() != before, c.signChanged);
+    EXPECT_EQ(signChanges() > 0, c.signChanged) << "every change of the sign is reported";
+    EXPECT_EQ(card().summaries().value(0), c.sent);
+    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandDialogCases, ::testing::ValuesIn(DialogCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CommandDialogTest, ClockSendsTheDateOfOnePickerWithTheTimeOfTheOther)
+{
+    const auto dialog = open(SetDateTime);
+    pickClock(*dialog);
+    as<Clock>(*dialog).btnOK->click();
+    ASSERT_TRUE(waitForReply(*dialog));
+
+    EXPECT_EQ(DayCount::toDateTime(sign().DisplayInfo().CardDateTime()),
+              QDateTime(QDate(2024, 2, 29), QTime(8, 9, 10)));
+}
+
+TEST_F(CommandDialogTest, ClockShowsTheSignsClockOrNowWhenItWasNeverSet)
+{
+    const auto dialog = open(SetDateTime);
+    auto &clock = as<Clock>(*dialog);
+    EXPECT_EQ(clock.dtDate->dateTime(), QDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
+    EXPECT_EQ(clock.dtTime->dateTime(), QDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
+
+    sign().DisplayInfo().SetCardDateTime(0);
+    const auto unset = open(SetDateTime);
+    EXPECT_EQ(as<Clock>(*unset).dtDate->dateTime(), FixedNow);
+    EXPECT_EQ(as<Clock>(*unset).dtTime->dateTime(), FixedNow);
+}
+
+TEST_F(CommandDialogTest, ClockTakesWholeSeconds)
+{
+    const QDateTime withMilliseconds(QDate(2020, 1, 2), QTime(3, 4, 5, 678));
+    EXPECT_EQ(DayCount::toDateTime(Clock::JoinDateAndTime(withMilliseconds, withMilliseconds)),
+              QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+}
+
+TEST_F(CommandDialogTest, ControlsAreDisabledAndClosingIsRefusedWhileACommandRuns)
+{
+    card().setSilent(true);
+    const auto dialog = open(SetLight);
+    auto &light = as<Light>(*dialog);
+    light.btnOK->click();
+
+    for (QWidget *control : std::initializer_list<QWidget *>{light.optAuto, light.optManual, light.tbLightValue,
+                                                             light.btnOK, light.btnSave, light.btnCancel})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    dialog->reject();
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(waitForReply(*dialog));
+    EXPECT_EQ(statuses(), (QList<int>{1, 5}));
+    for (QWidget *control : std::initializer_list<QWidget *>{light.optAuto, light.optManual, light.tbLightValue,
+                                                             light.btnOK, light.btnSave, light.btnCancel})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(statuses(), (QList<int>{1, 5, 0}));
+}
+
+TEST_F(CommandDialogTest, ADialogFreedWhileItsCommandRunsStopsItAndGetsNoReply)
+{
+    card().setSilent(true);
+    auto dialog = open(OnOffKind);
+    as<OnOff>(*dialog).btnOff->click();
+    ASSERT_FALSE(dialog->Idle());
+
+    dialog.reset();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(statuses(), QList<int>{1});
+    EXPECT_EQ(sign().OnOffState, 0);
+}
+
+TEST_F(CommandDialogTest, AFailedBrightnessCanBeRetriedAndThenSucceeds)
+{
+    card().setSilent(true);
+    const auto dialog = open(SetLight);
+    pickBrightness(*dialog);
+    as<Light>(*dialog).btnOK->click();
+    ASSERT_TRUE(waitForReply(*dialog));
+    EXPECT_EQ(sign().BrightnessState, 2);
+    EXPECT_EQ(sign().DisplayInfo().Brightness(), 5);
+
+    card().setSilent(false);
+    as<Light>(*dialog).btnOK->click();
+    ASSERT_TRUE(waitForReply(*dialog));
+
+    EXPECT_EQ(statuses(), (QList<int>{1, 5, 1, 4, 0}));
+    EXPECT_EQ(sign().BrightnessState, 1);
+    EXPECT_EQ(sign().DisplayInfo().AutoBrightness(), 1);
+    EXPECT_EQ(sign().DisplayInfo().Brightness(), 9);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(CommandDialogTest, BrightnessDialogShowsTheSign)
+{
+    sign().DisplayInfo().SetAutoBrightness(1);
+    sign().DisplayInfo().SetBrightness(3);
+    const auto dialog = open(SetLight);
+    EXPECT_TRUE(as<Light>(*dialog).optAuto->isChecked());
+    EXPECT_EQ(as<Light>(*dialog).tbLightValue->value(), 3);
+    EXPECT_TRUE(as<Light>(*dialog).tbLightValue->isEnabled()) << "usable in automatic mode too";
+}
+
+TEST_F(CommandDialogTest, WorkingCopiesDoNotReachTheSignOnCancel)
+{
+    const QByteArray before = sign().SaveToBytes();
+    for (const CardCommandDialog kind : {SetLight, OnOffKind}) {
+        const auto dialog = open(kind);
+        if (kind == SetLight)
+            pickBrightness(*dialog);
+        else
+            pickSchedule(*dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    EXPECT_EQ(sign().SaveToBytes(), before);
+    EXPECT_EQ(signChanges(), 0);
+}
+
+TEST_F(CommandDialogTest, OnOffSendsOnlyTheChoiceThatIsSelected)
+{
+    const auto dialog = open(OnOffKind);
+    auto &onOff = as<OnOff>(*dialog);
+    EXPECT_TRUE(onOff.optManual->isChecked());
+    EXPECT_TRUE(onOff.PanelManual->isEnabled());
+    EXPECT_FALSE(onOff.PanelAuto->isEnabled());
+    EXPECT_FALSE(onOff.btnOK->isEnabled());
+
+    onOff.optAuto->click();
+    EXPECT_FALSE(onOff.PanelManual->isEnabled());
+    EXPECT_TRUE(onOff.PanelAuto->isEnabled());
+    EXPECT_TRUE(onOff.btnOK->isEnabled());
+    EXPECT_FALSE(onOff.btnOn->isEnabled());
+
+    onOff.optManual->click();
+    EXPECT_FALSE(onOff.btnOK->isEnabled());
+}
+
+TEST_F(CommandDialogTest, ChoosingTimedSwitchingSetsBothMasksTo3FF0)
+{
+    ASSERT_EQ(sign().DisplayInfo().OnMask(), TDisplayInfo::AllFlags);
+    const auto dialog = open(OnOffKind);
+    pickSchedule(*dialog);
+    as<OnOff>(*dialog).btnSave->click();
+
+    const TDisplayInfo &display = sign().DisplayInfo();
+    EXPECT_EQ(display.TimedOnEnabled(), 1);
+    EXPECT_EQ(display.TimedOffEnabled(), 1);
+    EXPECT_EQ(display.OnMask(), 0x3FF0);
+    EXPECT_EQ(display.OffMask(), 0x3FF0);
+    EXPECT_EQ(DayCount::toTime(display.OnTime()), QTime(7, 30));
+    EXPECT_EQ(DayCount::toTime(display.OffTime()), QTime(22, 15));
+    EXPECT_EQ(sign().OnOffState, 0);
+}
+
+TEST_F(CommandDialogTest, OnOffDialogOpensOnTheSignsSchedule)
+{
+    sign().DisplayInfo().SetTimedOnEnabled(1);
+    const auto dialog = open(OnOffKind);
+    auto &onOff = as<OnOff>(*dialog);
+    EXPECT_TRUE(onOff.optAuto->isChecked());
+    EXPECT_TRUE(onOff.btnOK->isEnabled());
+    EXPECT_EQ(onOff.tmOn->time(), QTime(6, 0));
+    EXPECT_EQ(onOff.tmOff->time(), QTime(23, 0));
+
+    // Sending the schedule as it stands sends the sign's times.
+    onOff.btnOK->click();
+    ASSERT_TRUE(waitForReply(*dialog));
+    EXPECT_EQ(card().summaries().value(0), QStringLiteral("50 ") + sign().DisplayInfo().GetScheduleText());
+    EXPECT_TRUE(card().summaries().value(0).contains(QStringLiteral("2012-09-20-06-00-00")));
+}
+
+TEST_F(CommandDialogTest, QueryShowsTheReportedModelVersionAndSerial)
+{
+    card().setCardInfoReply("PQ9,V3.1,S{FEDCBA9876543210,c2,g5,");
+    sign().SecondName = QStringLiteral("before");
+    const auto dialog = open(CardCommandDialog::QueryModel);
+    auto &query = as<TDlgProtocolQueryModel>(*dialog);
+    EXPECT_FALSE(query.btnOK->isEnabled());
+    ASSERT_TRUE(waitForReply(*dialog));
+
+    EXPECT_EQ(statuses(), (QList<int>{1, 4}));
+    EXPECT_EQ(query.LabelCardModelNote->text(), QStringLiteral("Q9"));
+    EXPECT_EQ(query.LabelCardVersionNote->text(), QStringLiteral("3.1"));
+    EXPECT_EQ(query.LabelCardGuidNote->text(), QStringLiteral("{FEDCBA98765432"));
+    EXPECT_EQ(sign().ControlCardInfo().Model(), QStringLiteral("Q9"));
+    EXPECT_EQ(sign().ControlCardInfo().ColorCount(), 2);
+    EXPECT_EQ(sign().SecondName, QStringLiteral("{FEDCBA98765432"));
+    EXPECT_GT(signChanges(), 0);
+    EXPECT_EQ(card().summaries().value(0), QStringLiteral("54 P,V,D,d,w,b,T,I,i,S,W,H,c,g,"));
+
+    EXPECT_TRUE(query.btnOK->isEnabled());
+    query.btnOK->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(statuses(), (QList<int>{1, 4, 0}));
+}
+
+TEST_F(CommandDialogTest, QueryFailureLeavesTheValuesEmpty)
+{
+    card().setSilent(true);
+    const QString modelBefore = sign().ControlCardInfo().Model();
+    const auto dialog = open(CardCommandDialog::QueryModel);
+    ASSERT_TRUE(waitForReply(*dialog));
+
+    EXPECT_EQ(statuses(), (QList<int>{1, 5}));
+    auto &query = as<TDlgProtocolQueryModel>(*dialog);
+    EXPECT_TRUE(query.LabelCardModelNote->text().isEmpty());
+    EXPECT_EQ(sign().ControlCardInfo().Model(), modelBefore);
+    EXPECT_TRUE(query.btnOK->isEnabled());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(CommandDialogTest, QueryOfAGprsSignKeepsItsSecondName)
+{
+    // The GPRS transport stands in as UDP to the simulated card.
+    TNetWorkParameterInfo cardAddress;
+    cardAddress.SetIp(QStringLiteral("127.0.0.1"));
+    cardAddress.SetPort(sign().CommunicationParameter().NetWorkParameter().Port());
+    const ScopedProcessor gprs(ProcessorRegistry::ClassNameOf(int(TProtocolType::Gprs)),
+                               [&cardAddress](ProtocolParameterInfo *, int timeoutMs) {
+                                   return std::make_unique<UdpProcessor>(cardAddress, timeoutMs);
+                               });
+    sign().CommunicationParameter().SetCommunicationType(TProtocolType::Gprs);
+    sign().SecondName = QStringLiteral("group card 7");
+    const auto dialog = open(CardCommandDialog::QueryModel);
+    ASSERT_TRUE(waitForReply(*dialog));
+
+    EXPECT_EQ(statuses(), (QList<int>{1, 4}));
+    EXPECT_EQ(as<TDlgProtocolQueryModel>(*dialog).LabelCardGuidNote->text(), QStringLiteral("{0123456789AB"));
+    EXPECT_EQ(sign().SecondName, QStringLiteral("group card 7"));
+}
+
+TEST_F(CommandDialogTest, OpeningShowsTheDialogModallyCentredAndFreesIt)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 600, 400);
+    owner.show();
+    QString shownClass;
+    QPoint shownCentre;
+    bool modal = false;
+    QTimer::singleShot(0, &owner, [&] {
+        auto *dialog = owner.findChild<TDlgProtocolBase *>();
+        modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
+        shownClass = QString::fromLatin1(dialog->metaObject()->className());
+        shownCentre = dialog->frameGeometry().center();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+    });
+
+    const int result = ShowCardCommandDialog(&owner, SetDateTime, sign());
+
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(shownClass, QStringLiteral("TDlgProtocolSetDateTime"));
+    EXPECT_TRUE(modal);
+    EXPECT_LE((shownCentre - owner.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_TRUE(owner.findChildren<TDlgProtocolBase *>().isEmpty());
+    EXPECT_EQ(DayCount::toDateTime(sign().DisplayInfo().CardDateTime()),
+              QDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
+}
+
+bool holdsChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
+}
+
+// The English file that ships names every caption of the four dialogs.
+TEST(ShippedEnglishTexts, CommandDialogsHaveNoChineseLeft)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+
+    for (const CardCommandDialog kind : {SetDateTime, SetLight, CardCommandDialog::QueryModel, OnOffKind}) {
+        const auto dialog = MakeCardCommandDialog(kind, nullptr);
+        const std::string name = dialog->metaObject()->className();
+        EXPECT_FALSE(holdsChinese(dialog->windowTitle())) << name;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            EXPECT_FALSE(holdsChinese(label->text())) << name << " " << label->objectName().toStdString();
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            EXPECT_FALSE(holdsChinese(button->text())) << name << " " << button->objectName().toStdString();
+    }
+}
+
+} // namespace

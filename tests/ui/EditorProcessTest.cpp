@@ -1,0 +1,97 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// The editor itself, started as a user would: a program folder of its own (a
+// copy of the built one) and a private runtime folder for the lock.
+class EditorProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_programFolder.isValid());
+        ASSERT_TRUE(m_runtimeFolder.isValid());
+        const QDir built(TestSupport::appDir());
+        ASSERT_TRUE(QFile::copy(built.filePath(QStringLiteral("quorvel")), program()));
+        QFile::setPermissions(program(), QFile::permissions(program()) | QFile::ExeOwner);
+        QDir().mkpath(QDir(m_programFolder.path()).filePath(QStringLiteral("config")));
+        ASSERT_TRUE(QFile::copy(built.filePath(QStringLiteral("config/CardModels.dll")),
+                                QDir(m_programFolder.path()).filePath(QStringLiteral("config/CardModels.dll"))));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&m_first, &m_third}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    QString program() const { return QDir(m_programFolder.path()).filePath(QStringLiteral("quorvel")); }
+    QString lockFile() const { return QDir(m_runtimeFolder.path()).filePath(QStringLiteral("QV_ORVAN_2012.lock")); }
+
+    void start(QProcess &process)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeFolder.path());
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(environment);
+        process.setProgram(program());
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // Waits (bounded) until the lock file names `process` as its holder.
+    bool holdsLock(const QProcess &process)
+    {
+        for (int attempt = 0; attempt < 600; ++attempt) {
+            QFile file(lockFile());
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray pid = file.readLine().trimmed();
+                if (pid == QByteArray::number(process.processId()))
+                    return true;
+            }
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QTemporaryDir m_programFolder;
+    QTemporaryDir m_runtimeFolder;
+    QProcess m_first;
+    QProcess m_third;
+};
+
+TEST_F(EditorProcessTest, ASecondStartEndsSilentlyAndACrashedFirstDoesNotBlockTheNext)
+{
+    start(m_first);
+    ASSERT_TRUE(holdsLock(m_first)) << m_first.readAllStandardError().toStdString();
+
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+
+    ::kill(pid_t(m_first.processId()), SIGKILL);
+    ASSERT_TRUE(m_first.waitForFinished(60000));
+    ASSERT_TRUE(QFile::exists(lockFile())); // left behind by the crash
+
+    start(m_third);
+    EXPECT_TRUE(holdsLock(m_third)) << m_third.readAllStandardError().toStdString();
+    EXPECT_EQ(m_third.state(), QProcess::Running);
+}

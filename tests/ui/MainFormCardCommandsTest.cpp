@@ -1,0 +1,102 @@
+#include "../comm/CommTestSupport.h"
+#include "DlgProtocolBase.h"
+#include "MainFormTestSupport.h"
+#include "main.h"
+#include "uLedFactory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace CommTest;
+
+namespace {
+
+struct CardCommand
+{
+    QAction *TMainForm::*action;
+    const char *dialogClass;
+    // The button that ends the dialog, and the status bar's text afterwards.
+    const char *button;
+    QString status;
+};
+
+const CardCommand CardCommands[] = {
+    // A clock sent closes the dialog and leaves its outcome in the status bar.
+    {&TMainForm::ActionProtocolSetDateTime, "TDlgProtocolSetDateTime", "btnOK", QStringLiteral("连接控制卡成功。")},
+    {&TMainForm::ActionProtocolSetLight, "TDlgProtocolSetLight", "btnSave", QString()},
+    {&TMainForm::ActionProtocolQueryModel, "TDlgProtocolQueryModel", "btnOK", QString()},
+    {&TMainForm::ActionProtocolOnOff, "TDlgProtocolOnOff", "btnSave", QString()},
+};
+
+} // namespace
+
+TEST_F(MainFormTest, CardCommandsNeedACurrentDisplay)
+{
+    auto form = makeForm(false);
+    ASSERT_EQ(form->CurrentLedFactory(), nullptr);
+    for (const CardCommand &command : CardCommands)
+        EXPECT_FALSE((form.get()->*command.action)->isEnabled()) << command.dialogClass;
+
+    form->FormShow();
+    ASSERT_NE(form->CurrentLedFactory(), nullptr);
+    for (const CardCommand &command : CardCommands)
+        EXPECT_TRUE((form.get()->*command.action)->isEnabled()) << command.dialogClass;
+}
+
+// Each command opens its dialog modally for the current display's sign, and
+// the dialog's statuses reach the status bar.
+TEST_F(MainFormTest, CardCommandsOpenTheirDialogsForTheCurrentSign)
+{
+    const ScopedTimeUnit fastWaits(10);
+    SimulatedCard card;
+    auto form = makeForm();
+    TMonitorInfo &sign = form->CurrentLedFactory()->MonitorInfo();
+    sign.CommunicationParameter().SetCommunicationType(TProtocolType::Udp);
+    sign.CommunicationParameter().NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+    sign.CommunicationParameter().NetWorkParameter().SetPort(card.startUdp());
+
+    for (const CardCommand &command : CardCommands) {
+        QString shownClass;
+        bool modal = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto *dialog = form->findChild<TDlgProtocolBase *>();
+            shownClass = QString::fromLatin1(dialog->metaObject()->className());
+            modal = QApplication::activeModalWidget() == dialog;
+            // The query starts as it is shown; its reply comes first.
+            waitUntil([dialog] { return dialog->Idle(); });
+            dialog->findChild<QPushButton *>(QString::fromLatin1(command.button))->click();
+        });
+
+        (form.get()->*command.action)->trigger();
+
+        EXPECT_EQ(shownClass, QString::fromLatin1(command.dialogClass));
+        EXPECT_TRUE(modal) << command.dialogClass;
+        EXPECT_TRUE(form->findChildren<TDlgProtocolBase *>().isEmpty()) << "freed after showing";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->StatusPanel->text(), command.status) << command.dialogClass;
+    }
+    EXPECT_EQ(sign.ClockState, 1);
+    EXPECT_EQ(sign.SecondName, QStringLiteral("{0123456789AB")) << "the query read the card into the sign";
+}
+
+TEST_F(MainFormTest, CardCommandsAreRefusedWhilePreviewing)
+{
+    auto form = makeForm();
+    form->CurrentLedFactory()->SetPreviewing(true);
+    bool opened = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (auto *dialog = form->findChild<TDlgProtocolBase *>()) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+
+    form->ActionProtocolSetLight->trigger();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(opened);
+    form->CurrentLedFactory()->SetPreviewing(false);
+}

@@ -1,0 +1,190 @@
+#include "CardModelWriter.h"
+#include "MainFormTestSupport.h"
+#include "main.h"
+#include "uLedFactory.h"
+#include "uProjectHandler.h"
+#include "uSystemConfigHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList displayNames(const TMainForm &form)
+{
+    QStringList names;
+    form.GetDisplayNames(names);
+    return names;
+}
+
+} // namespace
+
+TEST_F(MainFormTest, FirstStartMakesAndSavesTheDefaultDisplay)
+{
+    CardModelEntry small = permissiveCardModel();
+    small.MaxWidth = 640;
+    writeCardModels({small, permissiveCardModel(QStringLiteral("T2"))});
+
+    auto form = makeForm();
+
+    ASSERT_FALSE(form->Terminated());
+    EXPECT_EQ(displayNames(*form), QStringList{QStringLiteral("显示屏1")});
+    const TMonitorInfo &sign = form->Project().at(0)->MonitorInfo();
+    EXPECT_EQ(sign.Width, 640); // cut to the first card model
+    EXPECT_EQ(sign.Height, 128);
+    EXPECT_EQ(form->CurrentLedFactory(), form->Project().at(0));
+    EXPECT_EQ(form->ProjectFileName(), defaultProject());
+    EXPECT_TRUE(QFile::exists(defaultProject()));
+    EXPECT_FALSE(form->Modified());
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+}
+
+TEST_F(MainFormTest, StartOpensTheLastProject)
+{
+    const QByteArray twoDisplays = makeProjectFile(2, 1);
+    writeFile(QStringLiteral("Project/saved.qvp"), twoDisplays);
+    {
+        TSystemConfigHandler settings(appFolder());
+        ASSERT_TRUE(settings.LoadSettings());
+        settings.SetLastProjectFileName(QDir(projectFolder()).filePath(QStringLiteral("saved.qvp")));
+    }
+
+    auto form = makeForm();
+
+    EXPECT_EQ(displayNames(*form), (QStringList{QStringLiteral("显示屏1"), QStringLiteral("显示屏2")}));
+    EXPECT_TRUE(form->ProjectFileName().endsWith(QStringLiteral("saved.qvp")));
+    EXPECT_FALSE(QFile::exists(defaultProject()));
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, StartOpensTheDefaultProjectWhenTheLastOneIsGone)
+{
+    writeFile(QStringLiteral("Project/Quorvel.qvp"), makeProjectFile(2, 0));
+    {
+        TSystemConfigHandler settings(appFolder());
+        ASSERT_TRUE(settings.LoadSettings());
+        settings.SetLastProjectFileName(QDir(projectFolder()).filePath(QStringLiteral("gone.qvp")));
+    }
+    const QByteArray before = readFile(defaultProject());
+
+    auto form = makeForm();
+
+    EXPECT_EQ(displayNames(*form).size(), 2);
+    EXPECT_EQ(form->ProjectFileName(), defaultProject());
+    EXPECT_EQ(readFile(defaultProject()), before);
+}
+
+TEST_F(MainFormTest, ADamagedLastProjectIsShownAsADefaultDisplayAndNotOverwritten)
+{
+    QByteArray damaged = makeProjectFile(1, 1);
+    damaged[damaged.size() - 1] = char(damaged.at(damaged.size() - 1) ^ 0x55);
+    writeFile(QStringLiteral("Project/Quorvel.qvp"), damaged);
+
+    auto form = makeForm();
+
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).text, QStringLiteral("工程文件已损坏！"));
+    EXPECT_EQ(displayNames(*form), QStringList{QStringLiteral("显示屏1")});
+    EXPECT_EQ(readFile(defaultProject()), damaged);
+    EXPECT_FALSE(form->Modified());
+}
+
+struct CardTableCase
+{
+    const char *name;
+    QByteArray content;
+};
+
+class MainFormCardTableTest : public MainFormTest, public ::testing::WithParamInterface<CardTableCase>
+{
+};
+
+TEST_P(MainFormCardTableTest, ATableWithoutModelsEndsTheStart)
+{
+    writeFile(QStringLiteral("config/CardModels.dll"), GetParam().content);
+
+    auto form = makeForm(false);
+
+    EXPECT_TRUE(form->Terminated());
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).icon, UiServices::Icon::Error);
+    EXPECT_EQ(m_ui->messages.at(0).text, QStringLiteral("加载系统配置失败！"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, MainFormCardTableTest,
+    ::testing::Values(CardTableCase{"Empty", QByteArray()},
+                      CardTableCase{"NoRecords", CardModelWriter::table(QList<CardModelEntry>{}, 7)},
+                      CardTableCase{"Damaged", QByteArray("\x21\x00\x05\x00\x00\x00garbage", 13)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, UnreadableSettingsEndTheStart)
+{
+    // A file where the config folder belongs: no scan set can be stored.
+    QDir(appFolder()).removeRecursively();
+    QDir().mkpath(appFolder());
+    writeFile(QStringLiteral("config"), "not a folder");
+
+    auto form = makeForm(false);
+
+    EXPECT_TRUE(form->Terminated());
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).icon, UiServices::Icon::Warning);
+    EXPECT_EQ(m_ui->messages.at(0).text, QStringLiteral("初始化失败！"));
+}
+
+// --- closing -----------------------------------------------------------------
+
+TEST_F(MainFormTest, ClosingAnUnchangedProjectAsksNothing)
+{
+    auto form = makeForm();
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_TRUE(m_ui->questions.isEmpty());
+}
+
+TEST_F(MainFormTest, ClosingAChangedProjectAsksOnceAndYesSaves)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    ASSERT_TRUE(form->Modified());
+    m_ui->answers = {UiServices::Yes};
+
+    EXPECT_TRUE(form->FormCloseQuery());
+
+    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("工程内容也改变，保存吗？")});
+    TLedFactoryList reread;
+    GetProjectHandler().LoadFromFile(reread, defaultProject());
+    ASSERT_EQ(reread.count(), 1);
+    EXPECT_EQ(reread.at(0)->Programs().count(), 1);
+}
+
+TEST_F(MainFormTest, AnsweringNoLeavesTheFileAsItWas)
+{
+    auto form = makeForm();
+    const QByteArray before = readFile(defaultProject());
+    form->AddProgram(true);
+    m_ui->answers = {UiServices::No};
+
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_EQ(m_ui->questions.size(), 1);
+    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(readFile(defaultProject()), before);
+    // Asked once: a second close asks nothing.
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_EQ(m_ui->questions.size(), 1);
+}
+
+TEST_F(MainFormTest, AFailedSaveOnClosingKeepsTheWindowOpen)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    // A folder where the project file belongs cannot be written over.
+    QFile::remove(defaultProject());
+    QDir().mkpath(defaultProject());
+    m_ui->answers = {UiServices::Yes};
+
+    EXPECT_FALSE(form->FormCloseQuery());
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(m_ui->messages.size(), 1);
+}

@@ -1,0 +1,165 @@
+#include "MainFormTestSupport.h"
+
+#include "CardModelWriter.h"
+#include "main.h"
+#include "uLedFactory.h"
+#include "uProgramInfo.h"
+#include "uProjectTreeNode.h"
+#include "uRegionInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+CardModelEntry permissiveCardModel(const QString &name)
+{
+    CardModelEntry entry;
+    entry.Name = name;
+    entry.MaxWidth = 2048;
+    entry.MaxHeight = 512;
+    entry.MaxPixels = 2048 * 512;
+    entry.ColorCount = 3;
+    entry.GreyLevels = 0;
+    entry.MemorySize = 4096;
+    entry.MaxPrograms = 20;
+    entry.MaxRegions = 20;
+    entry.AllowDynamicBackground = true;
+    entry.AllowFlashText = true;
+    entry.MaxFlashTexts = 8;
+    entry.AllowPicture = true;
+    entry.MaxPictures = 8;
+    entry.AllowText = true;
+    entry.MaxTexts = 8;
+    entry.AllowWatch = true;
+    entry.MaxWatches = 8;
+    entry.AllowClock = true;
+    entry.MaxClocks = 8;
+    entry.MaxTimings = 8;
+    entry.MaxTempretures = 8;
+    entry.AllowOverlappingRegions = true;
+    return entry;
+}
+
+void MainFormTest::SetUp()
+{
+    ASSERT_TRUE(m_folder.isValid());
+    writeCardModels({permissiveCardModel()});
+    m_ui = std::make_shared<ScriptedUiServices>();
+    m_previousUi = UiServices::install(m_ui);
+}
+
+void MainFormTest::TearDown()
+{
+    UiServices::install(m_previousUi);
+}
+
+QString MainFormTest::projectFolder() const
+{
+    return QDir(appFolder()).filePath(QStringLiteral("Project"));
+}
+
+QString MainFormTest::defaultProject() const
+{
+    return QDir(projectFolder()).filePath(QStringLiteral("Quorvel.qvp"));
+}
+
+void MainFormTest::writeCardModels(const QList<CardModelEntry> &models)
+{
+    writeFile(QStringLiteral("config/CardModels.dll"), CardModelWriter::table(models, 0x5A));
+}
+
+void MainFormTest::writeFile(const QString &relativePath, const QByteArray &content)
+{
+    const QString path = QDir(appFolder()).filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray MainFormTest::readFile(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<TMainForm> MainFormTest::makeForm(bool firstShow)
+{
+    auto form = std::make_unique<TMainForm>(appFolder());
+    if (firstShow && !form->Terminated())
+        form->FormShow();
+    return form;
+}
+
+QByteArray MainFormTest::makeProjectFile(int displays, int programsPerDisplay)
+{
+    QByteArray content;
+    {
+        auto form = makeForm();
+        for (int d = 1; d < displays; ++d)
+            form->AddDisplay(true, true);
+        for (int d = 0; d < displays; ++d) {
+            form->SelectNode(form->treeProgramList->topLevelItem(d));
+            for (int p = 0; p < programsPerDisplay; ++p)
+                form->AddProgram(true);
+        }
+        EXPECT_TRUE(form->SaveProject());
+        content = readFile(form->ProjectFileName());
+    }
+    QFile::remove(defaultProject());
+    QFile::remove(QDir(appFolder()).filePath(QStringLiteral("config/configs.xml")));
+    m_ui->messages.clear();
+    m_ui->questions.clear();
+    return content;
+}
+
+namespace {
+
+QString describe(const QTreeWidgetItem *node)
+{
+    QStringList path;
+    for (; node; node = node->parent())
+        path.prepend(node->text(0));
+    return path.join(QStringLiteral(" / "));
+}
+
+} // namespace
+
+::testing::AssertionResult TreeMatchesProject(const TMainForm &form)
+{
+    const QTreeWidget *tree = form.treeProgramList;
+    const TLedFactoryList &project = form.Project();
+    if (tree->topLevelItemCount() != project.count())
+        return ::testing::AssertionFailure() << tree->topLevelItemCount() << " display nodes for " << project.count()
+                                             << " displays";
+    for (int d = 0; d < tree->topLevelItemCount(); ++d) {
+        auto *displayNode = TProgramTreeNode::cast(tree->topLevelItem(d));
+        TLedFactory *display = form.DisplayOfNode(displayNode);
+        if (!display || display->Node != displayNode)
+            return ::testing::AssertionFailure() << "display node " << describe(displayNode).toStdString()
+                                                 << " (data " << displayNode->Data << ") finds another display";
+        if (displayNode->childCount() != display->Programs().count())
+            return ::testing::AssertionFailure() << describe(displayNode).toStdString() << " has "
+                                                 << displayNode->childCount() << " program nodes for "
+                                                 << display->Programs().count() << " programs";
+        for (int p = 0; p < displayNode->childCount(); ++p) {
+            auto *programNode = TProgramTreeNode::cast(displayNode->child(p));
+            TProgramInfo *program = form.ProgramOfNode(programNode);
+            if (!program || program->Node != programNode || program->GetName() != programNode->text(0))
+                return ::testing::AssertionFailure() << "program node " << describe(programNode).toStdString()
+                                                     << " (data " << programNode->Data << ") finds another program";
+            if (programNode->childCount() != program->Regions().count())
+                return ::testing::AssertionFailure() << describe(programNode).toStdString() << " has "
+                                                     << programNode->childCount() << " region nodes for "
+                                                     << program->Regions().count() << " regions";
+            for (int r = 0; r < programNode->childCount(); ++r) {
+                auto *regionNode = TProgramTreeNode::cast(programNode->child(r));
+                TRegionInfo *region = form.RegionOfNode(regionNode);
+                if (!region || region->Node != regionNode || region->GetName() != regionNode->text(0))
+                    return ::testing::AssertionFailure() << "region node " << describe(regionNode).toStdString()
+                                                         << " (data " << regionNode->Data << ") finds another region";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}

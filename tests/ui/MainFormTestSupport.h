@@ -1,0 +1,83 @@
+#pragma once
+
+#include "UiServices.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TMainForm;
+struct CardModelEntry;
+
+// Message boxes and dialogs answered from a script, recorded for the test.
+class ScriptedUiServices : public UiServices
+{
+public:
+    struct Message
+    {
+        Icon icon;
+        QString text;
+    };
+
+    void showMessage(QObject *, Icon icon, const QString &text, const QString &) override
+    {
+        messages.append({icon, text});
+    }
+    Answer askYesNo(QObject *, const QString &text, const QString &, bool) override
+    {
+        questions.append(text);
+        return answers.isEmpty() ? No : answers.takeFirst();
+    }
+    QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override
+    {
+        return openFileName;
+    }
+    QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(QObject *, const QString &, const QString &, const QString &) override
+    {
+        return saveFileName;
+    }
+
+    QList<Message> messages;
+    QStringList questions;
+    // Answers to the questions in order; No once they run out.
+    QList<Answer> answers;
+    QString openFileName;
+    QString saveFileName;
+};
+
+// A card model that allows everything within generous limits.
+CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));
+
+// A program folder of its own (no language files, so every text is the
+// Chinese default) with a card-model table, and scripted dialogs.
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString appFolder() const { return m_folder.path(); }
+    QString projectFolder() const;
+    QString defaultProject() const;
+    void writeCardModels(const QList<CardModelEntry> &models);
+    void writeFile(const QString &relativePath, const QByteArray &content);
+    QByteArray readFile(const QString &path) const;
+    // A window on the folder; the first showing runs unless told otherwise.
+    std::unique_ptr<TMainForm> makeForm(bool firstShow = true);
+    // A project file holding `displays` displays, made by a window of its own.
+    QByteArray makeProjectFile(int displays, int programsPerDisplay);
+
+    QTemporaryDir m_folder;
+    std::shared_ptr<ScriptedUiServices> m_ui;
+    std::shared_ptr<UiServices> m_previousUi;
+};
+
+// Every node's data finds the object whose node it is, and every object of
+// the project has its node: a failure names the first mismatch.
+::testing::AssertionResult TreeMatchesProject(const TMainForm &form);

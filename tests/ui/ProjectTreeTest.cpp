@@ -1,0 +1,397 @@
+#include "CardModelWriter.h"
+#include "MainFormTestSupport.h"
+#include "main.h"
+#include "uLedFactory.h"
+#include "uProgramInfo.h"
+#include "uProjectTreeNode.h"
+#include "uRegionInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QDir>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+TProgramTreeNode *nodeAt(const TMainForm &form, int display, int program = -1, int region = -1)
+{
+    QTreeWidgetItem *node = form.treeProgramList->topLevelItem(display);
+    if (node && program >= 0)
+        node = node->child(program);
+    if (node && region >= 0)
+        node = node->child(region);
+    return node ? TProgramTreeNode::cast(node) : nullptr;
+}
+
+QStringList childTexts(const QTreeWidgetItem *node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+} // namespace
+
+// --- naming ------------------------------------------------------------------
+
+struct UniqueNameCase
+{
+    QStringList siblings;
+    QString nameTemplate;
+    int number;
+    QString expected;
+};
+
+class UniqueNameTest : public ::testing::TestWithParam<UniqueNameCase>
+{
+};
+
+TEST_P(UniqueNameTest, TakesTheFirstFreeName)
+{
+    QTreeWidget tree;
+    for (const QString &text : GetParam().siblings)
+        tree.addTopLevelItem(new QTreeWidgetItem({text}));
+    EXPECT_EQ(MakeUniqueNodeName(&tree, nullptr, GetParam().nameTemplate, GetParam().number), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UniqueNameTest,
+    ::testing::Values(
+        // Count + 1 is taken, then 1 is taken: 2 is free.
+        UniqueNameCase{{QStringLiteral("显示屏1"), QStringLiteral("显示屏3")}, QStringLiteral("显示屏%d"), 3,
+                       QStringLiteral("显示屏2")},
+        UniqueNameCase{{}, QStringLiteral("显示屏%d"), 1, QStringLiteral("显示屏1")},
+        UniqueNameCase{{QStringLiteral("字幕1")}, QStringLiteral("字幕%d"), 2, QStringLiteral("字幕2")},
+        // A template without a placeholder ends too: the template, then template + number.
+        UniqueNameCase{{}, QStringLiteral("节目"), 1, QStringLiteral("节目")},
+        UniqueNameCase{{QStringLiteral("节目")}, QStringLiteral("节目"), 2, QStringLiteral("节目1")},
+        UniqueNameCase{{QStringLiteral("节目"), QStringLiteral("节目1")}, QStringLiteral("节目"), 3,
+                       QStringLiteral("节目2")}));
+
+TEST(CopyName, CountsFromTwoWhenTheCopyExists)
+{
+    QTreeWidget tree;
+    auto *program = new QTreeWidgetItem({QStringLiteral("节目")});
+    tree.addTopLevelItem(program);
+    const QString word = QStringLiteral("复件");
+    EXPECT_EQ(MakeCopyNodeName(&tree, program, word, QStringLiteral("字幕1")), QStringLiteral("复件 字幕1"));
+    program->addChild(new QTreeWidgetItem({QStringLiteral("复件 字幕1")}));
+    EXPECT_EQ(MakeCopyNodeName(&tree, program, word, QStringLiteral("字幕1")), QStringLiteral("复件 (2) 字幕1"));
+    program->addChild(new QTreeWidgetItem({QStringLiteral("复件 (2) 字幕1")}));
+    EXPECT_EQ(MakeCopyNodeName(&tree, program, word, QStringLiteral("字幕1")), QStringLiteral("复件 (3) 字幕1"));
+}
+
+TEST_F(MainFormTest, NewNodesAreNamedPerKind)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    form->AddRegion(rtClock, true);
+    form->AddRegion(rtText, true);
+    form->SelectNode(nodeAt(*form, 0));
+    form->AddProgram(true);
+
+    EXPECT_EQ(childTexts(nodeAt(*form, 0)), (QStringList{QStringLiteral("节目"), QStringLiteral("节目1")}));
+    EXPECT_EQ(childTexts(nodeAt(*form, 0, 0)),
+              (QStringList{QStringLiteral("字幕1"), QStringLiteral("时钟1"), QStringLiteral("字幕2")}));
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, ANewRegionIsASquareInsideTheProgramsBorder)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    TProgramInfo *program = form->Project().at(0)->Programs().at(0);
+    TRegionFlashBorder &border = program->FlashBorder();
+    border.SetKind(1);
+    border.SetColorIndex(3);
+    border.SetEnabled(true);
+    const int thickness = border.GetBorderWidth();
+    ASSERT_GT(thickness, 0);
+
+    form->AddRegion(rtText, true);
+
+    TRegionInfo *region = program->Regions().at(0);
+    const int side = std::min(1024, 128) - 2 * thickness;
+    EXPECT_EQ(region->GetX(), thickness);
+    EXPECT_EQ(region->GetY(), thickness);
+    EXPECT_EQ(region->GetWidth(), side);
+    EXPECT_EQ(region->GetHeight(), side);
+}
+
+// --- structure ---------------------------------------------------------------
+
+TEST_F(MainFormTest, DeletingTheMiddleProgramRenumbersAndSelectsTheNext)
+{
+    auto form = makeForm();
+    for (int i = 0; i < 3; ++i)
+        form->AddProgram(true);
+    TProgramInfo *third = form->Project().at(0)->Programs().at(2);
+    form->SelectNode(nodeAt(*form, 0, 1));
+    m_ui->answers = {UiServices::Yes};
+
+    form->DeleteSelectedNode();
+
+    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("确认要删除吗？")});
+    EXPECT_EQ(nodeAt(*form, 0, 1)->Data, 2);
+    EXPECT_EQ(form->SelectedNode(), nodeAt(*form, 0, 1));
+    EXPECT_EQ(form->ProgramOfNode(form->SelectedNode()), third);
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, TheOnlyDisplayCannotBeDeleted)
+{
+    auto form = makeForm();
+    form->SelectNode(nodeAt(*form, 0));
+    form->DeleteSelectedNode();
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).text, QStringLiteral("不能删除，工程必须至少存在一个屏幕！"));
+    EXPECT_TRUE(m_ui->questions.isEmpty());
+    EXPECT_EQ(form->Project().count(), 1);
+}
+
+TEST_F(MainFormTest, MovingOnlyReordersTheTree)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    for (int kind : {rtText, rtClock, rtWatch})
+        form->AddRegion(kind, true);
+    TProgramInfo *program = form->Project().at(0)->Programs().at(0);
+    const QList<TRegionInfo *> order(program->Regions().begin(), program->Regions().end());
+
+    form->SelectNode(nodeAt(*form, 0, 0, 2));
+    form->MoveSelectedNode(-1);
+    form->MoveSelectedNode(-1);
+    form->MoveSelectedNode(-1); // already first: nothing
+
+    EXPECT_EQ(childTexts(nodeAt(*form, 0, 0)),
+              (QStringList{QStringLiteral("表盘1"), QStringLiteral("字幕1"), QStringLiteral("时钟1")}));
+    EXPECT_EQ(QList<TRegionInfo *>(program->Regions().begin(), program->Regions().end()), order);
+    EXPECT_TRUE(TreeMatchesProject(*form));
+
+    // A move and then a delete never maps a node to the wrong region.
+    form->SelectNode(nodeAt(*form, 0, 0, 0)); // 表盘1, the third region
+    m_ui->answers = {UiServices::Yes};
+    form->DeleteSelectedNode();
+    EXPECT_EQ(childTexts(nodeAt(*form, 0, 0)), (QStringList{QStringLiteral("字幕1"), QStringLiteral("时钟1")}));
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, TheTreeFollowsTheProjectThroughEveryCommand)
+{
+    auto form = makeForm();
+    form->AddDisplay(true, true);
+    form->SelectNode(nodeAt(*form, 0));
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    form->AddRegion(rtClock, true);
+    form->AddProgram(true);
+    form->AddRegion(rtWatch, true);
+    ASSERT_TRUE(TreeMatchesProject(*form));
+
+    // Copy a region into the other program.
+    form->SelectNode(nodeAt(*form, 0, 0, 0));
+    form->CopySelectedNode();
+    form->SelectNode(nodeAt(*form, 0, 1));
+    form->PasteNode();
+    EXPECT_EQ(childTexts(nodeAt(*form, 0, 1)), (QStringList{QStringLiteral("表盘1"), QStringLiteral("复件 字幕1")}));
+    ASSERT_TRUE(TreeMatchesProject(*form));
+
+    // Copy a program within its display.
+    form->SelectNode(nodeAt(*form, 0, 0));
+    form->CopySelectedNode();
+    form->PasteNode();
+    EXPECT_EQ(nodeAt(*form, 0, 2)->text(0), QStringLiteral("复件 节目"));
+    EXPECT_EQ(nodeAt(*form, 0, 2)->childCount(), 2);
+    ASSERT_TRUE(TreeMatchesProject(*form));
+
+    // Move, delete, clone.
+    form->SelectNode(nodeAt(*form, 0, 2));
+    form->MoveSelectedNode(-1);
+    m_ui->answers = {UiServices::Yes, UiServices::Yes};
+    form->SelectNode(nodeAt(*form, 0, 0, 1));
+    form->DeleteSelectedNode();
+    ASSERT_TRUE(TreeMatchesProject(*form));
+    form->SelectNode(nodeAt(*form, 0));
+    form->CloneDisplay();
+    EXPECT_EQ(nodeAt(*form, 2)->text(0), QStringLiteral("复件 显示屏1"));
+    ASSERT_TRUE(TreeMatchesProject(*form));
+    form->SelectNode(nodeAt(*form, 1));
+    form->DeleteSelectedNode();
+    ASSERT_TRUE(TreeMatchesProject(*form));
+
+    // Save and load: the tree is built again from the file.
+    ASSERT_TRUE(form->SaveProject());
+    ASSERT_TRUE(form->LoadProject(form->ProjectFileName()));
+    EXPECT_EQ(form->Project().count(), 2);
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, PasteStaysInsideOneDisplay)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    form->CopySelectedNode();
+    form->AddDisplay(true, true);
+    form->AddProgram(true);
+    EXPECT_FALSE(form->CanPaste());
+    form->SelectNode(nodeAt(*form, 0, 0));
+    EXPECT_TRUE(form->CanPaste());
+    form->SelectNode(nodeAt(*form, 0));
+    EXPECT_FALSE(form->CanPaste()); // a region goes into a program
+}
+
+TEST_F(MainFormTest, RenamingADisplayRefusesDuplicatesAndMarksTheProject)
+{
+    auto form = makeForm();
+    form->AddDisplay(true, true);
+    ASSERT_TRUE(form->SaveProject());
+
+    form->RenameNode(nodeAt(*form, 1), QStringLiteral("显示屏1"));
+    EXPECT_EQ(nodeAt(*form, 1)->text(0), QStringLiteral("显示屏2"));
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).text, QStringLiteral("屏幕名称不允许重复!"));
+    EXPECT_FALSE(form->Modified());
+
+    form->RenameNode(nodeAt(*form, 1), QString());
+    EXPECT_EQ(nodeAt(*form, 1)->text(0), QStringLiteral("显示屏2"));
+
+    form->RenameNode(nodeAt(*form, 1), QStringLiteral("Hall"));
+    EXPECT_EQ(form->Project().at(1)->MonitorInfo().Name(), QStringLiteral("Hall"));
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(form->FindDisplayByName(QStringLiteral("Hall")), form->Project().at(1));
+}
+
+// --- limits ------------------------------------------------------------------
+
+class MainFormLimitTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        CardModelEntry tight = permissiveCardModel();
+        tight.MaxPrograms = 2;
+        tight.MaxRegions = 3;
+        tight.MaxClocks = 1;
+        writeCardModels({tight});
+    }
+};
+
+TEST_F(MainFormLimitTest, AdditionsBeyondTheCardModelAreRefusedWithTheLimit)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    form->AddProgram(true);
+    EXPECT_EQ(form->AddProgram(true), nullptr);
+    form->SelectNode(nodeAt(*form, 0, 0));
+    form->AddRegion(rtClock, true);
+    EXPECT_EQ(form->AddRegion(rtClock, true), nullptr);
+    form->AddRegion(rtText, true);
+    form->AddRegion(rtText, true);
+    EXPECT_EQ(form->AddRegion(rtText, true), nullptr);
+
+    QStringList texts;
+    for (const auto &message : m_ui->messages)
+        texts << message.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("最大支持2个节目！"), QStringLiteral("该区域最大支持1个！"),
+                                  QStringLiteral("最大支持3个区域！")}));
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormLimitTest, APastedProgramCountsItsRegionsOnce)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    form->AddRegion(rtText, true);
+    form->AddRegion(rtClock, true); // three regions, one clock: at the limits
+    form->SelectNode(nodeAt(*form, 0, 0));
+    form->CopySelectedNode();
+
+    form->PasteNode();
+
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+    ASSERT_EQ(nodeAt(*form, 0)->childCount(), 2);
+    EXPECT_EQ(nodeAt(*form, 0, 1)->childCount(), 3);
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, EnableAddActionsFollowsTheCardModel)
+{
+    CardModelEntry textOnly = permissiveCardModel();
+    textOnly.AllowPicture = false;
+    textOnly.AllowClock = false;
+    textOnly.AllowDynamicBackground = false;
+    writeCardModels({textOnly});
+    auto form = makeForm();
+    EXPECT_TRUE(form->ActionAddText->isEnabled());
+    EXPECT_FALSE(form->ActionAddPicture->isEnabled());
+    EXPECT_FALSE(form->ActionAddClock->isEnabled());
+    EXPECT_FALSE(form->ActionAddAmimateBackground->isEnabled());
+    EXPECT_TRUE(form->ActionAddTiming->isEnabled());
+}
+
+// --- project commands --------------------------------------------------------
+
+TEST_F(MainFormTest, AFailedOpenKeepsTheCurrentProject)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    ASSERT_TRUE(form->SaveProject());
+    writeFile(QStringLiteral("Project/broken.qvp"), QByteArray("\x01\x00\x00", 3));
+    m_ui->openFileName = QDir(projectFolder()).filePath(QStringLiteral("broken.qvp"));
+
+    form->OpenProject();
+
+    EXPECT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(form->ProjectFileName(), defaultProject());
+    EXPECT_EQ(form->Settings().GetLastProjectFileName(), defaultProject());
+    EXPECT_EQ(form->Project().at(0)->Programs().count(), 1);
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, NewAsksBeforeOverwritingTheDefaultProjectOfAnotherName)
+{
+    auto form = makeForm();
+    const QByteArray defaultBytes = readFile(defaultProject());
+    ASSERT_TRUE(form->SaveProjectAs(QDir(projectFolder()).filePath(QStringLiteral("other.qvp"))));
+    m_ui->answers = {UiServices::No};
+
+    form->NewProject();
+
+    EXPECT_EQ(m_ui->questions.size(), 1);
+    EXPECT_TRUE(form->ProjectFileName().endsWith(QStringLiteral("other.qvp")));
+    EXPECT_EQ(readFile(defaultProject()), defaultBytes);
+
+    m_ui->answers = {UiServices::Yes};
+    form->NewProject();
+    EXPECT_EQ(form->ProjectFileName(), defaultProject());
+    EXPECT_EQ(form->Project().count(), 1);
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+TEST_F(MainFormTest, RenamingInPlaceGoesThroughTheRenameRules)
+{
+    auto form = makeForm();
+    form->show();
+    form->AddProgram(true);
+    TProgramInfo *program = form->Project().at(0)->Programs().at(0);
+
+    form->mnuTreeProgramListRename->trigger();
+    auto *editor = form->treeProgramList->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Morning"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents(); // the delegate commits on a queued call
+
+    EXPECT_EQ(program->GetName(), QStringLiteral("Morning"));
+    EXPECT_EQ(nodeAt(*form, 0, 0)->text(0), QStringLiteral("Morning"));
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
