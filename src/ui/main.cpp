@@ -7,9 +7,11 @@
 #include "LanguageTranslator.h"
 #include "QvError.h"
 #include "UiServices.h"
+#include "UsbForm.h"
 #include "uCardModelInfo.h"
 #include "uColorFilter.h"
 #include "uDialogAbout.h"
+#include "uDialogSend.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uModelViewFactory.h"
@@ -305,8 +307,8 @@ void TMainForm::buildActions()
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
     // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionPreview, ActionSend,
-                            ActionExportToUsb, ActionGprsColonySetting, ActionGprsColonySend, ActionColonySend})
+    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionPreview, ActionGprsColonySetting,
+                            ActionGprsColonySend, ActionColonySend})
         action->setEnabled(false);
 
     connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
@@ -336,6 +338,8 @@ void TMainForm::buildActions()
         connect(action, &QAction::triggered, this, [this, regionKind] { addRegionByAction(regionKind); });
     }
     connect(ActionShowDialogAbout, &QAction::triggered, this, &TMainForm::showAbout);
+    connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
+    connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
     const std::pair<QAction *, CardCommandDialog> cardCommands[] = {
         {ActionProtocolSetDateTime, CardCommandDialog::SetDateTime},
         {ActionProtocolSetLight, CardCommandDialog::SetLight},
@@ -1738,6 +1742,34 @@ bool TMainForm::CheckEmptyRegions(TLedFactory &display)
     else
         inform(classText(QStringLiteral("Messages.AllRegionsIsNull"), u("当前节目所有区域都为空！无法进行操作！")));
     return false;
+}
+
+TLedFactory *TMainForm::displayReadyForCard()
+{
+    if (isPreviewing())
+        return nullptr;
+    if (!FCurrentLedFactory) {
+        inform(classText(QStringLiteral("Messages.AskToSelectMonitor"), u("请选择一个屏幕！")));
+        return nullptr;
+    }
+    if (!CheckEmptyRegions(*FCurrentLedFactory))
+        return nullptr;
+    // The card gets what the project file holds; a failed save has shown its
+    // message and does not keep the content from the card.
+    SaveProject();
+    return FCurrentLedFactory;
+}
+
+void TMainForm::ActionSendExecute()
+{
+    if (TLedFactory *display = displayReadyForCard())
+        TDlgSend::Execute(this, *display);
+}
+
+void TMainForm::ActionExportToUsbExecute()
+{
+    if (TLedFactory *display = displayReadyForCard())
+        TDlgUsbForm::Execute(this, *display);
 }
 
 // --- status bar and scan sets ----------------------------------------------

@@ -40,9 +40,9 @@ class TSystemConfigHandler;
 // regions, the selected program on the preview and the selected node's
 // properties in the bottom panel, and runs the editor's commands.
 //
-// Commands whose windows come with later work (sending, USB export, card
-// commands, sign and network parameters, card search, the group windows,
-// preview playing, the rich-text editor) keep their actions, disabled.
+// Commands whose windows come with later work (sign and network parameters,
+// card search, the group windows, preview playing, the rich-text editor) keep
+// their actions, disabled.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -110,6 +110,10 @@ public:
     // the display has nothing to send or the user does not go on with empty
     // regions.
     bool CheckEmptyRegions(TLedFactory &display);
+    // Send (F10) and USB export (F11) of the current display: after the
+    // empty-region check and a save, their window runs modally.
+    void ActionSendExecute();
+    void ActionExportToUsbExecute();
 
     // --- status bar and scan sets ---
     void ShowStatus(int code);
@@ -263,6 +267,9 @@ private:
     // are usable while a display is current and does not preview.
     void openCardCommandDialog(CardCommandDialog kind);
     void enableCardCommands();
+    // The current display, checked and saved for sending or exporting; null
+    // (after saying why, where there is something to say) when it cannot go.
+    TLedFactory *displayReadyForCard();
 
     // Documented state.
     bool FModified = false;

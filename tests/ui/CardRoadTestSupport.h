@@ -5,6 +5,7 @@
 
 #include "BufferManager.h"
 #include "IBuffer.h"
+#include "MainFormTestSupport.h"
 #include "LanguageHandler.h"
 #include "TestSupport.h"
 #include "UiServices.h"
@@ -164,41 +165,19 @@ private:
     std::unique_ptr<TLanguageHandler> m_handler;
 };
 
-// Message boxes answered at once and kept for the test.
-class RecordingUiServices : public UiServices
-{
-public:
-    struct Shown
-    {
-        Icon icon;
-        QString text;
-        QString caption;
-    };
-
-    void showMessage(QObject *, Icon icon, const QString &text, const QString &caption) override
-    {
-        messages.append({icon, text, caption});
-    }
-    Answer askYesNo(QObject *, const QString &, const QString &, bool) override { return No; }
-    QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
-
-    QList<Shown> messages;
-};
-
-// Installs recording message boxes for the object's lifetime.
+// Installs scripted message boxes for the object's lifetime.
 class ScopedUiServices
 {
 public:
-    ScopedUiServices() : m_services(std::make_shared<RecordingUiServices>()), m_previous(UiServices::install(m_services)) {}
+    ScopedUiServices() : m_services(std::make_shared<ScriptedUiServices>()), m_previous(UiServices::install(m_services)) {}
     ~ScopedUiServices() { UiServices::install(m_previous); }
+    ScopedUiServices(const ScopedUiServices &) = delete;
+    ScopedUiServices &operator=(const ScopedUiServices &) = delete;
 
-    RecordingUiServices &operator*() { return *m_services; }
-    RecordingUiServices *operator->() { return m_services.get(); }
+    ScriptedUiServices *operator->() { return m_services.get(); }
 
 private:
-    std::shared_ptr<RecordingUiServices> m_services;
+    std::shared_ptr<ScriptedUiServices> m_services;
     std::shared_ptr<UiServices> m_previous;
 };
 

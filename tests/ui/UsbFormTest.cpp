@@ -289,8 +289,8 @@ TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
     UsbWindow usb(project.display(), {fatDrive(drive.path(), QStringLiteral("ntfs"))});
     ASSERT_TRUE(usb.exportFiles());
     ASSERT_EQ(boxes->messages.size(), 1);
+    EXPECT_EQ(boxes->messages.at(0).icon, UiServices::Icon::Warning);
     EXPECT_EQ(boxes->messages.at(0).text, QStringLiteral("只能使用FAT或FAT32格式化的U盘！"));
-    EXPECT_EQ(boxes->messages.at(0).caption, QStringLiteral("导入U盘"));
 
     usb.drives = {}; // pulled out after it was listed
     ASSERT_TRUE(usb.exportFiles());

@@ -1,0 +1,124 @@
+#include "../comm/CommTestSupport.h"
+#include "MainFormTestSupport.h"
+#include "RtfWriter.h"
+#include "UsbForm.h"
+#include "main.h"
+#include "uDialogSend.h"
+#include "uLedFactory.h"
+#include "uProjectTreeNode.h"
+#include "uTextRegionInfo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+
+using namespace CommTest;
+
+namespace {
+
+// The main window on its default project, whose display gets one program
+// with a text region that has something to show.
+class MainFormCardRoads : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        form = makeForm();
+        form->AddProgram(true);
+        form->AddRegion(rtText, true);
+        region = dynamic_cast<TTextRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
+        ASSERT_NE(region, nullptr);
+        QTextDocument text;
+        text.setPlainText(QStringLiteral("Hello"));
+        region->SetRtfText(RtfWriter::writeText(text));
+        region->Empty = true; // a mark left by an earlier check
+    }
+    void TearDown() override
+    {
+        form.reset();
+        MainFormTest::TearDown();
+    }
+
+    // Triggers the action with `whileShown` run inside the modal window it
+    // opens; the class of that window, when one was opened.
+    template <typename Window>
+    QString openedBy(QAction *action, const std::function<void(Window &)> &whileShown)
+    {
+        QString opened;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto *window = form->findChild<Window *>();
+            if (!window)
+                return;
+            opened = QString::fromLatin1(window->metaObject()->className());
+            EXPECT_EQ(QApplication::activeModalWidget(), window);
+            whileShown(*window);
+        });
+        action->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->findChildren<Window *>().isEmpty()) << "freed after showing";
+        return opened;
+    }
+
+    std::unique_ptr<TMainForm> form;
+    TTextRegionInfo *region = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, SendAndExportWithoutADisplayAskForOne)
+{
+    auto form = makeForm(false);
+    ASSERT_EQ(form->CurrentLedFactory(), nullptr);
+    for (QAction *action : {form->ActionSend, form->ActionExportToUsb}) {
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+    }
+    ASSERT_EQ(m_ui->messages.size(), 2);
+    for (const ScriptedUiServices::Message &message : m_ui->messages)
+        EXPECT_EQ(message.text, QStringLiteral("请选择一个屏幕！"));
+}
+
+TEST_F(MainFormCardRoads, ExportOpensItsWindowForTheCheckedAndSavedDisplay)
+{
+    ASSERT_TRUE(form->Modified());
+    QString size;
+    const QString opened = openedBy<TDlgUsbForm>(form->ActionExportToUsb, [&](TDlgUsbForm &usb) {
+        size = usb.findChild<QLabel *>(QStringLiteral("txtMonitorSize"))->text();
+        usb.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    EXPECT_EQ(opened, QStringLiteral("TDlgUsbForm"));
+    const TMonitorInfo &sign = form->CurrentLedFactory()->MonitorInfo();
+    EXPECT_EQ(size, QStringLiteral("屏宽 %1 点 屏高 %2 点").arg(sign.Width).arg(sign.Height));
+    EXPECT_FALSE(region->Empty) << "the empty-region check ran";
+    EXPECT_FALSE(form->Modified()) << "the project was saved";
+}
+
+TEST_F(MainFormCardRoads, SendOpensItsWindowForTheCheckedAndSavedDisplay)
+{
+    const ScopedTimeUnit fastWaits(10);
+    SimulatedCard card;
+    card.setSilent(true);
+    connectToCard(form->CurrentLedFactory()->MonitorInfo().CommunicationParameter(), card, Line::Udp);
+
+    form->CurrentLedFactory()->SetPreviewing(true);
+    const auto failAtOnce = [](TDlgSend &) { ADD_FAILURE() << "no sending while previewing"; };
+    EXPECT_TRUE(openedBy<TDlgSend>(form->ActionSend, failAtOnce).isEmpty());
+    form->CurrentLedFactory()->SetPreviewing(false);
+
+    QString log;
+    const QString opened = openedBy<TDlgSend>(form->ActionSend, [&](TDlgSend &send) {
+        auto *memo = send.findChild<QPlainTextEdit *>(QStringLiteral("MemoStatus"));
+        waitUntil([&] { return !memo->toPlainText().isEmpty() && !send.IsBusy(); });
+        log = memo->toPlainText();
+        send.close();
+    });
+    EXPECT_EQ(opened, QStringLiteral("TDlgSend"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("操作失败，请检查串口或网络是否正常。"))) << log.toStdString();
+    EXPECT_FALSE(region->Empty);
+    EXPECT_FALSE(form->Modified());
+}
