@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
@@ -100,9 +102,8 @@ TEST_F(MainFormCardRoads, ExportOpensItsWindowForTheCheckedAndSavedDisplay)
 
 TEST_F(MainFormCardRoads, SendOpensItsWindowForTheCheckedAndSavedDisplay)
 {
-    const ScopedTimeUnit fastWaits(10);
+    const ScopedTimeUnit fastWaits(200);
     SimulatedCard card;
-    card.setSilent(true);
     connectToCard(form->CurrentLedFactory()->MonitorInfo().CommunicationParameter(), card, Line::Udp);
 
     form->CurrentLedFactory()->SetPreviewing(true);
@@ -110,15 +111,23 @@ TEST_F(MainFormCardRoads, SendOpensItsWindowForTheCheckedAndSavedDisplay)
     EXPECT_TRUE(openedBy<TDlgSend>(form->ActionSend, failAtOnce).isEmpty());
     form->CurrentLedFactory()->SetPreviewing(false);
 
+    // The content is built on the send thread while the regions have their
+    // canvases on the preview.
+    ASSERT_TRUE(QFile::remove(form->ProjectFileName()));
     QString log;
     const QString opened = openedBy<TDlgSend>(form->ActionSend, [&](TDlgSend &send) {
+        const QPointer<TDlgSend> window(&send);
         auto *memo = send.findChild<QPlainTextEdit *>(QStringLiteral("MemoStatus"));
-        waitUntil([&] { return !memo->toPlainText().isEmpty() && !send.IsBusy(); });
-        log = memo->toPlainText();
-        send.close();
+        QObject::connect(memo, &QPlainTextEdit::textChanged, [&log, memo] { log = memo->toPlainText(); });
+        EXPECT_TRUE(waitUntil([&] { return window.isNull() || !window->isVisible(); })) << "closes after a success";
     });
     EXPECT_EQ(opened, QStringLiteral("TDlgSend"));
-    EXPECT_TRUE(log.endsWith(QStringLiteral("操作失败，请检查串口或网络是否正常。"))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("发送成功。"))) << log.toStdString();
+    const QStringList files = card.fileNames();
+    EXPECT_TRUE(files.contains(QStringLiteral("ALL.SCF")) && files.contains(QStringLiteral("ALL.ccf")))
+        << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(region->Empty);
-    EXPECT_FALSE(form->Modified());
+    EXPECT_TRUE(QFile::exists(form->ProjectFileName())) << "saved before sending";
+    EXPECT_EQ(form->CurrentLedFactory()->MonitorInfo().ControlCardInfo().Model(), QStringLiteral("M8"));
+    EXPECT_TRUE(form->Modified()) << "what the card reported about itself is the sign's now";
 }
