@@ -604,6 +604,12 @@ void TRegionInfo::PageChanged()
 
 // --- Preview ---------------------------------------------------------------
 
+int TRegionInfo::contentInterval() const
+{
+    // A speed of 0 or less from a file would spin the timer (or stop it).
+    return std::max(m_displayInfo->GetSpeed(), 1) * SpeedIntervalUnit;
+}
+
 bool TRegionInfo::isTimeKind() const
 {
     return Kind == rtClock || Kind == rtWatch || Kind == rtTiming;
@@ -630,7 +636,7 @@ void TRegionInfo::SetPreviewing(bool value)
         m_displayInfo->SetDisplayMode(int(AnimateType::Animator01));
         m_animator->Interval = TimeKindInterval;
     } else {
-        m_animator->Interval = m_displayInfo->GetSpeed() * SpeedIntervalUnit;
+        m_animator->Interval = contentInterval();
     }
     StartPreviewRound();
 }
@@ -647,22 +653,29 @@ void TRegionInfo::StartPreviewRound()
 {
     int effect = NextPreviewEffect();
     if (Kind == rtPicture) {
-        if (IsShowingAnimation()) {
-            m_animator->Interval = AnimationInterval;
+        // Each item plays at its own pace, an animation at the pace of its frames.
+        const bool animation = IsShowingAnimation();
+        m_animator->Interval = animation ? AnimationInterval : contentInterval();
+        if (animation)
             effect = int(AnimateType::Animator01);
-        }
-        Page = 0;
     }
     if (Kind == rtFlashText)
         effect = int(AnimateType::Animator01);
-    const TLedBitmap first = NextFrame();
-    try {
-        m_animator->Start(AnimateType(effect), first, 0, [this](int) { return NextFrame(); });
-    } catch (const QvError &error) {
-        // A display mode from a file that names no effect: the preview of
-        // this region shows nothing instead of failing.
-        TLogHandler::Log(QStringLiteral("Preview of region \"%1\": %2").arg(GetName(), error.message()));
+    const std::optional<AnimateType> type = AnimateTypeFromOrdinal(effect);
+    if (!type) {
+        // A display mode from a file that names no effect: the region plays
+        // nothing, and the user is told which one it is.
+        TLogHandler::Log(QStringLiteral("Preview of region \"%1\": display mode %2 has no entry effect")
+                             .arg(GetName())
+                             .arg(effect));
+        if (OnUnknownDisplayMode)
+            OnUnknownDisplayMode(this);
+        return;
     }
+    if (Kind == rtPicture)
+        Page = 0;
+    const TLedBitmap first = NextFrame();
+    m_animator->Start(*type, first, 0, [this](int) { return NextFrame(); });
 }
 
 void TRegionInfo::previewFrame(const TLedBitmap &frame)

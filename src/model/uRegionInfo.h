@@ -294,6 +294,9 @@ public:
     RegionType Kind = rtText;
     // Raised when the canvas is clicked, with Node.
     TSelectNodeEvent OnSelectNode;
+    // Raised when a preview round cannot start because the display mode (a
+    // number from a file) names no entry effect; the region then plays nothing.
+    TRegionEvent OnUnknownDisplayMode;
     // Made on first need by kinds that render preview frames into it.
     TLedBitmap FrameBitmap;
     // Set by the send pre-check: a text or picture-and-text region without content.
@@ -357,7 +360,8 @@ public:
     // Switches between editing and the preview of the entry effect, which
     // repeats until it is switched off.
     void SetPreviewing(bool value);
-    // One preview round: the entry effect on the content's frames.
+    // One preview round: the entry effect on the content's frames; nothing
+    // but OnUnknownDisplayMode when the effect is not one of AnimateType.
     void StartPreviewRound();
     // The entry effect the next preview round plays: the display mode, or for
     // mode 0 (random) one of 6 … 46.
@@ -424,6 +428,8 @@ private:
     void previewFrame(const TLedBitmap &frame);
     void previewFinished();
     bool isTimeKind() const;
+    // The frame interval of the content's effects: the speed times 10 ms.
+    int contentInterval() const;
 
     QObject *m_canvasOwner;
     TWinRect m_programArea;

@@ -307,7 +307,7 @@ void TMainForm::buildActions()
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
     // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionPreview, ActionGprsColonySetting,
+    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionGprsColonySetting,
                             ActionGprsColonySend, ActionColonySend})
         action->setEnabled(false);
 
@@ -340,6 +340,7 @@ void TMainForm::buildActions()
     connect(ActionShowDialogAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
     connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
+    connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
     const std::pair<QAction *, CardCommandDialog> cardCommands[] = {
         {ActionProtocolSetDateTime, CardCommandDialog::SetDateTime},
         {ActionProtocolSetLight, CardCommandDialog::SetLight},
@@ -412,9 +413,10 @@ void TMainForm::buildMainToolBar()
     ToolBarMain->setIconSize(QSize(32, 32));
     addToolBar(Qt::TopToolBarArea, ToolBarMain);
 
-    // Each button runs its command and follows its command's enabled state;
-    // the captions are the toolbar's own (short) texts.
-    auto button = [this](const char *name, const QString &text, QAction *action, QStyle::StandardPixmap icon) {
+    // Each button runs its command and follows its command's enabled state
+    // (updateMainToolButtons); the captions are the toolbar's own (short) texts.
+    auto button = [this](const char *name, const QString &text, QAction *action, QStyle::StandardPixmap icon,
+                         bool available = true) {
         auto *toolButton = new QToolButton(ToolBarMain);
         toolButton->setObjectName(QString::fromLatin1(name));
         toolButton->setText(text);
@@ -424,11 +426,10 @@ void TMainForm::buildMainToolBar()
         toolButton->setMinimumSize(71, 60);
         if (action) {
             connect(toolButton, &QToolButton::clicked, action, &QAction::trigger);
-            toolButton->setEnabled(action->isEnabled());
-            connect(action, &QAction::changed, toolButton,
-                    [toolButton, action] { toolButton->setEnabled(action->isEnabled()); });
+            connect(action, &QAction::changed, this, &TMainForm::updateMainToolButtons);
         }
         ToolBarMain->addWidget(toolButton);
+        m_mainToolButtons.append({toolButton, action, available});
         return toolButton;
     };
     button("ToolButtonAddProgram", u("节目"), ActionAddProgram, QStyle::SP_FileDialogNewFolder);
@@ -447,12 +448,13 @@ void TMainForm::buildMainToolBar()
             DeleteSelectedNode();
     });
     ToolBarMain->addSeparator();
-    button("ToolButtonPreview", u("预览"), ActionPreview, QStyle::SP_MediaPlay);
+    ToolButtonPreview = button("ToolButtonPreview", u("预览"), ActionPreview, QStyle::SP_MediaPlay);
     button("ToolButtonSend", u("发送"), ActionSend, QStyle::SP_ArrowForward);
     ToolBarMain->addSeparator();
     button("ToolButtonUsb", u("USB"), ActionExportToUsb, QStyle::SP_DriveFDIcon);
     // The card search window comes with later work.
-    button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView)->setEnabled(false);
+    button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView, false);
+    updateMainToolButtons();
 }
 
 void TMainForm::buildClientToolBar()
@@ -468,6 +470,7 @@ void TMainForm::buildClientToolBar()
         toolButton->setIcon(style()->standardIcon(icon));
         connect(toolButton, &QToolButton::clicked, this, handler);
         ToolBarClient->addWidget(toolButton);
+        return toolButton;
     };
     button("ToolButtonZoomInit", u("原始大小"), QStyle::SP_BrowserReload, [this] { FFrameMonitor->SetZoom(1); });
     button("ToolButtonZoomOut", u("缩小"), QStyle::SP_ArrowDown,
@@ -475,15 +478,18 @@ void TMainForm::buildClientToolBar()
     button("ToolButtonZoomIn", u("放大"), QStyle::SP_ArrowUp,
            [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom + 1); });
     ToolBarClient->addSeparator();
-    button("ToolButtonRegionLeft", u("左对齐"), QStyle::SP_MediaSeekBackward,
-           [this] { alignRegion(&TRegionInfo::AlignLeft); });
-    button("ToolButtonRegionRight", u("右对齐"), QStyle::SP_MediaSeekForward,
-           [this] { alignRegion(&TRegionInfo::AlignRight); });
-    button("ToolButtonRegionTop", u("上对齐"), QStyle::SP_ArrowUp, [this] { alignRegion(&TRegionInfo::AlignTop); });
-    button("ToolButtonRegionBottom", u("下对齐"), QStyle::SP_ArrowDown,
-           [this] { alignRegion(&TRegionInfo::AlignBottom); });
+    m_regionToolButtons = {
+        button("ToolButtonRegionLeft", u("左对齐"), QStyle::SP_MediaSeekBackward,
+               [this] { alignRegion(&TRegionInfo::AlignLeft); }),
+        button("ToolButtonRegionRight", u("右对齐"), QStyle::SP_MediaSeekForward,
+               [this] { alignRegion(&TRegionInfo::AlignRight); }),
+        button("ToolButtonRegionTop", u("上对齐"), QStyle::SP_ArrowUp, [this] { alignRegion(&TRegionInfo::AlignTop); }),
+        button("ToolButtonRegionBottom", u("下对齐"), QStyle::SP_ArrowDown,
+               [this] { alignRegion(&TRegionInfo::AlignBottom); }),
+    };
     ToolBarClient->addSeparator();
-    button("ToolButtonLastRegionPage", u("上一页"), QStyle::SP_ArrowLeft, [this] { regionPageStep(-1); });
+    m_regionToolButtons.append(
+        button("ToolButtonLastRegionPage", u("上一页"), QStyle::SP_ArrowLeft, [this] { regionPageStep(-1); }));
     PanelRegionPage = new QWidget(ToolBarClient);
     PanelRegionPage->setObjectName(QStringLiteral("PanelRegionPage"));
     LabelRegionPage = new QLabel(PanelRegionPage);
@@ -494,27 +500,28 @@ void TMainForm::buildClientToolBar()
     pageLayout->addWidget(LabelRegionPage);
     PanelRegionPage->setFixedWidth(0);
     ToolBarClient->addWidget(PanelRegionPage);
-    button("ToolButtonNextRegionPage", u("下一页"), QStyle::SP_ArrowRight, [this] { regionPageStep(1); });
+    m_regionToolButtons.append(
+        button("ToolButtonNextRegionPage", u("下一页"), QStyle::SP_ArrowRight, [this] { regionPageStep(1); }));
 }
 
 void TMainForm::buildCentre()
 {
-    auto *leftPanel = new QWidget;
-    leftPanel->setObjectName(QStringLiteral("PanelLeft"));
-    leftPanel->setMinimumWidth(60);
-    auto *leftLayout = new QVBoxLayout(leftPanel);
+    PanelLeft = new QWidget;
+    PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    PanelLeft->setMinimumWidth(60);
+    auto *leftLayout = new QVBoxLayout(PanelLeft);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
-    btnProgramList = new QPushButton(u("节目管理"), leftPanel);
+    btnProgramList = new QPushButton(u("节目管理"), PanelLeft);
     btnProgramList->setObjectName(QStringLiteral("btnProgramList"));
-    treeProgramList = new QTreeWidget(leftPanel);
+    treeProgramList = new QTreeWidget(PanelLeft);
     treeProgramList->setObjectName(QStringLiteral("treeProgramList"));
     treeProgramList->setHeaderHidden(true);
     treeProgramList->setIndentation(19);
     treeProgramList->setContextMenuPolicy(Qt::CustomContextMenu);
     treeProgramList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeProgramList->installEventFilter(this);
-    treePictures = new QTreeWidget(leftPanel);
+    treePictures = new QTreeWidget(PanelLeft);
     treePictures->setObjectName(QStringLiteral("treePictures"));
     treePictures->setHeaderHidden(true);
     // The picture library's categories; choosing pictures from them comes
@@ -531,7 +538,7 @@ void TMainForm::buildCentre()
     }
     treePictures->expandAll();
     treePictures->hide();
-    btnPictures = new QPushButton(u("图片资源库"), leftPanel);
+    btnPictures = new QPushButton(u("图片资源库"), PanelLeft);
     btnPictures->setObjectName(QStringLiteral("btnPictures"));
     leftLayout->addWidget(btnProgramList);
     leftLayout->addWidget(treeProgramList, 1);
@@ -605,7 +612,7 @@ void TMainForm::buildCentre()
     rightSplitter->setSizes({460, 220});
     auto *mainSplitter = new QSplitter(Qt::Horizontal);
     mainSplitter->setObjectName(QStringLiteral("SplitterLeft"));
-    mainSplitter->addWidget(leftPanel);
+    mainSplitter->addWidget(PanelLeft);
     mainSplitter->addWidget(rightSplitter);
     mainSplitter->setStretchFactor(1, 1);
     mainSplitter->setSizes({200, 828});
@@ -788,8 +795,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::FormCloseQuery()
 {
+    // Fully stopped, so that a window kept open by the save question is
+    // editable again.
     if (isPreviewing())
-        FCurrentLedFactory->SetPreviewing(false);
+        stopPreview();
     return askToSaveChanges();
 }
 
@@ -972,6 +981,7 @@ void TMainForm::connectRegion(TRegionInfo *region)
         if (changed == selectedRegion())
             ShowPageInfo(changed);
     };
+    region->OnUnknownDisplayMode = [this](TRegionInfo *refused) { reportUnknownDisplayMode(refused); };
     region->OnSelectNode = [this](ITreeNode *node) {
         if (auto *treeNode = dynamic_cast<TProgramTreeNode *>(node)) {
             showProjectTree();
@@ -1770,6 +1780,85 @@ void TMainForm::ActionExportToUsbExecute()
 {
     if (TLedFactory *display = displayReadyForCard())
         TDlgUsbForm::Execute(this, *display);
+}
+
+// --- preview ---------------------------------------------------------------
+
+void TMainForm::ActionPreviewExecute()
+{
+    if (!FCurrentLedFactory)
+        return;
+    if (FCurrentLedFactory->Previewing())
+        stopPreview();
+    else
+        startPreview();
+}
+
+void TMainForm::startPreview()
+{
+    EnableEditing(false);
+    FCurrentLedFactory->SetPreviewing(true);
+    showPreviewButton(true);
+    enableCardCommands();
+}
+
+void TMainForm::stopPreview()
+{
+    EnableEditing(true);
+    FCurrentLedFactory->SetPreviewing(false);
+    showPreviewButton(false);
+    EnableAddActions();
+    // The effects drew over the content: every region draws it again.
+    FCurrentLedFactory->ReloadCurrentProgram();
+    enableCardCommands();
+}
+
+void TMainForm::showPreviewButton(bool previewing)
+{
+    // The texts of the stop button carry the suffix 1.
+    const QString suffix = previewing ? QStringLiteral("1") : QString();
+    const QString defaultText = previewing ? u("停止") : u("预览");
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    ToolButtonPreview->setIcon(style()->standardIcon(previewing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    ToolButtonPreview->setText(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Caption") + suffix,
+                                                defaultText));
+    ToolButtonPreview->setToolTip(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Hint") + suffix,
+                                                   defaultText));
+}
+
+void TMainForm::EnableEditing(bool value)
+{
+    m_editingEnabled = value;
+    for (QWidget *control : {PanelBottom, PanelLeft, static_cast<QWidget *>(ActionManagerMain),
+                             FFrameMonitor->PanelProgramMonitor})
+        control->setEnabled(value);
+    for (QToolButton *button : std::as_const(m_regionToolButtons))
+        button->setEnabled(value);
+    updateMainToolButtons();
+}
+
+void TMainForm::updateMainToolButtons()
+{
+    for (const MainToolButton &entry : std::as_const(m_mainToolButtons)) {
+        const bool usable = entry.command ? entry.command->isEnabled() : entry.available;
+        entry.button->setEnabled(usable && (m_editingEnabled || entry.button == ToolButtonPreview));
+    }
+}
+
+void TMainForm::reportUnknownDisplayMode(TRegionInfo *region)
+{
+    if (m_previewReports.isEmpty())
+        QMetaObject::invokeMethod(this, &TMainForm::showPreviewReports, Qt::QueuedConnection);
+    m_previewReports.append(formatClassText(QStringLiteral("Messages.UnknownDisplayMode"),
+                                            u("区域“%s”的显示方式%d无法识别，预览时不播放该区域。"),
+                                            {region->GetName(), region->DisplayInfo().GetDisplayMode()}));
+}
+
+void TMainForm::showPreviewReports()
+{
+    const QString text = m_previewReports.join(QLatin1Char('\n'));
+    m_previewReports.clear();
+    warn(text);
 }
 
 // --- status bar and scan sets ----------------------------------------------

@@ -41,8 +41,8 @@ class TSystemConfigHandler;
 // properties in the bottom panel, and runs the editor's commands.
 //
 // Commands whose windows come with later work (sign and network parameters,
-// card search, the group windows, preview playing, the rich-text editor) keep
-// their actions, disabled.
+// card search, the group windows, the rich-text editor) keep their actions,
+// disabled.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -115,6 +115,15 @@ public:
     void ActionSendExecute();
     void ActionExportToUsbExecute();
 
+    // --- preview ---
+    // Starts the preview of the current display, or stops the one running;
+    // nothing without a current display.
+    void ActionPreviewExecute();
+    // Switches the editing controls on or off: the bottom and left panels, the
+    // menu bar, the preview panel, the align and page buttons and every main
+    // toolbar button except the preview button. The zoom buttons stay usable.
+    void EnableEditing(bool value);
+
     // --- status bar and scan sets ---
     void ShowStatus(int code);
     void ScanSetDeleted(int index);
@@ -147,6 +156,7 @@ public:
     QTreeWidget *treeProgramList = nullptr;
     QTreeWidget *treePictures = nullptr;
     QScrollArea *ScrollBoxMonitor = nullptr;
+    QWidget *PanelLeft = nullptr;
     QWidget *PanelRtfMaker = nullptr;
     QWidget *PanelBottom = nullptr;
     TMonitorParamsPanel *PanelMonitorParams = nullptr;
@@ -157,6 +167,7 @@ public:
     QLabel *LabelRegionPage = nullptr;
     QWidget *PanelRegionPage = nullptr;
     QMenu *PopupMenuTreeProgramList = nullptr;
+    QToolButton *ToolButtonPreview = nullptr;
 
     QAction *ActionNewProject = nullptr;
     QAction *ActionOpenProject = nullptr;
@@ -262,6 +273,16 @@ private:
     TRegionInfo *selectedRegion() const;
     TRegionFlashBorder *selectedFlashBorder() const;
 
+    // The preview.
+    void startPreview();
+    void stopPreview();
+    void showPreviewButton(bool previewing);
+    void updateMainToolButtons();
+    // A region of the preview whose display mode names no entry effect; the
+    // reports of one moment are shown together, once the preview has started.
+    void reportUnknownDisplayMode(TRegionInfo *region);
+    void showPreviewReports();
+
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
     // are usable while a display is current and does not preview.
@@ -293,6 +314,20 @@ private:
     TProgramTreeNode *m_renamingNode = nullptr;
     QString m_renamingOldText;
     QList<QAction *> m_languageActions;
+
+    // A button of the main toolbar and the command it runs (null: its own
+    // click handler, usable while `available`).
+    struct MainToolButton
+    {
+        QToolButton *button;
+        QAction *command;
+        bool available;
+    };
+    QList<MainToolButton> m_mainToolButtons;
+    // The align and page buttons of the client toolbar.
+    QList<QToolButton *> m_regionToolButtons;
+    bool m_editingEnabled = true;
+    QStringList m_previewReports;
 };
 
 // The window the program runs; null before it exists and after it is gone.

@@ -653,9 +653,34 @@ TEST(RegionPreview, ADisplayModeWithoutEffectIsKeptFlaggedAndStartsNothing)
     EXPECT_FALSE(region->DisplayInfo().HasKnownDisplayMode());
     region->Frames = {frame(8, 8, 0xFFFF0000)};
 
+    QList<TRegionInfo *> reported;
+    region->OnUnknownDisplayMode = [&](TRegionInfo *sender) { reported.append(sender); };
+
     EXPECT_NO_THROW(region->SetPreviewing(true));
     EXPECT_FALSE(region->Animator().hasEffect());
+    EXPECT_EQ(reported, QList<TRegionInfo *>{region.get()}) << "reported once, with the region";
     EXPECT_EQ(region->SaveToBytes(), record) << "the value is kept";
+}
+
+TEST(RegionPreview, EachPictureRoundTakesThePaceOfItsItem)
+{
+    auto region = makeRegion(rtPicture);
+    region->Frames = {frame(8, 8, 0xFFFF0000)};
+    region->DisplayInfo().SetSpeed(3);
+    region->Animated = true;
+    region->SetPreviewing(true);
+    EXPECT_EQ(region->Animator().Interval, 100);
+
+    // The next item is still: it goes back to its speed.
+    region->Animated = false;
+    region->StartPreviewRound();
+    EXPECT_EQ(region->Animator().Interval, 30);
+
+    // A speed of 0 from a file runs at the fastest pace instead of spinning.
+    region->DisplayInfo().SetSpeed(0);
+    region->StartPreviewRound();
+    EXPECT_EQ(region->Animator().Interval, 10);
+    region->SetPreviewing(false);
 }
 
 // --- Copies of rich-text documents -----------------------------------------
