@@ -80,7 +80,7 @@ private:
 // A one-colour sign of `width` × `height` on card model `cardModel` with one
 // program of the given texts, one text region each, side by side (or all at
 // the left edge, overlapping).
-struct ProjectSpec
+struct ProjectRecipe
 {
     int width = 128;
     int height = 32;
@@ -96,30 +96,30 @@ struct ProjectSpec
 class Project
 {
 public:
-    Project(Environment &environment, const ProjectSpec &spec)
+    Project(Environment &environment, const ProjectRecipe &recipe)
     {
         TLedFactoryList built;
         auto display = std::make_unique<TLedFactory>();
         TMonitorInfo &sign = display->MonitorInfo();
         sign.SetName(QStringLiteral("Screen1"));
-        sign.Width = spec.width;
-        sign.Height = spec.height;
+        sign.Width = recipe.width;
+        sign.Height = recipe.height;
         sign.SetScanSetIndex(0);
-        sign.ControlCardInfo().SetModel(spec.cardModel);
+        sign.ControlCardInfo().SetModel(recipe.cardModel);
         sign.ControlCardInfo().SetColorCount(1);
-        if (spec.setUpSign)
-            spec.setUpSign(sign);
+        if (recipe.setUpSign)
+            recipe.setUpSign(sign);
         TProgramInfo *program =
-            display->Programs().add(std::make_unique<TProgramInfo>(nullptr, spec.width, spec.height));
-        const int regionWidth = spec.width / int(spec.texts.size());
-        for (qsizetype i = 0; i < spec.texts.size(); ++i) {
+            display->Programs().add(std::make_unique<TProgramInfo>(nullptr, recipe.width, recipe.height));
+        const int regionWidth = recipe.width / int(recipe.texts.size());
+        for (qsizetype i = 0; i < recipe.texts.size(); ++i) {
             TRegionBaseInfo place;
-            place.SetX(spec.overlapping ? 0 : int(i) * regionWidth);
+            place.SetX(recipe.overlapping ? 0 : int(i) * regionWidth);
             place.SetY(0);
             place.SetWidth(regionWidth);
-            place.SetHeight(spec.height);
-            auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, spec.width, spec.height);
-            region->SetRtfText(redTextRtf(spec.texts.at(i)));
+            place.SetHeight(recipe.height);
+            auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, recipe.width, recipe.height);
+            region->SetRtfText(redTextRtf(recipe.texts.at(i)));
             program->Regions().add(std::move(region));
         }
         built.add(std::move(display));

@@ -118,9 +118,9 @@ protected:
 TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
 {
     TestSupport::expectPinnedFontAvailable();
-    ProjectSpec spec;
-    spec.setUpSign = connectTo(card, GetParam());
-    Project project(environment, spec);
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, GetParam());
+    Project project(environment, recipe);
     QSet<QThread *> changeThreads;
     project.display().SetOnChange([&](void *) { changeThreads.insert(QThread::currentThread()); });
 
@@ -192,9 +192,9 @@ TEST_P(SendFailures, EndWithOneFailureLineAndAClosableWindow)
 {
     const FailureCase &c = GetParam();
     c.setUpCard(card);
-    ProjectSpec spec;
-    spec.setUpSign = connectTo(card, Line::Udp);
-    Project project(environment, spec);
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, Line::Udp);
+    Project project(environment, recipe);
 
     SendWindow send(project.display());
     ASSERT_TRUE(send.finished());
@@ -236,7 +236,7 @@ protected:
     Environment environment;
     SimulatedCard card;
     ScopedTimeUnit timeUnit{20};
-    Project project{environment, ProjectSpec{.setUpSign = connectTo(card, Line::Udp)}};
+    Project project{environment, ProjectRecipe{.setUpSign = connectTo(card, Line::Udp)}};
 };
 
 } // namespace

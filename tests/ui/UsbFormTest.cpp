@@ -109,7 +109,7 @@ QList<Member> membersOf(const QByteArray &container)
 
 TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     for (const char *old : {"ALL.dcf", "ALL.dcx"}) {
         QFile file(onDrive(QString::fromLatin1(old)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -161,7 +161,7 @@ TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
 
 TEST_F(UsbExport, APendingSettingAddsTheDeviceControlFileAndClearsItsCheckBox)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     auto *brightness = usb.control<QCheckBox>("chkAlertLight");
     EXPECT_FALSE(brightness->isChecked());
@@ -186,12 +186,12 @@ TEST_F(UsbExport, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
 {
     // One text region of nine pages of 1024 × 256 dots: about 295,000 bytes.
     for (const char *model : {"U256", "M8"}) {
-        ProjectSpec spec;
-        spec.width = 1024;
-        spec.height = 256;
-        spec.cardModel = QString::fromLatin1(model);
-        spec.texts = {QString(1100, QLatin1Char('W'))};
-        Project project(environment, spec);
+        ProjectRecipe recipe;
+        recipe.width = 1024;
+        recipe.height = 256;
+        recipe.cardModel = QString::fromLatin1(model);
+        recipe.texts = {QString(1100, QLatin1Char('W'))};
+        Project project(environment, recipe);
         QTemporaryDir target;
         UsbWindow usb(project.display(), {fatDrive(target.path())});
         ASSERT_TRUE(usb.exportFiles()) << model;
@@ -237,7 +237,7 @@ class UsbWriteFailures : public UsbExport, public testing::WithParamInterface<Wr
 TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
 {
     const WriteFailureCase &c = GetParam();
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     ASSERT_TRUE(QDir(drive.path()).mkdir(QString::fromLatin1(c.blocked)));
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     usb.control<QCheckBox>("chkAlertLight")->setChecked(c.brightnessPending);
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
 {
     // Nobody, not even root, creates files in the process file system.
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(QStringLiteral("/proc/self"))});
     ASSERT_TRUE(usb.exportFiles());
     EXPECT_EQ(usb.prompt(), WriteFailed);
@@ -274,7 +274,7 @@ TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
 
 TEST_F(UsbExport, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     const QString gone = environment.path(QStringLiteral("unplugged"));
     UsbWindow usb(project.display(), {fatDrive(gone)});
     ASSERT_TRUE(usb.exportFiles());
@@ -285,7 +285,7 @@ TEST_F(UsbExport, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
 
 TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(drive.path(), QStringLiteral("ntfs"))});
     ASSERT_TRUE(usb.exportFiles());
     ASSERT_EQ(boxes->messages.size(), 1);
@@ -302,7 +302,7 @@ TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
 
 TEST_F(UsbExport, WithoutADriveTheWindowSaysSo)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {});
     EXPECT_EQ(usb.prompt(), QStringLiteral("未找到U盘，请插入U盘！"));
     EXPECT_TRUE(usb.showsFailure());
@@ -316,7 +316,7 @@ TEST_F(UsbExport, WithoutADriveTheWindowSaysSo)
 
 TEST_F(UsbExport, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     usb.control<QPushButton>("btnExport")->click();
     ASSERT_FALSE(usb.window.IsIdle());
@@ -334,7 +334,7 @@ TEST_F(UsbExport, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
 
 TEST_F(UsbExport, AFailingBuildEndsWithAFailureAndAUsableWindow)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     ASSERT_TRUE(usb.exportFiles());
@@ -346,9 +346,9 @@ TEST_F(UsbExport, AFailingBuildEndsWithAFailureAndAUsableWindow)
 
 TEST_F(UsbExport, OverlappingRegionsAreRefusedBeforeTheBuild)
 {
-    ProjectSpec spec;
-    spec.overlapping = true;
-    Project project(environment, spec);
+    ProjectRecipe recipe;
+    recipe.overlapping = true;
+    Project project(environment, recipe);
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     ASSERT_TRUE(usb.exportFiles());
     EXPECT_TRUE(usb.prompt().endsWith(QStringLiteral(":含有重叠区域。"))) << usb.prompt().toStdString();
@@ -357,12 +357,12 @@ TEST_F(UsbExport, OverlappingRegionsAreRefusedBeforeTheBuild)
 
 TEST_F(UsbExport, ShowsTheSignAndItsPendingSettings)
 {
-    ProjectSpec spec;
-    spec.setUpSign = [](TMonitorInfo &sign) {
+    ProjectRecipe recipe;
+    recipe.setUpSign = [](TMonitorInfo &sign) {
         sign.ClockState = 2;
         sign.OnOffState = 1; // already sent to the card
     };
-    Project project(environment, spec);
+    Project project(environment, recipe);
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     EXPECT_EQ(usb.control<QLabel>("txtMonitorSize")->text(), QStringLiteral("屏宽 128 点 屏高 32 点"));
     EXPECT_EQ(usb.control<QLabel>("txtMonitorBoardType")->text(),
@@ -375,7 +375,7 @@ TEST_F(UsbExport, ShowsTheSignAndItsPendingSettings)
 
 TEST_F(UsbExport, ToTheBinFolder)
 {
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     const QString binFolder = TSystemConfigHandler::Instance().GetBinFolder();
     ASSERT_TRUE(QDir().mkpath(binFolder));
     UsbWindow usb(project.display(), {});
@@ -389,7 +389,7 @@ TEST_F(UsbExport, ToTheBinFolder)
 TEST_F(UsbExport, InEnglish)
 {
     ScopedEnglish english;
-    Project project(environment, ProjectSpec{});
+    Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {});
     EXPECT_EQ(usb.window.windowTitle(), QStringLiteral("Export to USB disk"));
     EXPECT_EQ(usb.control<QPushButton>("btnExport")->text(), QStringLiteral("Export"));
