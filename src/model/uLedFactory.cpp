@@ -242,21 +242,3 @@ void TLedFactory::AfterSave()
     for (TProgramInfo *program : m_programs)
         program->AfterSave();
 }
-
-// --- TLedFactoryList -------------------------------------------------------
-
-TLedFactoryList::TLedFactoryList()
-{
-    OnAdded = [this](TLedFactory *display) {
-        Notify(OnChange, this);
-        display->SetOnChange(OnChange);
-    };
-    OnRemoving = [this](TLedFactory *) { Notify(OnChange, this); };
-}
-
-void TLedFactoryList::SetOnChange(TNotifyEvent handler)
-{
-    OnChange = std::move(handler);
-    for (TLedFactory *display : *this)
-        display->SetOnChange(OnChange);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uAutoFreeList.h"
+#include "ChangeReportingList.h"
 #include "uDataBase.h"
 #include "uModelViews.h"
 #include "uMonitorInfo.h"
@@ -91,15 +91,6 @@ private:
 // The project: the displays in tree order; it owns them. Adding a display
 // reports OnChange (sender: the list) and hands the handler to the display;
 // removing one reports OnChange before the display is freed.
-class TLedFactoryList : public TAutoFreeList<TLedFactory>
+class TLedFactoryList : public ChangeReportingList<TLedFactory>
 {
-public:
-    TLedFactoryList();
-    TLedFactoryList(TLedFactoryList &&) = delete;
-    TLedFactoryList &operator=(TLedFactoryList &&) = delete;
-
-    TNotifyEvent OnChange;
-
-    TLedFactory *GetItem(int index) const { return at(index); }
-    void SetOnChange(TNotifyEvent handler);
 };

@@ -291,24 +291,8 @@ void TProgramInfo::CopyDocumentsOf(const TProgramInfo &source)
 
 // --- TProgramList ----------------------------------------------------------
 
-TProgramList::TProgramList()
-{
-    OnAdded = [this](TProgramInfo *program) {
-        Notify(OnChange, this);
-        program->SetOnChange(OnChange);
-    };
-    OnRemoving = [this](TProgramInfo *) { Notify(OnChange, this); };
-}
-
 void TProgramList::SetVisible(bool value)
 {
     for (TProgramInfo *program : *this)
         program->SetVisible(value);
-}
-
-void TProgramList::SetOnChange(TNotifyEvent handler)
-{
-    OnChange = std::move(handler);
-    for (TProgramInfo *program : *this)
-        program->SetOnChange(OnChange);
 }

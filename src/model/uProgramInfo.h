@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uAutoFreeList.h"
+#include "ChangeReportingList.h"
 #include "uDataBase.h"
 #include "uModelViews.h"
 #include "uRegionInfo.h"
@@ -154,16 +154,8 @@ private:
 // The programs of a display; it owns them. Adding a program reports OnChange
 // and hands the handler to the program; removing one reports OnChange before
 // the program is freed.
-class TProgramList : public TAutoFreeList<TProgramInfo>
+class TProgramList : public ChangeReportingList<TProgramInfo>
 {
 public:
-    TProgramList();
-    TProgramList(TProgramList &&) = delete;
-    TProgramList &operator=(TProgramList &&) = delete;
-
-    TNotifyEvent OnChange;
-
-    TProgramInfo *GetItem(int index) const { return at(index); }
     void SetVisible(bool value);
-    void SetOnChange(TNotifyEvent handler);
 };

@@ -735,15 +735,6 @@ void TRegionInfo::LoadFromBytes(const QByteArray &data, qsizetype offset, qsizet
 
 // --- TRegionList -----------------------------------------------------------
 
-TRegionList::TRegionList()
-{
-    OnAdded = [this](TRegionInfo *region) {
-        Notify(OnChange, this);
-        region->SetOnChange(OnChange);
-    };
-    OnRemoving = [this](TRegionInfo *) { Notify(OnChange, this); };
-}
-
 void TRegionList::SelectRegion(int index)
 {
     if (index < 0 || index >= count())
@@ -754,13 +745,6 @@ void TRegionList::SelectRegion(int index)
             region->SetSelected(false);
     }
     chosen->SetSelected(true);
-}
-
-void TRegionList::SetOnChange(TNotifyEvent handler)
-{
-    OnChange = std::move(handler);
-    for (TRegionInfo *region : *this)
-        region->SetOnChange(OnChange);
 }
 
 // --- Copies of rich-text documents -----------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uAutoFreeList.h"
+#include "ChangeReportingList.h"
 #include "uDataBase.h"
 #include "uDataDefines.h"
 #include "uModelViews.h"
@@ -450,20 +450,12 @@ private:
 // The regions of a program; it owns them. Adding a region reports OnChange and
 // hands the handler to the region; removing one reports OnChange before the
 // region is freed.
-class TRegionList : public TAutoFreeList<TRegionInfo>
+class TRegionList : public ChangeReportingList<TRegionInfo>
 {
 public:
-    TRegionList();
-    TRegionList(TRegionList &&) = delete;
-    TRegionList &operator=(TRegionList &&) = delete;
-
-    TNotifyEvent OnChange;
-
-    TRegionInfo *GetItem(int index) const { return at(index); }
     // Deselects every other region and selects the one at `index`; nothing
     // for an index outside the list.
     void SelectRegion(int index);
-    void SetOnChange(TNotifyEvent handler);
 };
 
 // Copies the rich-text documents of `source` for `copy` (a region made from
