@@ -4,18 +4,13 @@
 
 #include "BufferManager.h"
 #include "IBuffer.h"
+#include "ProgramFolder.h"
 #include "TestSupport.h"
-#include "uCardModelInfo.h"
-#include "uColorFilter.h"
-#include "uSystemConfigHandler.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 // The 10-byte header of a card file, laid out by hand.
 inline void putCardFileHeader(GoldenRecord &golden, const char *tag, std::uint32_t totalLength)
@@ -39,33 +34,17 @@ class CardFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_savedFilter = GetColorFilter();
         ASSERT_TRUE(m_folder.isValid());
-        ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("config")));
-        m_store = std::make_unique<TSystemConfigHandler>(m_folder.path());
-        ASSERT_TRUE(m_store->AddDefaultScanSet());
-        TSystemConfigHandler::SetInstance(m_store.get());
-        m_cardModels = std::make_unique<TCardModelInfoHandler>(
-            QDir(TestSupport::appDir()).filePath(QStringLiteral("config")));
-        ASSERT_FALSE(m_cardModels->Models().isEmpty());
-        TCardModelInfoHandler::SetInstance(m_cardModels.get());
+        ASSERT_TRUE(store().AddDefaultScanSet());
+        const QString shipped = QDir(TestSupport::appDir()).filePath(QStringLiteral("config"));
+        ASSERT_FALSE(m_folder.installCardModels(shipped).Models().isEmpty());
     }
 
-    void TearDown() override
-    {
-        TCardModelInfoHandler::SetInstance(nullptr);
-        TSystemConfigHandler::SetInstance(nullptr);
-        GetColorFilter() = m_savedFilter;
-    }
-
-    TSystemConfigHandler &store() { return *m_store; }
+    TSystemConfigHandler &store() { return m_folder.store(); }
 
     // The buffer's content: its first Size bytes.
     static QByteArray contentOf(const IBuffer &buffer) { return BufferManager::BufferToBytes(buffer); }
 
 private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<TSystemConfigHandler> m_store;
-    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
-    TColorFilter m_savedFilter;
+    TestSupport::ScopedProgramFolder m_folder;
 };

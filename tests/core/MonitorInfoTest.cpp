@@ -2,17 +2,14 @@
 
 #include "AnsiCodec.h"
 #include "CardModelWriter.h"
+#include "ProgramFolder.h"
 #include "RecordTestSupport.h"
 #include "uCardModelInfo.h"
 #include "uColorFilter.h"
 #include "uSystemConfigHandler.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -59,33 +56,17 @@ class MonitorInfoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_savedFilter = GetColorFilter();
         ASSERT_TRUE(m_folder.isValid());
-        ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("config")));
-        m_store = std::make_unique<TSystemConfigHandler>(m_folder.path());
-        ASSERT_TRUE(m_store->SaveScanSetInfo(FirstSet, -1, TSystemConfigHandler::ssmAdd));
-        ASSERT_TRUE(m_store->SaveScanSetInfo(SecondSet, -1, TSystemConfigHandler::ssmAdd));
-        TSystemConfigHandler::SetInstance(m_store.get());
+        ASSERT_TRUE(m_folder.store().SaveScanSetInfo(FirstSet, -1, TSystemConfigHandler::ssmAdd));
+        ASSERT_TRUE(m_folder.store().SaveScanSetInfo(SecondSet, -1, TSystemConfigHandler::ssmAdd));
         writeCardModels({cardModel("M8", 1, 0, 1024), cardModel("M16", 2, 0, 2048), cardModel("M16", 2, 32, 4096),
                          cardModel("BIG", 3, 256, 8LL * 1024 * 1024)});
     }
 
-    void TearDown() override
-    {
-        TCardModelInfoHandler::SetInstance(nullptr);
-        TSystemConfigHandler::SetInstance(nullptr);
-        GetColorFilter() = m_savedFilter;
-    }
-
     void writeCardModels(const QList<CardModelEntry> &entries)
     {
-        QFile file(m_store->GetConfigFolder() + QStringLiteral("CardModels.dll"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(CardModelWriter::table(entries, 0x5A));
-        file.close();
-        m_cardModels = std::make_unique<TCardModelInfoHandler>(m_store->GetConfigFolder());
-        ASSERT_EQ(m_cardModels->Models().size(), entries.size());
-        TCardModelInfoHandler::SetInstance(m_cardModels.get());
+        ASSERT_TRUE(m_folder.writeCardModels(entries, 0x5A));
+        ASSERT_EQ(TCardModelInfoHandler::Instance().Models().size(), entries.size());
     }
 
     // A record of a new sign with the card facts' model, colour count and grey level replaced.
@@ -97,10 +78,7 @@ protected:
         return golden.bytes();
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<TSystemConfigHandler> m_store;
-    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
-    TColorFilter m_savedFilter;
+    TestSupport::ScopedProgramFolder m_folder;
 };
 
 TEST_F(MonitorInfoTest, NewSignHasTheDocumentedDefaults)
@@ -242,12 +220,12 @@ TEST_F(MonitorInfoTest, ScanSetFromACardFindsAnEqualSetOrStoresANewOne)
     alike.Name = QStringLiteral("from the card");
     sign.SetScanSetInfo(alike);
     EXPECT_EQ(sign.ScanSetIndex(), 1);
-    EXPECT_EQ(m_store->ScanSets().size(), 2);
+    EXPECT_EQ(m_folder.store().ScanSets().size(), 2);
 
     TScanSetInfo unknown = SecondSet;
     unknown.RowCount = 4;
     sign.SetScanSetInfo(unknown);
-    ASSERT_EQ(m_store->ScanSets().size(), 3);
+    ASSERT_EQ(m_folder.store().ScanSets().size(), 3);
     EXPECT_EQ(sign.ScanSetIndex(), 2);
     EXPECT_TRUE(sign.ScanSetInfo().Equals(unknown));
     EXPECT_EQ(sign.ScanSetInfo().Name, QString::fromUtf8("未知扫描 1"));

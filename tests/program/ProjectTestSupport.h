@@ -2,20 +2,17 @@
 
 #include "CardModelWriter.h"
 #include "ModelTestSupport.h"
+#include "ProgramFolder.h"
 #include "QvError.h"
-#include "uCardModelInfo.h"
-#include "uColorFilter.h"
 #include "uRegionKinds.h"
 #include "uScanSetInfo.h"
 #include "uSystemConfigHandler.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 // What displays and project files need around them: a program folder with a
 // settings store and a card-model table, installed while the environment
@@ -59,38 +56,18 @@ inline QList<CardModelEntry> fixtureModels()
 class Environment
 {
 public:
-    explicit Environment(const QList<CardModelEntry> &models = fixtureModels()) : m_savedFilter(GetColorFilter())
+    explicit Environment(const QList<CardModelEntry> &models = fixtureModels())
     {
         EXPECT_TRUE(m_folder.isValid());
-        QDir(m_folder.path()).mkpath(QStringLiteral("config"));
-        QDir(m_folder.path()).mkpath(QStringLiteral("Project"));
-        m_store = std::make_unique<TSystemConfigHandler>(m_folder.path());
-        EXPECT_TRUE(m_store->SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, TSystemConfigHandler::ssmAdd));
-        TSystemConfigHandler::SetInstance(m_store.get());
-        QFile table(m_store->GetConfigFolder() + QStringLiteral("CardModels.dll"));
-        EXPECT_TRUE(table.open(QIODevice::WriteOnly));
-        table.write(CardModelWriter::table(models, 0x3C));
-        table.close();
-        m_cardModels = std::make_unique<TCardModelInfoHandler>(m_store->GetConfigFolder());
-        TCardModelInfoHandler::SetInstance(m_cardModels.get());
+        EXPECT_TRUE(m_folder.store().SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, TSystemConfigHandler::ssmAdd));
+        EXPECT_TRUE(m_folder.writeCardModels(models, 0x3C));
     }
-    ~Environment()
-    {
-        TCardModelInfoHandler::SetInstance(nullptr);
-        TSystemConfigHandler::SetInstance(nullptr);
-        GetColorFilter() = m_savedFilter;
-    }
-    Environment(const Environment &) = delete;
-    Environment &operator=(const Environment &) = delete;
 
-    QString projectFolder() const { return m_store->GetProjectFolder(); }
+    QString projectFolder() const { return m_folder.projectFolder(); }
     QString path(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
 
 private:
-    TColorFilter m_savedFilter;
-    QTemporaryDir m_folder;
-    std::unique_ptr<TSystemConfigHandler> m_store;
-    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
+    TestSupport::ScopedProgramFolder m_folder;
 };
 
 // The seven real region kinds while it lives.

@@ -3,12 +3,10 @@
 #include "ModelTestSupport.h"
 #include "ProjectRecords.h"
 
+#include "ProgramFolder.h"
 #include "QvError.h"
-#include "uSystemConfigHandler.h"
 #include "uModelClock.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -74,23 +72,7 @@ std::unique_ptr<Kind> loadKind(const QByteArray &record)
 
 // A settings store on a temporary program folder (with its Project folder),
 // installed for the object's lifetime.
-class ScopedProgramFolder
-{
-public:
-    ScopedProgramFolder() : m_store(m_dir.path())
-    {
-        QDir().mkpath(m_store.GetProjectFolder());
-        TSystemConfigHandler::SetInstance(&m_store);
-    }
-    ~ScopedProgramFolder() { TSystemConfigHandler::SetInstance(nullptr); }
-
-    QString projectFolder() const { return m_store.GetProjectFolder(); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    TSystemConfigHandler m_store;
-};
+using TestSupport::ScopedProgramFolder;
 
 // The model's "now" for the object's lifetime.
 class ScopedNow
