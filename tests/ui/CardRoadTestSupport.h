@@ -6,17 +6,13 @@
 #include "BufferManager.h"
 #include "IBuffer.h"
 #include "MainFormTestSupport.h"
-#include "LanguageHandler.h"
+#include "ShippedLanguage.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
 #include "uTextRegionInfo.h"
 
-#include <QDir>
-#include <QDomDocument>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,28 +137,13 @@ inline QByteArray bytesOf(const IBuffer &buffer)
 }
 
 // The shipped English language file as the process-wide texts while it lives.
-class ScopedEnglish
+class ScopedEnglish : public TestSupport::ScopedShippedLanguage
 {
 public:
-    ScopedEnglish()
+    ScopedEnglish() : ScopedShippedLanguage(1033)
     {
-        const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-        QDir(m_root.path()).mkdir(QStringLiteral("Languages"));
-        for (const QString &name : shipped.entryList(QDir::Files))
-            QFile::copy(shipped.filePath(name), QDir(m_root.path()).filePath(QStringLiteral("Languages/") + name));
-        m_handler = std::make_unique<TLanguageHandler>(&m_document, nullptr,
-                                                       TLanguageHandler::Environment{m_root.path(), 1033});
-        EXPECT_EQ(m_handler->GetCurrentLanguageCode(), QStringLiteral("en"));
-        TLanguageHandler::SetInstance(m_handler.get());
+        EXPECT_EQ(handler().GetCurrentLanguageCode(), QStringLiteral("en"));
     }
-    ~ScopedEnglish() { TLanguageHandler::SetInstance(nullptr); }
-    ScopedEnglish(const ScopedEnglish &) = delete;
-    ScopedEnglish &operator=(const ScopedEnglish &) = delete;
-
-private:
-    QTemporaryDir m_root;
-    QDomDocument m_document;
-    std::unique_ptr<TLanguageHandler> m_handler;
 };
 
 // Installs scripted message boxes for the object's lifetime.
