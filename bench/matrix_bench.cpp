@@ -11,10 +11,7 @@
 #include "uRtfMaker.h"
 #include "uTextRegionInfo.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -128,13 +125,3 @@ BENCHMARK(BM_RenderTextPages)->ArgName("fullColour256")->Arg(0)->Arg(1)->Unit(be
 BENCHMARK(BM_PackAndWriteTextPages)->ArgName("fullColour256")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

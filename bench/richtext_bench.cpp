@@ -5,10 +5,7 @@
 #include "LedText.h"
 #include "uRtfMaker.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -78,13 +75,3 @@ void BM_DocumentPages(benchmark::State &state)
 BENCHMARK(BM_DocumentPages)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
