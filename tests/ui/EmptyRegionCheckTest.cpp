@@ -23,20 +23,13 @@ std::unique_ptr<QTextDocument> documentWith(const QString &text)
 
 } // namespace
 
-class EmptyRegionCheckTest : public MainFormTest
+class EmptyRegionCheckTest : public MainFormWithProgramTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        form = makeForm();
-        form->AddProgram(true);
+        MainFormWithProgramTest::SetUp();
         display = form->Project().at(0);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        MainFormTest::TearDown();
     }
 
     template <class Region>
@@ -62,7 +55,6 @@ protected:
         return fileName;
     }
 
-    std::unique_ptr<TMainForm> form;
     TLedFactory *display = nullptr;
 };
 

@@ -180,26 +180,18 @@ TEST_F(MainFormTest, SelectingAnotherDisplaysRegionSwitchesThePreview)
 
 // --- property panel ----------------------------------------------------------
 
-class PropertyPanelTest : public MainFormTest
+class PropertyPanelTest : public MainFormWithProgramTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        form = makeForm();
-        form->AddProgram(true);
+        MainFormWithProgramTest::SetUp();
         form->AddRegion(rtText, true);
         region = form->RegionOfNode(form->SelectedNode());
         ASSERT_NE(region, nullptr);
         panel = form->PanelRegionParams;
     }
-    void TearDown() override
-    {
-        form.reset();
-        MainFormTest::TearDown();
-    }
 
-    std::unique_ptr<TMainForm> form;
     TRegionInfo *region = nullptr;
     TRegionPropertyPanel *panel = nullptr;
 };

@@ -96,22 +96,15 @@ bool runEventLoopUntil(const std::function<bool()> &done, int waits)
 } // namespace
 
 // A window whose current display has one program; regions are added to it.
-class MainFormPreviewTest : public MainFormTest
+class MainFormPreviewTest : public MainFormWithProgramTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
         TestSupport::expectPinnedFontAvailable();
-        form = makeForm();
-        form->AddProgram(true);
+        MainFormWithProgramTest::SetUp();
         display = form->Project().at(0);
         program = display->Programs().at(0);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        MainFormTest::TearDown();
     }
 
     // A region of `kind` at column `x` of the program, RegionWidth × RegionHeight.
@@ -154,7 +147,6 @@ protected:
         return form->findChild<QToolButton *>(QString::fromLatin1(name));
     }
 
-    std::unique_ptr<TMainForm> form;
     TLedFactory *display = nullptr;
     TProgramInfo *program = nullptr;
 };

@@ -24,14 +24,12 @@ namespace {
 
 // The main window on its default project, whose display gets one program
 // with a text region that has something to show.
-class MainFormCardRoads : public MainFormTest
+class MainFormCardRoads : public MainFormWithProgramTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        form = makeForm();
-        form->AddProgram(true);
+        MainFormWithProgramTest::SetUp();
         form->AddRegion(rtText, true);
         region = dynamic_cast<TTextRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
         ASSERT_NE(region, nullptr);
@@ -39,11 +37,6 @@ protected:
         text.setPlainText(QStringLiteral("Hello"));
         region->SetRtfText(RtfWriter::writeText(text));
         region->Empty = true; // a mark left by an earlier check
-    }
-    void TearDown() override
-    {
-        form.reset();
-        MainFormTest::TearDown();
     }
 
     // Triggers the action with `whileShown` run inside the modal window it
@@ -66,7 +59,6 @@ protected:
         return opened;
     }
 
-    std::unique_ptr<TMainForm> form;
     TTextRegionInfo *region = nullptr;
 };
 

@@ -53,6 +53,21 @@ void MainFormTest::TearDown()
     UiServices::install(m_previousUi);
 }
 
+MainFormWithProgramTest::~MainFormWithProgramTest() = default;
+
+void MainFormWithProgramTest::SetUp()
+{
+    MainFormTest::SetUp();
+    form = makeForm();
+    form->AddProgram(true);
+}
+
+void MainFormWithProgramTest::TearDown()
+{
+    form.reset();
+    MainFormTest::TearDown();
+}
+
 QString MainFormTest::projectFolder() const
 {
     return QDir(appFolder()).filePath(QStringLiteral("Project"));

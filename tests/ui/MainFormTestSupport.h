@@ -78,6 +78,18 @@ protected:
     std::shared_ptr<UiServices> m_previousUi;
 };
 
+// The window on its default project, whose current display has one program;
+// the window goes before the dialogs are put back.
+class MainFormWithProgramTest : public MainFormTest
+{
+protected:
+    ~MainFormWithProgramTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TMainForm> form;
+};
+
 // Every node's data finds the object whose node it is, and every object of
 // the project has its node: a failure names the first mismatch.
 ::testing::AssertionResult TreeMatchesProject(const TMainForm &form);
