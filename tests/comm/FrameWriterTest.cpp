@@ -1,5 +1,4 @@
 #include "BufferManager.h"
-#include "QvError.h"
 #include "TestSupport.h"
 #include "uBinaryProtocol.h"
 #include "uColonyProtocol.h"
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+using TestSupport::errorOf;
 using TestSupport::hex;
 
 namespace {
@@ -30,16 +30,6 @@ QByteArray expectedFrame(const char *address, const char *code, const QByteArray
     for (char c : frame)
         sum += std::uint8_t(c);
     return frame + QByteArray::number(sum % 256, 16).toUpper().rightJustified(2, '0');
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const QvError &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 } // namespace

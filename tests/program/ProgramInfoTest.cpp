@@ -3,27 +3,19 @@
 
 #include "DayCount.h"
 #include "QvError.h"
+#include "TestSupport.h"
 #include "uModelClock.h"
 #include "uProgramInfo.h"
 
 #include <gtest/gtest.h>
 
 using namespace ModelTest;
+using TestSupport::errorOf;
 using namespace ProjectRecords;
 
 namespace {
 
 const QString Damaged = QStringLiteral("工程文件已损坏！");
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const QvError &error) {
-        return error.message();
-    }
-    return {};
-}
 
 // Two regions with Chinese names: a text region and a timing region.
 ProgramFields goldenProgram()

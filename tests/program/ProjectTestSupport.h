@@ -3,7 +3,7 @@
 #include "CardModelWriter.h"
 #include "ModelTestSupport.h"
 #include "ProgramFolder.h"
-#include "QvError.h"
+#include "TestSupport.h"
 #include "uRegionKinds.h"
 #include "uScanSetInfo.h"
 #include "uSystemConfigHandler.h"
@@ -77,15 +77,7 @@ public:
     ScopedRealKinds() { RegisterRegionKinds(); }
 };
 
-inline QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const QvError &error) {
-        return error.message();
-    }
-    return {};
-}
+using TestSupport::errorOf;
 
 inline QByteArray readFile(const QString &name)
 {

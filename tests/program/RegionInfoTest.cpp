@@ -2,7 +2,7 @@
 #include "ProjectRecords.h"
 
 #include "BorderStrips.h"
-#include "QvError.h"
+#include "TestSupport.h"
 #include "uAnimatorImage.h"
 
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <set>
 
 using namespace ModelTest;
+using TestSupport::errorOf;
 using ProjectRecords::RegionFields;
 
 namespace {
@@ -30,16 +31,6 @@ std::unique_ptr<FakeRegion> placedRegion(const TWinRect &area, int x, int y, int
     region->BaseInfo().SetX(x);
     region->BaseInfo().SetY(y);
     return region;
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const QvError &error) {
-        return error.message();
-    }
-    return {};
 }
 
 void writeFile(const QString &name, const QByteArray &content)

@@ -4,7 +4,7 @@
 #include "ProjectRecords.h"
 
 #include "ProgramFolder.h"
-#include "QvError.h"
+#include "TestSupport.h"
 #include "uModelClock.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +37,7 @@ inline QByteArray f32Bytes(float value)
     return ProjectRecords::le32(std::bit_cast<std::int32_t>(value));
 }
 
-// The message of the QvError that `action` raises; empty when it raises none.
-inline QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const QvError &error) {
-        return error.message();
-    }
-    return {};
-}
+using TestSupport::errorOf;
 
 // A region of `Kind` without canvas at (0, 0), 32 × 16, in a program area of
 // 128 × 32.

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "LedText.h"
+#include "QvError.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,16 @@ bool copyShippedLanguages(const QString &rootFolder)
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const QvError &error) {
+        return error.message();
+    }
+    return {};
 }
 
 } // namespace TestSupport

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 namespace TestSupport {
 
 // The one font that pixel-comparing tests draw with. Unifont covers Latin and
@@ -24,5 +26,8 @@ bool copyShippedLanguages(const QString &rootFolder);
 
 // "CF D4 CA BE" → bytes; blanks are ignored.
 QByteArray hex(const char *text);
+
+// The message of the QvError that `action` raises; empty when it raises none.
+QString errorOf(const std::function<void()> &action);
 
 } // namespace TestSupport
