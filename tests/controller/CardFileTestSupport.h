@@ -8,8 +8,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QDomDocument>
-#include <QFile>
 #include <gtest/gtest.h>
 
 // The 10-byte header of a card file, laid out by hand.

@@ -1,7 +1,7 @@
 #include "CardFileTestSupport.h"
 
-#include "LanguageHandler.h"
 #include "SCFBinaryFile.h"
+#include "ShippedLanguage.h"
 #include "uMonitorInfo.h"
 
 using TestSupport::hex;
@@ -190,15 +190,9 @@ TEST_F(SCFBinaryFileTest, AShortBodyLeavesTheSignAsItWas)
 
 TEST_F(SCFBinaryFileTest, MessagesInEnglish)
 {
-    QTemporaryDir root;
-    const QDir shipped(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Languages")));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(root.path()).filePath(QStringLiteral("Languages/") + name)));
-    QDomDocument document;
-    TLanguageHandler english(&document, nullptr, {root.path(), 1033});
-    ASSERT_EQ(english.GetCurrentLanguageCode(), QStringLiteral("en"));
-    TLanguageHandler::SetInstance(&english);
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    ASSERT_EQ(english.handler().GetCurrentLanguageCode(), QStringLiteral("en"));
 
     sign.LineBlanking = 300;
     expectQvError([&] { make(); },

@@ -10,6 +10,7 @@
 #include "uTextRegionInfo.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
