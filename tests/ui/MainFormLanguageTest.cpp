@@ -1,5 +1,4 @@
 #include "MainFormTestSupport.h"
-#include "TestSupport.h"
 #include "main.h"
 #include "uRegionInfo.h"
 
@@ -10,7 +9,6 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,18 +28,11 @@ QStringList languageEntries(const TMainForm &form)
 
 class MainFormLanguageTest : public MainFormTest
 {
-protected:
-    void copyLanguages()
-    {
-        const QDir built(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-        for (const QString &name : built.entryList(QDir::Files))
-            writeFile(QStringLiteral("Languages/") + name, readFile(built.filePath(name)));
-    }
 };
 
 TEST_F(MainFormLanguageTest, SwitchingLanguagesTranslatesTheWindowBothWays)
 {
-    copyLanguages();
+    copyShippedLanguages();
     auto form = makeForm();
     // The automatic entry is translated; the languages keep their own names.
     const QStringList entries = languageEntries(*form);
@@ -84,7 +75,7 @@ bool hasChinese(const QString &text)
 
 TEST_F(MainFormLanguageTest, TheEnglishFileCoversEveryTextOfTheWindow)
 {
-    copyLanguages();
+    copyShippedLanguages();
     auto form = makeForm();
     form->AddProgram(true);
     form->AddRegion(rtText, true);

@@ -275,9 +275,7 @@ TEST_F(MainFormPreviewTest, TheButtonSaysWhatItWillDoAndCardCommandsWait)
 
 TEST_F(MainFormPreviewTest, TheButtonTextsComeFromTheLanguageFile)
 {
-    const QDir built(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
-    for (const QString &name : built.entryList(QDir::Files))
-        writeFile(QStringLiteral("Languages/") + name, readFile(built.filePath(name)));
+    copyShippedLanguages();
     form.reset();
     form = makeForm();
     form->SelectLanguage(2);

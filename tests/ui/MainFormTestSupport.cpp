@@ -1,6 +1,7 @@
 #include "MainFormTestSupport.h"
 
 #include "CardModelWriter.h"
+#include "TestSupport.h"
 #include "main.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
@@ -96,6 +97,13 @@ QByteArray MainFormTest::readFile(const QString &path) const
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void MainFormTest::copyShippedLanguages()
+{
+    const QDir built(QDir(TestSupport::appDir()).filePath(QStringLiteral("Languages")));
+    for (const QString &name : built.entryList(QDir::Files))
+        writeFile(QStringLiteral("Languages/") + name, readFile(built.filePath(name)));
 }
 
 std::unique_ptr<TMainForm> MainFormTest::makeForm(bool firstShow)

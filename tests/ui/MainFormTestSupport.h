@@ -68,6 +68,8 @@ protected:
     void writeCardModels(const QList<CardModelEntry> &models);
     void writeFile(const QString &relativePath, const QByteArray &content);
     QByteArray readFile(const QString &path) const;
+    // The language files of the build into the folder's Languages/.
+    void copyShippedLanguages();
     // A window on the folder; the first showing runs unless told otherwise.
     std::unique_ptr<TMainForm> makeForm(bool firstShow = true);
     // A project file holding `displays` displays, made by a window of its own.
