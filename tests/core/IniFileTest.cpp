@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
 #include "AnsiCodec.h"
+#include "TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,17 +12,8 @@ namespace {
 class IniFileTest : public ::testing::Test
 {
 protected:
-    void write(const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray read() const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void write(const QByteArray &bytes) { TestSupport::writeFile(path, bytes); }
+    QByteArray read() const { return TestSupport::readFile(path); }
 
     QTemporaryDir dir;
     QString path = QDir(dir.path()).filePath(QStringLiteral("test.ini"));

@@ -5,13 +5,15 @@
 #include "UiServices.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -40,19 +42,6 @@ const QByteArray LookupXml = R"(<?xml version="1.0" encoding="UTF-8"?>
   </TDlgTest>
 </Language>
 )";
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A program folder with a Languages folder holding the given XML files.
 class LanguageFolder

@@ -1,11 +1,14 @@
 #include "uXmlHandler.h"
 
 #include "QvError.h"
+#include "TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -13,19 +16,6 @@ QDomElement parse(QDomDocument &document, const char *xml)
 {
     EXPECT_TRUE(document.setContent(QByteArray(xml)));
     return document.documentElement();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 const char *const Values = "<Root>"

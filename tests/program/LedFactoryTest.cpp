@@ -4,6 +4,7 @@
 
 #include "uLedFactory.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace ModelTest;

@@ -9,7 +9,6 @@
 #include "uSystemConfigHandler.h"
 
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -79,17 +78,7 @@ public:
 
 using TestSupport::errorOf;
 
-inline QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString &name, const QByteArray &content)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 } // namespace ProjectTest

@@ -14,6 +14,8 @@
 
 using namespace ModelTest;
 using TestSupport::errorOf;
+using TestSupport::readFile;
+using TestSupport::writeFile;
 using ProjectRecords::RegionFields;
 
 namespace {
@@ -31,19 +33,6 @@ std::unique_ptr<FakeRegion> placedRegion(const TWinRect &area, int x, int y, int
     region->BaseInfo().SetX(x);
     region->BaseInfo().SetY(y);
     return region;
-}
-
-void writeFile(const QString &name, const QByteArray &content)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

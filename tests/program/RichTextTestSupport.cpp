@@ -3,7 +3,6 @@
 #include "EasyOleRichEdit.h"
 #include "RtfTestSupport.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QTextCursor>
 #include <gtest/gtest.h>
@@ -71,13 +70,6 @@ int firstLitRow(const TLedBitmap &page)
             if ((page.image().pixel(x, y) & 0xFFFFFF) != Unlit)
                 return y;
     return -1;
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QImage joined(const TLedBitmapDynArray &pages)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "uDataDefines.h"
 
 #include <QColor>
@@ -31,8 +32,7 @@ QSet<QRgb> colours(const TLedBitmap &image);
 // for none.
 int firstLitRow(const TLedBitmap &page);
 
-// Writes a whole file; fails the test when it cannot.
-void writeFile(const QString &name, const QByteArray &bytes);
+using TestSupport::writeFile;
 
 // The images side by side, left to right.
 QImage joined(const TLedBitmapDynArray &pages);

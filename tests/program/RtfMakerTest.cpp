@@ -6,7 +6,6 @@
 #include "uColorFilter.h"
 #include "uRtfMaker.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,6 +15,7 @@
 #include <thread>
 
 using namespace RichTextTest;
+using TestSupport::readFile;
 
 namespace {
 
@@ -29,12 +29,6 @@ QString threeLinesRtf()
 {
     return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
                           "\\f0\\fs24\\cf1 \\u9600?\\u9600?\\par \\u9600?\\u9600?\\par \\u9600?\\u9600?\\par}");
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class RtfMakerTest : public ::testing::Test

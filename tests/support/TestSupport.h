@@ -24,6 +24,11 @@ QString sourceDir();
 // a file could not be copied.
 bool copyShippedLanguages(const QString &rootFolder);
 
+// A whole file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes a whole file; fails the test when it cannot be opened.
+void writeFile(const QString &path, const QByteArray &bytes);
+
 // "CF D4 CA BE" → bytes; blanks are ignored.
 QByteArray hex(const char *text);
 

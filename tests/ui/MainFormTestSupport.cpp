@@ -95,8 +95,7 @@ void MainFormTest::writeFile(const QString &relativePath, const QByteArray &cont
 
 QByteArray MainFormTest::readFile(const QString &path) const
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestSupport::readFile(path);
 }
 
 void MainFormTest::copyShippedLanguages()
