@@ -16,7 +16,6 @@ double dayCount(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
     return DayCount::fromDateTime(QDate(y, mo, d), QTime(h, mi, s));
 }
 
-// Counts the change reports of one object and checks who sent them.
 } // namespace
 
 TEST(DisplayInfo, DefaultRecordHasTheDocumentedLayout)
