@@ -1,5 +1,5 @@
-#include <QDir>
-#include <QFile>
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <cstdint>
 
@@ -10,14 +10,7 @@ int fuzzFrameReader(const std::uint8_t *data, std::size_t size);
 
 TEST(FrameReaderCorpus, EverySeedKeepsTheReadersProperties)
 {
-    const QDir corpus(QStringLiteral(QV_FRAME_CORPUS));
-    const QStringList seeds = corpus.entryList(QDir::Files);
-    ASSERT_GE(seeds.size(), 10) << "corpus missing at " << corpus.path().toStdString();
-    for (const QString &seed : seeds) {
-        QFile file(corpus.filePath(seed));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << seed.toStdString();
-        const QByteArray bytes = file.readAll();
-        SCOPED_TRACE(seed.toStdString());
+    TestSupport::forEachCorpusSeed(QStringLiteral(QV_FRAME_CORPUS), 10, [](const QByteArray &bytes) {
         fuzzFrameReader(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
-    }
+    });
 }

@@ -4,8 +4,8 @@
 #include "RtfReader.h"
 #include "RtfTestSupport.h"
 #include "RtfWriter.h"
+#include "TestSupport.h"
 
-#include <QDir>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextTable>
@@ -154,15 +154,7 @@ TEST(RtfHostileInput, NotRtfIsRefusedWhateverFollows)
 // The seed corpus of the fuzz target, so that every test run checks it.
 TEST(RtfCorpus, EverySeedKeepsTheReadersProperties)
 {
-    const QDir folder(QStringLiteral(QV_RTF_CORPUS));
-    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
-    ASSERT_GE(names.size(), 12) << "seed corpus missing in " << folder.path().toStdString();
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        readWriteRead(file.readAll());
-    }
+    TestSupport::forEachCorpusSeed(QStringLiteral(QV_RTF_CORPUS), 12, readWriteRead);
 }
 
 } // namespace

@@ -70,6 +70,19 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
+void forEachCorpusSeed(const QString &folder, int minimum, const std::function<void(const QByteArray &)> &check)
+{
+    const QDir corpus(folder);
+    const QStringList seeds = corpus.entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(seeds.size(), minimum) << "seed corpus missing in " << corpus.path().toStdString();
+    for (const QString &seed : seeds) {
+        SCOPED_TRACE(seed.toStdString());
+        QFile file(corpus.filePath(seed));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        check(file.readAll());
+    }
+}
+
 QString errorOf(const std::function<void()> &action)
 {
     try {

@@ -32,6 +32,11 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // "CF D4 CA BE" → bytes; blanks are ignored.
 QByteArray hex(const char *text);
 
+// Runs `check` on every file of a fuzz target's seed corpus, so that each
+// test run checks the seeds; fails the test when the folder holds fewer than
+// `minimum` seeds (the corpus is missing) or a seed cannot be read.
+void forEachCorpusSeed(const QString &folder, int minimum, const std::function<void(const QByteArray &)> &check);
+
 // The message of the QvError that `action` raises; empty when it raises none.
 QString errorOf(const std::function<void()> &action);
 
