@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -37,9 +36,7 @@ class TableFolder
 public:
     void write(const QByteArray &file)
     {
-        QFile out(QDir(dir.path()).filePath(QStringLiteral("CardModels.dll")));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(file);
+        TestSupport::writeFile(QDir(dir.path()).filePath(QStringLiteral("CardModels.dll")), file);
     }
 
     std::unique_ptr<TCardModelInfoHandler> load(const QByteArray &file)

@@ -88,9 +88,7 @@ void MainFormTest::writeFile(const QString &relativePath, const QByteArray &cont
 {
     const QString path = QDir(appFolder()).filePath(relativePath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    TestSupport::writeFile(path, content);
 }
 
 QByteArray MainFormTest::readFile(const QString &path) const
