@@ -3,6 +3,7 @@
 #include "UiServices.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,11 @@ public:
     {
         return saveFileName;
     }
+    QColor getColor(QObject *, const QColor &initial) override
+    {
+        colorRequests.append(initial);
+        return chosenColor;
+    }
 
     QList<Message> messages;
     QStringList questions;
@@ -49,6 +55,9 @@ public:
     QList<Answer> answers;
     QString openFileName;
     QString saveFileName;
+    // The colour dialogs' starting colours, and what each answers (invalid: cancel).
+    QList<QColor> colorRequests;
+    QColor chosenColor;
 };
 
 // A card model that allows everything within generous limits.
