@@ -60,6 +60,22 @@ public:
     QColor chosenColor;
 };
 
+// Installs scripted dialogs for the object's lifetime.
+class ScopedUiServices
+{
+public:
+    ScopedUiServices() : m_services(std::make_shared<ScriptedUiServices>()), m_previous(UiServices::install(m_services)) {}
+    ~ScopedUiServices() { UiServices::install(m_previous); }
+    ScopedUiServices(const ScopedUiServices &) = delete;
+    ScopedUiServices &operator=(const ScopedUiServices &) = delete;
+
+    ScriptedUiServices *operator->() { return m_services.get(); }
+
+private:
+    std::shared_ptr<ScriptedUiServices> m_services;
+    std::shared_ptr<UiServices> m_previous;
+};
+
 // A card model that allows everything within generous limits.
 CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));
 
