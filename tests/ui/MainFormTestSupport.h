@@ -2,14 +2,18 @@
 
 #include "UiServices.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class TMainForm;
@@ -75,6 +79,34 @@ private:
     std::shared_ptr<ScriptedUiServices> m_services;
     std::shared_ptr<UiServices> m_previous;
 };
+
+// Runs `answer` on the next modal dialog of class `Dialog` as soon as it is
+// open, from the event loop (so that the code that opens the dialog can block
+// in exec, and a dialog that another one opens on closing is waited for).
+// Fails the test, and closes whatever window is open instead, when none comes
+// within five seconds.
+template <class Dialog>
+void answerNextDialog(std::function<void(Dialog &)> answer)
+{
+    auto *poll = new QTimer(qApp);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, waited, answer] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            poll->deleteLater();
+            poll->stop();
+            answer(*dialog);
+            return;
+        }
+        if (++*waited < 1000)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " opened";
+        if (QWidget *other = QApplication::activeModalWidget())
+            other->close();
+    });
+    poll->start(5);
+}
 
 // A card model that allows everything within generous limits.
 CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));
