@@ -206,8 +206,7 @@ void TMainForm::buildActions()
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
     // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionGprsColonySetting,
-                            ActionGprsColonySend, ActionColonySend})
+    for (QAction *action : {ActionGprsColonySetting, ActionGprsColonySend, ActionColonySend})
         action->setEnabled(false);
 
     connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
@@ -240,6 +239,8 @@ void TMainForm::buildActions()
     connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
     connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
     connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
+    connect(ActionModifyMonitorParams, &QAction::triggered, this, &TMainForm::ActionModifyMonitorParamsExecute);
+    connect(ActionNetworkSetting, &QAction::triggered, this, &TMainForm::ActionNetworkSettingExecute);
     const std::pair<QAction *, CardCommandDialog> cardCommands[] = {
         {ActionProtocolSetDateTime, CardCommandDialog::SetDateTime},
         {ActionProtocolSetLight, CardCommandDialog::SetLight},
@@ -351,8 +352,8 @@ void TMainForm::buildMainToolBar()
     button("ToolButtonSend", u("发送"), ActionSend, QStyle::SP_ArrowForward);
     ToolBarMain->addSeparator();
     button("ToolButtonUsb", u("USB"), ActionExportToUsb, QStyle::SP_DriveFDIcon);
-    // The card search window comes with later work.
-    button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView, false);
+    QToolButton *searchCard = button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView);
+    connect(searchCard, &QToolButton::clicked, this, &TMainForm::ToolButtonSearchCardClick);
     updateMainToolButtons();
 }
 

@@ -19,13 +19,16 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TCardModelInfo;
 class TCardModelInfoHandler;
 enum class CardCommandDialog;
+struct MonitorSettings;
 class TFrameMonitor;
 class TLanguageHandler;
 class TLedFactory;
 class TLedFactoryList;
 class TModelViewFactory;
+class TMonitorInfo;
 class TMonitorParamsPanel;
 class TProgramInfo;
 class TProgramTreeNode;
@@ -40,9 +43,8 @@ class TSystemConfigHandler;
 // regions, the selected program on the preview and the selected node's
 // properties in the bottom panel, and runs the editor's commands.
 //
-// Commands whose windows come with later work (sign and network parameters,
-// card search, the group windows, the rich-text editor) keep their actions,
-// disabled.
+// Commands whose windows come with later work (the group windows, the
+// rich-text editor) keep their actions, disabled.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -114,6 +116,13 @@ public:
     // empty-region check and a save, their window runs modally.
     void ActionSendExecute();
     void ActionExportToUsbExecute();
+
+    // --- sign set-up ---
+    // The sign parameters (F3) and the connection (F4) of the current
+    // display, and the card search (toolbar 查屏), which needs no display.
+    void ActionModifyMonitorParamsExecute();
+    void ActionNetworkSettingExecute();
+    void ToolButtonSearchCardClick();
 
     // --- preview ---
     // Starts the preview of the current display, or stops the one running;
@@ -261,6 +270,9 @@ private:
     void startRename();
     void addRegionByAction(int kind);
     void addDynamicBackground();
+    // The sign-parameter dialog for a new display named `name`; false when
+    // the user cancels.
+    bool askNewDisplayParameters(const QString &name, MonitorSettings &values, TCardModelInfo &record);
 
     // Property panel.
     void writeRegionOption(TRegionInfo *region, int tag, QObject *sender);
@@ -285,9 +297,11 @@ private:
 
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
-    // are usable while a display is current and does not preview.
+    // and the sign set-up commands (F3, F4) are usable while a display is
+    // current and does not preview.
     void openCardCommandDialog(CardCommandDialog kind);
     void enableCardCommands();
+    void signEdited(const TMonitorInfo &sign, const QByteArray &before);
     // The current display, checked and saved for sending or exporting; null
     // (after saying why, where there is something to say) when it cannot go.
     TLedFactory *displayReadyForCard();
