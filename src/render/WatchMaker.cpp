@@ -235,9 +235,14 @@ TLedBitmapDynArray TWatchMaker::handImages(const QList<double> &angles, double l
     for (const double angle : angles) {
         const TLedRect bounds = GetHandBounds(angle, length, drawn.Width);
         rects.append(bounds);
-        QImage image = blankImage();
-        drawHand(image, drawn, angle, length);
-        images.append(TLedBitmap(image.copy(bounds.X, bounds.Y, bounds.Width, bounds.Height)));
+        // The hand drawn straight into its bounds: the pixels of the whole
+        // dial's image there, without making that image.
+        std::array<QPointF, 4> points = GetHandPoints(drawn.Width, length, angle);
+        for (QPointF &point : points)
+            point -= QPointF(bounds.X, bounds.Y);
+        TLedBitmap image = ClockMaker::MakeBlank(bounds.GetSize(), TLedBitmap::Format::Argb32);
+        DialRaster(image.image()).fillPolygon(points, argbOf(drawn.Color));
+        images.append(image);
     }
     return images;
 }
