@@ -60,7 +60,7 @@ protected:
     QToolButton *searchButton() { return form->findChild<QToolButton *>(QStringLiteral("ToolButtonSearchCard")); }
 
     std::unique_ptr<TMainForm> form;
-    CommTest::ScopedTimeUnit fastWaits{10};
+    CommTest::ScopedTimeUnit fastWaits{SignSetupTest::TimeUnitMs};
 };
 
 TEST_F(MainFormSignSetupTest, TheSetUpCommandsAreThere)

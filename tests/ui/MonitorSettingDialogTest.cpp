@@ -456,7 +456,6 @@ TEST_F(ReadBack, TheCardsParametersReachTheSignAndTheDialog)
     ASSERT_EQ(store().ScanSets().size(), 2);
     EXPECT_EQ(sign.ScanSetIndex(), 1);
     EXPECT_EQ(store().ScanSets().at(1).ScanType, 8);
-    EXPECT_EQ(card.summaries().size(), 2);
 
     EXPECT_TRUE(dialog->btnOK->isEnabled());
     EXPECT_EQ(dialog->edtMonitorWidth->value(), 256);

@@ -135,7 +135,7 @@ TEST_F(SearchCardDialogTest, SearchingAgainWaitsLonger)
         dialog->btnSearchAgain->click();
         ASSERT_TRUE(finished(*dialog));
     }
-    EXPECT_EQ(waits, (QList<int>{60, 120, 180, 180}));
+    EXPECT_EQ(waits, (QList<int>{6 * TimeUnitMs, 12 * TimeUnitMs, 18 * TimeUnitMs, 18 * TimeUnitMs}));
     EXPECT_EQ(dialog->DelaySetting(), 18);
 }
 

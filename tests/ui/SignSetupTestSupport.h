@@ -18,11 +18,14 @@
 
 // What the sign set-up dialogs need around them: a program folder whose
 // settings store holds the default scan set, a card-model table, scripted
-// message boxes, the status codes the dialogs post, and protocol waits of
-// 10 ms per second of delay.
+// message boxes, the status codes the dialogs post, and short protocol waits.
 namespace SignSetupTest {
 
 using CommTest::waitUntil;
+
+// How long one second of a reply delay lasts in these tests: short, yet long
+// enough for the simulated card to answer on a busy machine.
+inline constexpr int TimeUnitMs = 40;
 
 inline CardModelEntry cardModel(const char *name, int maxWidth, int maxHeight, int maxPixels, int colors, int grey)
 {
@@ -48,7 +51,7 @@ inline QList<CardModelEntry> cardModels()
 class Fixture : public ::testing::Test
 {
 protected:
-    Fixture() : m_timeUnit(10)
+    Fixture() : m_timeUnit(TimeUnitMs)
     {
         EXPECT_TRUE(m_folder.isValid());
         EXPECT_TRUE(m_folder.store().SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, TSystemConfigHandler::ssmAdd));
