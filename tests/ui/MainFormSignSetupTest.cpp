@@ -3,14 +3,21 @@
 #include "DlgNetworkSetting.h"
 #include "DlgSearchCard.h"
 #include "EasySpinEdit.h"
+#include "RtfWriter.h"
 #include "dlgMonitorSetting.h"
 #include "main.h"
+#include "uDialogSend.h"
+#include "uProjectTreeNode.h"
+#include "uTextRegionInfo.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uRegionPropertyPanel.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
+#include <QTextDocument>
+#include <QtEndian>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -245,6 +252,57 @@ TEST_F(MainFormSignSetupTest, TheNetworkSetUpStoresTheConnectionAndGoesOnToTheSi
     EXPECT_EQ(connection.NetWorkParameter().Port(), cardPort);
     EXPECT_EQ(currentSign().ControlCardInfo().Model(), QStringLiteral("M8"));
     EXPECT_EQ(form->StatusPanel->text(), QString());
+}
+
+// A new display is set up entirely in the window (size, model, colours, scan
+// set, connection) and its content reaches the card.
+TEST_F(MainFormSignSetupTest, ANewDisplaySetUpInTheWindowIsSentToTheCard)
+{
+    SimulatedCard card;
+    const quint16 cardPort = card.startUdp();
+    form = makeForm();
+    answerNextDialog<TdlgMonitorSetting>([](TdlgMonitorSetting &dialog) {
+        SignSetupTest::choose(dialog.cmbMonitorColorMode, 1);
+        typeInto(dialog.edtMonitorWidth, QStringLiteral("128"));
+        typeInto(dialog.edtMonitorHeight, QStringLiteral("32"));
+        pressOk(dialog);
+    });
+    form->ActionAddMonitor->trigger();
+    ASSERT_EQ(form->Project().count(), 2);
+    ASSERT_EQ(form->CurrentLedFactory(), form->Project().at(1));
+
+    answerNextDialog<TDlgNetworkSetting>([cardPort](TDlgNetworkSetting &dialog) {
+        dialog.optNet->click();
+        dialog.btnChooseTypeNextStep->click();
+        typeInto(dialog.edtNetIp, QStringLiteral("127.0.0.1"));
+        typeInto(dialog.edtNetPort, QString::number(cardPort));
+        dialog.btnTest->click();
+        waitUntil([&] { return dialog.Idle(); });
+        dialog.btnSave->click();
+    });
+    form->ActionNetworkSetting->trigger();
+
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    auto *region = dynamic_cast<TTextRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
+    ASSERT_NE(region, nullptr);
+    QTextDocument text;
+    text.setPlainText(QStringLiteral("Hi"));
+    region->SetRtfText(RtfWriter::writeText(text));
+    bool closed = false;
+    answerNextDialog<TDlgSend>([&closed](TDlgSend &send) {
+        const QPointer<TDlgSend> window(&send);
+        closed = waitUntil([&] { return window.isNull() || !window->isVisible(); }, 30000);
+    });
+    form->ActionSend->trigger();
+
+    EXPECT_TRUE(closed) << "the send window closes after a success";
+    const QByteArray signFile = card.file(QStringLiteral("ALL.SCF"));
+    ASSERT_GE(signFile.size(), 30);
+    EXPECT_EQ(qFromLittleEndian<quint16>(signFile.constData() + 26), 128);
+    EXPECT_EQ(qFromLittleEndian<quint16>(signFile.constData() + 28), 32);
+    EXPECT_EQ(signFile.at(34) & 7, 2) << "two colours";
+    EXPECT_TRUE(card.fileNames().contains(QStringLiteral("ALL.ccf")));
 }
 
 } // namespace

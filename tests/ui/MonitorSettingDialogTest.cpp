@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace SignSetupTest;
@@ -176,6 +177,20 @@ TEST_F(MonitorSettingDialogTest, ANewSignWithoutSizeOrModelStartsAt512By128OnThe
     EXPECT_EQ(dialog.Result().CardModel, QStringLiteral("M8"));
     EXPECT_EQ(dialog.Result().ScanSetIndex, 0);
     EXPECT_EQ(GetCardModelName(dialog.CardModelInfo()), QStringLiteral("M8"));
+}
+
+// The notes of the card model chosen and of the advanced parameters, in the
+// language of the texts; a model without notes shows none.
+TEST_F(MonitorSettingDialogTest, ShowsTheNotesOfTheModelAndOfTheAdvancedParameters)
+{
+    TestSupport::writeFile(configFolder() + QStringLiteral("M8_zh-CN.rtf"), "{\\rtf1\\ansi M8 notes\\par}");
+    TestSupport::writeFile(configFolder() + QStringLiteral("parms_zh-CN.rtf"), "{\\rtf1\\ansi Timing notes\\par}");
+    const auto dialog = open();
+    EXPECT_TRUE(dialog->edtCardParams->toPlainText().contains(QStringLiteral("M8 notes")));
+    EXPECT_TRUE(dialog->edtCardAdvancedParams->toPlainText().contains(QStringLiteral("Timing notes")));
+
+    choose(dialog->cmbCardModel, dialog->cmbCardModel->findText(QStringLiteral("M16")));
+    EXPECT_TRUE(dialog->edtCardParams->toPlainText().isEmpty());
 }
 
 // --- sizes, colours and gamma -----------------------------------------------------
