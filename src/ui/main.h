@@ -15,6 +15,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
+class QtTranslations;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -166,6 +167,7 @@ public:
     QLabel *StatusPanel = nullptr;
     QLabel *LabelRegionPage = nullptr;
     QWidget *PanelRegionPage = nullptr;
+    QMenu *MenuLanguage = nullptr;
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
 
@@ -225,6 +227,8 @@ private:
     void buildPopupMenu();
     void connectPropertyPanel();
     void fillFixedLists();
+    // The notes on the speed lists' first and last entries, in the language shown.
+    void markSpeedLists();
     void buildLanguageMenu();
     bool createSingleInstances(const QString &appFolder);
     void fail(const QString &text, bool error);
@@ -308,6 +312,7 @@ private:
     QDomDocument m_settingsDocument;
     QDomDocument m_languageDocument;
     std::unique_ptr<TLanguageHandler> m_language;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<TSystemConfigHandler> m_settings;
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
     std::unique_ptr<TModelViewFactory> m_viewFactory;

@@ -60,24 +60,33 @@ private:
 };
 
 // The speed list: 1 to 20, the fastest and the slowest marked.
-void fillSpeedList(QComboBox *combo, const QString &fastest, const QString &slowest)
+void fillSpeedList(QComboBox *combo)
 {
     const QSignalBlocker blocker(combo);
     combo->clear();
-    for (int speed = 1; speed <= SpeedCount; ++speed) {
-        QString text = QString::number(speed);
-        if (speed == 1)
-            text += fastest;
-        else if (speed == SpeedCount)
-            text += slowest;
-        combo->addItem(text);
-    }
+    for (int speed = 1; speed <= SpeedCount; ++speed)
+        combo->addItem(QString::number(speed));
     combo->setCurrentIndex(DefaultSpeedItem);
+}
+
+// The marks of the fastest and the slowest speed, in the language shown.
+void markSpeedList(QComboBox *combo, const QString &fastest, const QString &slowest)
+{
+    combo->setItemText(0, QStringLiteral("1") + fastest);
+    combo->setItemText(SpeedCount - 1, QString::number(SpeedCount) + slowest);
 }
 
 } // namespace
 
 // --- client toolbar and fixed lists ----------------------------------------
+
+void TMainForm::markSpeedLists()
+{
+    const QString fastest = classText(QStringLiteral("Messages.MaxSpeedNote"), u("(最快)"));
+    const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
+    for (QComboBox *speeds : {PanelRegionParams->cmbFlashBorderSpeed, PanelRegionParams->cmbSpeed})
+        markSpeedList(speeds, fastest, slowest);
+}
 
 void TMainForm::buildClientToolBar()
 {
@@ -131,10 +140,9 @@ void TMainForm::fillFixedLists()
     TRegionPropertyPanel *panel = PanelRegionParams;
     panel->cmbFlashBorderOneColor->SetBorderKind(1);
     panel->cmbFlashBorderFlashColor->SetBorderKind(2);
-    const QString fastest = classText(QStringLiteral("Messages.MaxSpeedNote"), u("(最快)"));
-    const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
-    fillSpeedList(panel->cmbFlashBorderSpeed, fastest, slowest);
-    fillSpeedList(panel->cmbSpeed, fastest, slowest);
+    fillSpeedList(panel->cmbFlashBorderSpeed);
+    fillSpeedList(panel->cmbSpeed);
+    markSpeedLists();
     const QSignalBlocker blocker(panel->cmbDisplayMode);
     panel->cmbDisplayMode->setCurrentIndex(DefaultDisplayModeItem);
 }
