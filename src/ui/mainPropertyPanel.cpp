@@ -11,6 +11,7 @@
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
 #include "uRegionPropertyPanel.h"
+#include "ZoomIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,20 +95,24 @@ void TMainForm::buildClientToolBar()
     ToolBarClient->setObjectName(QStringLiteral("ToolBarClient"));
     ToolBarClient->setMovable(false);
     ToolBarClient->setIconSize(QSize(20, 20));
-    auto button = [this](const char *name, const QString &hint, QStyle::StandardPixmap icon, auto handler) {
+    auto iconButton = [this](const char *name, const QString &hint, const QIcon &icon, auto handler) {
         auto *toolButton = new QToolButton(ToolBarClient);
         toolButton->setObjectName(QString::fromLatin1(name));
         toolButton->setToolTip(hint);
-        toolButton->setIcon(style()->standardIcon(icon));
+        toolButton->setIcon(icon);
         connect(toolButton, &QToolButton::clicked, this, handler);
         ToolBarClient->addWidget(toolButton);
         return toolButton;
     };
-    button("ToolButtonZoomInit", u("原始大小"), QStyle::SP_BrowserReload, [this] { FFrameMonitor->SetZoom(1); });
-    button("ToolButtonZoomOut", u("缩小"), QStyle::SP_ArrowDown,
-           [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom - 1); });
-    button("ToolButtonZoomIn", u("放大"), QStyle::SP_ArrowUp,
-           [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom + 1); });
+    auto button = [this, iconButton](const char *name, const QString &hint, QStyle::StandardPixmap icon,
+                                     auto handler) {
+        return iconButton(name, hint, style()->standardIcon(icon), handler);
+    };
+    iconButton("ToolButtonZoomInit", u("原始大小"), ZoomIcons::OriginalSize(), [this] { FFrameMonitor->SetZoom(1); });
+    iconButton("ToolButtonZoomOut", u("缩小"), ZoomIcons::ZoomOut(),
+               [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom - 1); });
+    iconButton("ToolButtonZoomIn", u("放大"), ZoomIcons::ZoomIn(),
+               [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom + 1); });
     ToolBarClient->addSeparator();
     m_regionToolButtons = {
         button("ToolButtonRegionLeft", u("左对齐"), QStyle::SP_MediaSeekBackward,

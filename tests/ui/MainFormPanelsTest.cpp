@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <thread>
@@ -363,4 +365,30 @@ TEST_F(MainFormTest, ARegionShowsItsPageAndTheKindsPanels)
     EXPECT_TRUE(panel->GroupBoxDisplayInfo->isVisibleTo(form.get()));
     EXPECT_TRUE(panel->cmbDisplayMode->isVisibleTo(form.get()));
     EXPECT_FALSE(panel->cmbDisplayStyle->isVisibleTo(form.get()));
+}
+
+// --- client toolbar -----------------------------------------------------------
+
+TEST_F(MainFormTest, TheZoomButtonsHaveIconsOfTheirOwn)
+{
+    auto form = makeForm();
+    auto picture = [&](const char *name) {
+        const auto *button = form->ToolBarClient->findChild<QToolButton *>(QString::fromLatin1(name));
+        return button ? button->icon().pixmap(20).toImage() : QImage();
+    };
+    const char *zoom[] = {"ToolButtonZoomInit", "ToolButtonZoomOut", "ToolButtonZoomIn"};
+    const char *others[] = {"ToolButtonRegionLeft", "ToolButtonRegionRight", "ToolButtonRegionTop",
+                            "ToolButtonRegionBottom", "ToolButtonLastRegionPage", "ToolButtonNextRegionPage"};
+    for (const char *name : zoom) {
+        const QImage own = picture(name);
+        ASSERT_FALSE(own.isNull()) << name;
+        for (const char *other : zoom) {
+            if (other != name) {
+                EXPECT_NE(own, picture(other)) << name << " and " << other;
+            }
+        }
+        for (const char *other : others) {
+            EXPECT_NE(own, picture(other)) << name << " and " << other;
+        }
+    }
 }
