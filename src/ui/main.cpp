@@ -477,8 +477,9 @@ void TMainForm::buildCentre()
     StatusBarSystem->setObjectName(QStringLiteral("StatusBarSystem"));
     StatusPanel = new QLabel(StatusBarSystem);
     StatusPanel->setObjectName(QStringLiteral("StatusBarSystemPanel"));
-    StatusPanel->setFixedWidth(300);
-    StatusBarSystem->addWidget(StatusPanel);
+    // At least the one panel's 300 pixels, and the whole bar for a longer text.
+    StatusPanel->setMinimumWidth(300);
+    StatusBarSystem->addWidget(StatusPanel, 1);
     setStatusBar(StatusBarSystem);
 }
 

@@ -10,6 +10,7 @@
 
 class QAction;
 class QActionGroup;
+class QColor;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -287,6 +288,7 @@ private:
     void reportUnknownDisplayMode(TRegionInfo *region);
     void showPreviewReports();
 
+    void showStatusText(const QString &text, const QColor &color);
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
     // are usable while a display is current and does not preview.
