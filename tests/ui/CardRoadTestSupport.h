@@ -11,7 +11,9 @@
 #include "UiServices.h"
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
+#include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
+#include "uTimerRegionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +82,33 @@ struct ProjectRecipe
     QStringList texts{QStringLiteral("AB CD EF GH"), QStringLiteral("12 34 56 78 90")};
     // Applied to the sign before the project is saved (its connection, …).
     std::function<void(TMonitorInfo &)> setUpSign;
+    // A clock, a watch dial, a timer and a temperature, 32 pixels wide each,
+    // side by side from the left edge after the texts.
+    bool timeKinds = false;
 };
+
+// A region of `Kind` at column `x` of a program of `area`, 32 pixels wide and
+// as high as the program.
+template <typename Kind>
+void addRegion(TProgramInfo &program, int x, QSize area)
+{
+    TRegionBaseInfo place;
+    place.SetX(x);
+    place.SetY(0);
+    place.SetWidth(32);
+    place.SetHeight(area.height());
+    program.Regions().add(std::make_unique<Kind>(nullptr, &place, nullptr, area.width(), area.height()));
+}
+
+// A clock, a watch dial, a timer and a temperature side by side from the
+// left edge of a program of `area`.
+inline void addTimeKinds(TProgramInfo &program, QSize area)
+{
+    addRegion<TClockRegionInfo>(program, 0, area);
+    addRegion<TWatchRegionInfo>(program, 32, area);
+    addRegion<TTimingRegionInfo>(program, 64, area);
+    addRegion<TTempretureRegionInfo>(program, 96, area);
+}
 
 // The project written by the project handler and read back: what the main
 // window holds when the user presses Send.
@@ -102,8 +130,8 @@ public:
             recipe.setUpSign(sign);
         TProgramInfo *program =
             display->Programs().add(std::make_unique<TProgramInfo>(nullptr, recipe.width, recipe.height));
-        const int regionWidth = recipe.width / int(recipe.texts.size());
         for (qsizetype i = 0; i < recipe.texts.size(); ++i) {
+            const int regionWidth = recipe.width / int(recipe.texts.size());
             TRegionBaseInfo place;
             place.SetX(recipe.overlapping ? 0 : int(i) * regionWidth);
             place.SetY(0);
@@ -113,6 +141,8 @@ public:
             region->SetRtfText(redTextRtf(recipe.texts.at(i)));
             program->Regions().add(std::move(region));
         }
+        if (recipe.timeKinds)
+            addTimeKinds(*program, QSize(recipe.width, recipe.height));
         built.add(std::move(display));
         const QString fileName = environment.projectFolder() + QStringLiteral("Test.qvp");
         GetProjectHandler().SaveToFile(built, fileName);

@@ -152,6 +152,24 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
     EXPECT_EQ(send.progress, expectedProgress(sizes));
 }
 
+TEST_P(SendEndToEnd, ClocksDialsTimersAndTemperaturesReachTheCard)
+{
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, GetParam());
+    recipe.texts.clear();
+    recipe.timeKinds = true;
+    Project project(environment, recipe);
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    ASSERT_EQ(content.Names().size(), 6);
+    for (qsizetype i = 2; i < content.Names().size(); ++i) {
+        EXPECT_EQ(card.file(content.Names().at(i)), bytesOf(*content.Members().at(std::size_t(i))))
+            << content.Names().at(i).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEnd, testing::Values(Line::Serial, Line::Udp),
                          [](const auto &info) { return std::string(CommTest::lineName(info.param)); });
 

@@ -437,3 +437,18 @@ TEST_F(UsbExport, InChineseTheDefaultScanSetShowsItsName)
     UsbWindow usb(project.display(), {});
     EXPECT_EQ(usb.control<QLabel>("txtMonitorBoardType")->text(), QStringLiteral("标准扫描，单基色"));
 }
+
+TEST_F(UsbExport, ClocksDialsTimersAndTemperaturesAreExported)
+{
+    ProjectRecipe recipe;
+    recipe.texts.clear();
+    recipe.timeKinds = true;
+    Project project(environment, recipe);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), Success);
+
+    RCFBinaryFile content(project.display(), BuildSettings::BothWordOrders);
+    EXPECT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf", "p0_r2.acf", "p0_r3.acf"}));
+    EXPECT_EQ(readFile(onDrive("ALL.rcf")), bytesOf(*content.MakeBuffer()));
+}
