@@ -33,6 +33,12 @@ int int32(const QByteArray &bytes, int offset)
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
 }
 
+// The failure prompt: the failure, then on its own line why.
+QString failedBecause(const QString &reason)
+{
+    return WriteFailed + QLatin1Char('\n') + reason;
+}
+
 RemovableDrive fatDrive(const QString &mountPoint, const QString &fileSystem = QStringLiteral("vfat"))
 {
     return {mountPoint, QStringLiteral("/dev/sdz1"), fileSystem, mountPoint + QStringLiteral(" (sdz1)")};
@@ -244,7 +250,10 @@ TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
     usb.control<QCheckBox>("chkAlertLight")->setChecked(c.brightnessPending);
     ASSERT_TRUE(usb.exportFiles());
 
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    // The file that failed, and the system's words for why.
+    const QString failedFile = QDir::toNativeSeparators(onDrive(QString::fromLatin1(c.blocked))) + QStringLiteral(": ");
+    EXPECT_TRUE(usb.prompt().startsWith(failedBecause(failedFile))) << usb.prompt().toStdString();
+    EXPECT_GT(usb.prompt().size(), failedBecause(failedFile).size());
     EXPECT_TRUE(usb.showsFailure());
     EXPECT_EQ(filesOnDrive(), c.writtenAfter);
     EXPECT_EQ(usb.control<QCheckBox>("chkAlertLight")->isChecked(), c.brightnessPending) << "nothing was applied";
@@ -269,7 +278,8 @@ TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
     Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(QStringLiteral("/proc/self"))});
     ASSERT_TRUE(usb.exportFiles());
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_TRUE(usb.prompt().startsWith(failedBecause(QStringLiteral("/proc/self/ALL.scf: "))))
+        << usb.prompt().toStdString();
     EXPECT_TRUE(usb.showsFailure());
 }
 
@@ -333,13 +343,16 @@ TEST_F(UsbExport, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
     EXPECT_FALSE(usb.window.isVisible());
 }
 
-TEST_F(UsbExport, AFailingBuildEndsWithAFailureAndAUsableWindow)
+TEST_F(UsbExport, AFailingBuildEndsWithItsReasonAndAUsableWindow)
 {
     Project project(environment, ProjectRecipe{});
     project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
+    const QString reason = TestSupport::errorOf(
+        [&] { RCFBinaryFile(project.display(), BuildSettings::BothWordOrders).MakeBuffer(); });
+    ASSERT_FALSE(reason.isEmpty());
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     ASSERT_TRUE(usb.exportFiles());
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_EQ(usb.prompt(), failedBecause(reason));
     EXPECT_TRUE(usb.showsFailure());
     EXPECT_TRUE(filesOnDrive().isEmpty());
     EXPECT_TRUE(usb.control<QPushButton>("btnExport")->isEnabled());
@@ -402,6 +415,27 @@ TEST_F(UsbExport, InEnglish)
     usb.control<QPushButton>("btnLoadUsbDrivers")->click();
     ASSERT_TRUE(usb.exportFiles());
     EXPECT_EQ(usb.prompt(), QStringLiteral("The files were exported to the USB disk."));
+}
+
+TEST_F(UsbExport, InEnglishAFailureSaysWhy)
+{
+    ScopedEnglish english;
+    Project project(environment, ProjectRecipe{});
+    project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
+    const QString reason = TestSupport::errorOf(
+        [&] { RCFBinaryFile(project.display(), BuildSettings::BothWordOrders).MakeBuffer(); });
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), QStringLiteral("Exporting to the USB disk failed.\n") + reason);
+}
+
+TEST_F(UsbExport, InChineseTheDefaultScanSetShowsItsName)
+{
+    TestSupport::ScopedShippedLanguage chinese(2052);
+    ASSERT_TRUE(chinese.loaded());
+    Project project(environment, ProjectRecipe{});
+    UsbWindow usb(project.display(), {});
+    EXPECT_EQ(usb.control<QLabel>("txtMonitorBoardType")->text(), QStringLiteral("标准扫描，单基色"));
 }
 
 TEST_F(UsbExport, ClocksDialsTimersAndTemperaturesAreExported)
