@@ -16,6 +16,7 @@
 #include "uLedFactory.h"
 #include "uModelViewFactory.h"
 #include "uMonitorInfo.h"
+#include "uPictureRegionInfo.h"
 #include "uProgramInfo.h"
 #include "uProjectHandler.h"
 #include "uProjectTreeNode.h"
@@ -982,6 +983,11 @@ void TMainForm::connectRegion(TRegionInfo *region)
             ShowPageInfo(changed);
     };
     region->OnUnknownDisplayMode = [this](TRegionInfo *refused) { reportUnknownDisplayMode(refused); };
+    if (auto *pictures = dynamic_cast<TPictureRegionInfo *>(region)) {
+        pictures->OnMissingFile = [this](TPictureRegionInfo *reporter, const QString &fileName) {
+            reportMissingFile(reporter, fileName);
+        };
+    }
     region->OnSelectNode = [this](ITreeNode *node) {
         if (auto *treeNode = dynamic_cast<TProgramTreeNode *>(node)) {
             showProjectTree();
@@ -1852,6 +1858,15 @@ void TMainForm::reportUnknownDisplayMode(TRegionInfo *region)
     m_previewReports.append(formatClassText(QStringLiteral("Messages.UnknownDisplayMode"),
                                             u("区域“%s”的显示方式%d无法识别，预览时不播放该区域。"),
                                             {region->GetName(), region->DisplayInfo().GetDisplayMode()}));
+}
+
+void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
+{
+    QPalette palette = StatusPanel->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    StatusPanel->setPalette(palette);
+    StatusPanel->setText(formatClassText(QStringLiteral("Messages.MissingItemFile"), u("区域“%s”的文件“%s”不存在。"),
+                                         {region->GetName(), fileName}));
 }
 
 void TMainForm::showPreviewReports()
