@@ -85,7 +85,7 @@ struct ProjectRecipe
     std::function<void(TMonitorInfo &)> setUpSign;
     // Adds regions of other kinds to the program, whose files go into the
     // project folder given.
-    std::function<void(TProgramInfo &, const QString &projectFolder)> addRegions;
+    std::function<void(TProgramInfo &, const QString &projectFolder)> addRegions = nullptr;
 };
 
 // The shipped picture library as the one the program loads while it lives.
