@@ -417,6 +417,10 @@ TRegionInfo::TRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode
     }
     if (m_canvas) {
         m_canvas->setBounds(GetX(), GetY(), GetWidth(), GetHeight());
+        // The resize callback is connected only at the end, so the content
+        // takes the region's size here: a new region draws at once as the
+        // same region read from a file does.
+        m_canvas->UpdateBitmapSizes();
         m_canvas->setVisible(true);
     }
 

@@ -14,7 +14,9 @@
 #include "uPictureRegionInfo.h"
 #include "uProjectHandler.h"
 #include "uResourceHelper.h"
+#include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
+#include "uTimerRegionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,9 @@ struct ProjectRecipe
     // Adds regions of other kinds to the program, whose files go into the
     // project folder given.
     std::function<void(TProgramInfo &, const QString &projectFolder)> addRegions = nullptr;
+    // A clock, a watch dial, a timer and a temperature, 32 pixels wide each,
+    // side by side from the left edge after the texts.
+    bool timeKinds = false;
 };
 
 // The shipped picture library as the one the program loads while it lives.
@@ -128,6 +133,29 @@ inline void addEveryItemKind(TProgramInfo &program, const QString &projectFolder
     program.Regions().add(std::move(region));
 }
 
+// A region of `Kind` at column `x` of a program of `area`, 32 pixels wide and
+// as high as the program.
+template <typename Kind>
+void addRegion(TProgramInfo &program, int x, QSize area)
+{
+    TRegionBaseInfo place;
+    place.SetX(x);
+    place.SetY(0);
+    place.SetWidth(32);
+    place.SetHeight(area.height());
+    program.Regions().add(std::make_unique<Kind>(nullptr, &place, nullptr, area.width(), area.height()));
+}
+
+// A clock, a watch dial, a timer and a temperature side by side from the
+// left edge of a program of `area`.
+inline void addTimeKinds(TProgramInfo &program, QSize area)
+{
+    addRegion<TClockRegionInfo>(program, 0, area);
+    addRegion<TWatchRegionInfo>(program, 32, area);
+    addRegion<TTimingRegionInfo>(program, 64, area);
+    addRegion<TTempretureRegionInfo>(program, 96, area);
+}
+
 // The project written by the project handler and read back: what the main
 // window holds when the user presses Send.
 class Project
@@ -148,8 +176,8 @@ public:
             recipe.setUpSign(sign);
         TProgramInfo *program =
             display->Programs().add(std::make_unique<TProgramInfo>(nullptr, recipe.width, recipe.height));
-        const int regionWidth = recipe.texts.isEmpty() ? 0 : recipe.width / int(recipe.texts.size());
         for (qsizetype i = 0; i < recipe.texts.size(); ++i) {
+            const int regionWidth = recipe.width / int(recipe.texts.size());
             TRegionBaseInfo place;
             place.SetX(recipe.overlapping ? 0 : int(i) * regionWidth);
             place.SetY(0);
@@ -159,6 +187,8 @@ public:
             region->SetRtfText(redTextRtf(recipe.texts.at(i)));
             program->Regions().add(std::move(region));
         }
+        if (recipe.timeKinds)
+            addTimeKinds(*program, QSize(recipe.width, recipe.height));
         if (recipe.addRegions)
             recipe.addRegions(*program, environment.projectFolder());
         built.add(std::move(display));

@@ -152,24 +152,30 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
     EXPECT_EQ(send.progress, expectedProgress(sizes));
 }
 
-namespace {
-
-class SendPictures : public testing::Test
+TEST_P(SendEndToEnd, ClocksDialsTimersAndTemperaturesReachTheCard)
 {
-protected:
-    Environment environment;
-    SimulatedCard card;
-    ScopedTimeUnit timeUnit{200};
-};
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, GetParam());
+    recipe.texts.clear();
+    recipe.timeKinds = true;
+    Project project(environment, recipe);
 
-} // namespace
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    ASSERT_EQ(content.Names().size(), 6);
+    for (qsizetype i = 2; i < content.Names().size(); ++i) {
+        EXPECT_EQ(card.file(content.Names().at(i)), bytesOf(*content.Members().at(std::size_t(i))))
+            << content.Names().at(i).toStdString();
+    }
+}
 
-TEST_F(SendPictures, ARegionOfEveryItemKindReachesTheCardAsBuilt)
+TEST_P(SendEndToEnd, APictureRegionOfEveryItemKindReachesTheCardAsBuilt)
 {
     TestSupport::expectPinnedFontAvailable();
     const ScopedPictureLibrary library;
     ProjectRecipe recipe;
-    recipe.setUpSign = connectTo(card, Line::Udp);
+    recipe.setUpSign = connectTo(card, GetParam());
     recipe.texts = {};
     recipe.addRegions = addEveryItemKind;
     Project project(environment, recipe);

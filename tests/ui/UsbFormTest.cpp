@@ -434,3 +434,18 @@ TEST_F(UsbExport, InEnglish)
     ASSERT_TRUE(usb.exportFiles());
     EXPECT_EQ(usb.prompt(), QStringLiteral("The files were exported to the USB disk."));
 }
+
+TEST_F(UsbExport, ClocksDialsTimersAndTemperaturesAreExported)
+{
+    ProjectRecipe recipe;
+    recipe.texts.clear();
+    recipe.timeKinds = true;
+    Project project(environment, recipe);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), Success);
+
+    RCFBinaryFile content(project.display(), BuildSettings::BothWordOrders);
+    EXPECT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf", "p0_r2.acf", "p0_r3.acf"}));
+    EXPECT_EQ(readFile(onDrive("ALL.rcf")), bytesOf(*content.MakeBuffer()));
+}
