@@ -286,6 +286,8 @@ private:
     // A region of the preview whose display mode names no entry effect; the
     // reports of one moment are shown together, once the preview has started.
     void reportUnknownDisplayMode(TRegionInfo *region);
+    // On the status bar: a file that an item of the region shows is missing.
+    void reportMissingFile(TRegionInfo *region, const QString &fileName);
     void showPreviewReports();
 
     void showStatusText(const QString &text, const QColor &color);

@@ -202,6 +202,15 @@ void TMainForm::reportUnknownDisplayMode(TRegionInfo *region)
                                             {region->GetName(), region->DisplayInfo().GetDisplayMode()}));
 }
 
+void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
+{
+    QPalette palette = StatusPanel->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    StatusPanel->setPalette(palette);
+    StatusPanel->setText(formatClassText(QStringLiteral("Messages.MissingItemFile"), u("区域“%s”的文件“%s”不存在。"),
+                                         {region->GetName(), fileName}));
+}
+
 void TMainForm::showPreviewReports()
 {
     const QString text = m_previewReports.join(QLatin1Char('\n'));

@@ -170,6 +170,26 @@ TEST_P(SendEndToEnd, ClocksDialsTimersAndTemperaturesReachTheCard)
     }
 }
 
+TEST_P(SendEndToEnd, APictureRegionOfEveryItemKindReachesTheCardAsBuilt)
+{
+    TestSupport::expectPinnedFontAvailable();
+    const ScopedPictureLibrary library;
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, GetParam());
+    recipe.texts = {};
+    recipe.addRegions = addEveryItemKind;
+    Project project(environment, recipe);
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
+
+    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf"}));
+    for (qsizetype i = 0; i < content.Names().size(); ++i)
+        EXPECT_EQ(card.file(content.Names().at(i)), bytesOf(*content.Members().at(std::size_t(i))))
+            << content.Names().at(i).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEnd, testing::Values(Line::Serial, Line::Udp),
                          [](const auto &info) { return std::string(CommTest::lineName(info.param)); });
 

@@ -4,6 +4,7 @@
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
 #include "UsbForm.h"
+#include "uImageMaker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,6 +165,36 @@ TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
         }
     }
     EXPECT_GT(swappedWords, 0) << "the texts' words tell the orders apart";
+}
+
+// Every item kind becomes pages of the region file, and the same display
+// exported again gives the same bytes.
+TEST_F(UsbExport, APictureRegionOfEveryItemKindIsExportedAlikeEveryTime)
+{
+    const ScopedPictureLibrary library;
+    ProjectRecipe recipe;
+    recipe.texts = {};
+    recipe.addRegions = addEveryItemKind;
+    Project project(environment, recipe);
+    QByteArray exported[2];
+    for (QByteArray &container : exported) {
+        QTemporaryDir target;
+        UsbWindow usb(project.display(), {fatDrive(target.path())});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(usb.prompt(), Success);
+        container = readFile(QDir(target.path()).filePath(QStringLiteral("ALL.rcf")));
+    }
+    EXPECT_EQ(exported[0], exported[1]);
+
+    const QList<Member> members = membersOf(exported[0]);
+    ASSERT_EQ(members.size(), 3);
+    EXPECT_EQ(members[2].name, QStringLiteral("p0_r0.acf"));
+    QByteArray fire;
+    ASSERT_EQ(ResourceHelper::LoadLibraryPicture(9, 4, fire), 1);
+    const int fireFrames = ImageMaker::GetFrameCount(PictureSource::FromData(fire, QStringLiteral("Fire_9_4")));
+    // One page of text, the picture, three GIF frames and the library
+    // picture's frames; the page count follows the region file's rectangle.
+    EXPECT_EQ(word(exported[0], members[2].begin + 32), 1 + 1 + 3 + fireFrames);
 }
 
 TEST_F(UsbExport, APendingSettingAddsTheDeviceControlFileAndClearsItsCheckBox)
