@@ -129,8 +129,9 @@ void TdlgMonitorSetting::buildControls()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(buildMainArea());
     auto *advancedRow = new QHBoxLayout;
-    btnAdvanced = Named(new QPushButton(this), "btnAdvanced");
-    btnAdvanced->setFixedWidth(btnAdvanced->fontMetrics().horizontalAdvance(QStringLiteral("︾")) + 24);
+    // A tool button: as small as its arrow, where a push button would take
+    // the style's width for a word.
+    btnAdvanced = Named(new QToolButton(this), "btnAdvanced");
     LabelAdvanced = Named(new QLabel(this), "LabelAdvanced");
     advancedRow->addWidget(btnAdvanced);
     advancedRow->addWidget(LabelAdvanced, 1);

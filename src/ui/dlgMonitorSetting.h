@@ -94,7 +94,7 @@ public:
     QLabel *LabelGammaReviseValue = nullptr;
     TEasySpinFloatEdit *edtGammaReviseValue = nullptr;
     QTextEdit *edtCardAdvancedParams = nullptr;
-    QPushButton *btnAdvanced = nullptr;
+    QToolButton *btnAdvanced = nullptr;
     QLabel *LabelAdvanced = nullptr;
     QWidget *PanelButtons = nullptr;
     QPushButton *btnReadParams = nullptr;

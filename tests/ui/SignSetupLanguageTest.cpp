@@ -4,6 +4,7 @@
 #include "DlgScanSet.h"
 #include "DlgSearchCard.h"
 #include "ShippedLanguage.h"
+#include "WidgetTextFit.h"
 #include "dlgMonitorSetting.h"
 #include "uMonitorInfo.h"
 
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
 
 using namespace SignSetupTest;
 
@@ -83,5 +87,95 @@ TEST_F(SignSetupLanguageTest, TheWindowsHaveNoChineseLeftInEnglish)
     TDlgSearchCard searchDialog;
     EXPECT_EQ(chineseTexts(searchDialog), QStringList());
 }
+
+using WidgetTextFit::ExpectTextsFit;
+using WidgetTextFit::Language;
+
+// The four windows in each shipped language, in the states that show their
+// longest texts: no text is cut off by its control.
+class SignSetupTextsFit : public Fixture, public testing::WithParamInterface<Language>
+{
+protected:
+    SignSetupTextsFit() : language(GetParam().systemLanguageId)
+    {
+        sign.ControlCardInfo().SetModel(QStringLiteral("M16"));
+        sign.SetScanSetIndex(0);
+    }
+
+    QString text(const char *section, const char *key, const char *defaultText) const
+    {
+        return language.handler().GetClassText(QString::fromLatin1(section), QString::fromLatin1(key),
+                                               QString::fromUtf8(defaultText));
+    }
+
+    TestSupport::ScopedShippedLanguage language;
+    TMonitorInfo sign;
+};
+
+TEST_P(SignSetupTextsFit, SignParameters)
+{
+    ASSERT_TRUE(language.loaded());
+    TdlgMonitorSetting dialog(nullptr, true);
+    dialog.Set(sign);
+    dialog.show();
+    ExpectTextsFit(dialog, "advanced parameters hidden");
+    dialog.btnAdvanced->click();
+    ExpectTextsFit(dialog, "advanced parameters shown");
+}
+
+TEST_P(SignSetupTextsFit, ScanSet)
+{
+    ASSERT_TRUE(language.loaded());
+    TDlgScanSet dialog(nullptr, -1);
+    dialog.show();
+    ExpectTextsFit(dialog, "a new set");
+}
+
+TEST_P(SignSetupTextsFit, NetworkSetUp)
+{
+    ASSERT_TRUE(language.loaded());
+    TDlgNetworkSetting dialog;
+    dialog.Set(sign);
+    dialog.show();
+    ExpectTextsFit(dialog, "choosing the connection");
+    for (QRadioButton *kind : {dialog.optSerialPort, dialog.optNet, dialog.optGprs}) {
+        kind->click();
+        dialog.btnChooseTypeNextStep->click();
+        ExpectTextsFit(dialog, kind->objectName().toLatin1().constData());
+        dialog.NotebookNetworks->setCurrentIndex(TDlgNetworkSetting::ChooseTypePage);
+    }
+    dialog.NotebookNetworks->setCurrentIndex(TDlgNetworkSetting::TestResultPage);
+    dialog.LabelTestResult->setText(
+        text("TDlgNetworkSetting", "Messages.LabelTestResult.Fail.Caption", "通讯测试失败！"));
+    dialog.LabelTestResult_Type->setText(language.handler().GetProtocolName(int(TProtocolType::DirectUdp)));
+    dialog.LabelTestResult_Port->setText(QStringLiteral("ttyUSB0"));
+    dialog.LabelTestResult_Card->setText(text("TDlgNetworkSetting", "Messages.UnknownCard", "未知"));
+    dialog.LabelTestResultReason->setText(QStringLiteral("Cannot open serial port ttyUSB0: Permission denied"));
+    dialog.LabelTestResultReason->show();
+    ExpectTextsFit(dialog, "a failed test");
+}
+
+TEST_P(SignSetupTextsFit, CardSearch)
+{
+    ASSERT_TRUE(language.loaded());
+    const ScopedSerialPorts none({});
+    TDlgSearchCard dialog;
+    dialog.Set(&sign);
+    dialog.show();
+    ExpectTextsFit(dialog, "searching");
+    dialog.txtType->setText(language.handler().GetProtocolName(int(TProtocolType::SerialPort)));
+    dialog.txtPort->setText(QStringLiteral("ttyUSB0"));
+    dialog.txtCardType->setText(QStringLiteral("M16"));
+    dialog.NotebookSearchCard->setCurrentWidget(dialog.successPage);
+    ExpectTextsFit(dialog, "found");
+    dialog.LabelPortErrors->setText(QStringLiteral("Cannot open serial port ttyS0: Permission denied"));
+    dialog.LabelPortErrors->show();
+    dialog.NotebookSearchCard->setCurrentWidget(dialog.failPage);
+    ExpectTextsFit(dialog, "not found");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SignSetupTextsFit,
+                         testing::Values(WidgetTextFit::English, WidgetTextFit::Chinese),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
