@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace GlyphMatrixTest;
@@ -417,4 +418,70 @@ TEST_F(DynamicMatricesTest, MakersBuildOnSeveralThreadsAsOneAfterAnother)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(concurrent, sequential);
+}
+
+namespace {
+
+// A script set by hand: one element left of its area, one step of two frames.
+class HandScript : public DynamicEffect
+{
+public:
+    HandScript()
+    {
+        FrameCount = 3;
+        Frames = {TLedBitmap(4, 2, TLedBitmap::Format::Argb32)};
+        Elements = {ScriptElement{-5, 3, ScriptLocus::NoIcon, {ScriptLocus::move({1, -1}, 2)}}};
+    }
+    void MakeBinary() override {}
+};
+
+} // namespace
+
+TEST(DynamicBinaryMatrixInfo, TheScriptInTheCardsRecords)
+{
+    DynamicBinaryMatrixInfo info;
+    HandScript script;
+    script.Elements.first().Loci.append(ScriptLocus::switchTo(0, {-128, 127}));
+    info.SetScript(script);
+    EXPECT_EQ(info.FrameCount, 3);
+    ASSERT_EQ(info.Icons.size(), 1);
+    EXPECT_EQ(QSize(info.Icons.at(0).Width, info.Icons.at(0).Height), QSize(4, 2));
+    ASSERT_EQ(info.Elements.size(), 1);
+    const ELEMENTPARADCB &element = info.Elements.at(0);
+    EXPECT_EQ(QList<int>({element.LocusCount, element.X, element.Y, element.Icon}), QList<int>({2, 0xFFFB, 3, 0xFFFF}));
+    const LOCUSPARADCB &move = info.Loci.at(0).at(0);
+    EXPECT_EQ(QList<int>({move.Icon, move.StepX, move.StepY, move.IconSwitch, move.RepeatCount}),
+              QList<int>({0, 1, -1, 0, 2}));
+    const LOCUSPARADCB &jump = info.Loci.at(0).at(1);
+    EXPECT_EQ(QList<int>({jump.Icon, jump.StepX, jump.StepY, jump.IconSwitch}), QList<int>({0, -128, 127, 1}));
+}
+
+TEST(DynamicBinaryMatrixInfo, AValueThatDoesNotFitItsFieldFailsTheBuild)
+{
+    const auto outOfRange = [](const char *field, qlonglong value, qlonglong low, qlonglong high) {
+        return QStringLiteral("控制卡数据项 %1 的值 %2 超出允许范围 %3 到 %4。")
+            .arg(QLatin1String(field))
+            .arg(value)
+            .arg(low)
+            .arg(high);
+    };
+    const struct
+    {
+        QString message;
+        std::function<void(HandScript &)> change;
+    } cases[] = {
+        {outOfRange("FrameCount", 65536, 0, 65535), [](HandScript &s) { s.FrameCount = 65536; }},
+        {outOfRange("Icons", 65536, 0, 65535), [](HandScript &s) { s.Frames.resize(65536); }},
+        {outOfRange("Elements", 65536, 0, 65535), [](HandScript &s) { s.Elements.resize(65536); }},
+        {outOfRange("LocusCount", 65536, 0, 65535), [](HandScript &s) { s.Elements[0].Loci.resize(65536); }},
+        {outOfRange("X", -32769, -32768, 32767), [](HandScript &s) { s.Elements[0].X = -32769; }},
+        {outOfRange("Y", 32768, -32768, 32767), [](HandScript &s) { s.Elements[0].Y = 32768; }},
+        {outOfRange("RepeatCount", 65536, 0, 65535), [](HandScript &s) { s.Elements[0].Loci[0].RepeatCount = 65536; }},
+    };
+    for (const auto &c : cases) {
+        HandScript script;
+        c.change(script);
+        DynamicBinaryMatrixInfo info;
+        EXPECT_EQ(errorOf([&] { info.SetScript(script); }), c.message);
+    }
 }
