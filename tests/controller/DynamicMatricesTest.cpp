@@ -243,6 +243,53 @@ TEST_F(DynamicMatricesTest, LineBackgroundsByteForByte)
     }
 }
 
+// Block on the 64 × 32 sign: two tiles of 32, the blank icon for step 0,
+// then squares with corners at 16 ± s for s = 1 … 12 (12 reaches 24, three
+// quarters of the tile), shown one a frame without moving.
+TEST_F(DynamicMatricesTest, BlockBackgroundByteForByte)
+{
+    constexpr int Steps = 13;
+    constexpr int Icons = Steps;
+    const int elementTable = Header + 18;
+    const int iconTable = elementTable + 2 * 12;
+    const int lociAt = iconTable + 8 * Icons;
+    const int blankWordsAt = lociAt + 2 * 8 * (Steps - 1);
+    const int squareWordsAt = blankWordsAt + 2 * 8;
+    const int squareBytes = 2 * 2 * 32; // two words a row
+    const int size = squareWordsAt + (Icons - 1) * squareBytes;
+
+    GoldenRecord golden(size);
+    putCardFileHeader(golden, "BCF", std::uint32_t(size));
+    golden.u16(12, Steps).u16(14, 2).u16(16, Icons).u8(18, 7).i32(20, elementTable).i32(24, iconTable);
+    for (int e = 0; e < 2; ++e) {
+        const int at = elementTable + 12 * e;
+        const int loci = lociAt + 8 * (Steps - 1) * e;
+        golden.i32(at, loci).u16(at + 4, Steps - 1).u16(at + 6, std::uint16_t(32 * e)).u16(at + 10, 0);
+        for (int s = 1; s < Steps; ++s)
+            putLocus(golden, loci + 8 * (s - 1), locus(std::uint16_t(s), 0, 0, 0));
+    }
+    golden.i32(iconTable, blankWordsAt).u16(iconTable + 4, 8).u16(iconTable + 6, 8);
+    for (int s = 1; s < Steps; ++s) {
+        const int words = squareWordsAt + (s - 1) * squareBytes;
+        golden.i32(iconTable + 8 * s, words).u16(iconTable + 8 * s + 4, 32).u16(iconTable + 8 * s + 6, 32);
+        // The file holds each row's pixels as a bit stream, first pixel highest.
+        const auto lit = [&](int x, int y) {
+            const int low = 16 - s;
+            const int high = 16 + s;
+            const bool edgeRow = (y == low || y == high) && x >= low && x <= high;
+            const bool edgeColumn = (x == low || x == high) && y >= low && y <= high;
+            return edgeRow || edgeColumn;
+        };
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (lit(x, y)) {
+                    const int at = words + 4 * y + x / 8;
+                    golden.u8(at, std::uint8_t(std::uint8_t(golden.bytes().at(at)) | 0x80 >> (x % 8)));
+                }
+    }
+    EXPECT_EQ(backgroundFile(Type::Block), golden.bytes());
+}
+
 TEST_F(DynamicMatricesTest, ABackgroundWithNothingToDrawIsAnEmptyScript)
 {
     for (const auto &[width, height, type] :
