@@ -185,6 +185,15 @@ TEST(BCFBinaryFile, WithoutElementsBothTablesFollowTheFixedPart)
     EXPECT_EQ(in.i32(24), 28);
     EXPECT_EQ(in.i32(28), 36) << "the icon's words";
 
+    // In a flash-text region file both tables follow its 34-byte fixed part.
+    info->Border = InitBorderPara(0, 0, false, 1, 5);
+    info->DataSize = info->computeDataSize();
+    const QByteArray flashFile = fileOf<DynamicTextACFBinaryFile>(*info);
+    const CardScript::Reader flash(flashFile);
+    EXPECT_EQ(flash.i32(36), 44);
+    EXPECT_EQ(flash.i32(40), 44);
+    EXPECT_EQ(flash.i32(44), 52) << "the icon's words";
+
     EXPECT_EQ(errorOf([] { BCFBinaryFile(nullptr); }), QStringLiteral("动态背景二进制模型参数没有设置"));
 }
 
