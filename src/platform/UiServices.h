@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -27,6 +28,13 @@ public:
                                          const QString &filter) = 0;
     virtual QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                                     const QString &filter) = 0;
+    // A line the user types in an input box that starts with `text`; none
+    // when the user cancels. Without a window to ask in, the answer is none.
+    virtual std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
+                                           const QString &text)
+    {
+        return std::nullopt;
+    }
 
     static UiServices &instance();
     // Installs `services` and returns the one that was installed before.

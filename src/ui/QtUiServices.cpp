@@ -1,6 +1,7 @@
 #include "QtUiServices.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -59,6 +60,14 @@ QString QtUiServices::getSaveFileName(QObject *owner, const QString &caption, co
 {
     // QFileDialog asks before overwriting an existing file.
     return QFileDialog::getSaveFileName(ownerWidget(owner), caption, directory, filter);
+}
+
+std::optional<QString> QtUiServices::getText(QObject *owner, const QString &caption, const QString &prompt,
+                                             const QString &text)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(ownerWidget(owner), caption, prompt, QLineEdit::Normal, text, &accepted);
+    return accepted ? std::optional<QString>(answer) : std::nullopt;
 }
 
 void QtUiServices::installForApplication()

@@ -16,6 +16,8 @@ public:
                                  const QString &filter) override;
     QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                             const QString &filter) override;
+    std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
+                                   const QString &text) override;
 
     // Installs a QtUiServices as the process-wide services.
     static void installForApplication();

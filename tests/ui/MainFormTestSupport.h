@@ -42,6 +42,11 @@ public:
     {
         return saveFileName;
     }
+    std::optional<QString> getText(QObject *, const QString &, const QString &prompt, const QString &) override
+    {
+        prompts.append(prompt);
+        return texts.isEmpty() ? std::nullopt : texts.takeFirst();
+    }
 
     QList<Message> messages;
     QStringList questions;
@@ -49,6 +54,9 @@ public:
     QList<Answer> answers;
     QString openFileName;
     QString saveFileName;
+    QStringList prompts;
+    // Answers to the input boxes in order; cancel once they run out.
+    QList<std::optional<QString>> texts;
 };
 
 // A card model that allows everything within generous limits.

@@ -1,0 +1,123 @@
+#include "DlgColonyAddDevice.h"
+
+#include "LanguageTranslator.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class Control>
+Control *named(Control *control, const char *name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+} // namespace
+
+TDlgColonyAddDevice::TDlgColonyAddDevice(QWidget *parent, SerialNumberOf serialNumberOf)
+    : QDialog(parent), m_serialNumberOf(std::move(serialNumberOf))
+{
+    setObjectName(QStringLiteral("DlgColonyAddDevice"));
+    setWindowTitle(QStringLiteral("终端编辑"));
+    LabelDeviceId = named(new QLabel(QStringLiteral("终端ID"), this), "LabelDeviceId");
+    edtDeviceId = named(new QLineEdit(this), "edtDeviceId");
+    // Typing takes decimal digits only.
+    edtDeviceId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtDeviceId));
+    LabelScreenName = named(new QLabel(QStringLiteral("屏幕"), this), "LabelScreenName");
+    cmbScreenName = named(new QComboBox(this), "cmbScreenName");
+    LabelGroupName = named(new QLabel(QStringLiteral("组别"), this), "LabelGroupName");
+    cmbGroupName = named(new QComboBox(this), "cmbGroupName");
+    btnOK = named(new QPushButton(QStringLiteral("确定(&O)"), this), "btnOK");
+    btnCancel = named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
+    btnOK->setDefault(true);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(LabelDeviceId, 0, 0);
+    fields->addWidget(edtDeviceId, 0, 1);
+    fields->addWidget(LabelScreenName, 1, 0);
+    fields->addWidget(cmbScreenName, 1, 1);
+    fields->addWidget(LabelGroupName, 2, 0);
+    fields->addWidget(cmbGroupName, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmbScreenName, &QComboBox::currentIndexChanged, this, &TDlgColonyAddDevice::cmbScreenNameChange);
+
+    TLanguageTranslator().TranslateForm(this);
+}
+
+void TDlgColonyAddDevice::SetForNewCard(const QStringList &screens, const QStringList &groups, int groupIndex)
+{
+    cmbScreenName->clear();
+    cmbScreenName->addItems(screens);
+    cmbGroupName->clear();
+    cmbGroupName->addItems(groups);
+    cmbGroupName->setCurrentIndex(groupIndex);
+}
+
+void TDlgColonyAddDevice::SetForCard(const QString &id, const QString &screen, const QStringList &groups,
+                                     int groupIndex)
+{
+    edtDeviceId->setText(id);
+    edtDeviceId->setEnabled(false);
+    cmbScreenName->clear();
+    cmbScreenName->addItem(screen);
+    cmbScreenName->setEnabled(false);
+    cmbGroupName->clear();
+    cmbGroupName->addItems(groups);
+    cmbGroupName->setCurrentIndex(groupIndex);
+}
+
+QString TDlgColonyAddDevice::DeviceId() const
+{
+    return edtDeviceId->text().trimmed();
+}
+
+QString TDlgColonyAddDevice::ScreenName() const
+{
+    return cmbScreenName->currentText();
+}
+
+int TDlgColonyAddDevice::GroupIndex() const
+{
+    return cmbGroupName->currentIndex();
+}
+
+void TDlgColonyAddDevice::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (edtDeviceId->isEnabled())
+        edtDeviceId->setFocus();
+    cmbScreenNameChange();
+}
+
+// A new card takes the serial number its display read from the card, unless
+// an id was typed already.
+void TDlgColonyAddDevice::cmbScreenNameChange()
+{
+    if (!cmbScreenName->isEnabled() || !edtDeviceId->text().isEmpty() || !m_serialNumberOf)
+        return;
+    edtDeviceId->setText(m_serialNumberOf(cmbScreenName->currentText()));
+}
+
+void TDlgColonyAddDevice::done(int result)
+{
+    if (result == QDialog::Accepted && (DeviceId().isEmpty() || cmbScreenName->currentIndex() < 0))
+        return;
+    QDialog::done(result);
+}
