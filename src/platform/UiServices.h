@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -7,7 +8,7 @@
 
 class QObject;
 
-// Message boxes, questions and file dialogs, reached through one interface so
+// Message boxes, questions, file and colour dialogs, reached through one interface so
 // that the layers below the windows can ask the user something and tests can
 // script the answers. The window layer installs the real dialogs at start-up;
 // until then a silent implementation answers "No"/cancel.
@@ -28,6 +29,9 @@ public:
                                          const QString &filter) = 0;
     virtual QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                                     const QString &filter) = 0;
+    // The colour the user confirms, starting from `initial`; an invalid
+    // colour when the user cancels.
+    virtual QColor getColor(QObject *owner, const QColor &initial) = 0;
     // A line the user types in an input box that starts with `text`; none
     // when the user cancels. Without a window to ask in, the answer is none.
     virtual std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,

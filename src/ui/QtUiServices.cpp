@@ -1,5 +1,6 @@
 #include "QtUiServices.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -60,6 +61,11 @@ QString QtUiServices::getSaveFileName(QObject *owner, const QString &caption, co
 {
     // QFileDialog asks before overwriting an existing file.
     return QFileDialog::getSaveFileName(ownerWidget(owner), caption, directory, filter);
+}
+
+QColor QtUiServices::getColor(QObject *owner, const QColor &initial)
+{
+    return QColorDialog::getColor(initial, ownerWidget(owner));
 }
 
 std::optional<QString> QtUiServices::getText(QObject *owner, const QString &caption, const QString &prompt,

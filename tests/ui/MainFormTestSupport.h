@@ -3,6 +3,7 @@
 #include "UiServices.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,11 @@ public:
     {
         return saveFileName;
     }
+    QColor getColor(QObject *, const QColor &initial) override
+    {
+        colorRequests.append(initial);
+        return chosenColor;
+    }
     std::optional<QString> getText(QObject *, const QString &, const QString &prompt, const QString &) override
     {
         prompts.append(prompt);
@@ -57,6 +63,25 @@ public:
     QStringList prompts;
     // Answers to the input boxes in order; cancel once they run out.
     QList<std::optional<QString>> texts;
+    // The colour dialogs' starting colours, and what each answers (invalid: cancel).
+    QList<QColor> colorRequests;
+    QColor chosenColor;
+};
+
+// Installs scripted dialogs for the object's lifetime.
+class ScopedUiServices
+{
+public:
+    ScopedUiServices() : m_services(std::make_shared<ScriptedUiServices>()), m_previous(UiServices::install(m_services)) {}
+    ~ScopedUiServices() { UiServices::install(m_previous); }
+    ScopedUiServices(const ScopedUiServices &) = delete;
+    ScopedUiServices &operator=(const ScopedUiServices &) = delete;
+
+    ScriptedUiServices *operator->() { return m_services.get(); }
+
+private:
+    std::shared_ptr<ScriptedUiServices> m_services;
+    std::shared_ptr<UiServices> m_previous;
 };
 
 // A card model that allows everything within generous limits.
