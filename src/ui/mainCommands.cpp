@@ -1,6 +1,10 @@
 #include "main.h"
 
 #include "CardCommandDialogs.h"
+#include "DlgColonySend.h"
+#include "DlgColonyVerify.h"
+#include "DlgGprsColony.h"
+#include "DlgGprsColonySetting.h"
 #include "EmptyRegionCheck.h"
 #include "LanguageHandler.h"
 #include "UsbForm.h"
@@ -10,6 +14,7 @@
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uRegionInfo.h"
+#include "uSystemConfigHandler.h"
 
 #include <QAction>
 #include <QLabel>
@@ -70,6 +75,30 @@ void TMainForm::enableCardCommands()
 bool TMainForm::isPreviewing() const
 {
     return FCurrentLedFactory && FCurrentLedFactory->Previewing();
+}
+
+// --- GPRS group ------------------------------------------------------------
+
+void TMainForm::ActionGprsColonySendExecute()
+{
+    TDlgGprsColony window(*FLedFactoryList, this);
+    window.exec();
+}
+
+void TMainForm::ActionGprsColonySettingExecute()
+{
+    TDlgGprsColonySetting dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::ActionColonySendExecute()
+{
+    TDlgColonyVerify login(this);
+    if (login.exec() != QDialog::Accepted)
+        return;
+    Settings().SaveColonyClientInfo();
+    TDlgColonySend cards(this);
+    cards.exec();
 }
 
 // --- before sending or exporting ------------------------------------------
