@@ -56,6 +56,18 @@ void writeReportedValues(QTreeWidgetItem *row, const TColonyCardInfo &card, cons
 
 } // namespace
 
+void TColonyManager::SetUpList(QTreeWidget *list)
+{
+    list->setColumnCount(ColumnCount);
+    list->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("在线状态"), QStringLiteral("屏幕名称"),
+                           QStringLiteral("设备ID"), QStringLiteral("卡型号"), QStringLiteral("屏宽"),
+                           QStringLiteral("屏高"), QStringLiteral("单元板类型"), QStringLiteral("亮度"),
+                           QStringLiteral("定时开关"), QStringLiteral("操作")});
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
 QTreeWidgetItem *TColonyManager::AddCardRow(QTreeWidget *list, const TColonyCardInfo &card, bool checked)
 {
     auto *row = new QTreeWidgetItem;

@@ -27,6 +27,8 @@ public:
         ColumnCount
     };
 
+    // The columns with their headers, whole rows selected, nothing edited in place.
+    static void SetUpList(QTreeWidget *list);
     // Appends a row for the card with its check box set as asked; the online
     // state and the outcome stay empty.
     static QTreeWidgetItem *AddCardRow(QTreeWidget *list, const TColonyCardInfo &card, bool checked);

@@ -1,6 +1,7 @@
 #include "DlgColonyAddDevice.h"
 
 #include "LanguageTranslator.h"
+#include "NamedControl.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,32 +12,21 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-} // namespace
-
 TDlgColonyAddDevice::TDlgColonyAddDevice(QWidget *parent, SerialNumberOf serialNumberOf)
     : QDialog(parent), m_serialNumberOf(std::move(serialNumberOf))
 {
     setObjectName(QStringLiteral("DlgColonyAddDevice"));
     setWindowTitle(QStringLiteral("终端编辑"));
-    LabelDeviceId = named(new QLabel(QStringLiteral("终端ID"), this), "LabelDeviceId");
-    edtDeviceId = named(new QLineEdit(this), "edtDeviceId");
+    LabelDeviceId = Named(new QLabel(QStringLiteral("终端ID"), this), "LabelDeviceId");
+    edtDeviceId = Named(new QLineEdit(this), "edtDeviceId");
     // Typing takes decimal digits only.
     edtDeviceId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtDeviceId));
-    LabelScreenName = named(new QLabel(QStringLiteral("屏幕"), this), "LabelScreenName");
-    cmbScreenName = named(new QComboBox(this), "cmbScreenName");
-    LabelGroupName = named(new QLabel(QStringLiteral("组别"), this), "LabelGroupName");
-    cmbGroupName = named(new QComboBox(this), "cmbGroupName");
-    btnOK = named(new QPushButton(QStringLiteral("确定(&O)"), this), "btnOK");
-    btnCancel = named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
+    LabelScreenName = Named(new QLabel(QStringLiteral("屏幕"), this), "LabelScreenName");
+    cmbScreenName = Named(new QComboBox(this), "cmbScreenName");
+    LabelGroupName = Named(new QLabel(QStringLiteral("组别"), this), "LabelGroupName");
+    cmbGroupName = Named(new QComboBox(this), "cmbGroupName");
+    btnOK = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "btnOK");
+    btnCancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
     btnOK->setDefault(true);
 
     auto *fields = new QGridLayout;

@@ -3,6 +3,7 @@
 #include "ColonyManager.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "NamedControl.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -21,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
 
 constexpr int CardIdLength = 14;
 
@@ -79,27 +73,20 @@ TDlgColonySend::TDlgColonySend(QWidget *parent) : TDlgColonyRequest(parent)
     setObjectName(QStringLiteral("DlgColonySend"));
     setWindowTitle(QStringLiteral("集群发送管理"));
     resize(860, 480);
-    chkSelectAll = named(new QCheckBox(QStringLiteral("全选"), this), "chkSelectAll");
-    optRegularSend = named(new QRadioButton(QStringLiteral("常规组发送"), this), "optRegularSend");
-    optCloneSend = named(new QRadioButton(QStringLiteral("克隆组发送"), this), "optCloneSend");
-    optOpenScreen = named(new QRadioButton(QStringLiteral("软件开机"), this), "optOpenScreen");
-    optCloseScreen = named(new QRadioButton(QStringLiteral("软件关机"), this), "optCloseScreen");
-    optTiming = named(new QRadioButton(QStringLiteral("校时"), this), "optTiming");
+    chkSelectAll = Named(new QCheckBox(QStringLiteral("全选"), this), "chkSelectAll");
+    optRegularSend = Named(new QRadioButton(QStringLiteral("常规组发送"), this), "optRegularSend");
+    optCloneSend = Named(new QRadioButton(QStringLiteral("克隆组发送"), this), "optCloneSend");
+    optOpenScreen = Named(new QRadioButton(QStringLiteral("软件开机"), this), "optOpenScreen");
+    optCloseScreen = Named(new QRadioButton(QStringLiteral("软件关机"), this), "optCloseScreen");
+    optTiming = Named(new QRadioButton(QStringLiteral("校时"), this), "optTiming");
     optRegularSend->setChecked(true);
-    LabelCloneScreens = named(new QLabel(QStringLiteral("指定主屏幕："), this), "LabelCloneScreens");
-    cmbCloneScreens = named(new QComboBox(this), "cmbCloneScreens");
-    btnSendProtocol = named(new QPushButton(QStringLiteral("执行命令"), this), "btnSendProtocol");
-    ListViewCards = named(new QTreeWidget(this), "ListViewCards");
-    ListViewCards->setColumnCount(TColonyManager::ColumnCount);
+    LabelCloneScreens = Named(new QLabel(QStringLiteral("指定主屏幕："), this), "LabelCloneScreens");
+    cmbCloneScreens = Named(new QComboBox(this), "cmbCloneScreens");
+    btnSendProtocol = Named(new QPushButton(QStringLiteral("执行命令"), this), "btnSendProtocol");
+    ListViewCards = Named(new QTreeWidget(this), "ListViewCards");
     // The columns of the rows the list holds, as in the group window.
-    ListViewCards->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("在线状态"), QStringLiteral("屏幕名称"),
-                                    QStringLiteral("设备ID"), QStringLiteral("卡型号"), QStringLiteral("屏宽"),
-                                    QStringLiteral("屏高"), QStringLiteral("单元板类型"), QStringLiteral("亮度"),
-                                    QStringLiteral("定时开关"), QStringLiteral("操作")});
-    ListViewCards->setRootIsDecorated(false);
-    ListViewCards->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListViewCards->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MemoNote = named(new QPlainTextEdit(this), "MemoNote");
+    TColonyManager::SetUpList(ListViewCards);
+    MemoNote = Named(new QPlainTextEdit(this), "MemoNote");
     MemoNote->setReadOnly(true);
     QStringList note;
     for (const char *line : NoteLines)

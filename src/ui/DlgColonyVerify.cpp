@@ -2,6 +2,7 @@
 
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
+#include "NamedControl.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -15,34 +16,23 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-} // namespace
-
 TDlgColonyVerify::TDlgColonyVerify(QWidget *parent) : TDlgColonyRequest(parent)
 {
     setObjectName(QStringLiteral("DlgColonyVerify"));
     setWindowTitle(QStringLiteral("登录验证"));
-    ImageLogo = named(new QLabel(this), "ImageLogo");
+    ImageLogo = Named(new QLabel(this), "ImageLogo");
     ImageLogo->setPixmap(style()->standardPixmap(QStyle::SP_DriveNetIcon));
-    LabelServerIp = named(new QLabel(QStringLiteral("服务器"), this), "LabelServerIp");
-    edtServerIp = named(new QLineEdit(QStringLiteral("127.0.0.1"), this), "edtServerIp");
-    LabelPort = named(new QLabel(QStringLiteral("端口"), this), "LabelPort");
-    edtPort = named(new TEasySpinEdit(this), "edtPort");
+    LabelServerIp = Named(new QLabel(QStringLiteral("服务器"), this), "LabelServerIp");
+    edtServerIp = Named(new QLineEdit(QStringLiteral("127.0.0.1"), this), "edtServerIp");
+    LabelPort = Named(new QLabel(QStringLiteral("端口"), this), "LabelPort");
+    edtPort = Named(new TEasySpinEdit(this), "edtPort");
     edtPort->setRange(0, 65535);
     edtPort->setValue(5050);
-    LabelPassword = named(new QLabel(QStringLiteral("密码"), this), "LabelPassword");
-    edtPassword = named(new QLineEdit(QStringLiteral("735"), this), "edtPassword");
+    LabelPassword = Named(new QLabel(QStringLiteral("密码"), this), "LabelPassword");
+    edtPassword = Named(new QLineEdit(QStringLiteral("735"), this), "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
-    btnOK = named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
-    btnCancel = named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
+    btnOK = Named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
+    btnCancel = Named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
     // Enter anywhere in the dialog presses the default button, and does
     // nothing while it is disabled by a running login.
     btnOK->setDefault(true);

@@ -6,6 +6,7 @@
 #include "DlgColonyAddDevice.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "NamedControl.h"
 #include "QvError.h"
 #include "SendFileThread.h"
 #include "UiServices.h"
@@ -39,13 +40,6 @@
 namespace {
 
 const QString WindowSection = QStringLiteral("TDlgGprsColony");
-
-template <class Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
 
 // The card's server is the group's, its terminal id its own.
 void takeGroupServer(TGprsParameterInfo &gprs, const QString &id)
@@ -97,8 +91,8 @@ TDlgGprsColony::TDlgGprsColony(TLedFactoryList &project, QWidget *parent) : QDia
     layout->addWidget(PanelClient, 1);
     layout->addWidget(PanelBottom);
 
-    PanelProgress = named(new QWidget(this), "PanelProgress");
-    ProgressBar = named(new QProgressBar(PanelProgress), "ProgressBar");
+    PanelProgress = Named(new QWidget(this), "PanelProgress");
+    ProgressBar = Named(new QProgressBar(PanelProgress), "ProgressBar");
     auto *progressLayout = new QVBoxLayout(PanelProgress);
     progressLayout->addWidget(ProgressBar);
     PanelProgress->resize(360, 48);
@@ -124,13 +118,13 @@ TDlgGprsColony::~TDlgGprsColony()
 
 void TDlgGprsColony::buildTopPanel()
 {
-    PanelTop = named(new QWidget(this), "PanelTop");
-    LabelGroups = named(new QLabel(QStringLiteral("群组："), PanelTop), "LabelGroups");
-    cmbGroups = named(new QComboBox(PanelTop), "cmbGroups");
+    PanelTop = Named(new QWidget(this), "PanelTop");
+    LabelGroups = Named(new QLabel(QStringLiteral("群组："), PanelTop), "LabelGroups");
+    cmbGroups = Named(new QComboBox(PanelTop), "cmbGroups");
     cmbGroups->setMinimumWidth(160);
-    btnAddGroup = named(new QPushButton(QStringLiteral("添加群组"), PanelTop), "btnAddGroup");
-    btnDeleteGroup = named(new QPushButton(QStringLiteral("删除群组"), PanelTop), "btnDeleteGroup");
-    chkSelectAll = named(new QCheckBox(QStringLiteral("全选"), PanelTop), "chkSelectAll");
+    btnAddGroup = Named(new QPushButton(QStringLiteral("添加群组"), PanelTop), "btnAddGroup");
+    btnDeleteGroup = Named(new QPushButton(QStringLiteral("删除群组"), PanelTop), "btnDeleteGroup");
+    chkSelectAll = Named(new QCheckBox(QStringLiteral("全选"), PanelTop), "chkSelectAll");
     auto *row = new QHBoxLayout(PanelTop);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(LabelGroups);
@@ -148,17 +142,10 @@ void TDlgGprsColony::buildTopPanel()
 
 void TDlgGprsColony::buildClientPanel()
 {
-    PanelClient = named(new QWidget(this), "PanelClient");
-    ListViewCards = named(new QTreeWidget(PanelClient), "ListViewCards");
-    ListViewCards->setColumnCount(TColonyManager::ColumnCount);
-    ListViewCards->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("在线状态"), QStringLiteral("屏幕名称"),
-                                    QStringLiteral("设备ID"), QStringLiteral("卡型号"), QStringLiteral("屏宽"),
-                                    QStringLiteral("屏高"), QStringLiteral("单元板类型"), QStringLiteral("亮度"),
-                                    QStringLiteral("定时开关"), QStringLiteral("操作")});
-    ListViewCards->setRootIsDecorated(false);
+    PanelClient = Named(new QWidget(this), "PanelClient");
+    ListViewCards = Named(new QTreeWidget(PanelClient), "ListViewCards");
+    TColonyManager::SetUpList(ListViewCards);
     ListViewCards->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListViewCards->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListViewCards->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewCards->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *layout = new QVBoxLayout(PanelClient);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,21 +160,21 @@ void TDlgGprsColony::buildClientPanel()
 
 void TDlgGprsColony::buildBottomPanel()
 {
-    PanelBottom = named(new QWidget(this), "PanelBottom");
-    btnAddDevice = named(new QPushButton(QStringLiteral("添加终端"), PanelBottom), "btnAddDevice");
-    btnEditDevice = named(new QPushButton(QStringLiteral("修改终端"), PanelBottom), "btnEditDevice");
-    btnDeleteDevice = named(new QPushButton(QStringLiteral("删除终端"), PanelBottom), "btnDeleteDevice");
-    optRegularSend = named(new QRadioButton(QStringLiteral("常规组发送"), PanelBottom), "optRegularSend");
-    optCloneSend = named(new QRadioButton(QStringLiteral("克隆组发送"), PanelBottom), "optCloneSend");
-    optOpenScreen = named(new QRadioButton(QStringLiteral("软件开机"), PanelBottom), "optOpenScreen");
-    optCloseScreen = named(new QRadioButton(QStringLiteral("软件关机"), PanelBottom), "optCloseScreen");
-    optTiming = named(new QRadioButton(QStringLiteral("校时"), PanelBottom), "optTiming");
-    optQueryStatus = named(new QRadioButton(QStringLiteral("查询状态"), PanelBottom), "optQueryStatus");
+    PanelBottom = Named(new QWidget(this), "PanelBottom");
+    btnAddDevice = Named(new QPushButton(QStringLiteral("添加终端"), PanelBottom), "btnAddDevice");
+    btnEditDevice = Named(new QPushButton(QStringLiteral("修改终端"), PanelBottom), "btnEditDevice");
+    btnDeleteDevice = Named(new QPushButton(QStringLiteral("删除终端"), PanelBottom), "btnDeleteDevice");
+    optRegularSend = Named(new QRadioButton(QStringLiteral("常规组发送"), PanelBottom), "optRegularSend");
+    optCloneSend = Named(new QRadioButton(QStringLiteral("克隆组发送"), PanelBottom), "optCloneSend");
+    optOpenScreen = Named(new QRadioButton(QStringLiteral("软件开机"), PanelBottom), "optOpenScreen");
+    optCloseScreen = Named(new QRadioButton(QStringLiteral("软件关机"), PanelBottom), "optCloseScreen");
+    optTiming = Named(new QRadioButton(QStringLiteral("校时"), PanelBottom), "optTiming");
+    optQueryStatus = Named(new QRadioButton(QStringLiteral("查询状态"), PanelBottom), "optQueryStatus");
     optRegularSend->setChecked(true);
-    LabelCloneScreens = named(new QLabel(QStringLiteral("指定主屏幕："), PanelBottom), "LabelCloneScreens");
-    cmbCloneScreens = named(new QComboBox(PanelBottom), "cmbCloneScreens");
+    LabelCloneScreens = Named(new QLabel(QStringLiteral("指定主屏幕："), PanelBottom), "LabelCloneScreens");
+    cmbCloneScreens = Named(new QComboBox(PanelBottom), "cmbCloneScreens");
     cmbCloneScreens->setMinimumWidth(160);
-    btnSendProtocol = named(new QPushButton(QStringLiteral("执行命令"), PanelBottom), "btnSendProtocol");
+    btnSendProtocol = Named(new QPushButton(QStringLiteral("执行命令"), PanelBottom), "btnSendProtocol");
 
     auto *devices = new QHBoxLayout;
     devices->addWidget(btnAddDevice);
@@ -219,11 +206,9 @@ void TDlgGprsColony::buildBottomPanel()
 // translated; made after the translation for that reason.
 void TDlgGprsColony::buildPopupMenu()
 {
-    PopupMenuListView = named(new QMenu(this), "PopupMenuListView");
+    PopupMenuListView = Named(new QMenu(this), "PopupMenuListView");
     const auto item = [this](const char *name, QAbstractButton *button) {
-        QAction *action = PopupMenuListView->addAction(button->text());
-        action->setObjectName(QLatin1String(name));
-        return action;
+        return Named(PopupMenuListView->addAction(button->text()), name);
     };
     mnuAddDevice = item("mnuAddDevice", btnAddDevice);
     mnuEditDevice = item("mnuEditDevice", btnEditDevice);
@@ -691,11 +676,7 @@ void TDlgGprsColony::queryNextCard()
 // The reply comes back as a queued call: it is evaluated on this thread.
 void TDlgGprsColony::runCommandThread(SendProtocolHelper *helper)
 {
-    helper->OnComplete = [this](SendProtocolHelper *, std::uint8_t command, ProtocolResultPtr result) {
-        std::shared_ptr<TProtocolResult> reply(std::move(result));
-        QMetaObject::invokeMethod(
-            this, [this, command, reply] { CardReply(command, *reply); }, Qt::QueuedConnection);
-    };
+    helper->ReplyTo(this, [this](std::uint8_t command, const TProtocolResult &result) { CardReply(command, result); });
     FHelper = helper;
     helper->start();
 }

@@ -2,6 +2,7 @@
 
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
+#include "NamedControl.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uQuorvelHelper.h"
 #include "uSystemConfigHandler.h"
@@ -15,40 +16,29 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-} // namespace
-
 TDlgGprsColonySetting::TDlgGprsColonySetting(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DlgGprsColonySetting"));
     setWindowTitle(QStringLiteral("GPRS集群配置"));
-    LabelGprsServerIp = named(new QLabel(QStringLiteral("服务器IP："), this), "LabelGprsServerIp");
-    edtGprsServerIp = named(new QLineEdit(this), "edtGprsServerIp");
-    LabelGprsServerPort = named(new QLabel(QStringLiteral("端口："), this), "LabelGprsServerPort");
-    edtGprsServerPort = named(new TEasySpinEdit(this), "edtGprsServerPort");
+    LabelGprsServerIp = Named(new QLabel(QStringLiteral("服务器IP："), this), "LabelGprsServerIp");
+    edtGprsServerIp = Named(new QLineEdit(this), "edtGprsServerIp");
+    LabelGprsServerPort = Named(new QLabel(QStringLiteral("端口："), this), "LabelGprsServerPort");
+    edtGprsServerPort = Named(new TEasySpinEdit(this), "edtGprsServerPort");
     edtGprsServerPort->setRange(0, 65535);
     // Kept, not offered: the group send has no use for them.
-    chkEnableAutoFillScreen = named(new QCheckBox(QStringLiteral("开启子屏自适应主屏"), this), "chkEnableAutoFillScreen");
-    chkEnableAuthen = named(new QCheckBox(QStringLiteral("开启权限验证"), this), "chkEnableAuthen");
-    PanelAuthen = named(new QWidget(this), "PanelAuthen");
-    LabelGprsAccount = named(new QLabel(QStringLiteral("账号"), PanelAuthen), "LabelGprsAccount");
-    edtGprsAccount = named(new QLineEdit(PanelAuthen), "edtGprsAccount");
-    LabelGprsPassword = named(new QLabel(QStringLiteral("密码"), PanelAuthen), "LabelGprsPassword");
-    edtGprsPassword = named(new QLineEdit(PanelAuthen), "edtGprsPassword");
+    chkEnableAutoFillScreen = Named(new QCheckBox(QStringLiteral("开启子屏自适应主屏"), this), "chkEnableAutoFillScreen");
+    chkEnableAuthen = Named(new QCheckBox(QStringLiteral("开启权限验证"), this), "chkEnableAuthen");
+    PanelAuthen = Named(new QWidget(this), "PanelAuthen");
+    LabelGprsAccount = Named(new QLabel(QStringLiteral("账号"), PanelAuthen), "LabelGprsAccount");
+    edtGprsAccount = Named(new QLineEdit(PanelAuthen), "edtGprsAccount");
+    LabelGprsPassword = Named(new QLabel(QStringLiteral("密码"), PanelAuthen), "LabelGprsPassword");
+    edtGprsPassword = Named(new QLineEdit(PanelAuthen), "edtGprsPassword");
     edtGprsPassword->setEchoMode(QLineEdit::Password);
     for (QWidget *hidden : {static_cast<QWidget *>(chkEnableAutoFillScreen), static_cast<QWidget *>(chkEnableAuthen),
                             PanelAuthen})
         hidden->setVisible(false);
-    btnOK = named(new QPushButton(QStringLiteral("确定(&O)"), this), "btnOK");
-    btnCancel = named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
+    btnOK = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "btnOK");
+    btnCancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
     btnOK->setDefault(true);
 
     auto *login = new QGridLayout(PanelAuthen);

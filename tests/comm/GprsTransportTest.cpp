@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QLibrary>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace CommTest;
@@ -17,15 +16,6 @@ using namespace CommTest;
 namespace {
 
 using Behaviour = FakeDataCentre::Behaviour;
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 // One second of reply delay lasts 50 ms: a wait lasts 300 ms with the
 // default delay of 6 seconds.

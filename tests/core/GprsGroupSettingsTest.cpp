@@ -12,18 +12,11 @@
 
 #include <limits>
 
+using TestSupport::childNames;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
 namespace {
-
-QStringList childNames(const QDomElement &element)
-{
-    QStringList names;
-    for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        names.append(c.tagName());
-    return names;
-}
 
 std::unique_ptr<TColonyCardInfo> card(const char *id, const char *name, int groupId)
 {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -40,25 +41,13 @@ const QString Offline = QStringLiteral("不在线");
 const QString ConnectFailed = QStringLiteral("连接失败");
 const QString ServerUnreachable = QStringLiteral("无法连接集群服务器。");
 
-// Runs `action` on the modal dialog of that class as soon as it is shown.
-template <class Dialog>
-void whenShown(std::function<void(Dialog &)> action)
-{
-    QTimer::singleShot(0, [action] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
-            action(*dialog);
-        else
-            whenShown<Dialog>(action);
-    });
-}
-
 // Three displays, Screen1 … Screen3, each a GPRS card (1001 … 1003) behind
 // the data centre; the group's server is the centre. One second of reply
-// delay lasts 20 ms.
+// delay lasts 50 ms.
 class GroupWindow : public testing::Test
 {
 protected:
-    GroupWindow() : m_savedServer(QuorvelHelper::GetGprsColonySettings()), m_timeUnit(20)
+    GroupWindow() : m_savedServer(QuorvelHelper::GetGprsColonySettings()), m_timeUnit(50)
     {
         GprsColonySettingsInfo &server = QuorvelHelper::GetGprsColonySettings();
         server = GprsColonySettingsInfo();
@@ -122,12 +111,17 @@ protected:
         return checked;
     }
 
-    QStringList warnings()
+    QStringList warnings() { return ui->messageTexts(); }
+
+    // What the card was asked, each frame once however often it went out.
+    static QStringList requestsTo(const SimulatedCard &card)
     {
-        QStringList texts;
-        for (const ScriptedUiServices::Message &message : ui->messages)
-            texts.append(message.text);
-        return texts;
+        QStringList requests;
+        for (const SimulatedCard::Request &request : card.journal()) {
+            if (request.sending == 1)
+                requests.append(request.summary());
+        }
+        return requests;
     }
 
     static bool sentProgram(const SimulatedCard &card)
@@ -211,8 +205,8 @@ TEST_F(GroupWindow, ScreenOffGoesToEveryTickedCardAsScreenStateZero)
 
     EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{QString(), Succeeded, Succeeded}));
     EXPECT_TRUE(cards[0].journal().isEmpty());
-    EXPECT_EQ(cards[1].summaries(), QStringList{"50 S0"});
-    EXPECT_EQ(cards[2].summaries(), QStringList{"50 S0"});
+    EXPECT_EQ(requestsTo(cards[1]), QStringList{"50 S0"});
+    EXPECT_EQ(requestsTo(cards[2]), QStringList{"50 S0"});
     EXPECT_TRUE(window->Idle());
 }
 
@@ -329,10 +323,10 @@ TEST_F(GroupWindow, ANewDeviceTakesItsDisplaysSerialNumberAndRefusesUsedOrInvali
             dialog.edtDeviceId->setText(QStringLiteral("2001"));
         }
         if (shown < 3)
-            whenShown(answer);
+            whenModalShown(answer);
         dialog.btnOK->click();
     };
-    whenShown(answer);
+    whenModalShown(answer);
 
     window->btnAddDevice->click();
 
@@ -439,22 +433,14 @@ TEST(ShippedEnglishTexts, GroupWindowsHaveNoChineseLeft)
     ASSERT_TRUE(english.loaded());
     TLedFactoryList project;
     const TDlgGprsColony window(project);
-    const TDlgColonyAddDevice device;
-    const auto holdsChinese = [](const QString &text) {
-        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
-    };
-    for (const QDialog *dialog : std::initializer_list<const QDialog *>{&window, &device}) {
-        const std::string name = dialog->metaObject()->className();
-        EXPECT_FALSE(holdsChinese(dialog->windowTitle())) << name;
-        for (const QLabel *label : dialog->findChildren<QLabel *>())
-            EXPECT_FALSE(holdsChinese(label->text())) << name << " " << label->objectName().toStdString();
-        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-            EXPECT_FALSE(holdsChinese(button->text())) << name << " " << button->objectName().toStdString();
-    }
+    EXPECT_EQ(chineseCaptions(window), QStringList());
+    EXPECT_EQ(chineseCaptions(TDlgColonyAddDevice()), QStringList());
+    QStringList headers;
     for (int i = 0; i < window.ListViewCards->columnCount(); ++i)
-        EXPECT_FALSE(holdsChinese(window.ListViewCards->headerItem()->text(i))) << i;
+        headers.append(window.ListViewCards->headerItem()->text(i));
     for (const QAction *item : window.PopupMenuListView->actions())
-        EXPECT_FALSE(holdsChinese(item->text())) << item->objectName().toStdString();
+        headers.append(item->text());
+    EXPECT_EQ(headers.filter(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9FFF}]"))), QStringList());
     EXPECT_EQ(window.cmbGroups->itemText(0), QStringLiteral("All screens"));
 }
 

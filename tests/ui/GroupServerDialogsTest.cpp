@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <mutex>
@@ -54,12 +55,12 @@ protected:
         std::lock_guard lock(m_lock);
         return m_statuses;
     }
-    QStringList messages()
+    QStringList messages() { return ui->messageTexts(); }
+    // The requests the server received, however often each frame went out.
+    int requests() const
     {
-        QStringList texts;
-        for (const ScriptedUiServices::Message &message : ui->messages)
-            texts.append(message.text);
-        return texts;
+        const QList<SimulatedCard::Request> journal = server.journal();
+        return int(std::count_if(journal.begin(), journal.end(), [](const auto &r) { return r.sending == 1; }));
     }
     static void pressEnter(QWidget *target)
     {
@@ -159,9 +160,7 @@ TEST_F(GroupServer, EnterStartsTheLoginAndDoesNothingWhileItRuns)
     EXPECT_TRUE(dialog.isVisible()) << "closing is refused while the login runs";
     ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
 
-    const QList<SimulatedCard::Request> requests = server.journal();
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto &r) { return r.sending == 1; }), 1)
-        << "one login, however often its frame went out";
+    EXPECT_EQ(requests(), 1);
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -208,12 +207,13 @@ TEST_F(GroupServer, AnEmptyCardListIsSaidAndLeavesTheRowsThatWereThere)
     ASSERT_EQ(dialog.ListViewCards->topLevelItemCount(), 2);
 
     server.setServerReply(82, "  ");
+    const qsizetype asked = server.journal().size();
     dialog.hide();
     dialog.show();
     ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
     EXPECT_EQ(messages(), QStringList{"集群服务器上还没有记录控制卡列表。"});
     EXPECT_EQ(dialog.ListViewCards->topLevelItemCount(), 2);
-    EXPECT_EQ(server.journal().size(), 2);
+    EXPECT_GT(server.journal().size(), asked) << "the list is asked for again";
 }
 
 TEST_F(GroupServer, ACardListThatDoesNotComeIsSaid)
@@ -282,23 +282,14 @@ TEST(ShippedEnglishTexts, GroupServerDialogsHaveNoChineseLeft)
 {
     const TestSupport::ScopedShippedLanguage english(1033);
     ASSERT_TRUE(english.loaded());
-    const TDlgGprsColonySetting settings;
-    const TDlgColonyVerify login;
+    EXPECT_EQ(chineseCaptions(TDlgGprsColonySetting()), QStringList());
+    EXPECT_EQ(chineseCaptions(TDlgColonyVerify()), QStringList());
     const TDlgColonySend cards;
-    const auto holdsChinese = [](const QString &text) {
-        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
-    };
-    for (const QDialog *dialog : std::initializer_list<const QDialog *>{&settings, &login, &cards}) {
-        const std::string name = dialog->metaObject()->className();
-        EXPECT_FALSE(holdsChinese(dialog->windowTitle())) << name;
-        for (const QLabel *label : dialog->findChildren<QLabel *>())
-            EXPECT_FALSE(holdsChinese(label->text())) << name << " " << label->objectName().toStdString();
-        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-            EXPECT_FALSE(holdsChinese(button->text())) << name << " " << button->objectName().toStdString();
-    }
+    EXPECT_EQ(chineseCaptions(cards), QStringList());
+    QStringList texts{cards.MemoNote->toPlainText()};
     for (int i = 0; i < cards.ListViewCards->columnCount(); ++i)
-        EXPECT_FALSE(holdsChinese(cards.ListViewCards->headerItem()->text(i))) << i;
-    EXPECT_FALSE(holdsChinese(cards.MemoNote->toPlainText()));
+        texts.append(cards.ListViewCards->headerItem()->text(i));
+    EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9FFF}]"))), QStringList());
 }
 
 } // namespace

@@ -27,18 +27,6 @@ TProgramTreeNode *displayNode(const TMainForm &form, int index)
     return TProgramTreeNode::cast(form.treeProgramList->topLevelItem(index));
 }
 
-// Runs `action` on the modal dialog of that class once it is shown.
-template <class Dialog>
-void whenShown(std::function<void(Dialog &)> action)
-{
-    QTimer::singleShot(0, [action] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
-            action(*dialog);
-        else
-            whenShown<Dialog>(action);
-    });
-}
-
 } // namespace
 
 TEST_F(MainFormTest, TheGroupCommandsOpenTheirWindowsModally)
@@ -49,9 +37,9 @@ TEST_F(MainFormTest, TheGroupCommandsOpenTheirWindowsModally)
         shown.append(QString::fromLatin1(dialog.metaObject()->className()));
         dialog.reject();
     };
-    whenShown<TDlgGprsColony>(record);
+    whenModalShown<TDlgGprsColony>(record);
     form->ActionGprsColonySend->trigger();
-    whenShown<TDlgGprsColonySetting>(record);
+    whenModalShown<TDlgGprsColonySetting>(record);
     form->ActionGprsColonySetting->trigger();
 
     EXPECT_EQ(shown, (QStringList{"TDlgGprsColony", "TDlgGprsColonySetting"}));
@@ -68,11 +56,11 @@ TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
     const quint16 port = server.startUdp();
     auto form = makeForm();
     int listedCards = -1;
-    whenShown<TDlgColonyVerify>([&](TDlgColonyVerify &login) {
+    whenModalShown<TDlgColonyVerify>([&](TDlgColonyVerify &login) {
         login.edtServerIp->setText(QStringLiteral("127.0.0.1"));
         login.edtPort->setValue(port);
         login.edtPassword->setText(QStringLiteral("secret"));
-        whenShown<TDlgColonySend>([&](TDlgColonySend &cards) {
+        whenModalShown<TDlgColonySend>([&](TDlgColonySend &cards) {
             waitUntil([&] { return cards.Idle(); });
             listedCards = int(cards.Cards().count());
             cards.reject();

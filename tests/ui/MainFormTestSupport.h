@@ -2,14 +2,17 @@
 
 #include "UiServices.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class TMainForm;
@@ -54,6 +57,14 @@ public:
         return texts.isEmpty() ? std::nullopt : texts.takeFirst();
     }
 
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const Message &message : messages)
+            texts.append(message.text);
+        return texts;
+    }
+
     QList<Message> messages;
     QStringList questions;
     // Answers to the questions in order; No once they run out.
@@ -83,6 +94,23 @@ private:
     std::shared_ptr<ScriptedUiServices> m_services;
     std::shared_ptr<UiServices> m_previous;
 };
+
+// Runs `action` on the modal dialog of that class as soon as it is shown
+// (polled from the event loop the test is about to enter).
+template <class Dialog>
+void whenModalShown(std::function<void(Dialog &)> action)
+{
+    QTimer::singleShot(0, [action] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
+            action(*dialog);
+        else
+            whenModalShown<Dialog>(action);
+    });
+}
+
+// The title, labels and buttons of a window that still show Chinese, each as
+// "name: text"; none once a language file has translated everything.
+QStringList chineseCaptions(const QWidget &window);
 
 // A card model that allows everything within generous limits.
 CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));
