@@ -1,7 +1,7 @@
 #include "DlgColonyAddDevice.h"
 
 #include "LanguageTranslator.h"
-#include "NamedControl.h"
+#include "DialogControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,7 +27,6 @@ TDlgColonyAddDevice::TDlgColonyAddDevice(QWidget *parent, SerialNumberOf serialN
     cmbGroupName = Named(new QComboBox(this), "cmbGroupName");
     btnOK = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "btnOK");
     btnCancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
-    btnOK->setDefault(true);
 
     auto *fields = new QGridLayout;
     fields->addWidget(LabelDeviceId, 0, 0);
@@ -36,16 +35,12 @@ TDlgColonyAddDevice::TDlgColonyAddDevice(QWidget *parent, SerialNumberOf serialN
     fields->addWidget(cmbScreenName, 1, 1);
     fields->addWidget(LabelGroupName, 2, 0);
     fields->addWidget(cmbGroupName, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = OkCancelRow(this, btnOK, btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmbScreenName, &QComboBox::currentIndexChanged, this, &TDlgColonyAddDevice::cmbScreenNameChange);
 
     TLanguageTranslator().TranslateForm(this);

@@ -3,7 +3,7 @@
 #include "ColonyManager.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
-#include "NamedControl.h"
+#include "DialogControls.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"

@@ -2,7 +2,7 @@
 
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
-#include "NamedControl.h"
+#include "DialogControls.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -33,9 +33,6 @@ TDlgColonyVerify::TDlgColonyVerify(QWidget *parent) : TDlgColonyRequest(parent)
     edtPassword->setEchoMode(QLineEdit::Password);
     btnOK = Named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
     btnCancel = Named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
-    // Enter anywhere in the dialog presses the default button, and does
-    // nothing while it is disabled by a running login.
-    btnOK->setDefault(true);
 
     auto *fields = new QGridLayout;
     fields->addWidget(LabelServerIp, 0, 0);
@@ -47,16 +44,14 @@ TDlgColonyVerify::TDlgColonyVerify(QWidget *parent) : TDlgColonyRequest(parent)
     auto *top = new QHBoxLayout;
     top->addWidget(ImageLogo, 0, Qt::AlignTop);
     top->addLayout(fields);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    // Enter anywhere in the dialog presses the default button, OK, and does
+    // nothing while a running login has it disabled.
+    QHBoxLayout *buttons = OkCancelRow(this, btnOK, btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &TDlgColonyVerify::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     TLanguageTranslator().TranslateForm(this);
 }

@@ -6,7 +6,7 @@
 #include "DlgColonyAddDevice.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
-#include "NamedControl.h"
+#include "DialogControls.h"
 #include "QvError.h"
 #include "SendFileThread.h"
 #include "UiServices.h"

@@ -2,7 +2,7 @@
 
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
-#include "NamedControl.h"
+#include "DialogControls.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uQuorvelHelper.h"
 #include "uSystemConfigHandler.h"
@@ -39,7 +39,6 @@ TDlgGprsColonySetting::TDlgGprsColonySetting(QWidget *parent) : QDialog(parent)
         hidden->setVisible(false);
     btnOK = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "btnOK");
     btnCancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
-    btnOK->setDefault(true);
 
     auto *login = new QGridLayout(PanelAuthen);
     login->setContentsMargins(0, 0, 0, 0);
@@ -52,10 +51,7 @@ TDlgGprsColonySetting::TDlgGprsColonySetting(QWidget *parent) : QDialog(parent)
     fields->addWidget(edtGprsServerIp, 0, 1);
     fields->addWidget(LabelGprsServerPort, 1, 0);
     fields->addWidget(edtGprsServerPort, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = OkCancelRow(this, btnOK, btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(chkEnableAutoFillScreen);
@@ -64,7 +60,6 @@ TDlgGprsColonySetting::TDlgGprsColonySetting(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(chkEnableAuthen, &QCheckBox::clicked, this, &TDlgGprsColonySetting::chkEnableAuthenClick);
 
     TLanguageTranslator().TranslateForm(this);

@@ -323,10 +323,10 @@ TEST_F(GroupWindow, ANewDeviceTakesItsDisplaysSerialNumberAndRefusesUsedOrInvali
             dialog.edtDeviceId->setText(QStringLiteral("2001"));
         }
         if (shown < 3)
-            whenModalShown(answer);
+            whenModalShown(window.get(), answer);
         dialog.btnOK->click();
     };
-    whenModalShown(answer);
+    whenModalShown(window.get(), answer);
 
     window->btnAddDevice->click();
 

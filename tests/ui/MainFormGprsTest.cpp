@@ -37,9 +37,9 @@ TEST_F(MainFormTest, TheGroupCommandsOpenTheirWindowsModally)
         shown.append(QString::fromLatin1(dialog.metaObject()->className()));
         dialog.reject();
     };
-    whenModalShown<TDlgGprsColony>(record);
+    whenModalShown<TDlgGprsColony>(form.get(), record);
     form->ActionGprsColonySend->trigger();
-    whenModalShown<TDlgGprsColonySetting>(record);
+    whenModalShown<TDlgGprsColonySetting>(form.get(), record);
     form->ActionGprsColonySetting->trigger();
 
     EXPECT_EQ(shown, (QStringList{"TDlgGprsColony", "TDlgGprsColonySetting"}));
@@ -49,23 +49,27 @@ TEST_F(MainFormTest, TheGroupCommandsOpenTheirWindowsModally)
 // The login, once the server accepts it, is stored and the card list follows.
 TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
 {
-    const ScopedTimeUnit fastWaits(10);
+    const ScopedTimeUnit fastWaits(50);
     SimulatedCard server;
     server.setServerReply(84, "R0,");
     server.setServerReply(82, "S77,MM8,W64,H32");
     const quint16 port = server.startUdp();
     auto form = makeForm();
     int listedCards = -1;
-    whenModalShown<TDlgColonyVerify>([&](TDlgColonyVerify &login) {
+    whenModalShown<TDlgColonySend>(form.get(), [&](TDlgColonySend &cards) {
+        waitUntil([&] { return cards.Idle(); });
+        listedCards = int(cards.Cards().count());
+        cards.reject();
+    });
+    whenModalShown<TDlgColonyVerify>(form.get(), [&](TDlgColonyVerify &login) {
         login.edtServerIp->setText(QStringLiteral("127.0.0.1"));
         login.edtPort->setValue(port);
         login.edtPassword->setText(QStringLiteral("secret"));
-        whenModalShown<TDlgColonySend>([&](TDlgColonySend &cards) {
-            waitUntil([&] { return cards.Idle(); });
-            listedCards = int(cards.Cards().count());
-            cards.reject();
-        });
         login.btnOK->click();
+        // A login that fails ends the test instead of leaving the dialog open.
+        waitUntil([&] { return login.Idle(); });
+        if (login.isVisible())
+            login.reject();
     });
 
     form->ActionColonySend->trigger();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -96,15 +97,18 @@ private:
 };
 
 // Runs `action` on the modal dialog of that class as soon as it is shown
-// (polled from the event loop the test is about to enter).
+// (polled from the event loop the test is about to enter). The poll ends with
+// `owner` (the window the test opens the dialog from) and when no dialog has
+// come within the time, so that it never outlives the test.
 template <class Dialog>
-void whenModalShown(std::function<void(Dialog &)> action)
+void whenModalShown(QObject *owner, std::function<void(Dialog &)> action,
+                    QDeadlineTimer deadline = QDeadlineTimer(10000))
 {
-    QTimer::singleShot(0, [action] {
+    QTimer::singleShot(0, owner, [owner, action, deadline] {
         if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
             action(*dialog);
-        else
-            whenModalShown<Dialog>(action);
+        else if (!deadline.hasExpired())
+            whenModalShown<Dialog>(owner, action, deadline);
     });
 }
 
