@@ -208,10 +208,6 @@ void TMainForm::buildActions()
     // The shortcuts work wherever the focus is in the window.
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
-    // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionGprsColonySetting, ActionGprsColonySend, ActionColonySend})
-        action->setEnabled(false);
-
     connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
     connect(ActionOpenProject, &QAction::triggered, this, &TMainForm::OpenProject);
     connect(ActionSaveProject, &QAction::triggered, this, [this] {
@@ -244,6 +240,9 @@ void TMainForm::buildActions()
     connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
     connect(ActionModifyMonitorParams, &QAction::triggered, this, &TMainForm::ActionModifyMonitorParamsExecute);
     connect(ActionNetworkSetting, &QAction::triggered, this, &TMainForm::ActionNetworkSettingExecute);
+    connect(ActionGprsColonySend, &QAction::triggered, this, &TMainForm::ActionGprsColonySendExecute);
+    connect(ActionGprsColonySetting, &QAction::triggered, this, &TMainForm::ActionGprsColonySettingExecute);
+    connect(ActionColonySend, &QAction::triggered, this, &TMainForm::ActionColonySendExecute);
     const std::pair<QAction *, CardCommandDialog> cardCommands[] = {
         {ActionProtocolSetDateTime, CardCommandDialog::SetDateTime},
         {ActionProtocolSetLight, CardCommandDialog::SetLight},

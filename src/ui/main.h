@@ -44,9 +44,6 @@ class TSystemConfigHandler;
 // card-model table), shows the project as a tree of displays, programs and
 // regions, the selected program on the preview and the selected node's
 // properties in the bottom panel, and runs the editor's commands.
-//
-// Commands whose windows come with later work (the group windows, the
-// rich-text editor) keep their actions, disabled.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -125,6 +122,13 @@ public:
     void ActionModifyMonitorParamsExecute();
     void ActionNetworkSettingExecute();
     void ToolButtonSearchCardClick();
+
+    // --- GPRS group ---
+    // The group window; the group's server settings; the group server's
+    // login, then, once it is accepted and stored, its card list. Each modal.
+    void ActionGprsColonySendExecute();
+    void ActionGprsColonySettingExecute();
+    void ActionColonySendExecute();
 
     // --- preview ---
     // Starts the preview of the current display, or stops the one running;

@@ -1,6 +1,10 @@
 #include "main.h"
 
 #include "CardCommandDialogs.h"
+#include "DlgColonySend.h"
+#include "DlgColonyVerify.h"
+#include "DlgGprsColony.h"
+#include "DlgGprsColonySetting.h"
 #include "DlgNetworkSetting.h"
 #include "DlgSearchCard.h"
 #include "EmptyRegionCheck.h"
@@ -137,6 +141,30 @@ void TMainForm::signEdited(const TMonitorInfo &sign, const QByteArray &before)
     if (sign.SaveToBytes() != before)
         projectChanged();
     ShowDisplayInfo();
+}
+
+// --- GPRS group ------------------------------------------------------------
+
+void TMainForm::ActionGprsColonySendExecute()
+{
+    TDlgGprsColony window(*FLedFactoryList, this);
+    window.exec();
+}
+
+void TMainForm::ActionGprsColonySettingExecute()
+{
+    TDlgGprsColonySetting dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::ActionColonySendExecute()
+{
+    TDlgColonyVerify login(this);
+    if (login.exec() != QDialog::Accepted)
+        return;
+    Settings().SaveColonyClientInfo();
+    TDlgColonySend cards(this);
+    cards.exec();
 }
 
 // --- before sending or exporting ------------------------------------------

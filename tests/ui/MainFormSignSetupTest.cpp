@@ -95,7 +95,7 @@ TEST_F(MainFormSignSetupTest, UntouchedSignParametersLeaveTheProjectFileAsItWas)
     ASSERT_TRUE(form->SaveProject());
     const QByteArray before = readFile(defaultProject());
     QString title;
-    answerNextDialog<TdlgMonitorSetting>([&title](TdlgMonitorSetting &dialog) {
+    whenModalShown<TdlgMonitorSetting>(form.get(), [&title](TdlgMonitorSetting &dialog) {
         title = dialog.windowTitle();
         pressOk(dialog);
     });
@@ -111,7 +111,7 @@ TEST_F(MainFormSignSetupTest, UntouchedSignParametersLeaveTheProjectFileAsItWas)
 TEST_F(MainFormSignSetupTest, TheSignTakesTheDialogsValuesAndTheWindowShowsThem)
 {
     form = makeForm();
-    answerNextDialog<TdlgMonitorSetting>([](TdlgMonitorSetting &dialog) {
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) {
         typeInto(dialog.edtMonitorWidth, QStringLiteral("320"));
         typeInto(dialog.edtMonitorHeight, QStringLiteral("64"));
         pressOk(dialog);
@@ -129,7 +129,7 @@ TEST_F(MainFormSignSetupTest, ANewDisplayTakesItsParametersFromTheDialog)
 {
     form = makeForm();
     QString title;
-    answerNextDialog<TdlgMonitorSetting>([&title](TdlgMonitorSetting &dialog) {
+    whenModalShown<TdlgMonitorSetting>(form.get(), [&title](TdlgMonitorSetting &dialog) {
         title = dialog.windowTitle();
         typeInto(dialog.edtMonitorWidth, QStringLiteral("640"));
         typeInto(dialog.edtMonitorHeight, QStringLiteral("96"));
@@ -155,7 +155,7 @@ TEST_F(MainFormSignSetupTest, ANewDisplayTakesItsParametersFromTheDialog)
 TEST_F(MainFormSignSetupTest, CancellingTheDialogAddsNoDisplay)
 {
     form = makeForm();
-    answerNextDialog<TdlgMonitorSetting>([](TdlgMonitorSetting &dialog) { dialog.reject(); });
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) { dialog.reject(); });
     form->ActionAddMonitor->trigger();
     EXPECT_EQ(form->Project().count(), 1);
     EXPECT_TRUE(TreeMatchesProject(*form));
@@ -165,7 +165,7 @@ TEST_F(MainFormSignSetupTest, TheFirstDisplayOfANewProjectCannotBeCancelled)
 {
     form = makeForm();
     bool stayedOpen = false;
-    answerNextDialog<TdlgMonitorSetting>([&stayedOpen](TdlgMonitorSetting &dialog) {
+    whenModalShown<TdlgMonitorSetting>(form.get(), [&stayedOpen](TdlgMonitorSetting &dialog) {
         dialog.reject();
         stayedOpen = dialog.isVisible();
         pressOk(dialog);
@@ -186,9 +186,9 @@ TEST_F(MainFormSignSetupTest, TheCardSearchFindsTheCardOfTheCurrentDisplay)
     const ScopedSerialPorts ports({port});
     form = makeForm();
     bool signDialogOpened = false;
-    answerNextDialog<TDlgSearchCard>([&signDialogOpened](TDlgSearchCard &search) {
+    whenModalShown<TDlgSearchCard>(form.get(), [&signDialogOpened](TDlgSearchCard &search) {
         waitUntil([&] { return search.MayClose() && search.FoundCard(); });
-        answerNextDialog<TdlgMonitorSetting>([&signDialogOpened](TdlgMonitorSetting &dialog) {
+        whenModalShown<TdlgMonitorSetting>(&search, [&signDialogOpened](TdlgMonitorSetting &dialog) {
             signDialogOpened = true;
             pressOk(dialog);
         });
@@ -209,9 +209,9 @@ TEST_F(MainFormSignSetupTest, TheCardSearchLeadsToTheNetworkSetUpOnRetry)
     const ScopedSerialPorts none({});
     form = makeForm();
     bool networkOpened = false;
-    answerNextDialog<TDlgSearchCard>([&networkOpened](TDlgSearchCard &search) {
+    whenModalShown<TDlgSearchCard>(form.get(), [&networkOpened](TDlgSearchCard &search) {
         waitUntil([&] { return search.NotebookSearchCard->currentWidget() == search.failPage; });
-        answerNextDialog<TDlgNetworkSetting>([&networkOpened](TDlgNetworkSetting &dialog) {
+        whenModalShown<TDlgNetworkSetting>(&search, [&networkOpened](TDlgNetworkSetting &dialog) {
             networkOpened = true;
             dialog.reject();
         });
@@ -229,14 +229,14 @@ TEST_F(MainFormSignSetupTest, TheNetworkSetUpStoresTheConnectionAndGoesOnToTheSi
     const quint16 cardPort = card.startUdp();
     form = makeForm();
     bool signDialogOpened = false;
-    answerNextDialog<TDlgNetworkSetting>([&](TDlgNetworkSetting &dialog) {
+    whenModalShown<TDlgNetworkSetting>(form.get(), [&](TDlgNetworkSetting &dialog) {
         dialog.optNet->click();
         dialog.btnChooseTypeNextStep->click();
         typeInto(dialog.edtNetIp, QStringLiteral("127.0.0.1"));
         typeInto(dialog.edtNetPort, QString::number(cardPort));
         dialog.btnTest->click();
         waitUntil([&] { return dialog.Idle(); });
-        answerNextDialog<TdlgMonitorSetting>([&signDialogOpened](TdlgMonitorSetting &sign) {
+        whenModalShown<TdlgMonitorSetting>(&dialog, [&signDialogOpened](TdlgMonitorSetting &sign) {
             signDialogOpened = true;
             pressOk(sign);
         });
@@ -261,7 +261,7 @@ TEST_F(MainFormSignSetupTest, ANewDisplaySetUpInTheWindowIsSentToTheCard)
     SimulatedCard card;
     const quint16 cardPort = card.startUdp();
     form = makeForm();
-    answerNextDialog<TdlgMonitorSetting>([](TdlgMonitorSetting &dialog) {
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) {
         SignSetupTest::choose(dialog.cmbMonitorColorMode, 1);
         typeInto(dialog.edtMonitorWidth, QStringLiteral("128"));
         typeInto(dialog.edtMonitorHeight, QStringLiteral("32"));
@@ -271,7 +271,7 @@ TEST_F(MainFormSignSetupTest, ANewDisplaySetUpInTheWindowIsSentToTheCard)
     ASSERT_EQ(form->Project().count(), 2);
     ASSERT_EQ(form->CurrentLedFactory(), form->Project().at(1));
 
-    answerNextDialog<TDlgNetworkSetting>([cardPort](TDlgNetworkSetting &dialog) {
+    whenModalShown<TDlgNetworkSetting>(form.get(), [cardPort](TDlgNetworkSetting &dialog) {
         dialog.optNet->click();
         dialog.btnChooseTypeNextStep->click();
         typeInto(dialog.edtNetIp, QStringLiteral("127.0.0.1"));
@@ -290,7 +290,7 @@ TEST_F(MainFormSignSetupTest, ANewDisplaySetUpInTheWindowIsSentToTheCard)
     text.setPlainText(QStringLiteral("Hi"));
     region->SetRtfText(RtfWriter::writeText(text));
     bool closed = false;
-    answerNextDialog<TDlgSend>([&closed](TDlgSend &send) {
+    whenModalShown<TDlgSend>(form.get(), [&closed](TDlgSend &send) {
         const QPointer<TDlgSend> window(&send);
         closed = waitUntil([&] { return window.isNull() || !window->isVisible(); }, 30000);
     });

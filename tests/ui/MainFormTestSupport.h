@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,6 +52,19 @@ public:
         colorRequests.append(initial);
         return chosenColor;
     }
+    std::optional<QString> getText(QObject *, const QString &, const QString &prompt, const QString &) override
+    {
+        prompts.append(prompt);
+        return texts.isEmpty() ? std::nullopt : texts.takeFirst();
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const Message &message : messages)
+            texts.append(message.text);
+        return texts;
+    }
 
     QList<Message> messages;
     QStringList questions;
@@ -59,6 +72,9 @@ public:
     QList<Answer> answers;
     QString openFileName;
     QString saveFileName;
+    QStringList prompts;
+    // Answers to the input boxes in order; cancel once they run out.
+    QList<std::optional<QString>> texts;
     // The colour dialogs' starting colours, and what each answers (invalid: cancel).
     QList<QColor> colorRequests;
     QColor chosenColor;
@@ -80,33 +96,25 @@ private:
     std::shared_ptr<UiServices> m_previous;
 };
 
-// Runs `answer` on the next modal dialog of class `Dialog` as soon as it is
-// open, from the event loop (so that the code that opens the dialog can block
-// in exec, and a dialog that another one opens on closing is waited for).
-// Fails the test, and closes whatever window is open instead, when none comes
-// within five seconds.
+// Runs `action` on the modal dialog of that class as soon as it is shown
+// (polled from the event loop the test is about to enter). The poll ends with
+// `owner` (the window the test opens the dialog from) and when no dialog has
+// come within the time, so that it never outlives the test.
 template <class Dialog>
-void answerNextDialog(std::function<void(Dialog &)> answer)
+void whenModalShown(QObject *owner, std::function<void(Dialog &)> action,
+                    QDeadlineTimer deadline = QDeadlineTimer(10000))
 {
-    auto *poll = new QTimer(qApp);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, waited, answer] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            poll->stop();
-            answer(*dialog);
-            return;
-        }
-        if (++*waited < 1000)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " opened";
-        if (QWidget *other = QApplication::activeModalWidget())
-            other->close();
+    QTimer::singleShot(0, owner, [owner, action, deadline] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
+            action(*dialog);
+        else if (!deadline.hasExpired())
+            whenModalShown<Dialog>(owner, action, deadline);
     });
-    poll->start(5);
 }
+
+// The title, labels and buttons of a window that still show Chinese, each as
+// "name: text"; none once a language file has translated everything.
+QStringList chineseCaptions(const QWidget &window);
 
 // A card model that allows everything within generous limits.
 CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));

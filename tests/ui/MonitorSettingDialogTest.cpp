@@ -329,7 +329,7 @@ TEST_F(MonitorSettingDialogTest, TheBuiltInScanSetCannotBeDeleted)
 TEST_F(MonitorSettingDialogTest, AScanSetAddedInItsDialogIsSelected)
 {
     const auto dialog = open();
-    answerNextDialog<TDlgScanSet>([](TDlgScanSet &scanSet) {
+    whenModalShown<TDlgScanSet>(dialog.get(), [](TDlgScanSet &scanSet) {
         typeInto(scanSet.edtScanSetName, QStringLiteral("Mine"));
         choose(scanSet.cmbScanType, 3);
         scanSet.btnOK->click();
@@ -348,7 +348,7 @@ TEST_F(MonitorSettingDialogTest, AnEditedScanSetKeepsItsPlaceUnderItsNewName)
     addScanSet(TScanSetInfo::Create(QStringLiteral("A"), 2, 8, 16, 0, 0, 1, false));
     sign.SetScanSetIndex(1);
     const auto dialog = open();
-    answerNextDialog<TDlgScanSet>([](TDlgScanSet &scanSet) {
+    whenModalShown<TDlgScanSet>(dialog.get(), [](TDlgScanSet &scanSet) {
         typeInto(scanSet.edtScanSetName, QStringLiteral("B"));
         scanSet.btnOK->click();
     });

@@ -1,5 +1,7 @@
 #include "SignSetupTestSupport.h"
 
+#include "../comm/GprsTestSupport.h"
+
 #include "DlgNetworkSetting.h"
 #include "EasySpinEdit.h"
 #include "uMonitorInfo.h"
@@ -383,5 +385,124 @@ TEST_F(NetworkSettingDialogTest, TheDialogCannotBeClosedWhileItTests)
     dialog->reject();
     EXPECT_FALSE(dialog->isVisible());
 }
+
+// --- GPRS through a data centre ----------------------------------------------------
+
+// The card behind the terminal "A1" of a data centre on 127.0.0.1, reached
+// with the client library the program ships, as a user sets it up on the
+// GPRS page.
+class GprsNetworkTest : public NetworkSettingDialogTest
+{
+protected:
+    static constexpr const char *TerminalId = "A1";
+
+    GprsNetworkTest() { centre.attach(TerminalId, card); }
+
+    std::unique_ptr<TDlgNetworkSetting> testOnGprsPage(quint16 port)
+    {
+        auto dialog = open();
+        dialog->optGprs->click();
+        dialog->btnChooseTypeNextStep->click();
+        typeInto(dialog->edtGprsIp, QStringLiteral("127.0.0.1"));
+        typeInto(dialog->edtGprsPort, QString::number(port));
+        typeInto(dialog->edtId, QLatin1String(TerminalId));
+        EXPECT_TRUE(test(*dialog));
+        return dialog;
+    }
+
+    // The login that the page does not show, kept with the sign.
+    void storeLogin(const QString &password)
+    {
+        TGprsParameterInfo &gprs = sign.CommunicationParameter().GprsParameter();
+        gprs.SetEnableAuth(true);
+        gprs.SetAccount(QStringLiteral("user"));
+        gprs.SetPassword(password);
+    }
+
+    CommTest::ScopedGprsLibrary library;
+    FakeDataCentre centre;
+};
+
+TEST_F(GprsNetworkTest, ATestThroughTheDataCentreFindsTheCardAndSaveStoresTheConnection)
+{
+    ASSERT_TRUE(library.loaded());
+    centre.requireLogin("user", "secret");
+    storeLogin(QStringLiteral("secret"));
+    const quint16 port = centre.start();
+    const auto dialog = testOnGprsPage(port);
+
+    EXPECT_EQ(statuses(), (QList<int>{1, 4}));
+    EXPECT_EQ(dialog->LabelTestResult->text(), QStringLiteral("通讯测试成功！"));
+    EXPECT_EQ(dialog->LabelTestResult_Type->text(), QStringLiteral("GPRS"));
+    EXPECT_EQ(dialog->LabelTestResult_Port->text(), QString::number(port));
+    EXPECT_EQ(dialog->LabelTestResult_Card->text(), QStringLiteral("M8"));
+    EXPECT_EQ(centre.framesTo(TerminalId).size(), 1);
+
+    dialog->btnSave->click();
+    const TCommunicationParameter &stored = sign.CommunicationParameter();
+    EXPECT_EQ(stored.CommunicationType(), TProtocolType::Gprs);
+    EXPECT_EQ(stored.GprsParameter().Ip(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(stored.GprsParameter().Port(), port);
+    EXPECT_EQ(stored.GprsParameter().ModemId(), QLatin1String(TerminalId));
+    EXPECT_TRUE(stored.GprsParameter().EnableAuth());
+    EXPECT_EQ(sign.SecondName, QLatin1String(TerminalId));
+}
+
+struct GprsFailure
+{
+    const char *name;
+    std::function<void(FakeDataCentre &)> misbehave;
+    // The password the sign keeps; the centre takes "secret".
+    const char *password;
+    bool centreRuns;
+    QString reason;
+};
+
+void PrintTo(const GprsFailure &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GprsTestFailure : public GprsNetworkTest, public testing::WithParamInterface<GprsFailure>
+{
+};
+
+// The server's or the terminal's refusal is a failed test with its reason,
+// and the dialog leads back to the first page.
+TEST_P(GprsTestFailure, ShowsWhyAndLeadsBack)
+{
+    const GprsFailure &c = GetParam();
+    ASSERT_TRUE(library.loaded());
+    centre.requireLogin("user", "secret");
+    storeLogin(QString::fromLatin1(c.password));
+    c.misbehave(centre);
+    quint16 port = centre.start();
+    if (!c.centreRuns) {
+        // A port of 127.0.0.1 that nothing listens on.
+        FakeDataCentre gone;
+        port = gone.start();
+    }
+    const QByteArray before = sign.SaveToBytes();
+    const auto dialog = testOnGprsPage(port);
+
+    EXPECT_EQ(statuses(), (QList<int>{1, 5}));
+    EXPECT_EQ(dialog->LabelTestResult->text(), QStringLiteral("通讯测试失败！"));
+    EXPECT_EQ(dialog->LabelTestResultReason->text(), c.reason);
+    EXPECT_FALSE(dialog->btnSave->isVisible());
+    EXPECT_TRUE(dialog->btnTestExit->isVisible());
+    dialog->btnTestExit->click();
+    EXPECT_EQ(dialog->NotebookNetworks->currentIndex(), TDlgNetworkSetting::ChooseTypePage);
+    dialog->reject();
+    EXPECT_EQ(sign.SaveToBytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GprsTestFailure,
+    testing::Values(
+        GprsFailure{"ServerUnreachable", [](FakeDataCentre &) {}, "secret", false, QStringLiteral("无法连接GPRS服务器！")},
+        GprsFailure{"LoginRefused", [](FakeDataCentre &) {}, "wrong", true, QStringLiteral("GPRS验证的账号密码不正确！")},
+        GprsFailure{"TerminalOffline",
+                    [](FakeDataCentre &centre) { centre.script("A1", FakeDataCentre::Behaviour::StatusReport, 2); },
+                    "secret", true, QStringLiteral("UdpDataReceived-该DTU目前没有上线。")}));
 
 } // namespace

@@ -373,7 +373,7 @@ TEST_F(MainFormTest, NewAsksBeforeOverwritingTheDefaultProjectOfAnotherName)
 
     m_ui->answers = {UiServices::Yes};
     // The new project's first display is made through the sign parameters.
-    answerNextDialog<TdlgMonitorSetting>([](TdlgMonitorSetting &dialog) { dialog.btnOK->click(); });
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) { dialog.btnOK->click(); });
     form->NewProject();
     EXPECT_EQ(form->ProjectFileName(), defaultProject());
     EXPECT_EQ(form->Project().count(), 1);
