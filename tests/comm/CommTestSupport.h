@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,6 +26,16 @@ namespace CommTest {
 inline QByteArray bytesOf(ProtocolBase &protocol)
 {
     return BufferManager::BufferToBytes(*protocol.ToBuffer());
+}
+
+// Bytes of every value, the same for the same seed.
+inline QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
 }
 
 using TestSupport::waitUntil;

@@ -96,9 +96,9 @@ QString errorOf(const std::function<void()> &action)
     return {};
 }
 
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
+bool waitUntil(const std::function<bool()> &condition, int limitMs)
 {
-    const QDeadlineTimer deadline(limit);
+    const QDeadlineTimer deadline(limitMs);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <ostream>
 
@@ -52,11 +51,11 @@ QString errorOf(const std::function<void()> &action);
 // before it gives up. A wait ends as soon as its condition holds, so the
 // limit costs nothing when the code works; it is long because CI runs on two
 // loaded cores under the sanitizers, many times slower than a desk.
-inline constexpr std::chrono::milliseconds PatientWait{60000};
+inline constexpr int PatientWaitMs = 60000;
 
 // Polls until `condition` holds, running the calling thread's events between
-// looks; false when it still does not hold after `limit`. Only to wait for
+// looks; false when it still does not hold after `limitMs`. Only to wait for
 // progress, never to measure time.
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = PatientWait);
+bool waitUntil(const std::function<bool()> &condition, int limitMs = PatientWaitMs);
 
 } // namespace TestSupport
