@@ -528,6 +528,8 @@ TEST_F(ManagerOnCard, CancelBeforeAnyExchangeStopsEveryLaterOne)
 TEST_F(ManagerOnCard, CancelFromAnotherThreadEndsTheProgramSend)
 {
     card.setSilent(true);
+    // The cancel ends the wait, which must outlast a canceller slowed by the machine's load.
+    const ScopedTimeUnit longWaits(10 * RealSecondMs);
     std::thread canceller([&] {
         waitUntil([&] { return !card.journal().isEmpty(); });
         manager.Cancel();

@@ -3,9 +3,12 @@
 #include "LedText.h"
 #include "QvError.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +94,18 @@ QString errorOf(const std::function<void()> &action)
         return error.message();
     }
     return {};
+}
+
+bool waitUntil(const std::function<bool()> &condition, int limitMs)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 } // namespace TestSupport

@@ -47,4 +47,15 @@ void forEachCorpusSeed(const QString &folder, int minimum, const std::function<v
 // The message of the QvError that `action` raises; empty when it raises none.
 QString errorOf(const std::function<void()> &action);
 
+// How long a test waits for another thread's progress or a queued event
+// before it gives up. A wait ends as soon as its condition holds, so the
+// limit costs nothing when the code works; it is long because CI runs on two
+// loaded cores under the sanitizers, many times slower than a desk.
+inline constexpr int PatientWaitMs = 60000;
+
+// Polls until `condition` holds, running the calling thread's events between
+// looks; false when it still does not hold after `limitMs`. Only to wait for
+// progress, never to measure time.
+bool waitUntil(const std::function<bool()> &condition, int limitMs = PatientWaitMs);
+
 } // namespace TestSupport

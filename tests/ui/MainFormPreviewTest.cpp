@@ -15,12 +15,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -78,20 +76,6 @@ void tick(TRegionInfo *region, int count)
 {
     for (int i = 0; i < count; ++i)
         region->Animator().TimerTick();
-}
-
-// Runs the event loop in short waits until `done` holds; false when it
-// still does not after `waits` of them.
-bool runEventLoopUntil(const std::function<bool()> &done, int waits)
-{
-    QEventLoop loop;
-    for (int wait = 0; wait < waits; ++wait) {
-        if (done())
-            return true;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 } // namespace
@@ -408,10 +392,9 @@ TEST_F(MainFormPreviewTest, ThePreviewPlaysOnTheEventLoopByItself)
     const QImage content = contentOf(region);
     preview();
     // Frames come on the player's timer: first the page moves in, then it
-    // stands in place once a frame per column has been shown. Each wait ends
-    // at the next frame at the latest.
-    EXPECT_TRUE(runEventLoopUntil([&] { return contentOf(region) != content; }, 10));
-    EXPECT_TRUE(runEventLoopUntil([&] { return contentOf(region) == content; }, 10 * RegionWidth));
+    // stands in place once a frame per column has been shown.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return contentOf(region) != content; }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return contentOf(region) == content; }));
     preview();
 }
 
