@@ -122,6 +122,7 @@ bool TSystemConfigHandler::LoadSettings()
     TLogHandler::Install(std::make_shared<TLogHandler>(m_appFolder));
     for (const QString &folder : {GetProjectFolder(), GetBinFolder(), GetConfigFolder()})
         QDir().mkpath(folder);
+    m_damagedSettingsCopy = keepDamagedConfigs();
     m_scanSets.clear();
     LoadScanSetInfos();
     const bool result = !m_scanSets.isEmpty() || AddDefaultScanSet();
@@ -168,6 +169,16 @@ QString TSystemConfigHandler::GetTempRtfFileName()
 QString TSystemConfigHandler::configsFileName() const
 {
     return GetConfigFolder() + QStringLiteral("configs.xml");
+}
+
+QString TSystemConfigHandler::keepDamagedConfigs() const
+{
+    try {
+        return TXmlHandler::setAsideIfDamaged(configsFileName());
+    } catch (const QvError &error) {
+        TLogHandler::Log(error.message());
+        return {};
+    }
 }
 
 QDomDocument TSystemConfigHandler::openConfigs() const

@@ -73,6 +73,10 @@ public:
     // the default one is stored; false when even that fails (the program then
     // ends with "Comm.InitFail").
     bool LoadSettings();
+    // Where LoadSettings kept a damaged configs.xml before it started anew
+    // with the defaults; empty when the file was sound or missing. The main
+    // window tells the user once.
+    QString DamagedSettingsCopy() const { return m_damagedSettingsCopy; }
 
     // Folders end with a path separator.
     QString GetAppFolder() const;
@@ -138,12 +142,14 @@ public:
 private:
     QString configsFileName() const;
     QDomDocument openConfigs() const;
+    QString keepDamagedConfigs() const;
 
     QString m_appFolder;
     TickCount m_tickCount;
     QList<TScanSetInfo> m_scanSets;
     ColonyClientInfo m_colonyClient;
     ScanSetDeletedHandler m_onScanSetDeleted;
+    QString m_damagedSettingsCopy;
 
     mutable QMutex m_posterLock;
     StatusPoster m_statusPoster;

@@ -6,12 +6,15 @@
 #include "QvError.h"
 #include "UiServices.h"
 
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include <sys/stat.h>
 
 TEST(TruncToInt64, TruncatesTowardZero)
 {
@@ -309,4 +312,18 @@ TEST_F(LoadPicture, ShowsInvalidPictureForUnreadableOrMissingFiles)
     TLedBitmap missing;
     LoadPictureToBitmap(path("missing.jpg"), missing);
     expectInvalidPicture(missing);
+}
+
+TEST_F(LoadPicture, ShowsInvalidPictureForDevicesFifosAndOversizedFiles)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.bmp")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.bmp")));
+    // A real picture with zeros after it: refused for its size alone (sparse, it takes no room).
+    ASSERT_TRUE(sample().save(path("huge.bmp"), "BMP"));
+    ASSERT_TRUE(QFile::resize(path("huge.bmp"), MaxPictureFileSize + 1));
+    for (const char *name : {"fifo.bmp", "zero.bmp", "huge.bmp"}) {
+        TLedBitmap bitmap;
+        LoadPictureToBitmap(path(name), bitmap);
+        expectInvalidPicture(bitmap);
+    }
 }
