@@ -8,6 +8,7 @@
 #include "LanguageTranslator.h"
 #include "QvError.h"
 #include "RCFBinaryFile.h"
+#include "SafeFile.h"
 #include "uCommonFunctions.h"
 #include "uDialogSend.h"
 #include "uLedFactory.h"
@@ -26,7 +27,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
@@ -433,14 +433,13 @@ bool TDlgUsbForm::WriteBufferFile(const QByteArray &bytes, const QString &path)
         ShowFailure(text("Messages.UsbNotFound", "未找到U盘，请插入U盘。"));
         return false;
     }
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && ::fsync(file.handle()) == 0 && file.commit();
-    if (!written) {
-        file.cancelWriting();
-        ShowFailure(text("Messages.ExportToUsbFail", "导入U盘失败。"));
+    try {
+        SafeFile::write(path, bytes);
+    } catch (const QvError &error) {
+        ShowFailure(text("Messages.ExportToUsbFail", "导入U盘失败。") + QLatin1Char('\n') + error.message());
+        return false;
     }
-    return written;
+    return true;
 }
 
 void TDlgUsbForm::showPrompt(const QString &prompt, QWidget *shownPicture)

@@ -222,6 +222,9 @@ struct WriteFailureCase
     const char *blocked;
     bool brightnessPending;
     QStringList writtenAfter;
+    // The system's reason shown after the failure, with the file; none when
+    // an old file could not be deleted.
+    const char *reason;
 };
 
 void PrintTo(const WriteFailureCase &c, std::ostream *os)
@@ -244,7 +247,10 @@ TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
     usb.control<QCheckBox>("chkAlertLight")->setChecked(c.brightnessPending);
     ASSERT_TRUE(usb.exportFiles());
 
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    const QString reason = c.reason ? QStringLiteral("\n%1: %2").arg(onDrive(QString::fromLatin1(c.blocked)),
+                                                                      QString::fromLatin1(c.reason))
+                                    : QString();
+    EXPECT_EQ(usb.prompt(), WriteFailed + reason);
     EXPECT_TRUE(usb.showsFailure());
     EXPECT_EQ(filesOnDrive(), c.writtenAfter);
     EXPECT_EQ(usb.control<QCheckBox>("chkAlertLight")->isChecked(), c.brightnessPending) << "nothing was applied";
@@ -252,15 +258,17 @@ TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UsbWriteFailures,
-    testing::Values(WriteFailureCase{"FirstFile", "ALL.scf", false, {"ALL.scf"}},
+    testing::Values(WriteFailureCase{"FirstFile", "ALL.scf", false, {"ALL.scf"}, "Is a directory"},
                     WriteFailureCase{"LastContainerBeforeTheSettings",
                                      "ALL.rcx",
                                      true,
-                                     {"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}},
+                                     {"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"},
+                                     "Is a directory"},
                     WriteFailureCase{"OldSettingsFileThatCannotBeDeleted",
                                      "ALL.dcx",
                                      true,
-                                     {"ALL.dcx", "ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}}),
+                                     {"ALL.dcx", "ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"},
+                                     nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
@@ -269,7 +277,7 @@ TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
     Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(QStringLiteral("/proc/self"))});
     ASSERT_TRUE(usb.exportFiles());
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_TRUE(usb.prompt().startsWith(WriteFailed + QStringLiteral("\n/proc/self/ALL.scf: "))) << usb.prompt().toStdString();
     EXPECT_TRUE(usb.showsFailure());
 }
 
