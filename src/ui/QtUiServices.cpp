@@ -1,5 +1,6 @@
 #include "QtUiServices.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
@@ -59,6 +60,11 @@ QString QtUiServices::getSaveFileName(QObject *owner, const QString &caption, co
 {
     // QFileDialog asks before overwriting an existing file.
     return QFileDialog::getSaveFileName(ownerWidget(owner), caption, directory, filter);
+}
+
+QColor QtUiServices::getColor(QObject *owner, const QColor &initial)
+{
+    return QColorDialog::getColor(initial, ownerWidget(owner));
 }
 
 void QtUiServices::installForApplication()

@@ -2,7 +2,7 @@
 
 #include "UiServices.h"
 
-// The real message boxes and file dialogs, installed by the program at start.
+// The real message boxes, file and colour dialogs, installed by the program at start.
 // Each box is modal over the window that raises it (the owner, when it is a
 // widget) and titled with the caption given.
 class QtUiServices : public UiServices
@@ -16,6 +16,7 @@ public:
                                  const QString &filter) override;
     QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                             const QString &filter) override;
+    QColor getColor(QObject *owner, const QColor &initial) override;
 
     // Installs a QtUiServices as the process-wide services.
     static void installForApplication();

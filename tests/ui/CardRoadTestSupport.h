@@ -18,11 +18,6 @@
 #include <functional>
 #include <memory>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // What the send and USB-export windows need around them: a program folder
 // with a settings store (default scan set) and a card-model table of its own,
 // the real region kinds, and a project of text regions saved to a project file
@@ -144,22 +139,6 @@ public:
     {
         EXPECT_EQ(handler().GetCurrentLanguageCode(), QStringLiteral("en"));
     }
-};
-
-// Installs scripted message boxes for the object's lifetime.
-class ScopedUiServices
-{
-public:
-    ScopedUiServices() : m_services(std::make_shared<ScriptedUiServices>()), m_previous(UiServices::install(m_services)) {}
-    ~ScopedUiServices() { UiServices::install(m_previous); }
-    ScopedUiServices(const ScopedUiServices &) = delete;
-    ScopedUiServices &operator=(const ScopedUiServices &) = delete;
-
-    ScriptedUiServices *operator->() { return m_services.get(); }
-
-private:
-    std::shared_ptr<ScriptedUiServices> m_services;
-    std::shared_ptr<UiServices> m_previous;
 };
 
 } // namespace CardRoadTest
