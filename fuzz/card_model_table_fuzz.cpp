@@ -1,7 +1,7 @@
 // Fuzz target of the card-model table reader (config/CardModels.dll). Any
 // bytes give a table or none, without a crash, a hang or a sanitizer report;
-// a table holds only records the file had room for, each usable name once,
-// and every name found is found again by the look-ups.
+// a table holds only records the file had room for, lists each usable name
+// once, and every name listed is found again by the look-ups.
 // Built by fuzz/build.sh; the seed corpus also runs as a test of the core suite.
 
 #include "SafeFile.h"
@@ -33,9 +33,10 @@ void checkTable(const TCardModelInfoHandler &table, std::size_t fileSize)
     for (const QString &name : table.ModelNames()) {
         require(!seen.contains(name, Qt::CaseInsensitive), "a model name listed twice");
         seen.append(name);
+        // By name the first record of that name is found, usable or not.
         TCardModelInfo found;
         require(table.FindCardModelByName(name, found), "a listed model is not found");
-        require(GetCardModelName(found) == name && found.isUsable(), "a listed model is not usable");
+        require(GetCardModelName(found) == name, "a look-up found another model");
         QStringList colourModes;
         table.GetColorModeList(name, colourModes);
         table.FindCardModel(name, found.ColorCount(), found.GreyCode());
