@@ -12,7 +12,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -245,7 +244,7 @@ TEST(CardModelTable, DevicesFifosAndOversizedFilesGiveAnEmptyTableAtOnce)
 
     TableFolder fifo;
     const QString fileName = QDir(fifo.dir.path()).filePath(QStringLiteral("CardModels.dll"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(fileName));
     EXPECT_TRUE(TCardModelInfoHandler(fifo.dir.path()).Models().isEmpty());
 
     TableFolder device;

@@ -4,6 +4,7 @@
 #include "DayCount.h"
 #include "LedText.h"
 #include "QvError.h"
+#include "TestSupport.h"
 #include "UiServices.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <limits>
 
-#include <sys/stat.h>
 
 TEST(TruncToInt64, TruncatesTowardZero)
 {
@@ -317,7 +317,7 @@ TEST_F(LoadPicture, ShowsInvalidPictureForUnreadableOrMissingFiles)
 
 TEST_F(LoadPicture, ShowsInvalidPictureForDevicesFifosAndOversizedFiles)
 {
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.bmp")).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(path("fifo.bmp")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.bmp")));
     // A real picture with zeros after it: refused for its size alone (sparse, it takes no room).
     ASSERT_TRUE(sample().save(path("huge.bmp"), "BMP"));

@@ -13,7 +13,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
 
 using TestSupport::readFile;
 using TestSupport::writeFile;
@@ -357,7 +356,7 @@ TEST(LanguageList, FifosAndOversizedFilesAreNotRead)
 {
     LanguageFolder folder;
     folder.addXml("zh-CN.xml");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("Languages.ini")).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(folder.path("Languages.ini")));
     EXPECT_FALSE(folder.handler(2052)->IsLoaded()) << "a list that cannot be read names no file";
 
     // Spaces after the root element are still well-formed XML: only the size refuses it.

@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 
 using TestSupport::readFile;
 using TestSupport::writeFile;
@@ -211,7 +210,7 @@ TEST_F(SettingsStore, ADamagedFileIsNamedOnceWhereItWasKept)
 TEST_F(SettingsStore, AFileThatIsNoRegularFileIsNeitherReadNorReplaced)
 {
     QDir(root.path()).mkpath(QStringLiteral("config"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(configsPath()).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(configsPath()));
     TSystemConfigHandler store(root.path());
     EXPECT_FALSE(store.LoadSettings()) << "no scan set could be stored";
     EXPECT_TRUE(QFileInfo(configsPath()).exists());

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"Fifo",
                        [](const QString &folder) {
                            const QString fifo = folder + QStringLiteral("fifo.qvp");
-                           ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+                           TestSupport::makeFifo(fifo);
                            return fifo;
                        },
                        "not a regular file"},

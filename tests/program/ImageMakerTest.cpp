@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 using namespace TestPictures;
 
@@ -168,7 +167,7 @@ TEST_F(ImageMakerTest, WhatCannotBeReadRaisesAnErrorNamingTheFile)
 TEST_F(ImageMakerTest, DevicesFifosAndOversizedFilesAreRefusedAtOnce)
 {
     const QString fifo = m_folder.filePath(QStringLiteral("fifo.gif"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
     const QString device = m_folder.filePath(QStringLiteral("zero.bmp"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
     // A sound picture with zeros after it, refused for its size alone (sparse, it takes no room).

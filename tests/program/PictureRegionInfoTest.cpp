@@ -6,7 +6,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 using namespace RegionKindsTest;
 using namespace ModelTest;
@@ -222,10 +221,10 @@ TEST_F(PictureRegionTest, ACloneGetsItsOwnCopyOfEachDocument)
 TEST_F(PictureRegionTest, DocumentsThatAreNoRegularFilesAreNotCopied)
 {
     const QString fifo = m_folder.projectFolder() + QStringLiteral("fifo.rtf");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
     const QString document = m_folder.projectFolder() + QStringLiteral("doc.rtf");
     touch(document);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(document + QStringLiteral(".rvf")).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(document + QStringLiteral(".rvf")));
     m_region->AddItem(TRtfRegion::RichText, fifo, false, false);
     m_region->AddItem(TRtfRegion::RichText, document, false, false);
     auto copy = makeKind<TPictureRegionInfo>();

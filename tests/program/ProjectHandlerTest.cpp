@@ -22,7 +22,6 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/stat.h>
 
 using namespace ModelTest;
 using namespace ProjectRecords;
@@ -552,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableProjectCase{"Fifo",
                               [](const QString &folder) {
                                   const QString fifo = folder + QStringLiteral("fifo.qvp");
-                                  ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+                                  TestSupport::makeFifo(fifo);
                                   return fifo;
                               },
                               "not a regular file"},

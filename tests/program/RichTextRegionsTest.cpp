@@ -18,7 +18,6 @@
 #include <exception>
 #include <thread>
 
-#include <sys/stat.h>
 
 using namespace ModelTest;
 using namespace RegionKindsTest;
@@ -404,9 +403,9 @@ TEST_F(RichTextRegionTest, WorkerThreadDocumentPagesAreTheRegionsPages)
 TEST_F(RichTextRegionTest, AnItemNamingADeviceOrAFifoShowsNothingAtOnce)
 {
     const QString fifo = m_folder.projectFolder() + QStringLiteral("fifo.rtf");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
     const QString fifoCompanion = documentFile(QStringLiteral("text.rtf"), QStringLiteral("A"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoCompanion + QStringLiteral(".rvf")).constData(), 0600), 0);
+    ASSERT_TRUE(TestSupport::makeFifo(fifoCompanion + QStringLiteral(".rvf")));
     for (const QString &file : {QStringLiteral("/dev/zero"), fifo}) {
         auto region = makeRegion<TPictureRegionInfo>(80, 32);
         region->AddItem(TRtfRegion::RichText, file, false, true);
