@@ -4,7 +4,10 @@
 #include "BinaryFilesManager.h"
 #include "BufferFactory.h"
 #include "RCFBinaryFile.h"
+#include "uFlashTextRegionInfo.h"
 #include "uLedFactory.h"
+#include "uModelClock.h"
+#include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
 
@@ -234,9 +237,9 @@ TEST_F(RCFDisplayTest, EmptyRegionsGetNoFileButAreStillNamed)
 TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
 {
     TProgramInfo &program = addProgram();
-    addRegion<TClockRegionInfo>(program, 0);
+    addRegion<TFlashTextRegionInfo>(program, 0);
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
-                  QStringLiteral("Class ClockMatrix not found"));
+                  QStringLiteral("Class DynamicTextMatrix not found"));
 
     program.Regions().at(0)->Kind = RegionType(RegionTypeCount);
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
@@ -246,6 +249,29 @@ TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
     program.SetDynamicBackgroundEnabled(true);
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
                   QStringLiteral("Class DynamicBackgroundMatrix not found"));
+}
+
+TEST_F(RCFDisplayTest, TheTimeKindsBuildTheSameFilesWhateverTheMoment)
+{
+    TProgramInfo &program = addProgram();
+    addRegion<TClockRegionInfo>(program, 0).SetWeekFormat(1);
+    addRegion<TWatchRegionInfo>(program, 64);
+    addRegion<TTimingRegionInfo>(program, 0).SetDestDateTime(45700.5);
+    addRegion<TTempretureRegionInfo>(program, 64);
+    const auto buildAt = [&](const QDateTime &now) {
+        const ModelClock::Source previous = ModelClock::Install([now] { return now; });
+        RCFBinaryFile file(display, BuildSettings::BothWordOrders);
+        ModelClock::Install(previous);
+        QList<QByteArray> members;
+        for (const auto &member : file.Members())
+            members.append(contentOf(*member));
+        for (const auto &member : file.SecondMembers())
+            members.append(contentOf(*member));
+        EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf", "p0_r2.acf", "p0_r3.acf"}));
+        return members;
+    };
+    EXPECT_EQ(buildAt(QDateTime(QDate(2024, 3, 3), QTime(0, 0, 0))),
+              buildAt(QDateTime(QDate(2024, 11, 6), QTime(11, 11, 11))));
 }
 
 TEST_F(RCFDisplayTest, TheTwoVariantsDifferOnlyBySwappedBytesInsideMatrixWords)
