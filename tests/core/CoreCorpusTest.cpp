@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "uLogHandler.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,5 +39,9 @@ TEST(SettingsXmlCorpus, EverySeedKeepsTheStoresProperties)
 
 TEST(LanguageFileCorpus, EverySeedKeepsTheHandlersProperties)
 {
+    // A damaged seed is told to the user as a warning, which the silent UI
+    // services print; the properties, not the warnings, are checked here.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     runCorpus(QV_LANGUAGE_CORPUS, 5, fuzzLanguageFile);
+    qInstallMessageHandler(previous);
 }
