@@ -42,6 +42,16 @@ SendProtocolHelper::~SendProtocolHelper()
     m_manager.reset();
 }
 
+void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler)
+{
+    OnComplete = [receiver, handler = std::move(handler)](SendProtocolHelper *, std::uint8_t command,
+                                                          ProtocolResultPtr result) {
+        std::shared_ptr<TProtocolResult> reply(std::move(result));
+        QMetaObject::invokeMethod(
+            receiver, [handler, command, reply] { handler(command, *reply); }, Qt::QueuedConnection);
+    };
+}
+
 void SendProtocolHelper::Cancel()
 {
     std::lock_guard lock(m_managerLock);
