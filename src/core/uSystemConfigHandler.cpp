@@ -2,6 +2,7 @@
 
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "SafeFile.h"
 #include "uGprsColonyCardGroupsInfo.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uLogHandler.h"
@@ -565,12 +566,13 @@ bool TSystemConfigHandler::RenameColonyCard(const QString &oldName, const QStrin
 
 void TSystemConfigHandler::LoadGprsIdFilters()
 {
-    QFile file(GetConfigFolder() + QStringLiteral("GprsFilters.dll"));
-    if (!file.open(QIODevice::ReadOnly)) {
+    try {
+        m_gprsIdFilters.LoadFromBytes(
+            SafeFile::read(GetConfigFolder() + QStringLiteral("GprsFilters.dll"), TGprsIdFilterManager::MaxFileSize));
+    } catch (const QvError &) {
+        // Missing, unreadable, a device or FIFO, or oversized: no filters.
         m_gprsIdFilters.Clear();
-        return;
     }
-    m_gprsIdFilters.LoadFromBytes(file.readAll());
 }
 
 QString TSystemConfigHandler::GetFileVersion() const
