@@ -36,6 +36,10 @@ SendProtocolHelper::SendProtocolHelper(TMonitorInfo *monitor, std::uint8_t comma
 SendProtocolHelper::~SendProtocolHelper()
 {
     wait();
+    // Released under its lock, as the thread releases it: the lock also shows
+    // tools that cannot look inside QThread::wait() that the thread is done.
+    std::lock_guard lock(m_managerLock);
+    m_manager.reset();
 }
 
 void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler)

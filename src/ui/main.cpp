@@ -3,6 +3,7 @@
 #include "CardCommandDialogs.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "ProjectLoadMarker.h"
 #include "QtTranslations.h"
 #include "UiServices.h"
 #include "mainShared.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -594,6 +596,7 @@ void TMainForm::FormShow()
     if (!FFirstShow || FTerminated)
         return;
     FFirstShow = false;
+    reportDamagedSettings();
     const QString lastProject = m_settings->GetLastProjectFileName();
     const QString defaultProject = m_settings->GetDefaultProjectFileName();
     QString toLoad;
@@ -612,7 +615,7 @@ void TMainForm::FormShow()
         FProjectFileName = toLoad;
         if (toLoad == defaultProject)
             rememberLastProject(FProjectFileName);
-        const bool loaded = LoadProject(toLoad);
+        const bool loaded = !skipInterruptedLoad(toLoad) && LoadProject(toLoad);
         if (FLedFactoryList->isEmpty()) {
             AddDisplay(true, true);
             // A file that could not be read is never written over unasked.
@@ -622,6 +625,29 @@ void TMainForm::FormShow()
     }
     FModified = false;
     UpdateCaption();
+}
+
+bool TMainForm::skipInterruptedLoad(const QString &fileName)
+{
+    const QString interrupted = ProjectLoadMarker(m_settings->GetConfigFolder()).Interrupted();
+    if (interrupted.isEmpty() || QFileInfo(interrupted).absoluteFilePath() != QFileInfo(fileName).absoluteFilePath())
+        return false;
+    FSkippedProject = fileName;
+    warn(TLanguageHandler::Instance().FormatMessage(
+        QStringLiteral("Comm.SkippedInterruptedProject"),
+        u("上次打开工程“%s”时程序意外结束，本次启动没有再打开它。需要时可以用“打开工程”手动打开。"),
+        {QDir::toNativeSeparators(fileName)}));
+    return true;
+}
+
+void TMainForm::reportDamagedSettings()
+{
+    const QString kept = m_settings->DamagedSettingsCopy();
+    if (kept.isEmpty())
+        return;
+    warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SettingsReset"),
+                                                    u("设置文件已损坏，已恢复默认设置。原来的文件保存为“%s”。"),
+                                                    {QDir::toNativeSeparators(kept)}));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -266,6 +266,13 @@ private:
     void connectRegion(TRegionInfo *region);
     void selectFirstNodeOf(TProgramTreeNode *displayNode);
     void rememberLastProject(const QString &fileName);
+    // Loads the file into a new project, guarded by the loading marker.
+    bool readProject(const QString &fileName, TLedFactoryList &project);
+    // At start: true, after saying so, when the program ended while it loaded
+    // this very file; it is then not loaded again by itself.
+    bool skipInterruptedLoad(const QString &fileName);
+    // At start: tells where a damaged settings file was kept.
+    void reportDamagedSettings();
     bool isPreviewing() const;
     void showProjectTree();
     bool writeProject(const QString &fileName);
@@ -329,6 +336,9 @@ private:
     TProgramTreeNode *FCopiedNode = nullptr;
     bool FFirstShow = true;
     TFrameMonitor *FFrameMonitor = nullptr;
+    // The file the start did not load (skipInterruptedLoad); it stays the
+    // current file name, and opening it by hand is allowed.
+    QString FSkippedProject;
 
     bool FTerminated = false;
     QDomDocument m_settingsDocument;

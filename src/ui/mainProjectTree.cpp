@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "LanguageHandler.h"
+#include "ProjectLoadMarker.h"
 #include "QvError.h"
 #include "UiServices.h"
 #include "mainShared.h"
@@ -73,14 +74,32 @@ bool TMainForm::LoadProject(const QString &fileName)
 {
     // Read into a project of its own: the open one stays when the file fails.
     auto project = std::make_unique<TLedFactoryList>();
+    if (!readProject(fileName, *project))
+        return false;
+    installProject(std::move(project));
+    FSkippedProject.clear();
+    FModified = false;
+    return true;
+}
+
+bool TMainForm::readProject(const QString &fileName, TLedFactoryList &project)
+{
+    // Left behind only when the program does not live through the reading.
+    ProjectLoadMarker marker(m_settings->GetConfigFolder());
+    marker.Set(fileName);
     try {
-        GetProjectHandler().LoadFromFile(*project, fileName);
+        GetProjectHandler().LoadFromFile(project, fileName);
     } catch (const QvError &error) {
+        marker.Clear();
         warn(error.message());
         return false;
+    } catch (const std::exception &) {
+        // Whatever else failed (memory for a huge file), the file is not usable.
+        marker.Clear();
+        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ErrorProjectFile"), u("工程文件已损坏！")));
+        return false;
     }
-    installProject(std::move(project));
-    FModified = false;
+    marker.Clear();
     return true;
 }
 
@@ -246,7 +265,8 @@ void TMainForm::OpenProject()
     const QString fileName = UiServices::instance().getOpenFileName(
         this, classText(QStringLiteral("dlgOpen.OpenProject.Title"), u("打开工程...")), m_settings->GetProjectFolder(),
         m_settings->GetProjectFileFilter());
-    if (fileName.isEmpty() || fileName == FProjectFileName)
+    // The current file again only when the start skipped it.
+    if (fileName.isEmpty() || (fileName == FProjectFileName && fileName != FSkippedProject))
         return;
     if (!LoadProject(fileName))
         return;

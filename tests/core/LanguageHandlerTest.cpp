@@ -5,12 +5,14 @@
 #include "UiServices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
 
 using TestSupport::readFile;
 using TestSupport::writeFile;
@@ -348,6 +350,29 @@ TEST(LanguageList, AFileThatCannotBeParsedWarnsAndLeavesTheDefaults)
     EXPECT_EQ(services->messages.at(0).icon, UiServices::Icon::Warning);
     EXPECT_EQ(services->messages.at(0).caption, QStringLiteral("zh-CN.xml"));
     EXPECT_FALSE(services->messages.at(0).text.isEmpty());
+}
+
+TEST(LanguageList, FifosAndOversizedFilesAreNotRead)
+{
+    LanguageFolder folder;
+    folder.addXml("zh-CN.xml");
+    ASSERT_TRUE(TestSupport::makeFifo(folder.path("Languages.ini")));
+    EXPECT_FALSE(folder.handler(2052)->IsLoaded()) << "a list that cannot be read names no file";
+
+    // Spaces after the root element are still well-formed XML: only the size refuses it.
+    QFile::remove(folder.path("Languages.ini"));
+    folder.writeList("[Defines]\r\n简体中文=zh-CN.xml\r\n");
+    QFile padded(folder.path("zh-CN.xml"));
+    ASSERT_TRUE(padded.open(QIODevice::Append));
+    padded.write(QByteArray(TLanguageHandler::MaxFileSize - padded.size() + 1, ' '));
+    padded.close();
+    auto services = std::make_shared<RecordingUiServices>();
+    const auto previous = UiServices::install(services);
+    const auto handler = folder.handler(2052);
+    UiServices::install(previous);
+    EXPECT_FALSE(handler->IsLoaded());
+    ASSERT_EQ(services->messages.size(), 1);
+    EXPECT_EQ(services->messages.at(0).text, folder.path("zh-CN.xml") + QStringLiteral(": larger than 16 MB"));
 }
 
 TEST(LanguageInstance, AnswersDefaultsUntilAHandlerIsInstalled)

@@ -36,6 +36,11 @@ QByteArray readFile(const QString &path);
 // Writes a whole file; fails the test when it cannot be opened.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// Makes a FIFO (a named pipe) at `path`: opening it to read waits for a
+// writer, so a loader that does not refuse it hangs. False when it could not
+// be made.
+bool makeFifo(const QString &path);
+
 // "CF D4 CA BE" → bytes; blanks are ignored.
 QByteArray hex(const char *text);
 

@@ -398,6 +398,23 @@ TEST_F(MainFormPreviewTest, ThePreviewPlaysOnTheEventLoopByItself)
     preview();
 }
 
+TEST_F(MainFormPreviewTest, StartingAndStoppingThePreviewLeavesAnUntouchedProjectUnmodified)
+{
+    addText(0, QStringLiteral("AB"));
+    addRegion(rtClock, RegionWidth)->DisplayInfo().SetDisplayMode(MoveInFromRight);
+    addRegion(rtTiming, 2 * RegionWidth)->DisplayInfo().SetDisplayMode(MoveInFromRight);
+    addPictureWithText(3 * RegionWidth, QStringLiteral("CD"));
+    ASSERT_TRUE(form->SaveProject());
+    const QByteArray saved = readFile(form->ProjectFileName());
+
+    preview();
+    tick(program->Regions().at(1), 2);
+    preview();
+    EXPECT_FALSE(form->Modified());
+    ASSERT_TRUE(form->SaveProject());
+    EXPECT_EQ(readFile(form->ProjectFileName()), saved) << "the preview changed what a save writes";
+}
+
 // A GIF of a red, an unlit and a green frame, and then a picture: the GIF
 // plays a frame a tick, each entering at once; once it has played, its
 // round ends and the picture enters with its own effect.
