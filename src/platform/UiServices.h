@@ -31,6 +31,10 @@ public:
     // The colour the user confirms, starting from `initial`; an invalid
     // colour when the user cancels.
     virtual QColor getColor(QObject *owner, const QColor &initial) = 0;
+    // A whole number from minimum to maximum that the user types, starting
+    // from `value`; false when the user cancels. Only numbers are taken.
+    virtual bool getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
+                            int maximum);
 
     static UiServices &instance();
     // Installs `services` and returns the one that was installed before.

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QWidget>
@@ -105,6 +106,16 @@ QString QtUiServices::getSaveFileName(QObject *owner, const QString &caption, co
 QColor QtUiServices::getColor(QObject *owner, const QColor &initial)
 {
     return QColorDialog::getColor(initial, ownerWidget(owner));
+}
+
+bool QtUiServices::getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
+                             int maximum)
+{
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(ownerWidget(owner), caption, prompt, value, minimum, maximum, 1, &ok);
+    if (ok)
+        value = chosen;
+    return ok;
 }
 
 void QtUiServices::installForApplication()

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 class TMainForm;
@@ -48,6 +49,14 @@ public:
         colorRequests.append(initial);
         return chosenColor;
     }
+    bool getInteger(QObject *, const QString &, const QString &prompt, int &value, int minimum, int maximum) override
+    {
+        integerPrompts.append(prompt);
+        if (integers.isEmpty())
+            return false;
+        value = std::clamp(integers.takeFirst(), minimum, maximum);
+        return true;
+    }
 
     QList<Message> messages;
     QStringList questions;
@@ -58,6 +67,10 @@ public:
     // The colour dialogs' starting colours, and what each answers (invalid: cancel).
     QList<QColor> colorRequests;
     QColor chosenColor;
+    // The number queries' prompts, and the numbers typed in order (the
+    // dialog keeps them within its limits); cancel once they run out.
+    QStringList integerPrompts;
+    QList<int> integers;
 };
 
 // Installs scripted dialogs for the object's lifetime.
