@@ -197,7 +197,9 @@ int ResourceHelper::LoadResourceFromLoadedLibrary(const QString &key, int number
 
 int ResourceHelper::GetCategoryCount(quint8 category)
 {
-    return categoryCount(category);
+    QMutexLocker locker(&libraryLock);
+    const LoadedLibrary library;
+    return loadedEntryPoint ? categoryCount(category) : 0;
 }
 
 TLedBitmap ResourceHelper::LoadCategoryBitmap(quint8 category, int index)

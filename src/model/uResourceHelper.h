@@ -54,7 +54,8 @@ public:
     // while a category is being loaded); 0 when none is.
     static int LoadResourceFromLoadedLibrary(const QString &key, int number, QByteArray &stream);
 
-    // The number of pictures in a category; 0 for any other number.
+    // The number of pictures in a category; 0 for any other number, and
+    // when the library file cannot be loaded.
     static int GetCategoryCount(quint8 category);
     // Picture `index` of the category as LoadCategoryBitmaps gives it, fetched
     // alone (the library file loaded and released around it); transparent

@@ -119,7 +119,8 @@ void removeCoveredRowsAndColumns(QTextTable &table)
             QTextTableFormat format = table.format();
             QList<QTextLength> widths = format.columnWidthConstraints();
             table.removeColumns(c, 1);
-            if (c < widths.size()) {
+            // Qt drops the column's width itself when it keeps one per column.
+            if (c < widths.size() && table.format().columnWidthConstraints().size() > table.columns()) {
                 widths.removeAt(c);
                 format.setColumnWidthConstraints(widths);
                 table.setFormat(format);
@@ -223,7 +224,11 @@ void InsertColumn(QTextCursor &cursor, bool right)
         table.insertColumns(column, 1);
         QTextTableFormat format = table.format();
         QList<QTextLength> widths = format.columnWidthConstraints();
-        widths.insert(std::min<qsizetype>(column, widths.size()), QTextLength(QTextLength::FixedLength, width));
+        // Qt adds a width for the new column itself when it keeps one per column.
+        if (widths.size() < table.columns())
+            widths.insert(std::min<qsizetype>(column, widths.size()), QTextLength(QTextLength::FixedLength, width));
+        else
+            widths[column] = QTextLength(QTextLength::FixedLength, width);
         format.setColumnWidthConstraints(widths);
         table.setFormat(format);
         for (int r = 0; r < table.rows(); ++r)
@@ -255,7 +260,7 @@ void DeleteColumns(QTextCursor &cursor)
         QTextTableFormat format = table.format();
         QList<QTextLength> widths = format.columnWidthConstraints();
         table.removeColumns(range.firstColumn, range.columnCount);
-        if (range.firstColumn < widths.size()) {
+        if (range.firstColumn < widths.size() && table.format().columnWidthConstraints().size() > table.columns()) {
             widths.remove(range.firstColumn, std::min<qsizetype>(range.columnCount, widths.size() - range.firstColumn));
             format.setColumnWidthConstraints(widths);
             table.setFormat(format);

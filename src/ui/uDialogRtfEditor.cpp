@@ -17,11 +17,9 @@
 #include "uSystemConfigHandler.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QUuid>
 #include <QDir>
-#include <QScopedValueRollback>
-#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -32,12 +30,15 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <QUuid>
 #include <QVBoxLayout>
 
 TDlgRtfEditor *DlgRtfEditor = nullptr;
@@ -838,6 +839,8 @@ void TDlgRtfEditor::CreateTable()
     QTextCursor cursor = edtRegionText->textCursor();
     try {
         RichTextTable::Insert(cursor, shape);
+        // The caret goes into the new table's first cell.
+        edtRegionText->setTextCursor(cursor);
     } catch (const QvError &error) {
         warn(error.message());
     }

@@ -26,7 +26,7 @@ struct TableDocument
         shape.cellWidth = 40;
         QList<QStringList> texts;
         for (int r = 0; r < rows; ++r) {
-            texts.append({});
+            texts.append(QStringList());
             for (int c = 0; c < columns; ++c)
                 texts.last().append(QStringLiteral("%1%2").arg(QChar('A' + c)).arg(r + 1));
         }

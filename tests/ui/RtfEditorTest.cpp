@@ -5,16 +5,19 @@
 #include "TestSupport.h"
 #include "main.h"
 #include "uDialogNewTable.h"
+#include "EasySpinEdit.h"
 #include "uDialogRtfEditor.h"
 #include "uPictureRegionInfo.h"
 #include "uProjectTreeNode.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -255,10 +258,11 @@ TEST_F(RtfEditorTest, RtfImportTakesTheChosenColourOnASignWithoutFullColour)
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("blue.rtf"));
     TestSupport::writeFile(file, "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}\\cf1 blue words\\par}");
     editor->SetColorType(1);
-    editor->cmbFontColor->setCurrentIndex(2); // green
     editor->show();
     type(QStringLiteral("<>"));
     editor->edtRegionText->moveCursor(QTextCursor::PreviousCharacter);
+    // Chosen last: moving the caret shows the colour of the text there.
+    editor->cmbFontColor->setCurrentIndex(2); // green
     editor->ImportRtfFile(file);
     EXPECT_TRUE(m_ui->messages.isEmpty());
     const QString text = editor->Document().GetText();
