@@ -319,11 +319,16 @@ void SplitCells(QTextCursor &cursor, bool vertically, int parts)
                     formats.append(table.cellAt(r, c).format());
                 table.insertColumns(c + 1, added);
                 setColumnWidths(table, c, 1, std::max<qreal>(1, width), added);
-                for (int r = 0; r < table.rows(); ++r) {
+                for (int r = 0; r < table.rows(); ++r)
                     for (int i = 1; i <= added; ++i)
                         copyCellFormat(table, r, c + i, formats[r]);
-                    if (r < range.firstRow || r >= range.firstRow + range.rowCount)
-                        table.mergeCells(r, c, 1, parts);
+                for (int r = 0; r < table.rows(); ++r) {
+                    // Other rows' cells stay whole: each spans the new columns,
+                    // merged as a whole where it spans several rows.
+                    const QTextTableCell cell = table.cellAt(r, c);
+                    const bool splitRow = r >= range.firstRow && r < range.firstRow + range.rowCount;
+                    if (!splitRow && cell.row() == r && cell.column() == c && cell.columnSpan() == 1)
+                        table.mergeCells(r, c, cell.rowSpan(), parts);
                 }
             }
         } else {
@@ -334,11 +339,16 @@ void SplitCells(QTextCursor &cursor, bool vertically, int parts)
                 for (int c = 0; c < table.columns(); ++c)
                     formats.append(table.cellAt(r, c).format());
                 table.insertRows(r + 1, added);
-                for (int c = 0; c < table.columns(); ++c) {
+                for (int c = 0; c < table.columns(); ++c)
                     for (int i = 1; i <= added; ++i)
                         copyCellFormat(table, r + i, c, formats[c]);
-                    if (c < range.firstColumn || c >= range.firstColumn + range.columnCount)
-                        table.mergeCells(r, c, parts, 1);
+                for (int c = 0; c < table.columns(); ++c) {
+                    // Other columns' cells stay whole: each spans the new rows,
+                    // merged as a whole where it spans several columns.
+                    const QTextTableCell cell = table.cellAt(r, c);
+                    const bool splitColumn = c >= range.firstColumn && c < range.firstColumn + range.columnCount;
+                    if (!splitColumn && cell.row() == r && cell.column() == c && cell.rowSpan() == 1)
+                        table.mergeCells(r, c, parts, cell.columnSpan());
                 }
             }
         }
