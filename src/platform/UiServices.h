@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -35,6 +36,13 @@ public:
     // from `value`; false when the user cancels. Only numbers are taken.
     virtual bool getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
                             int maximum);
+    // A line the user types in an input box that starts with `text`; none
+    // when the user cancels. Without a window to ask in, the answer is none.
+    virtual std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
+                                           const QString &text)
+    {
+        return std::nullopt;
+    }
 
     static UiServices &instance();
     // Installs `services` and returns the one that was installed before.

@@ -118,6 +118,14 @@ bool QtUiServices::getInteger(QObject *owner, const QString &caption, const QStr
     return ok;
 }
 
+std::optional<QString> QtUiServices::getText(QObject *owner, const QString &caption, const QString &prompt,
+                                             const QString &text)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(ownerWidget(owner), caption, prompt, QLineEdit::Normal, text, &accepted);
+    return accepted ? std::optional<QString>(answer) : std::nullopt;
+}
+
 void QtUiServices::installForApplication()
 {
     UiServices::install(std::make_shared<QtUiServices>());

@@ -26,6 +26,8 @@ public:
     QColor getColor(QObject *owner, const QColor &initial) override;
     bool getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
                     int maximum) override;
+    std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
+                                   const QString &text) override;
 
     // Installs a QtUiServices as the process-wide services.
     static void installForApplication();
