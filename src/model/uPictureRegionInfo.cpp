@@ -207,7 +207,18 @@ void TPictureRegionInfo::DeleteCurrentItem()
     --CurrentIndex;
     if (CurrentIndex < 0 && Items.count() > 0)
         CurrentIndex = 0;
+    Notify(OnChange(), this);
     // The canvas would otherwise go on showing the item that is gone.
+    UpdateContent(nullptr);
+}
+
+void TPictureRegionInfo::MoveItem(int from, int to)
+{
+    if (!isInList(from) || !isInList(to))
+        return;
+    Items.move(from, to);
+    CurrentIndex = to;
+    Notify(OnChange(), this);
     UpdateContent(nullptr);
 }
 

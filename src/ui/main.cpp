@@ -9,6 +9,9 @@
 #include "mainShared.h"
 #include "uCardModelInfo.h"
 #include "uDialogAbout.h"
+#include "uDialogRtfEditor.h"
+#include "uDialogSystemResources.h"
+#include "uFrameOptionPicture.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uModelViewFactory.h"
@@ -39,6 +42,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 // The main form is implemented over several files, one per job: this one holds
@@ -93,6 +97,7 @@ TMainForm::TMainForm(const QString &appFolder)
     m_viewFactory = std::make_unique<TModelViewFactory>(FFrameMonitor->PanelProgramMonitor);
     ModelViews::Install(m_viewFactory.get());
     FChangeHandlingOn = true;
+    buildOptionFrames();
     connectPropertyPanel();
     fillFixedLists();
     FModified = false;
@@ -381,8 +386,7 @@ void TMainForm::buildCentre()
     treePictures = new QTreeWidget(PanelLeft);
     treePictures->setObjectName(QStringLiteral("treePictures"));
     treePictures->setHeaderHidden(true);
-    // The picture library's categories; choosing pictures from them comes
-    // with the picture library browser.
+    // The picture library's categories, numbered in this order.
     const std::pair<QString, QStringList> groups[] = {
         {u("图片"),
          {u("奥运"), u("标识"), u("箭头总汇"), u("静态标识"), u("星与旗帜"), u("特殊字符"), u("符号"), u("生活")}},
@@ -395,6 +399,14 @@ void TMainForm::buildCentre()
     }
     treePictures->expandAll();
     treePictures->hide();
+    connect(treePictures, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
+        if (!node->parent())
+            return;
+        int category = 0;
+        for (QTreeWidgetItemIterator it(treePictures); *it && *it != node; ++it)
+            category += (*it)->parent() ? 1 : 0;
+        OpenPictureLibrary(category, node->text(0));
+    });
     btnPictures = new QPushButton(u("图片资源库"), PanelLeft);
     btnPictures->setObjectName(QStringLiteral("btnPictures"));
     leftLayout->addWidget(btnProgramList);
@@ -687,6 +699,7 @@ void TMainForm::SelectLanguage(int index)
         return;
     m_qtTranslations->Select(m_language->GetCurrentLanguageCode());
     TLanguageTranslator().TranslateForm(this);
+    m_rtfEditor->Relocalize();
     // Texts the window filled in from the language, not from its controls.
     markSpeedLists();
     ShowDisplayInfo();

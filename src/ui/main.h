@@ -25,13 +25,16 @@ class TCardModelInfo;
 class TCardModelInfoHandler;
 enum class CardCommandDialog;
 struct MonitorSettings;
+class TDlgRtfEditor;
 class TFrameMonitor;
+class TFrameOptionPicture;
 class TLanguageHandler;
 class TLedFactory;
 class TLedFactoryList;
 class TModelViewFactory;
 class TMonitorInfo;
 class TMonitorParamsPanel;
+class TPictureRegionInfo;
 class TProgramInfo;
 class TProgramTreeNode;
 class TRegionFlashBorder;
@@ -151,6 +154,9 @@ public:
     void LoadFlashBorderControls(const TRegionFlashBorder &border);
     void ShowPageInfo(TRegionInfo *region);
     void OnRegionOptionChangeExecute(QObject *sender);
+    // The picture library's category `category` (its node's text `title`):
+    // the pictures chosen in the browser become a new picture-and-text region.
+    void OpenPictureLibrary(int category, const QString &title);
 
     // The state the documented fields hold.
     TLedFactoryList &Project() const { return *FLedFactoryList; }
@@ -184,6 +190,8 @@ public:
     QMenu *MenuLanguage = nullptr;
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
+    // The option frames, in the property panel's frame holder.
+    TFrameOptionPicture *frmOptionPicture = nullptr;
 
     QAction *ActionNewProject = nullptr;
     QAction *ActionOpenProject = nullptr;
@@ -241,6 +249,9 @@ private:
     void buildPopupMenu();
     void connectPropertyPanel();
     void fillFixedLists();
+    // The rich-text editor and the option frames, once the language is there.
+    void buildOptionFrames();
+    void showPictureItem(TPictureRegionInfo *region);
     // The notes on the speed lists' first and last entries, in the language shown.
     void markSpeedLists();
     void buildLanguageMenu();
@@ -348,6 +359,7 @@ private:
     std::unique_ptr<TSystemConfigHandler> m_settings;
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
     std::unique_ptr<TModelViewFactory> m_viewFactory;
+    TDlgRtfEditor *m_rtfEditor = nullptr;
     TProgramTreeNode *m_renamingNode = nullptr;
     QString m_renamingOldText;
     QList<QAction *> m_languageActions;

@@ -4,6 +4,10 @@
 #include "LanguageHandler.h"
 #include "mainShared.h"
 #include "uColorFilter.h"
+#include "uDialogRtfEditor.h"
+#include "uDialogSystemResources.h"
+#include "uFrameOptionPicture.h"
+#include "uPictureRegionInfo.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
@@ -154,11 +158,50 @@ void TMainForm::fillFixedLists()
 
 // --- property panel and preview --------------------------------------------
 
+void TMainForm::buildOptionFrames()
+{
+    m_rtfEditor = new TDlgRtfEditor(this);
+    DlgRtfEditor = m_rtfEditor;
+    frmOptionPicture = new TFrameOptionPicture(m_rtfEditor, PanelRegionParams->PanelRegionInfo);
+    PanelRegionParams->PanelRegionInfo->layout()->addWidget(frmOptionPicture);
+    frmOptionPicture->hide();
+    frmOptionPicture->OnItemChange = [this](TPictureRegionInfo *region) { showPictureItem(region); };
+}
+
+// The current item's entry effect, speed and stay time are the region's.
+void TMainForm::showPictureItem(TPictureRegionInfo *region)
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    FillGuard guard(FChangeHandlingOn, panel->editingControls());
+    const TRegionDisplayInfo &display = region->DisplayInfo();
+    panel->cmbDisplayMode->setCurrentIndex(display.GetDisplayMode());
+    panel->cmbSpeed->setCurrentIndex(display.GetSpeed() - 1);
+    panel->edtDisplayDelay->setValue(display.GetStayTime());
+}
+
+void TMainForm::OpenPictureLibrary(int category, const QString &title)
+{
+    if (isPreviewing())
+        return;
+    TDlgSystemResources browser(this, std::uint8_t(category));
+    if (browser.exec() != QDialog::Accepted)
+        return;
+    if (AddRegion(rtPicture, true)) {
+        for (int index : browser.SelectedIndexes())
+            frmOptionPicture->AddLibraryItem(QStringLiteral("%1_%2_%3").arg(title).arg(category).arg(index));
+    }
+    showProjectTree();
+}
+
 void TMainForm::ShowDisplay(TLedFactory *display, int programIndex, int regionIndex, bool refresh)
 {
     FFrameMonitor->SetDisplay(display, programIndex, regionIndex, refresh);
     const TMonitorInfo &sign = display->MonitorInfo();
     GetColorFilter().SetColorMode(sign.ColorMode() + 1, sign.GreyLevel());
+    m_rtfEditor->SetColorType(sign.ColorMode());
+    m_rtfEditor->SetGrayed(TEasyColorGrayed(sign.GreyLevel() == 0 ? COLORG_NONE
+                                            : sign.GreyLevel() == 1 ? COLORG_32
+                                                                    : COLORG_256));
 }
 
 void TMainForm::ShowDisplayInfo()
@@ -190,6 +233,7 @@ void TMainForm::ShowNodePanels(TRegionInfo *region)
     case 2:
         ScrollBoxRegionParams->show();
         PanelMonitorParams->hide();
+        frmOptionPicture->hide();
         panel->GroupBoxBaseInfo->hide();
         panel->GroupBoxDisplayInfo->hide();
         panel->GroupBoxFlashBorder->show();
@@ -242,8 +286,15 @@ void TMainForm::ShowRegionProperties(TRegionInfo *region)
     panel->cmbDisplayMode->setVisible(!flashText);
     panel->lblDisplayStyle->setVisible(flashText);
     panel->cmbDisplayStyle->setVisible(flashText);
-    if (region->Kind == rtPicture)
-        FOpenNewRtfOnShow = false; // the picture frame that acts on it comes with later work
+    frmOptionPicture->setVisible(region->Kind == rtPicture);
+    if (region->Kind == rtPicture) {
+        frmOptionPicture->SetRegion(static_cast<TPictureRegionInfo *>(region));
+        if (FOpenNewRtfOnShow) {
+            FOpenNewRtfOnShow = false;
+            // After the selection has settled: the editor runs modally.
+            QMetaObject::invokeMethod(frmOptionPicture, &TFrameOptionPicture::NewRtf, Qt::QueuedConnection);
+        }
+    }
     LoadFlashBorderControls(region->FlashBorder());
 }
 
