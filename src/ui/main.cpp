@@ -91,6 +91,7 @@ TMainForm::TMainForm(const QString &appFolder)
     ModelViews::Install(m_viewFactory.get());
     FChangeHandlingOn = true;
     connectPropertyPanel();
+    createOptionFrames();
     fillFixedLists();
     FModified = false;
     FCopiedNode = nullptr;

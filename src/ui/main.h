@@ -22,6 +22,15 @@ class QTreeWidgetItem;
 class TCardModelInfoHandler;
 enum class CardCommandDialog;
 class TFrameMonitor;
+class TFrameOptionClock;
+class TFrameOptionDynamicBackground;
+class TFrameOptionFlashText;
+class TFrameOptionProgram;
+class TFrameOptionTempreture;
+class TFrameOptionText;
+class TFrameOptionTiming;
+class TFrameOptionWatch;
+class TOptionFrame;
 class TLanguageHandler;
 class TLedFactory;
 class TLedFactoryList;
@@ -169,6 +178,16 @@ public:
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
 
+    // The option frames, one of each, on the property panel.
+    TFrameOptionText *frmOptionText = nullptr;
+    TFrameOptionFlashText *frmOptionFlashText = nullptr;
+    TFrameOptionClock *frmOptionClock = nullptr;
+    TFrameOptionWatch *frmOptionWatch = nullptr;
+    TFrameOptionTiming *frmOptionTiming = nullptr;
+    TFrameOptionProgram *frmOptionProgram = nullptr;
+    TFrameOptionDynamicBackground *frmOptionDynamicBackground = nullptr;
+    TFrameOptionTempreture *frmOptionTempreture = nullptr;
+
     QAction *ActionNewProject = nullptr;
     QAction *ActionOpenProject = nullptr;
     QAction *ActionSaveProject = nullptr;
@@ -224,6 +243,7 @@ private:
     void buildCentre();
     void buildPopupMenu();
     void connectPropertyPanel();
+    void createOptionFrames();
     void fillFixedLists();
     void buildLanguageMenu();
     bool createSingleInstances(const QString &appFolder);
@@ -268,6 +288,13 @@ private:
     void enableFlashBorderControls();
     void showBaseInfo(TRegionInfo *region);
     void showProgramProperties(TProgramInfo *program);
+    // The frames that edit regions and offer the sign's colours.
+    QList<TOptionFrame *> regionOptionFrames() const;
+    // Shows `shown` (null: none) of the frames on the frame holder.
+    void showOptionFrame(QWidget *shown);
+    // Unbinds every frame: the node it edits may be going away.
+    void releaseOptionFrames();
+    void bindRegionFrame(TRegionInfo *region);
     void regionPageStep(int step);
     void alignRegion(void (TRegionInfo::*align)());
     TRegionInfo *selectedRegion() const;

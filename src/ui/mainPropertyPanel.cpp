@@ -4,6 +4,18 @@
 #include "LanguageHandler.h"
 #include "mainShared.h"
 #include "uColorFilter.h"
+#include "uFrameOptionClock.h"
+#include "uFrameOptionDynamicBackground.h"
+#include "uFrameOptionFlashText.h"
+#include "uFrameOptionProgram.h"
+#include "uFrameOptionTempreture.h"
+#include "uFrameOptionText.h"
+#include "uFrameOptionTiming.h"
+#include "uFrameOptionWatch.h"
+#include "uFlashTextRegionInfo.h"
+#include "uTempretureRegionInfo.h"
+#include "uTextRegionInfo.h"
+#include "uTimerRegionInfo.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
@@ -135,8 +147,91 @@ void TMainForm::fillFixedLists()
     const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
     fillSpeedList(panel->cmbFlashBorderSpeed, fastest, slowest);
     fillSpeedList(panel->cmbSpeed, fastest, slowest);
+    fillSpeedList(frmOptionDynamicBackground->cmbDynamicBackgroundSpeed, fastest, slowest);
     const QSignalBlocker blocker(panel->cmbDisplayMode);
     panel->cmbDisplayMode->setCurrentIndex(DefaultDisplayModeItem);
+}
+
+// --- option frames -----------------------------------------------------------
+
+void TMainForm::createOptionFrames()
+{
+    QWidget *holder = PanelRegionParams->PanelRegionInfo;
+    auto place = [](auto *frame, const char *name) {
+        frame->setObjectName(QString::fromLatin1(name));
+        frame->parentWidget()->layout()->addWidget(frame);
+        frame->hide();
+        return frame;
+    };
+    frmOptionText = place(new TFrameOptionText(holder), "frmOptionText");
+    frmOptionFlashText = place(new TFrameOptionFlashText(holder), "frmOptionFlashText");
+    frmOptionClock = place(new TFrameOptionClock(holder), "frmOptionClock");
+    frmOptionWatch = place(new TFrameOptionWatch(holder), "frmOptionWatch");
+    frmOptionTiming = place(new TFrameOptionTiming(holder), "frmOptionTiming");
+    frmOptionProgram = place(new TFrameOptionProgram(holder), "frmOptionProgram");
+    frmOptionDynamicBackground = place(new TFrameOptionDynamicBackground(PanelRegionParams->PanelDynamicBackground),
+                                       "frmOptionDynamicBackground");
+    frmOptionDynamicBackground->show();
+    frmOptionTempreture = place(new TFrameOptionTempreture(holder), "frmOptionTempreture");
+    frmOptionText->OnChange = [this](const IRichTextEditor &editor) {
+        if (TRegionInfo *region = selectedRegion())
+            region->UpdateContent(&editor);
+    };
+}
+
+QList<TOptionFrame *> TMainForm::regionOptionFrames() const
+{
+    return {frmOptionText, frmOptionFlashText, frmOptionClock, frmOptionWatch, frmOptionTiming, frmOptionTempreture};
+}
+
+void TMainForm::showOptionFrame(QWidget *shown)
+{
+    QList<QWidget *> frames{frmOptionProgram};
+    for (TOptionFrame *frame : regionOptionFrames())
+        frames.append(frame);
+    for (QWidget *frame : frames) {
+        if (frame != shown)
+            frame->hide();
+    }
+    if (shown)
+        shown->show();
+}
+
+void TMainForm::releaseOptionFrames()
+{
+    frmOptionText->SetRegionInfo(nullptr);
+    frmOptionFlashText->SetRegion(nullptr);
+    frmOptionClock->SetRegion(nullptr);
+    frmOptionWatch->SetRegion(nullptr);
+    frmOptionTiming->Bind(nullptr);
+    frmOptionTempreture->Bind(nullptr);
+    frmOptionProgram->Bind(nullptr);
+    frmOptionDynamicBackground->Bind(nullptr);
+}
+
+void TMainForm::bindRegionFrame(TRegionInfo *region)
+{
+    if (auto *text = dynamic_cast<TTextRegionInfo *>(region)) {
+        showOptionFrame(frmOptionText);
+        frmOptionText->SetRegionInfo(text);
+    } else if (auto *flashText = dynamic_cast<TFlashTextRegionInfo *>(region)) {
+        showOptionFrame(frmOptionFlashText);
+        frmOptionFlashText->SetRegion(flashText);
+    } else if (auto *clock = dynamic_cast<TClockRegionInfo *>(region)) {
+        showOptionFrame(frmOptionClock);
+        frmOptionClock->SetRegion(clock);
+    } else if (auto *watch = dynamic_cast<TWatchRegionInfo *>(region)) {
+        showOptionFrame(frmOptionWatch);
+        frmOptionWatch->SetRegion(watch);
+    } else if (auto *timing = dynamic_cast<TTimingRegionInfo *>(region)) {
+        showOptionFrame(frmOptionTiming);
+        frmOptionTiming->Bind(timing);
+    } else if (auto *tempreture = dynamic_cast<TTempretureRegionInfo *>(region)) {
+        showOptionFrame(frmOptionTempreture);
+        frmOptionTempreture->Bind(tempreture);
+    } else {
+        showOptionFrame(nullptr); // the picture frame comes with later work
+    }
 }
 
 // --- property panel and preview --------------------------------------------
@@ -146,6 +241,12 @@ void TMainForm::ShowDisplay(TLedFactory *display, int programIndex, int regionIn
     FFrameMonitor->SetDisplay(display, programIndex, regionIndex, refresh);
     const TMonitorInfo &sign = display->MonitorInfo();
     GetColorFilter().SetColorMode(sign.ColorMode() + 1, sign.GreyLevel());
+    // The colour lists offer what the sign can show.
+    const auto grey = sign.GreyLevel() <= COLORG_256 ? TEasyColorGrayed(sign.GreyLevel()) : COLORG_NONE;
+    for (TOptionFrame *frame : regionOptionFrames()) {
+        frame->SetColorMode(sign.ColorMode());
+        frame->SetColorGrayed(grey);
+    }
 }
 
 void TMainForm::ShowDisplayInfo()
@@ -173,10 +274,12 @@ void TMainForm::ShowNodePanels(TRegionInfo *region)
     case 1:
         ScrollBoxRegionParams->hide();
         PanelMonitorParams->show();
+        frmOptionDynamicBackground->ImageLight->hide();
         break;
     case 2:
         ScrollBoxRegionParams->show();
         PanelMonitorParams->hide();
+        showOptionFrame(frmOptionProgram);
         panel->GroupBoxBaseInfo->hide();
         panel->GroupBoxDisplayInfo->hide();
         panel->GroupBoxFlashBorder->show();
@@ -214,6 +317,7 @@ void TMainForm::ShowRegionProperties(TRegionInfo *region)
     TRegionPropertyPanel *panel = PanelRegionParams;
     FillGuard guard(FChangeHandlingOn, panel->editingControls());
     panel->PanelDynamicBackground->hide();
+    frmOptionDynamicBackground->ImageLight->hide();
     showBaseInfo(region);
     const TRegionDisplayInfo &display = region->DisplayInfo();
     panel->cmbDisplayMode->setCurrentIndex(display.GetDisplayMode());
@@ -231,11 +335,14 @@ void TMainForm::ShowRegionProperties(TRegionInfo *region)
     panel->cmbDisplayStyle->setVisible(flashText);
     if (region->Kind == rtPicture)
         FOpenNewRtfOnShow = false; // the picture frame that acts on it comes with later work
+    bindRegionFrame(region);
     LoadFlashBorderControls(region->FlashBorder());
 }
 
 void TMainForm::showProgramProperties(TProgramInfo *program)
 {
+    frmOptionProgram->Bind(program);
+    frmOptionDynamicBackground->Bind(program);
     LoadFlashBorderControls(program->FlashBorder());
 }
 
