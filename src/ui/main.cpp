@@ -3,6 +3,7 @@
 #include "CardCommandDialogs.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "QtTranslations.h"
 #include "UiServices.h"
 #include "mainShared.h"
 #include "uCardModelInfo.h"
@@ -132,6 +133,8 @@ bool TMainForm::createSingleInstances(const QString &appFolder)
     environment.rootFolder = appFolder;
     m_language = std::make_unique<TLanguageHandler>(&m_languageDocument, this, environment);
     TLanguageHandler::SetInstance(m_language.get());
+    m_qtTranslations = std::make_unique<QtTranslations>();
+    m_qtTranslations->Select(m_language->GetCurrentLanguageCode());
     FCaptionBase = m_language->GetFormCaption(this, u("Orvan图文编辑软件"));
 
     FLedFactoryList = std::make_unique<TLedFactoryList>();
@@ -290,14 +293,14 @@ void TMainForm::buildMenus()
     QMenu *colony = ActionManagerMain->addMenu(u("集群(&C)"));
     colony->addActions({ActionGprsColonySetting, ActionGprsColonySend});
 
-    QMenu *language = ActionManagerMain->addMenu(u("语言(&L)"));
-    language->setObjectName(QStringLiteral("MenuLanguage"));
+    MenuLanguage = ActionManagerMain->addMenu(u("语言(&L)"));
+    MenuLanguage->setObjectName(QStringLiteral("MenuLanguage"));
     LanguageGroup = new QActionGroup(this);
     LanguageGroup->setExclusive(true);
     ActionSelectLanguage->setCheckable(true);
     ActionSelectLanguage->setProperty("tag", 0);
     LanguageGroup->addAction(ActionSelectLanguage);
-    language->addAction(ActionSelectLanguage);
+    MenuLanguage->addAction(ActionSelectLanguage);
     connect(LanguageGroup, &QActionGroup::triggered, this,
             [this](QAction *action) { SelectLanguage(action->property("tag").toInt()); });
 
@@ -475,8 +478,9 @@ void TMainForm::buildCentre()
     StatusBarSystem->setObjectName(QStringLiteral("StatusBarSystem"));
     StatusPanel = new QLabel(StatusBarSystem);
     StatusPanel->setObjectName(QStringLiteral("StatusBarSystemPanel"));
-    StatusPanel->setFixedWidth(300);
-    StatusBarSystem->addWidget(StatusPanel);
+    // At least the one panel's 300 pixels, and the whole bar for a longer text.
+    StatusPanel->setMinimumWidth(300);
+    StatusBarSystem->addWidget(StatusPanel, 1);
     setStatusBar(StatusBarSystem);
 }
 
@@ -529,9 +533,6 @@ void TMainForm::buildPopupMenu()
 
 void TMainForm::buildLanguageMenu()
 {
-    QMenu *menu = ActionSelectLanguage->associatedObjects().isEmpty()
-                      ? nullptr
-                      : qobject_cast<QMenu *>(ActionSelectLanguage->associatedObjects().constFirst());
     const QStringList &names = m_language->Names();
     for (int index = 1; index < names.size(); ++index) {
         QAction *action = makeAction(this, "", names.at(index));
@@ -539,8 +540,7 @@ void TMainForm::buildLanguageMenu()
         action->setCheckable(true);
         action->setProperty("tag", index);
         LanguageGroup->addAction(action);
-        if (menu)
-            menu->addAction(action);
+        MenuLanguage->addAction(action);
         m_languageActions.append(action);
     }
     const QList<QAction *> entries = LanguageGroup->actions();
@@ -660,7 +660,11 @@ void TMainForm::SelectLanguage(int index)
     m_language->SelectLanguage(index);
     if (!m_language->Changed())
         return;
+    m_qtTranslations->Select(m_language->GetCurrentLanguageCode());
     TLanguageTranslator().TranslateForm(this);
+    // Texts the window filled in from the language, not from its controls.
+    markSpeedLists();
+    ShowDisplayInfo();
     FCaptionBase = m_language->GetFormCaption(this, u("Orvan图文编辑软件"));
     UpdateCaption();
     if (TRegionInfo *region = selectedRegion())

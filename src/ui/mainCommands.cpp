@@ -10,6 +10,7 @@
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uRegionInfo.h"
+#include "uSystemConfigHandler.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,6 +25,9 @@ using MainFormDetail::FormSection;
 using MainFormDetail::u;
 
 namespace {
+
+const QColor StatusBlue(0, 0, 255);
+const QColor StatusRed(255, 0, 0);
 
 struct StatusText
 {
@@ -108,8 +112,16 @@ TLedFactory *TMainForm::displayReadyForCard()
 
 void TMainForm::ActionSendExecute()
 {
-    if (TLedFactory *display = displayReadyForCard())
-        TDlgSend::Execute(this, *display);
+    TLedFactory *display = displayReadyForCard();
+    if (!display)
+        return;
+    // The window closes itself after a success: the status bar keeps it.
+    ShowStatus(TSystemConfigHandler::scClear);
+    if (!TDlgSend::Execute(this, *display))
+        return;
+    showStatusText(
+        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SendDataFileSuccess"), u("发送成功。")),
+        StatusBlue);
 }
 
 void TMainForm::ActionExportToUsbExecute()
@@ -190,6 +202,15 @@ void TMainForm::reportUnknownDisplayMode(TRegionInfo *region)
                                             {region->GetName(), region->DisplayInfo().GetDisplayMode()}));
 }
 
+void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
+{
+    QPalette palette = StatusPanel->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    StatusPanel->setPalette(palette);
+    StatusPanel->setText(formatClassText(QStringLiteral("Messages.MissingItemFile"), u("区域“%s”的文件“%s”不存在。"),
+                                         {region->GetName(), fileName}));
+}
+
 void TMainForm::showPreviewReports()
 {
     const QString text = m_previewReports.join(QLatin1Char('\n'));
@@ -201,19 +222,27 @@ void TMainForm::showPreviewReports()
 
 void TMainForm::ShowStatus(int code)
 {
-    QString text;
-    QColor color = Qt::black;
-    if (code != 0) {
-        const auto found = std::find_if(std::begin(StatusTexts), std::end(StatusTexts),
-                                        [code](const StatusText &entry) { return entry.code == code; });
-        if (found == std::end(StatusTexts))
-            return;
-        const TLanguageHandler &language = TLanguageHandler::Instance();
-        text = found->section ? language.GetClassText(QString::fromLatin1(found->section),
-                                                      QString::fromLatin1(found->key), u(found->defaultText))
-                              : language.GetMessage(QString::fromLatin1(found->key), u(found->defaultText));
-        color = found->red ? QColor(255, 0, 0) : QColor(0, 0, 255);
+    if (code == TSystemConfigHandler::scClear) {
+        showStatusText(QString(), Qt::black);
+        return;
     }
+    const auto found = std::find_if(std::begin(StatusTexts), std::end(StatusTexts),
+                                    [code](const StatusText &entry) { return entry.code == code; });
+    if (found == std::end(StatusTexts))
+        return;
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    QString text = found->section ? language.GetClassText(QString::fromLatin1(found->section),
+                                                           QString::fromLatin1(found->key), u(found->defaultText))
+                                  : language.GetMessage(QString::fromLatin1(found->key), u(found->defaultText));
+    // A command of the card-command windows went to the current display's
+    // card: the failure names the serial port that was tried.
+    if (code == TSystemConfigHandler::scCommandFailed && FCurrentLedFactory)
+        text = ProtocolFailText(FCurrentLedFactory->MonitorInfo());
+    showStatusText(text, found->red ? StatusRed : StatusBlue);
+}
+
+void TMainForm::showStatusText(const QString &text, const QColor &color)
+{
     QPalette palette = StatusPanel->palette();
     palette.setColor(QPalette::WindowText, color);
     StatusPanel->setPalette(palette);

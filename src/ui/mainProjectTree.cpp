@@ -7,6 +7,7 @@
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
+#include "uPictureRegionInfo.h"
 #include "uProgramInfo.h"
 #include "uProjectHandler.h"
 #include "uProjectTreeNode.h"
@@ -139,6 +140,11 @@ void TMainForm::connectRegion(TRegionInfo *region)
             ShowPageInfo(changed);
     };
     region->OnUnknownDisplayMode = [this](TRegionInfo *refused) { reportUnknownDisplayMode(refused); };
+    if (auto *pictures = dynamic_cast<TPictureRegionInfo *>(region)) {
+        pictures->OnMissingFile = [this](TPictureRegionInfo *reporter, const QString &fileName) {
+            reportMissingFile(reporter, fileName);
+        };
+    }
     region->OnSelectNode = [this](ITreeNode *node) {
         if (auto *treeNode = dynamic_cast<TProgramTreeNode *>(node)) {
             showProjectTree();

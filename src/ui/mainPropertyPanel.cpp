@@ -23,6 +23,7 @@
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
 #include "uRegionPropertyPanel.h"
+#include "ZoomIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,24 +73,34 @@ private:
 };
 
 // The speed list: 1 to 20, the fastest and the slowest marked.
-void fillSpeedList(QComboBox *combo, const QString &fastest, const QString &slowest)
+void fillSpeedList(QComboBox *combo)
 {
     const QSignalBlocker blocker(combo);
     combo->clear();
-    for (int speed = 1; speed <= SpeedCount; ++speed) {
-        QString text = QString::number(speed);
-        if (speed == 1)
-            text += fastest;
-        else if (speed == SpeedCount)
-            text += slowest;
-        combo->addItem(text);
-    }
+    for (int speed = 1; speed <= SpeedCount; ++speed)
+        combo->addItem(QString::number(speed));
     combo->setCurrentIndex(DefaultSpeedItem);
+}
+
+// The marks of the fastest and the slowest speed, in the language shown.
+void markSpeedList(QComboBox *combo, const QString &fastest, const QString &slowest)
+{
+    combo->setItemText(0, QStringLiteral("1") + fastest);
+    combo->setItemText(SpeedCount - 1, QString::number(SpeedCount) + slowest);
 }
 
 } // namespace
 
 // --- client toolbar and fixed lists ----------------------------------------
+
+void TMainForm::markSpeedLists()
+{
+    const QString fastest = classText(QStringLiteral("Messages.MaxSpeedNote"), u("(最快)"));
+    const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
+    for (QComboBox *speeds : {PanelRegionParams->cmbFlashBorderSpeed, PanelRegionParams->cmbSpeed,
+                              frmOptionDynamicBackground->cmbDynamicBackgroundSpeed})
+        markSpeedList(speeds, fastest, slowest);
+}
 
 void TMainForm::buildClientToolBar()
 {
@@ -97,20 +108,24 @@ void TMainForm::buildClientToolBar()
     ToolBarClient->setObjectName(QStringLiteral("ToolBarClient"));
     ToolBarClient->setMovable(false);
     ToolBarClient->setIconSize(QSize(20, 20));
-    auto button = [this](const char *name, const QString &hint, QStyle::StandardPixmap icon, auto handler) {
+    auto iconButton = [this](const char *name, const QString &hint, const QIcon &icon, auto handler) {
         auto *toolButton = new QToolButton(ToolBarClient);
         toolButton->setObjectName(QString::fromLatin1(name));
         toolButton->setToolTip(hint);
-        toolButton->setIcon(style()->standardIcon(icon));
+        toolButton->setIcon(icon);
         connect(toolButton, &QToolButton::clicked, this, handler);
         ToolBarClient->addWidget(toolButton);
         return toolButton;
     };
-    button("ToolButtonZoomInit", u("原始大小"), QStyle::SP_BrowserReload, [this] { FFrameMonitor->SetZoom(1); });
-    button("ToolButtonZoomOut", u("缩小"), QStyle::SP_ArrowDown,
-           [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom - 1); });
-    button("ToolButtonZoomIn", u("放大"), QStyle::SP_ArrowUp,
-           [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom + 1); });
+    auto button = [this, iconButton](const char *name, const QString &hint, QStyle::StandardPixmap icon,
+                                     auto handler) {
+        return iconButton(name, hint, style()->standardIcon(icon), handler);
+    };
+    iconButton("ToolButtonZoomInit", u("原始大小"), ZoomIcons::OriginalSize(), [this] { FFrameMonitor->SetZoom(1); });
+    iconButton("ToolButtonZoomOut", u("缩小"), ZoomIcons::ZoomOut(),
+               [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom - 1); });
+    iconButton("ToolButtonZoomIn", u("放大"), ZoomIcons::ZoomIn(),
+               [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom + 1); });
     ToolBarClient->addSeparator();
     m_regionToolButtons = {
         button("ToolButtonRegionLeft", u("左对齐"), QStyle::SP_MediaSeekBackward,
@@ -143,11 +158,10 @@ void TMainForm::fillFixedLists()
     TRegionPropertyPanel *panel = PanelRegionParams;
     panel->cmbFlashBorderOneColor->SetBorderKind(1);
     panel->cmbFlashBorderFlashColor->SetBorderKind(2);
-    const QString fastest = classText(QStringLiteral("Messages.MaxSpeedNote"), u("(最快)"));
-    const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
-    fillSpeedList(panel->cmbFlashBorderSpeed, fastest, slowest);
-    fillSpeedList(panel->cmbSpeed, fastest, slowest);
-    fillSpeedList(frmOptionDynamicBackground->cmbDynamicBackgroundSpeed, fastest, slowest);
+    fillSpeedList(panel->cmbFlashBorderSpeed);
+    fillSpeedList(panel->cmbSpeed);
+    fillSpeedList(frmOptionDynamicBackground->cmbDynamicBackgroundSpeed);
+    markSpeedLists();
     const QSignalBlocker blocker(panel->cmbDisplayMode);
     panel->cmbDisplayMode->setCurrentIndex(DefaultDisplayModeItem);
 }
