@@ -64,6 +64,9 @@ TFontControls::TFontControls(QWidget *parent) : QObject(parent)
     cmbFontName = new QComboBox(parent);
     cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
     cmbFontName->addItems(FontNames());
+    // Some family names are very long; the open list shows them whole.
+    cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFontName->setMinimumContentsLength(12);
     cmbFontSize = new QComboBox(parent);
     cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
     cmbFontSize->addItems(FontSizes());

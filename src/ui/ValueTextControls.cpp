@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QVBoxLayout>
 
 TValueTextControls::TValueTextControls(TOptionFrame *frame) : QObject(frame)
 {
@@ -30,14 +29,6 @@ TValueTextControls::TValueTextControls(TOptionFrame *frame) : QObject(frame)
     text->setColumnStretch(0, 1);
     text->setRowStretch(4, 1);
     EnableFixedText();
-}
-
-QVBoxLayout *TValueTextControls::makeColumnLayout() const
-{
-    auto *column = new QVBoxLayout;
-    column->addWidget(GroupBoxFont);
-    column->addWidget(GroupBoxText);
-    return column;
 }
 
 void TValueTextControls::EnableFixedText()

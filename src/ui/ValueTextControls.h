@@ -10,7 +10,6 @@
 
 class QGroupBox;
 class QLabel;
-class QVBoxLayout;
 
 // The controls that the timing and temperature frames share: the font group
 // and the fixed-text group with the number and unit colours. The two region
@@ -32,9 +31,6 @@ public:
     TEasyColorComboBox *cmbNumberColor;
     QLabel *LabelUnitColor;
     TEasyColorComboBox *cmbUnitColor;
-
-    // The font group above the fixed-text group.
-    QVBoxLayout *makeColumnLayout() const;
 
     // The text box, its colour and "换行" follow the fixed-text check box.
     void EnableFixedText();

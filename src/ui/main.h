@@ -181,7 +181,10 @@ public:
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
 
-    // The option frames, one of each, on the property panel.
+    // The option frames, one of each, on the property panel. A picture-and-text
+    // region's frame joins them the same way: made in createOptionFrames(),
+    // listed in regionOptionFrames(), unbound in releaseOptionFrames() and
+    // bound in bindRegionFrame().
     TFrameOptionText *frmOptionText = nullptr;
     TFrameOptionFlashText *frmOptionFlashText = nullptr;
     TFrameOptionClock *frmOptionClock = nullptr;

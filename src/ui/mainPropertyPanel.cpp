@@ -244,7 +244,8 @@ void TMainForm::bindRegionFrame(TRegionInfo *region)
         showOptionFrame(frmOptionTempreture);
         frmOptionTempreture->Bind(tempreture);
     } else {
-        showOptionFrame(nullptr); // the picture frame comes with later work
+        // A picture-and-text region: no frame edits it yet.
+        showOptionFrame(nullptr);
     }
 }
 

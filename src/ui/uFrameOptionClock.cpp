@@ -40,6 +40,8 @@ TFrameOptionClock::TFrameOptionClock(QWidget *parent) : TOptionFrame(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildLeftColumn());
+    GroupBoxFont = TFontControls::MakeFontGroup(this, Font);
+    layout->addWidget(GroupBoxFont, 0, Qt::AlignTop);
     layout->addWidget(buildClockGroup());
     connectEdits();
     enableParts();
@@ -60,13 +62,10 @@ QWidget *TFrameOptionClock::buildLeftColumn()
     text->addWidget(cmbFontColor, 1, 1);
     text->setColumnStretch(0, 1);
 
-    GroupBoxFont = TFontControls::MakeFontGroup(column, Font);
-
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TimeDifference->GroupBoxTimeDiff);
     layout->addWidget(GroupBoxText);
-    layout->addWidget(GroupBoxFont);
     layout->addStretch(1);
     return column;
 }

@@ -71,9 +71,9 @@ TFrameOptionProgram::TFrameOptionProgram(QWidget *parent) : TOptionFrame(parent)
     grid->addWidget(optPlayModeHeart, 1, 0);
     grid->addWidget(edtHeartInterval, 1, 1);
     grid->addWidget(optPlayModeSetTime, 2, 0);
-    grid->addWidget(buildTimeParams(group), 3, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(4, 1);
+    grid->setColumnMinimumWidth(2, 12);
+    grid->addWidget(buildTimeParams(group), 0, 3, 4, 1);
+    grid->setRowStretch(3, 1);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,7 +15,8 @@ TFrameOptionTempreture::TFrameOptionTempreture(QWidget *parent) : TOptionFrame(p
     Shared = new TValueTextControls(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(Shared->makeColumnLayout());
+    layout->addWidget(Shared->GroupBoxFont);
+    layout->addWidget(Shared->GroupBoxText);
     layout->addWidget(buildTempretureGroup());
     connectEdits();
 }

@@ -18,7 +18,8 @@ TFrameOptionTiming::TFrameOptionTiming(QWidget *parent) : TOptionFrame(parent)
     Shared = new TValueTextControls(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(Shared->makeColumnLayout());
+    layout->addWidget(Shared->GroupBoxFont);
+    layout->addWidget(Shared->GroupBoxText);
     layout->addWidget(buildTimingGroup());
     connectEdits();
 }

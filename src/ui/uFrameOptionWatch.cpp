@@ -80,17 +80,16 @@ QWidget *TFrameOptionWatch::buildLeftColumn()
     btnTextCenter = makeMoveButton("btnTextCenter", QStringLiteral("+"), QStringLiteral("居中"));
 
     auto *grid = new QGridLayout(GroupBoxText);
-    grid->addWidget(chkEnabledText, 0, 0, 1, 2);
-    grid->addWidget(edtText, 1, 0, 1, 2);
-    grid->addWidget(Font->cmbFontName, 2, 0);
-    grid->addWidget(Font->cmbFontSize, 2, 1);
-    grid->addWidget(cmbFontColor, 3, 0);
-    grid->addLayout(Font->makeStyleLayout(), 3, 1);
-    auto *moves = new QHBoxLayout;
+    grid->addWidget(chkEnabledText, 0, 0);
+    grid->addWidget(edtText, 0, 1, 1, 2);
+    grid->addWidget(Font->cmbFontName, 1, 0);
+    grid->addWidget(Font->cmbFontSize, 1, 1);
+    grid->addWidget(cmbFontColor, 1, 2);
+    auto *buttons = Font->makeStyleLayout();
+    buttons->addSpacing(8);
     for (QToolButton *button : {btnTextLeft, btnTextUp, btnTextRight, btnTextDown, btnTextCenter})
-        moves->addWidget(button);
-    moves->addStretch(1);
-    grid->addLayout(moves, 4, 0, 1, 2);
+        buttons->addWidget(button);
+    grid->addLayout(buttons, 2, 0, 1, 3);
     grid->setColumnStretch(0, 1);
 
     auto *layout = new QVBoxLayout(column);
@@ -109,21 +108,25 @@ QGroupBox *TFrameOptionWatch::buildDialGroup()
     cmbStyle->addItem(QStringLiteral("传统"));
     cmbStyle->setCurrentIndex(0);
 
+    // Ticks on the left, hands on the right.
     auto *grid = new QGridLayout(group);
     grid->addWidget(Named(new QLabel(QStringLiteral("样式"), group), "LabelStyle"), 0, 0);
     grid->addWidget(cmbStyle, 0, 1, 1, 2);
     grid->addWidget(Named(new QLabel(QStringLiteral("宽度"), group), "LabelWidth"), 1, 1);
     grid->addWidget(Named(new QLabel(QStringLiteral("颜色"), group), "LabelColor"), 1, 2);
+    grid->setColumnMinimumWidth(3, 12);
     for (int pen = 0; pen < PenCount; ++pen) {
         const PenRow &row = PenRows[pen];
         PenWidths[pen] = Named(new TEasySpinEdit(group), row.widthName);
         PenWidths[pen]->setRange(0, row.maxWidth);
         PenColors[pen] = makeColorList(row.colorName, group);
-        grid->addWidget(Named(new QLabel(QString::fromUtf8(row.label), group), row.labelName), pen + 2, 0);
-        grid->addWidget(PenWidths[pen], pen + 2, 1);
-        grid->addWidget(PenColors[pen], pen + 2, 2);
+        const int line = pen % 3 + 2;
+        const int column = pen / 3 * 4;
+        grid->addWidget(Named(new QLabel(QString::fromUtf8(row.label), group), row.labelName), line, column);
+        grid->addWidget(PenWidths[pen], line, column + 1);
+        grid->addWidget(PenColors[pen], line, column + 2);
     }
-    grid->setRowStretch(PenCount + 2, 1);
+    grid->setRowStretch(5, 1);
     return group;
 }
 
