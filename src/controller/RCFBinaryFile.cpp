@@ -1,6 +1,7 @@
 #include "RCFBinaryFile.h"
 
 #include "ACFBinaryFile.h"
+#include "BCFBinaryFile.h"
 #include "CCFBinaryFile.h"
 #include "DataStructBinaryWriter.h"
 #include "LanguageHandler.h"
@@ -89,10 +90,11 @@ void RCFBinaryFile::BuildMembers(TLedFactory &display)
 
 void RCFBinaryFile::addBackgroundFile(const TLedFactory &display, TProgramInfo &program)
 {
-    // Raises "Class DynamicBackgroundMatrix not found" until the background
-    // maker is registered; the background file is added here with it.
-    if (describe(mtDynamicBackground, program, display))
-        throw QvError(QStringLiteral("Dynamic background files are not supported yet"));
+    const std::unique_ptr<BinaryMatrixInfo> description = describe(mtDynamicBackground, program, display);
+    if (!description)
+        return;
+    BCFBinaryFile file(description.get());
+    AddMemberFile(file, program.BcfFileName);
 }
 
 void RCFBinaryFile::addRegionFile(const TLedFactory &display, TRegionInfo &region)

@@ -4,6 +4,7 @@
 #include "BinaryFilesManager.h"
 #include "BufferFactory.h"
 #include "RCFBinaryFile.h"
+#include "uEffectsManager.h"
 #include "uFlashTextRegionInfo.h"
 #include "uLedFactory.h"
 #include "uModelClock.h"
@@ -234,12 +235,28 @@ TEST_F(RCFDisplayTest, EmptyRegionsGetNoFileButAreStillNamed)
     EXPECT_EQ(contentOf(*file.Members().at(1)).mid(Body, 2), hex("02 00"));
 }
 
-TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
+// A program's background file follows its program file, before its regions.
+TEST_F(RCFDisplayTest, FlashTextAndBackgroundsBecomeTheirFiles)
 {
     TProgramInfo &program = addProgram();
-    addRegion<TFlashTextRegionInfo>(program, 0);
+    addRegion<TFlashTextRegionInfo>(program, 0).SetText(QStringLiteral("AB"));
+    program.SetDynamicBackgroundEnabled(true);
+    program.SetDynamicBackgroundStyle(int(DynamicBackgroundEffectType::SingleScan));
+    RCFBinaryFile file(display, BuildSettings::BothWordOrders);
+    EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "s_p0_b.bcf", "p0_r0.acf"}));
+    const QByteArray background = contentOf(*file.Members().at(2));
+    EXPECT_EQ(background.left(3), QByteArray("BCF"));
+    EXPECT_EQ(readLittleEndian(background, Body + 2, 2), 124u) << "SingleScan on 128 pixels";
+    EXPECT_EQ(contentOf(*file.Members().at(3)).mid(Body, 2), hex("07 00"));
+    EXPECT_EQ(file.SecondMembers().size(), 4u);
+}
+
+TEST_F(RCFDisplayTest, StylesWithoutAnEffectAndUnknownKindsFailTheBuild)
+{
+    TProgramInfo &program = addProgram();
+    addRegion<TFlashTextRegionInfo>(program, 0).DisplayInfo().SetDisplayStyle(8);
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
-                  QStringLiteral("Class DynamicTextMatrix not found"));
+                  QStringLiteral("区域“”：Class ShiverEffect not found"));
 
     program.Regions().at(0)->Kind = RegionType(RegionTypeCount);
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
@@ -247,8 +264,9 @@ TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
 
     program.Regions().at(0)->Empty = true;
     program.SetDynamicBackgroundEnabled(true);
+    program.SetDynamicBackgroundStyle(DynamicBackgroundEffectTypeCount);
     expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
-                  QStringLiteral("Class DynamicBackgroundMatrix not found"));
+                  QStringLiteral("Background style 12 names no effect"));
 }
 
 TEST_F(RCFDisplayTest, TheTimeKindsBuildTheSameFilesWhateverTheMoment)
