@@ -1,5 +1,6 @@
 #include "uFrameOptionDynamicBackground.h"
 
+#include "uEffectsManager.h"
 #include "uProgramInfo.h"
 
 #include <QCheckBox>
@@ -16,13 +17,9 @@ TFrameOptionDynamicBackground::TFrameOptionDynamicBackground(QWidget *parent) : 
     QGroupBox *group = GroupBoxInfo;
     chkEnabledDynamicBackground =
         Named(new QCheckBox(QStringLiteral("使用动态背景"), group), "chkEnabledDynamicBackground");
-    // In the order of the background effects (Cirque, FivePointedStar, …).
+    // The item index is the number of the background effect.
     cmbDynamicBackgroundStyle = Named(new QComboBox(group), "cmbDynamicBackgroundStyle");
-    cmbDynamicBackgroundStyle->addItems({QStringLiteral("圆环"), QStringLiteral("五角星"), QStringLiteral("满天星"),
-                                         QStringLiteral("雪花"), QStringLiteral("左右箭头"),
-                                         QStringLiteral("竖条侧移"), QStringLiteral("竖条对移"),
-                                         QStringLiteral("菱形"), QStringLiteral("方块"), QStringLiteral("圆圈"),
-                                         QStringLiteral("双线扫描"), QStringLiteral("单线扫描")});
+    cmbDynamicBackgroundStyle->addItems(DynamicBackgroundEffectListItems());
     cmbDynamicBackgroundStyle->setCurrentIndex(0);
     cmbDynamicBackgroundSpeed = Named(new QComboBox(group), "cmbDynamicBackgroundSpeed");
     // Points the user to the group after the dynamic-background command.
