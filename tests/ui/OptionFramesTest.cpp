@@ -5,7 +5,9 @@
 #include "LanguageHandler.h"
 #include "RichEditBox.h"
 #include "TimeDifferenceControls.h"
+#include "uFlashTextRegionInfo.h"
 #include "uFrameOptionClock.h"
+#include "uFrameOptionFlashText.h"
 #include "uFrameOptionProgram.h"
 #include "uFrameOptionText.h"
 #include "uFrameOptionTiming.h"
@@ -107,6 +109,32 @@ TEST(FrameOptionClock, ChangingTheColourModeRefillsTheListsAndShowsTheRegionsCol
     EXPECT_EQ(frame.cmbDateColor->SelectedColor(), rgb(255, 255, 0));
     EXPECT_EQ(frame.cmbTimeColor->SelectedColor(), rgb(1, 2, 3));
     EXPECT_EQ(region.DateColor(), rgb(255, 255, 0));
+}
+
+TEST(FrameOptionFlashText, TypingBeyondTwentyFiveCharactersIsRefused)
+{
+    TFlashTextRegionInfo region(nullptr, nullptr, nullptr, RegionSide, RegionSide);
+    region.SetText(QString(24, QLatin1Char('a')));
+    TFrameOptionFlashText frame;
+    frame.SetRegion(&region);
+    typeChar(frame.edtFlashText, QLatin1Char('b'));
+    typeChar(frame.edtFlashText, QLatin1Char('c'));
+    EXPECT_EQ(region.Text(), QString(24, QLatin1Char('a')) + QLatin1Char('b'));
+}
+
+TEST(FrameOptionFlashText, AfterUnbindingAnEditReachesNoRegion)
+{
+    TFlashTextRegionInfo region(nullptr, nullptr, nullptr, RegionSide, RegionSide);
+    region.SetText(QStringLiteral("abc"));
+    const QByteArray before = region.SaveToBytes();
+    TFrameOptionFlashText frame;
+    frame.SetRegion(&region);
+    frame.SetRegion(nullptr);
+    EXPECT_EQ(frame.edtFlashText->text(), QStringLiteral("abc")) << "the controls stay as they are";
+    typeChar(frame.edtFlashText, QLatin1Char('d'));
+    chooseItem(frame.Font->cmbFontSize, 3);
+    frame.Font->ToolButtonBold->click();
+    EXPECT_EQ(region.SaveToBytes(), before);
 }
 
 TEST(FrameOptionWatch, MoveButtonsCountClicksAndPlusCentres)
