@@ -30,7 +30,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QRadioButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -434,4 +436,23 @@ TEST_F(OptionFramesInWindowTest, AFrameForgetsARegionThatWasDeleted)
     display()->MonitorInfo().SetColorMode(0);
     form->SelectNode(nodeOf(display()->Node));
     EXPECT_EQ(form->frmOptionClock->cmbDateColor->count(), 1);
+}
+
+TEST_F(OptionFramesInWindowTest, TheBackgroundCommandSelectsTheProgramAndPointsToItsFrame)
+{
+    TRegionPropertyPanel *panel = form->PanelRegionParams;
+    QLabel *highlight = form->frmOptionDynamicBackground->ImageLight;
+    reselect(addRegion(rtClock)->Node);
+    ASSERT_TRUE(form->ActionAddAmimateBackground->isEnabled());
+    ASSERT_TRUE(form->SaveProject());
+
+    form->ActionAddAmimateBackground->trigger();
+    EXPECT_EQ(form->treeProgramList->currentItem(), nodeOf(program()->Node));
+    EXPECT_TRUE(form->frmOptionProgram->isVisibleTo(panel));
+    EXPECT_TRUE(form->frmOptionDynamicBackground->isVisibleTo(panel));
+    EXPECT_TRUE(highlight->isVisibleTo(panel));
+    EXPECT_FALSE(form->Modified()) << "the command only points; the check box turns the background on";
+
+    reselect(program()->Regions().at(0)->Node);
+    EXPECT_FALSE(highlight->isVisibleTo(panel));
 }
