@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorComboBox.h"
 #include "uDataDefines.h"
 
 #include <QObject>
@@ -65,6 +66,21 @@ public:
     QToolButton *ToolButtonUnderline;
 
     std::function<void(const TFontEdit &)> OnEdit;
+
+    // User edits of these controls and of the font colour list `color` go to
+    // the region `editable` gives (null: none is written).
+    template <class Region>
+    void ConnectTo(TEasyColorComboBox *color, std::function<Region *()> editable)
+    {
+        OnEdit = [editable](const TFontEdit &edit) {
+            if (Region *region = editable())
+                ApplyFontEdit(*region, edit);
+        };
+        connect(color, &TEasyColorComboBox::colorEdited, this, [editable](std::int32_t value) {
+            if (Region *region = editable())
+                ApplyFontColor(*region, value);
+        });
+    }
 
     // The three buttons side by side.
     QHBoxLayout *makeStyleLayout() const;

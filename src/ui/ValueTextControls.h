@@ -72,10 +72,6 @@ public:
             if (Region *region = editable())
                 region->SetTwoLine(on);
         });
-        connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this, [editable](std::int32_t color) {
-            if (Region *region = editable())
-                ApplyFontColor(*region, color);
-        });
         connect(cmbNumberColor, &TEasyColorComboBox::colorEdited, this, [editable](std::int32_t color) {
             if (Region *region = editable())
                 region->SetNumberColor(color);
@@ -84,9 +80,6 @@ public:
             if (Region *region = editable())
                 region->SetUnitColor(color);
         });
-        Font->OnEdit = [editable](const TFontEdit &edit) {
-            if (Region *region = editable())
-                ApplyFontEdit(*region, edit);
-        };
+        Font->ConnectTo(cmbFontColor, editable);
     }
 };

@@ -165,14 +165,7 @@ void TFrameOptionClock::connectEdits()
         if (TClockRegionInfo *r = editable())
             r->SetText(text);
     });
-    connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this, [this](std::int32_t color) {
-        if (TClockRegionInfo *r = editable())
-            ApplyFontColor(*r, color);
-    });
-    Font->OnEdit = [this](const TFontEdit &edit) {
-        if (TClockRegionInfo *r = editable())
-            ApplyFontEdit(*r, edit);
-    };
+    Font->ConnectTo<TClockRegionInfo>(cmbFontColor, [this] { return editable(); });
 }
 
 void TFrameOptionClock::connectPart(QCheckBox *shown, void (TClockRegionInfo::*setShown)(std::uint8_t),

@@ -46,14 +46,7 @@ TFlashTextRegionInfo *TFrameOptionFlashText::editable() const
 
 void TFrameOptionFlashText::connectEdits()
 {
-    Font->OnEdit = [this](const TFontEdit &edit) {
-        if (TFlashTextRegionInfo *r = editable())
-            ApplyFontEdit(*r, edit);
-    };
-    connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this, [this](std::int32_t color) {
-        if (TFlashTextRegionInfo *r = editable())
-            ApplyFontColor(*r, color);
-    });
+    Font->ConnectTo<TFlashTextRegionInfo>(cmbFontColor, [this] { return editable(); });
     connect(edtFlashText, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (TFlashTextRegionInfo *r = editable())
             r->SetText(text);

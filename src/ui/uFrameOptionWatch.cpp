@@ -160,14 +160,7 @@ void TFrameOptionWatch::connectEdits()
         if (TWatchRegionInfo *r = editable())
             r->SetText(text);
     });
-    connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this, [this](std::int32_t color) {
-        if (TWatchRegionInfo *r = editable())
-            ApplyFontColor(*r, color);
-    });
-    Font->OnEdit = [this](const TFontEdit &edit) {
-        if (TWatchRegionInfo *r = editable())
-            ApplyFontEdit(*r, edit);
-    };
+    Font->ConnectTo<TWatchRegionInfo>(cmbFontColor, [this] { return editable(); });
 }
 
 // Width and colour each replace only their own half of the region's pen.
