@@ -146,9 +146,7 @@ void SimulatedCard::serveSerial(int master)
             pause(PollSliceMs);
             continue;
         }
-        pending.append(buffer, count);
-        for (const QByteArray &reply : takeRequests(pending))
-            deliver(reply, write);
+        serve(pending, QByteArray(buffer, count), write);
     }
 }
 
@@ -169,10 +167,16 @@ void SimulatedCard::serveUdp(int socket)
             ::sendto(socket, bytes.constData(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&sender),
                      sizeof sender);
         };
-        pending.append(buffer.constData(), count);
-        for (const QByteArray &reply : takeRequests(pending))
-            deliver(reply, write);
+        serve(pending, buffer.first(count), write);
     }
+}
+
+void SimulatedCard::serve(QByteArray &pending, const QByteArray &arrived,
+                          const std::function<void(const QByteArray &)> &write)
+{
+    pending.append(arrived);
+    for (const QByteArray &reply : takeRequests(pending))
+        deliver(reply, write);
 }
 
 // Takes every complete frame off the front of `pending`, skipping bytes that

@@ -54,6 +54,10 @@ public:
     QString startSerial();
     // Starts serving on a UDP port of 127.0.0.1; returns the port.
     quint16 startUdp();
+    // Serves a line of the caller's own (a data centre's link to the card's
+    // terminal): `arrived` joins the bytes kept in `pending`, and the reply to
+    // every complete frame goes out through `write`, on the calling thread.
+    void serve(QByteArray &pending, const QByteArray &arrived, const std::function<void(const QByteArray &)> &write);
 
     // The texts the card answers queries with.
     void setDisplayReply(const QByteArray &text);
