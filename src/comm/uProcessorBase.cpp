@@ -114,6 +114,12 @@ void ProcessorBase::SetFailure(std::uint8_t status, const QString &errorText)
     m_result.ErrorText = errorText;
 }
 
+QString ProcessorBase::ErrorText() const
+{
+    std::lock_guard lock(m_lock);
+    return m_result.ErrorText;
+}
+
 std::uint8_t ProcessorBase::status() const
 {
     std::lock_guard lock(m_lock);

@@ -81,7 +81,7 @@ ProtocolResultPtr SendProtocolHelper::runCommand(ProtocolManager &manager)
     switch (m_command) {
     case scScreenOn:
     case scScreenOff: return manager.SetScreenState(monitor());
-    case scTestConnection: return manager.GetControlCardInfo(m_args.Kind, m_args.Parameters);
+    case scTestConnection: return manager.GetControlCardInfo(m_args.Kind, m_args.Parameters, m_args.Seconds);
     case scQueryDisplay: return manager.QueryDisplayInfo(monitor());
     case scSetTimer: return manager.SetDisplayTimer(monitor());
     case scSetDateTime: return manager.SetDateTime(monitor());

@@ -209,10 +209,6 @@ void TMainForm::buildActions()
     // The shortcuts work wherever the focus is in the window.
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
-    // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting})
-        action->setEnabled(false);
-
     connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
     connect(ActionOpenProject, &QAction::triggered, this, &TMainForm::OpenProject);
     connect(ActionSaveProject, &QAction::triggered, this, [this] {
@@ -243,6 +239,8 @@ void TMainForm::buildActions()
     connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
     connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
     connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
+    connect(ActionModifyMonitorParams, &QAction::triggered, this, &TMainForm::ActionModifyMonitorParamsExecute);
+    connect(ActionNetworkSetting, &QAction::triggered, this, &TMainForm::ActionNetworkSettingExecute);
     connect(ActionGprsColonySend, &QAction::triggered, this, &TMainForm::ActionGprsColonySendExecute);
     connect(ActionGprsColonySetting, &QAction::triggered, this, &TMainForm::ActionGprsColonySettingExecute);
     connect(ActionColonySend, &QAction::triggered, this, &TMainForm::ActionColonySendExecute);
@@ -357,8 +355,8 @@ void TMainForm::buildMainToolBar()
     button("ToolButtonSend", u("发送"), ActionSend, QStyle::SP_ArrowForward);
     ToolBarMain->addSeparator();
     button("ToolButtonUsb", u("USB"), ActionExportToUsb, QStyle::SP_DriveFDIcon);
-    // The card search window comes with later work.
-    button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView, false);
+    QToolButton *searchCard = button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView);
+    connect(searchCard, &QToolButton::clicked, this, &TMainForm::ToolButtonSearchCardClick);
     updateMainToolButtons();
 }
 

@@ -21,8 +21,10 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TCardModelInfo;
 class TCardModelInfoHandler;
 enum class CardCommandDialog;
+struct MonitorSettings;
 class TFrameMonitor;
 class TFrameOptionClock;
 class TFrameOptionDynamicBackground;
@@ -37,6 +39,7 @@ class TLanguageHandler;
 class TLedFactory;
 class TLedFactoryList;
 class TModelViewFactory;
+class TMonitorInfo;
 class TMonitorParamsPanel;
 class TProgramInfo;
 class TProgramTreeNode;
@@ -50,9 +53,6 @@ class TSystemConfigHandler;
 // card-model table), shows the project as a tree of displays, programs and
 // regions, the selected program on the preview and the selected node's
 // properties in the bottom panel, and runs the editor's commands.
-//
-// Commands whose windows come with later work (sign and network parameters,
-// card search, the rich-text editor) keep their actions, disabled.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -124,6 +124,13 @@ public:
     // empty-region check and a save, their window runs modally.
     void ActionSendExecute();
     void ActionExportToUsbExecute();
+
+    // --- sign set-up ---
+    // The sign parameters (F3) and the connection (F4) of the current
+    // display, and the card search (toolbar 查屏), which needs no display.
+    void ActionModifyMonitorParamsExecute();
+    void ActionNetworkSettingExecute();
+    void ToolButtonSearchCardClick();
 
     // --- GPRS group ---
     // The group window; the group's server settings; the group server's
@@ -295,6 +302,9 @@ private:
     void startRename();
     void addRegionByAction(int kind);
     void addDynamicBackground();
+    // The sign-parameter dialog for a new display named `name`; false when
+    // the user cancels.
+    bool askNewDisplayParameters(const QString &name, MonitorSettings &values, TCardModelInfo &record);
 
     // Property panel.
     void writeRegionOption(TRegionInfo *region, int tag, QObject *sender);
@@ -329,9 +339,11 @@ private:
     void showStatusText(const QString &text, const QColor &color);
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
-    // are usable while a display is current and does not preview.
+    // and the sign set-up commands (F3, F4) are usable while a display is
+    // current and does not preview.
     void openCardCommandDialog(CardCommandDialog kind);
     void enableCardCommands();
+    void signEdited(const TMonitorInfo &sign, const QByteArray &before);
     // The current display, checked and saved for sending or exporting; null
     // (after saying why, where there is something to say) when it cannot go.
     TLedFactory *displayReadyForCard();

@@ -439,6 +439,22 @@ TEST(SendProgramTiming, SavingWaitsFourSecondsMorePerStartedHundredKilobytes)
     EXPECT_EQ(manager.ExtraSeconds(), 0);
 }
 
+// A port the user may not use, or one that is gone, is named with the reason
+// the system gives, in the result and in the log.
+TEST(SerialPortThatCannotBeOpened, IsNamedWithItsReasonInTheResultAndTheLog)
+{
+    const ScopedLog log;
+    TSerialPortParameterInfo port;
+    port.SetPortName(QStringLiteral("/dev/quorvel-no-such-port"));
+    ProtocolManager manager;
+    const auto result = manager.GetControlCardInfo(TProtocolType::SerialPort, &port);
+
+    EXPECT_EQ(result->Status, rcSendError);
+    const QString expected = QStringLiteral("Cannot open serial port quorvel-no-such-port: No such file or directory");
+    EXPECT_EQ(result->ErrorText, expected);
+    EXPECT_TRUE(log.text().contains(expected)) << log.text().toStdString();
+}
+
 struct NoTransportCase
 {
     const char *name;

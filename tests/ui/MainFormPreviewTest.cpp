@@ -238,12 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                          return buttons(f, {"ToolButtonAddProgram", "ToolButtonAddAmimateBackground",
                                             "ToolButtonAddPicture", "ToolButtonAddText", "ToolButtonAddFlashText",
                                             "ToolButtonAddClock", "ToolButtonAddWatch", "ToolButtonDelete",
-                                            "ToolButtonSend", "ToolButtonUsb"});
+                                            "ToolButtonSend", "ToolButtonUsb", "ToolButtonSearchCard"});
                      },
-                     false},
-        // Off before (their windows come later): they must stay off.
-        ControlGroup{"MainToolbarUnavailable",
-                     [](const TMainForm &f) { return buttons(f, {"ToolButtonSearchCard"}); },
                      false},
         ControlGroup{"PreviewButton", [](const TMainForm &f) { return buttons(f, {"ToolButtonPreview"}); }, true},
         ControlGroup{"ZoomButtons",
@@ -256,15 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainFormPreviewTest, TheGroupsStartAsTheTableAssumes)
 {
     for (const char *name : {"ToolButtonAddProgram", "ToolButtonDelete", "ToolButtonPreview", "ToolButtonZoomIn",
-                             "ToolButtonSend", "ToolButtonUsb"})
+                             "ToolButtonSend", "ToolButtonUsb", "ToolButtonSearchCard"})
         EXPECT_TRUE(toolButton(name)->isEnabled()) << name;
-    for (const char *name : {"ToolButtonSearchCard"})
-        EXPECT_FALSE(toolButton(name)->isEnabled()) << name;
 }
 
 TEST_F(MainFormPreviewTest, TheButtonSaysWhatItWillDoAndCardCommandsWait)
 {
-    const QList<QAction *> cardCommands = {form->ActionProtocolSetDateTime, form->ActionProtocolSetLight,
+    const QList<QAction *> cardCommands = {form->ActionModifyMonitorParams, form->ActionNetworkSetting,
+                                           form->ActionProtocolSetDateTime, form->ActionProtocolSetLight,
                                            form->ActionProtocolQueryModel, form->ActionProtocolOnOff};
     QToolButton *button = form->ToolButtonPreview;
     EXPECT_EQ(button->text(), QStringLiteral("预览"));
