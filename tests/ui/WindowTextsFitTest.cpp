@@ -163,10 +163,10 @@ TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
 TEST_P(MainFormTextsFit, EveryOptionFrame)
 {
     form->AddProgram(true);
-    expectTextsFit(*form, "the program and dynamic-background frames");
+    ExpectTextsFit(*form, "the program and dynamic-background frames");
     for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture}) {
         form->AddRegion(kind, true);
-        expectTextsFit(*form, qPrintable(QStringLiteral("the frame of region kind %1").arg(kind)));
+        ExpectTextsFit(*form, qPrintable(QStringLiteral("the frame of region kind %1").arg(kind)));
     }
 }
 
