@@ -99,6 +99,7 @@ TMainForm::TMainForm(const QString &appFolder)
     FChangeHandlingOn = true;
     buildOptionFrames();
     connectPropertyPanel();
+    createOptionFrames();
     fillFixedLists();
     FModified = false;
     FCopiedNode = nullptr;

@@ -27,7 +27,16 @@ enum class CardCommandDialog;
 struct MonitorSettings;
 class TDlgRtfEditor;
 class TFrameMonitor;
+class TFrameOptionClock;
+class TFrameOptionDynamicBackground;
+class TFrameOptionFlashText;
 class TFrameOptionPicture;
+class TFrameOptionProgram;
+class TFrameOptionTempreture;
+class TFrameOptionText;
+class TFrameOptionTiming;
+class TFrameOptionWatch;
+class TOptionFrame;
 class TLanguageHandler;
 class TLedFactory;
 class TLedFactoryList;
@@ -190,7 +199,18 @@ public:
     QMenu *MenuLanguage = nullptr;
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
-    // The option frames, in the property panel's frame holder.
+    // The option frames, one of each, on the property panel: made in
+    // createOptionFrames() (the picture frame with the rich-text editor in
+    // buildOptionFrames()), unbound in releaseOptionFrames() and bound in
+    // bindRegionFrame().
+    TFrameOptionText *frmOptionText = nullptr;
+    TFrameOptionFlashText *frmOptionFlashText = nullptr;
+    TFrameOptionClock *frmOptionClock = nullptr;
+    TFrameOptionWatch *frmOptionWatch = nullptr;
+    TFrameOptionTiming *frmOptionTiming = nullptr;
+    TFrameOptionProgram *frmOptionProgram = nullptr;
+    TFrameOptionDynamicBackground *frmOptionDynamicBackground = nullptr;
+    TFrameOptionTempreture *frmOptionTempreture = nullptr;
     TFrameOptionPicture *frmOptionPicture = nullptr;
 
     QAction *ActionNewProject = nullptr;
@@ -248,6 +268,7 @@ private:
     void buildCentre();
     void buildPopupMenu();
     void connectPropertyPanel();
+    void createOptionFrames();
     void fillFixedLists();
     // The rich-text editor and the option frames, once the language is there.
     void buildOptionFrames();
@@ -307,6 +328,13 @@ private:
     void enableFlashBorderControls();
     void showBaseInfo(TRegionInfo *region);
     void showProgramProperties(TProgramInfo *program);
+    // The frames that edit regions and offer the sign's colours.
+    QList<TOptionFrame *> regionOptionFrames() const;
+    // Shows `shown` (null: none) of the frames on the frame holder.
+    void showOptionFrame(QWidget *shown);
+    // Unbinds every frame: the node it edits may be going away.
+    void releaseOptionFrames();
+    void bindRegionFrame(TRegionInfo *region);
     void regionPageStep(int step);
     void alignRegion(void (TRegionInfo::*align)());
     TRegionInfo *selectedRegion() const;

@@ -351,6 +351,7 @@ void TMainForm::GetDisplayNames(QStringList &names) const
 
 void TMainForm::treeSelectionChanged()
 {
+    releaseOptionFrames();
     TProgramTreeNode *node = SelectedNode();
     const int level = node && node->Data > 0 ? TProgramTreeNode::Level(node) : 0;
     TLedFactory *display = level > 0 ? DisplayOfNode(node) : nullptr;

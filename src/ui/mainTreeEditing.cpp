@@ -4,6 +4,7 @@
 #include "mainShared.h"
 #include "uCardModelInfo.h"
 #include "uFrameMonitor.h"
+#include "uFrameOptionDynamicBackground.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uProgramInfo.h"
@@ -308,8 +309,10 @@ void TMainForm::addDynamicBackground()
 {
     if (!FCurrentLedFactory || isPreviewing() || FCurrentLedFactory->Programs().isEmpty())
         return;
-    if (TProgramInfo *program = FCurrentLedFactory->GetCurrentProgram())
+    if (TProgramInfo *program = FCurrentLedFactory->GetCurrentProgram()) {
         SelectNode(static_cast<TProgramTreeNode *>(program->Node));
+        frmOptionDynamicBackground->ImageLight->show();
+    }
 }
 
 // --- structural editing ----------------------------------------------------

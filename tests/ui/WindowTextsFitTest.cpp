@@ -160,5 +160,15 @@ TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
     form->ActionPreview->trigger();
 }
 
+TEST_P(MainFormTextsFit, EveryOptionFrame)
+{
+    form->AddProgram(true);
+    ExpectTextsFit(*form, "the program and dynamic-background frames");
+    for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture}) {
+        form->AddRegion(kind, true);
+        ExpectTextsFit(*form, qPrintable(QStringLiteral("the frame of region kind %1").arg(kind)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, MainFormTextsFit, testing::Values(English, Chinese),
                          [](const auto &info) { return std::string(info.param.name); });
