@@ -1,6 +1,5 @@
 #include "BinaryFileBase.h"
 
-#include "BinaryFilesManager.h"
 #include "BufferFactory.h"
 #include "DataStructBinaryWriter.h"
 #include "QvError.h"
@@ -72,9 +71,9 @@ void BinaryFileBase::PatchOffset(IBuffer &buffer, int placeholderPosition)
     buffer.SetPosition(position);
 }
 
-void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words)
+void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words) const
 {
-    const bool highFirst = GetBinaryFilesManager().BigEndianWords == 1;
+    const bool highFirst = m_bigEndianWords == 1;
     QByteArray bytes(words.size() * 2, Qt::Uninitialized);
     char *out = bytes.data();
     for (const std::uint16_t word : words) {
@@ -86,14 +85,14 @@ void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words)
     buffer.PutBytes(bytes, 0, false, int(bytes.size()));
 }
 
-void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists)
+void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists) const
 {
     for (const TUInt16DynArray &words : lists)
         WriteWords(buffer, words);
 }
 
 void BinaryFileBase::WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
-                                const TUInt16DynArrays &pages)
+                                const TUInt16DynArrays &pages) const
 {
     if (offsets.size() < pages.size() || (showParaExs && showParaExs->size() < pages.size()))
         throw QvError(QStringLiteral("Matrix pages without their page records"));
@@ -103,6 +102,18 @@ void BinaryFileBase::WritePages(IBuffer &buffer, const QList<int> &offsets, cons
         if (showParaExs)
             DataStructBinaryWriter::WriteShowParaEx(buffer, showParaExs->at(i));
     }
+}
+
+void BinaryFileBase::PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArray &words) const
+{
+    PatchOffset(buffer, placeholder);
+    WriteWords(buffer, words);
+}
+
+void BinaryFileBase::PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArrays &lists) const
+{
+    PatchOffset(buffer, placeholder);
+    WriteWordLists(buffer, lists);
 }
 
 void BinaryFileBase::raiseNotImplemented()

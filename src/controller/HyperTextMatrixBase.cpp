@@ -1,6 +1,6 @@
 #include "HyperTextMatrixBase.h"
 
-#include "uColorFilter.h"
+#include "BuildContext.h"
 #include "uRegionInfo.h"
 
 std::unique_ptr<HyperTextMatrixInfo> HyperTextMatrixBase::startPages(const TRegionInfo &region, int colorCount) const
@@ -14,7 +14,7 @@ std::unique_ptr<HyperTextMatrixInfo> HyperTextMatrixBase::startPages(const TRegi
 void HyperTextMatrixBase::appendPage(HyperTextMatrixInfo &info, const TLedBitmap &page, int colorCount,
                                      const SHOWPARADCB &show, const SHOWPARAEXDCB &used) const
 {
-    info.Pages.append(BitmapToWords(page, GetColorFilter().OffColor(), colorCount));
+    info.Pages.append(BitmapToWords(page, context().ColorFilter().OffColor(), colorCount));
     info.ShowParas.append(show);
     info.ShowParaExs.append(used);
 }

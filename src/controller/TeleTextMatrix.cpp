@@ -1,5 +1,6 @@
 #include "TeleTextMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "LanguageHandler.h"
 #include "uMonitorInfo.h"
@@ -31,7 +32,8 @@ std::unique_ptr<BinaryMatrixInfo> TeleTextMatrix::MakeMatrixInfo(DataBase &sourc
             if (!fileExists)
                 continue;
             const SHOWPARADCB show = showParaOf(item.Settings);
-            for (const TLedBitmap &page : static_cast<const TRtfRtfRegion &>(item).MakePages(content.Width, content.Height))
+            const auto &document = static_cast<const TRtfRtfRegion &>(item);
+            for (const TLedBitmap &page : document.MakePages(content.Width, content.Height, context().ColorFilter()))
                 appendPage(*info, page, colorCount, show, InitShowParaEx(page.width(), page.height()));
         } else if (fileExists || item.GetKind() == TRtfRegion::LibraryPicture) {
             raisePictureItemNotReady(region, i);

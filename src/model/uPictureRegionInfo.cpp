@@ -85,9 +85,9 @@ TRtfRtfRegion::TRtfRtfRegion() : TRtfRegion(RichText), RtfInfo(taLeftJustify, va
     RtfInfo.OnChange = [this](void *sender) { Notify(OnChange, sender); };
 }
 
-TLedBitmapDynArray TRtfRtfRegion::MakePages(int width, int height) const
+TLedBitmapDynArray TRtfRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
 {
-    SafeRtfMaker maker(false, true);
+    SafeRtfMaker maker(false, true, filter);
     maker.LoadRtfFile(GetFullFileName(), width, height, height, true);
     return maker.GetAllPages(TVertAlignment(RtfInfo.VertAlignment()));
 }

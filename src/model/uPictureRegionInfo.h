@@ -73,12 +73,12 @@ public:
     TRtfInfo RtfInfo;
 
     // The document's pages of width × height as the card data need them:
-    // wrapped, each aligned vertically by RtfInfo and through the colour
-    // filter; the ".rvf" companion is read when it can be, else the RTF file.
-    // Runs on the calling thread with a maker of its own (a card-file build's
-    // worker needs no GUI thread). A missing or unreadable file gives no
-    // page; an error of the maker is raised as QvError.
-    TLedBitmapDynArray MakePages(int width, int height) const;
+    // wrapped, each aligned vertically by RtfInfo and through `filter` (the
+    // build's); the ".rvf" companion is read when it can be, else the RTF
+    // file. Runs on the calling thread with a maker of its own (a card-file
+    // build's worker needs no GUI thread). A missing or unreadable file gives
+    // no page; an error of the maker is raised as QvError.
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const;
 };
 
 class TPictureRtfRegion : public TRtfRegion

@@ -33,9 +33,9 @@ bool TTextRegionInfo::IsEmpty() const
 }
 
 TTextRegionInfo::ScrollPages TTextRegionInfo::MakeScrollPages(const QString &rtf, int width, int height,
-                                                              TVertAlignment vertAlignment)
+                                                              TVertAlignment vertAlignment, const TColorFilter &filter)
 {
-    SafeRtfMaker maker(true, true);
+    SafeRtfMaker maker(true, true, filter);
     maker.SetRtfText(rtf, width, height);
     ScrollPages layout;
     layout.Pages = maker.GetAllScrollPages(vertAlignment);

@@ -33,12 +33,13 @@ public:
     };
 
     // Lays `rtf` out as one line cut into pages of width × height, each
-    // vertically aligned and through the colour filter, and measures it; runs
-    // on the calling thread with a maker of its own. An error of the maker
-    // (an alignment the maker does not know, a page it cannot make) is raised
-    // as QvError, so that a build fails with its message instead of sending
-    // no pages.
-    static ScrollPages MakeScrollPages(const QString &rtf, int width, int height, TVertAlignment vertAlignment);
+    // vertically aligned and through `filter` (the build's), and measures it;
+    // runs on the calling thread with a maker of its own. An error of the
+    // maker (an alignment the maker does not know, a page it cannot make) is
+    // raised as QvError, so that a build fails with its message instead of
+    // sending no pages.
+    static ScrollPages MakeScrollPages(const QString &rtf, int width, int height, TVertAlignment vertAlignment,
+                                       const TColorFilter &filter);
 
     TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width, int height);
 

@@ -164,11 +164,12 @@ protected:
     }
 
     // The container with the card's word order, then with both orders (its
-    // big-endian and its little-endian form), as the send and the USB export make them.
-    static QByteArray cardFiles(TLedFactory &display)
+    // big-endian and its little-endian form), as the send and the USB export
+    // make them, their region files made on up to `threads` threads.
+    static QByteArray cardFiles(TLedFactory &display, int threads = 0)
     {
-        RCFBinaryFile cardOrder(display, BuildSettings::CardWordOrder);
-        RCFBinaryFile both(display, BuildSettings::BothWordOrders);
+        RCFBinaryFile cardOrder(display, BuildContext::CardWordOrder, threads);
+        RCFBinaryFile both(display, BuildContext::BothWordOrders, threads);
         QByteArray bytes = containerOf(cardOrder) + containerOf(both);
         both.UseSecondMembers = true;
         return bytes + containerOf(both);
@@ -217,5 +218,16 @@ TEST_F(CardFileIdentity, EveryDisplayGivesTheBytesItGaveBefore)
         const std::unique_ptr<TLedFactory> display = makeDisplay(c);
         const QByteArray digest = QCryptographicHash::hash(cardFiles(*display), QCryptographicHash::Sha1).toHex();
         EXPECT_EQ(digest.toStdString(), c.digest) << c.name;
+    }
+}
+
+TEST_F(CardFileIdentity, RegionsMadeConcurrentlyGiveTheBytesOfOneAfterAnother)
+{
+    TestSupport::expectPinnedFontAvailable();
+    for (const DisplayCase &c : displayCases()) {
+        const std::unique_ptr<TLedFactory> display = makeDisplay(c);
+        const QByteArray sequential = cardFiles(*display, 1);
+        EXPECT_EQ(cardFiles(*display, 3), sequential) << c.name << ", fewer threads than regions";
+        EXPECT_EQ(cardFiles(*display, 16), sequential) << c.name << ", more threads than regions";
     }
 }

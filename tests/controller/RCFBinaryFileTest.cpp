@@ -1,12 +1,13 @@
 #include "CardFileTestSupport.h"
 
 #include "BinaryFileBase.h"
-#include "BinaryFilesManager.h"
 #include "BufferFactory.h"
 #include "RCFBinaryFile.h"
 #include "uLedFactory.h"
 #include "uTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
+
+#include <functional>
 
 using TestSupport::hex;
 
@@ -89,8 +90,7 @@ TEST(RCFBinaryFile, MembersAreFlipped)
 
 TEST(RCFBinaryFile, BothVariantsDifferOnlyInMatrixWords)
 {
-    BinaryFilesManager::SettingsGuard before(GetBinaryFilesManager(), 0, 0);
-    RCFBinaryFile file(true);
+    RCFBinaryFile file(BinaryFilesManager{1, 0});
     WordFile member;
     file.AddMemberFile(member, QStringLiteral("p0_r0.acf"));
     ASSERT_EQ(file.Members().size(), 1u);
@@ -98,8 +98,6 @@ TEST(RCFBinaryFile, BothVariantsDifferOnlyInMatrixWords)
     const QByteArray header = hex("41 43 46 01 10 00 00 00 00 00");
     EXPECT_EQ(BufferManager::BufferToBytes(*file.Members().front()), header + hex("0B 0A 12 34 AB CD"));
     EXPECT_EQ(BufferManager::BufferToBytes(*file.SecondMembers().front()), header + hex("0B 0A 34 12 CD AB"));
-    EXPECT_EQ(GetBinaryFilesManager().BigEndianWords, 0);
-    EXPECT_EQ(GetBinaryFilesManager().MakeBothVariants, 0);
 
     const QByteArray big = make(file);
     file.UseSecondMembers = true;
@@ -109,10 +107,9 @@ TEST(RCFBinaryFile, BothVariantsDifferOnlyInMatrixWords)
     EXPECT_EQ(little.mid(Body + 22), header + hex("0B 0A 34 12 CD AB"));
 }
 
-TEST(RCFBinaryFile, OneVariantKeepsTheCurrentWordOrder)
+TEST(RCFBinaryFile, OneVariantHasTheContainersWordOrder)
 {
-    BinaryFilesManager::SettingsGuard wordOrder(GetBinaryFilesManager(), 0, 1);
-    RCFBinaryFile file;
+    RCFBinaryFile file(BinaryFilesManager{0, 1});
     WordFile member;
     file.AddMemberFile(member, QStringLiteral("p0_r0.acf"));
     EXPECT_TRUE(file.SecondMembers().empty());
@@ -202,7 +199,7 @@ TEST_F(RCFDisplayTest, MembersInTheOrderTheCardNeedsThem)
     addText(program, 64);
     const QStringList names{"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf"};
 
-    RCFBinaryFile one(display, BuildSettings::CardWordOrder);
+    RCFBinaryFile one(display, BuildContext::CardWordOrder);
     EXPECT_EQ(one.Names(), names);
     EXPECT_EQ(display.CcfFileName, QStringLiteral("ALL.ccf"));
     EXPECT_TRUE(one.SecondMembers().empty());
@@ -215,7 +212,7 @@ TEST_F(RCFDisplayTest, MembersInTheOrderTheCardNeedsThem)
     EXPECT_EQ(one.GetContentSize(), content);
     EXPECT_EQ(one.Length(), 2 + content + 20 * 4);
 
-    RCFBinaryFile both(display, BuildSettings::BothWordOrders);
+    RCFBinaryFile both(display, BuildContext::BothWordOrders);
     EXPECT_EQ(both.Names(), names);
     EXPECT_EQ(both.Members().size(), 4u);
     EXPECT_EQ(both.SecondMembers().size(), 4u);
@@ -226,7 +223,7 @@ TEST_F(RCFDisplayTest, EmptyRegionsGetNoFileButAreStillNamed)
     TProgramInfo &program = addProgram();
     addText(program, 0).Empty = true;
     addText(program, 64).Empty = true;
-    RCFBinaryFile file(display, BuildSettings::CardWordOrder);
+    RCFBinaryFile file(display, BuildContext::CardWordOrder);
     EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf"}));
     EXPECT_EQ(contentOf(*file.Members().at(1)).mid(Body, 2), hex("02 00"));
 }
@@ -235,24 +232,51 @@ TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
 {
     TProgramInfo &program = addProgram();
     addRegion<TClockRegionInfo>(program, 0);
-    expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
+    expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
                   QStringLiteral("Class ClockMatrix not found"));
 
     program.Regions().at(0)->Kind = RegionType(RegionTypeCount);
-    expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
+    expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
                   QStringLiteral("不支持的区域类型。"));
 
     program.Regions().at(0)->Empty = true;
     program.SetDynamicBackgroundEnabled(true);
-    expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
+    expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
                   QStringLiteral("Class DynamicBackgroundMatrix not found"));
+}
+
+TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThreadsMakeRegions)
+{
+    TestSupport::expectPinnedFontAvailable();
+    TProgramInfo &first = addProgram();
+    addText(first, 0);
+    TRegionInfo &clock = addRegion<TClockRegionInfo>(first, 64);
+    TProgramInfo &second = addProgram();
+    addText(second, 0);
+    addText(second, 64).Kind = RegionType(RegionTypeCount);
+    second.SetDynamicBackgroundEnabled(true);
+    const struct
+    {
+        std::function<void()> change;
+        const char *error;
+    } steps[] = {
+        {[] {}, "Class ClockMatrix not found"},
+        {[&] { clock.Empty = true; }, "Class DynamicBackgroundMatrix not found"},
+        {[&] { second.SetDynamicBackgroundEnabled(false); }, "不支持的区域类型。"},
+    };
+    for (const auto &step : steps) {
+        step.change();
+        for (int threads : {1, 2, 8})
+            expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder, threads); },
+                          QString::fromUtf8(step.error), std::to_string(threads) + " threads");
+    }
 }
 
 TEST_F(RCFDisplayTest, TheTwoVariantsDifferOnlyBySwappedBytesInsideMatrixWords)
 {
     TestSupport::expectPinnedFontAvailable();
     addText(addProgram(), 0);
-    RCFBinaryFile file(display, BuildSettings::BothWordOrders);
+    RCFBinaryFile file(display, BuildContext::BothWordOrders);
     ASSERT_EQ(file.Names().size(), 3);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(contentOf(*file.Members().at(i)), contentOf(*file.SecondMembers().at(i))) << file.Names().at(i).toStdString();
@@ -272,7 +296,7 @@ TEST_F(RCFDisplayTest, TheTwoVariantsDifferOnlyBySwappedBytesInsideMatrixWords)
     EXPECT_EQ(littleContainer.mid(region), little);
 }
 
-TEST_F(RCFDisplayTest, TheCardModelsWordOrderIsUsedAndPutBack)
+TEST_F(RCFDisplayTest, TheCardModelsWordOrderIsUsed)
 {
     // "M7" forms its words with the first byte high and takes them high byte
     // first; the other models form them low byte first and take them so. Either
@@ -280,14 +304,11 @@ TEST_F(RCFDisplayTest, TheCardModelsWordOrderIsUsedAndPutBack)
     // little-endian variant of a model other than "M7".
     TestSupport::expectPinnedFontAvailable();
     addText(addProgram(), 0);
-    RCFBinaryFile both(display, BuildSettings::BothWordOrders);
+    RCFBinaryFile both(display, BuildContext::BothWordOrders);
     const QByteArray packedOrder = contentOf(*both.SecondMembers().at(2));
-    BinaryFilesManager::SettingsGuard before(GetBinaryFilesManager(), 0, 0);
     for (const char *model : {"M7", "M8"}) {
         display.MonitorInfo().ControlCardInfo().SetModel(QString::fromLatin1(model));
-        RCFBinaryFile one(display, BuildSettings::CardWordOrder);
+        RCFBinaryFile one(display, BuildContext::CardWordOrder);
         EXPECT_EQ(contentOf(*one.Members().at(2)), packedOrder) << model;
-        EXPECT_EQ(GetBinaryFilesManager().BigEndianWords, 0);
-        EXPECT_EQ(GetBinaryFilesManager().MakeBothVariants, 0);
     }
 }

@@ -1,5 +1,5 @@
 #include "ACFBinaryFile.h"
-#include "BinaryFilesManager.h"
+#include "BuildContext.h"
 #include "CardFileTestSupport.h"
 #include "TeleTextMatrix.h"
 #include "TextMatrix.h"
@@ -72,13 +72,15 @@ protected:
 
     std::unique_ptr<HyperTextMatrixInfo> make(int colorCount = 1)
     {
-        TextMatrix matrix([this](const QString &rtf, int width, int height, TVertAlignment vertAlignment) {
+        TextMatrix matrix([this](const QString &rtf, int width, int height, TVertAlignment vertAlignment,
+                                 const TColorFilter &filter) {
             askedRtf = rtf;
             askedSize = QSize(width, height);
             askedVertAlignment = vertAlignment;
+            askedFilter = &filter;
             return layout;
         });
-        matrix.SetMonitorInfo(&sign);
+        matrix.SetBuildContext(&build);
         return asText(matrix.MakeMatrixInfo(*region, colorCount, sign.GetScreenRect()));
     }
 
@@ -93,11 +95,13 @@ protected:
     }
 
     TMonitorInfo sign;
+    BuildContext build{sign, BuildContext::CardWordOrder};
     std::unique_ptr<TTextRegionInfo> region;
     TextScrollPages layout;
     QString askedRtf;
     QSize askedSize;
     TVertAlignment askedVertAlignment = vaTop;
+    const TColorFilter *askedFilter = nullptr;
 };
 
 } // namespace
@@ -142,6 +146,7 @@ TEST_F(TextMatrixPages, PagesCarryTheRegionsEntryAndItsWords)
     EXPECT_EQ(askedRtf, region->Rtf());
     EXPECT_EQ(askedSize, QSize(64, 32));
     EXPECT_EQ(askedVertAlignment, vaBottom);
+    EXPECT_EQ(askedFilter, &build.ColorFilter()) << "the pages go through the build's filter";
 
     EXPECT_EQ(info->Rect.X, 8);
     EXPECT_EQ(info->Rect.Y, 4);
@@ -202,7 +207,7 @@ TEST_F(TextMatrixPages, OnlyTextRegionsAreTaken)
 {
     auto pictures = regionAt<TPictureRegionInfo>(0, 0, 64, 16);
     TextMatrix matrix;
-    matrix.SetMonitorInfo(&sign);
+    matrix.SetBuildContext(&build);
     expectQvError([&] { matrix.MakeMatrixInfo(*pictures, 1, sign.GetScreenRect()); },
                   QStringLiteral("Invalid class typecast"));
 }
@@ -212,8 +217,7 @@ TEST_F(TextMatrixPages, TheRichTextMakerLaysOutTheRegionsText)
     TestSupport::expectPinnedFontAvailable();
     region = regionAt<TTextRegionInfo>(0, 0, 64, 16);
     region->SetRtfText(RedTextRtf);
-    const BuildSettings build(sign, BuildSettings::CardWordOrder);
-    const auto info = asText(GetTypeMatrixPickerManager().MakeMatrixInfo(mtText, *region, sign, sign.GetScreenRect(), 1));
+    const auto info = asText(TypeMatrixPickerManager(build).MakeMatrixInfo(mtText, *region));
 
     ASSERT_FALSE(info->Pages.isEmpty());
     bool lit = false;
@@ -252,13 +256,14 @@ protected:
 
     std::unique_ptr<HyperTextMatrixInfo> make()
     {
-        matrix.SetMonitorInfo(&sign);
+        matrix.SetBuildContext(&build);
         return asText(matrix.MakeMatrixInfo(*region, 1, sign.GetScreenRect()));
     }
 
     QString missingFile() const { return m_files.filePath(QStringLiteral("deleted.rtf")); }
 
     TMonitorInfo sign;
+    BuildContext build{sign, BuildContext::CardWordOrder};
     TeleTextMatrix matrix;
     std::unique_ptr<TPictureRegionInfo> region;
 
@@ -279,7 +284,6 @@ TEST_F(TeleTextMatrixItems, ItemsWhoseFileIsMissingGiveNoPage)
 TEST_F(TeleTextMatrixItems, RichTextItemsGivePagesWithTheItemsEntry)
 {
     TestSupport::expectPinnedFontAvailable();
-    const BuildSettings build(sign, BuildSettings::CardWordOrder);
     TRtfRegion *item = region->AddItem(TRtfRegion::RichText, fileWith(QStringLiteral("a.rtf"), RedTextRtf.toLatin1()),
                                        false, false);
     item->Settings = {7, 2, 4};

@@ -200,7 +200,8 @@ TEST_F(RichTextRegionTest, AMakerErrorLeavesThePreviewBlankButReachesTheCardBuil
     EXPECT_TRUE(region->NextFrame().isNull());
 
     const QString message = errorOf([&] {
-        TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 16, TVertAlignment(region->RtfInfo.VertAlignment()));
+        TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 16, TVertAlignment(region->RtfInfo.VertAlignment()),
+                                         GetColorFilter());
     });
     EXPECT_FALSE(message.isEmpty());
 }
@@ -218,9 +219,10 @@ TEST_F(RichTextRegionTest, WorkerThreadScrollPagesAreTheRegionsPages)
 
     TTextRegionInfo::ScrollPages made;
     std::exception_ptr error;
+    const TColorFilter filter = GetColorFilter();
     std::thread worker([&] {
         try {
-            made = TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 24, vaBottom);
+            made = TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 24, vaBottom, filter);
         } catch (...) {
             error = std::current_exception();
         }
@@ -389,7 +391,8 @@ TEST_F(RichTextRegionTest, WorkerThreadDocumentPagesAreTheRegionsPages)
     }
 
     TLedBitmapDynArray made;
-    std::thread worker([&] { made = item->MakePages(80, 32); });
+    const TColorFilter filter = GetColorFilter();
+    std::thread worker([&] { made = item->MakePages(80, 32, filter); });
     worker.join();
 
     ASSERT_EQ(made.size(), 2);

@@ -135,7 +135,7 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
     EXPECT_EQ(changeThreads, QSet<QThread *>({QThread::currentThread()}));
 
     const QByteArray signFile = bytesOf(*SCFBinaryFile(project.sign(), false).MakeBuffer());
-    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf"}));
     QStringList expected = QStringList{QueryRequest} + packetsOf(0, QStringLiteral("ALL.SCF"), int(signFile.size()))
         + QStringList{QStringLiteral("50 S0"), QStringLiteral("20 CLEAR_CONTENT")};

@@ -126,7 +126,7 @@ TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
     EXPECT_EQ(readFile(onDrive("ALL.scf")), signFile);
     EXPECT_EQ(readFile(onDrive("ALL.scx")), signFile);
 
-    RCFBinaryFile content(project.display(), BuildSettings::BothWordOrders);
+    RCFBinaryFile content(project.display(), BuildContext::BothWordOrders);
     const QByteArray big = readFile(onDrive("ALL.rcf"));
     const QByteArray little = readFile(onDrive("ALL.rcx"));
     EXPECT_EQ(big, bytesOf(*content.MakeBuffer()));
@@ -199,7 +199,7 @@ TEST_F(UsbExport, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
 
         const QStringList written = QDir(target.path()).entryList(QDir::Files);
         if (QLatin1String(model) == QLatin1String("U256")) {
-            const std::int64_t size = RCFBinaryFile(project.display(), BuildSettings::CardWordOrder).GetContentSize();
+            const std::int64_t size = RCFBinaryFile(project.display(), BuildContext::CardWordOrder).GetContentSize();
             EXPECT_GT(size, 256 * 1024);
             EXPECT_LT(size, 300000);
             EXPECT_EQ(usb.prompt(), TooLarge);
