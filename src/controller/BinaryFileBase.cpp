@@ -4,6 +4,9 @@
 #include "DataStructBinaryWriter.h"
 #include "QvError.h"
 
+#include <QSysInfo>
+#include <QtEndian>
+
 namespace {
 
 constexpr std::uint8_t FileVersion = 1;
@@ -73,16 +76,21 @@ void BinaryFileBase::PatchOffset(IBuffer &buffer, int placeholderPosition)
 
 void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words) const
 {
-    const bool highFirst = m_bigEndianWords == 1;
-    QByteArray bytes(words.size() * 2, Qt::Uninitialized);
-    char *out = bytes.data();
-    for (const std::uint16_t word : words) {
-        const char high = char(word >> 8);
-        const char low = char(word & 0xFF);
-        *out++ = highFirst ? high : low;
-        *out++ = highFirst ? low : high;
+    // Pages are hundreds of kilobytes: their words go over in one copy, and
+    // words already in the file's byte order (the host's) as they are.
+    const int size = int(words.size() * qsizetype(sizeof(std::uint16_t)));
+    const bool bigEndian = m_bigEndianWords == 1;
+    if (bigEndian == (QSysInfo::ByteOrder == QSysInfo::BigEndian)) {
+        buffer.PutBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(words.constData()), size), 0, false,
+                        size);
+        return;
     }
-    buffer.PutBytes(bytes, 0, false, int(bytes.size()));
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (bigEndian)
+        qToBigEndian<std::uint16_t>(words.constData(), words.size(), bytes.data());
+    else
+        qToLittleEndian<std::uint16_t>(words.constData(), words.size(), bytes.data());
+    buffer.PutBytes(bytes, 0, false, size);
 }
 
 void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists) const
