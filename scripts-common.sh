@@ -4,6 +4,7 @@
 QV_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-serialport-dev qt6-qpa-plugins
+  qt6-image-formats-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgif-dev zlib1g-dev libjpeg62-turbo-dev
   fonts-unifont fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fontconfig

@@ -55,6 +55,7 @@ public:
     QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
     QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
     QString getSaveFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
+    QColor getColor(QObject *, const QColor &) override { return {}; }
 };
 
 bool copyFolder(const QString &from, const QString &to)

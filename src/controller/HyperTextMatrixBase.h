@@ -10,7 +10,8 @@ struct TEntrySettings;
 class HyperTextMatrixBase : public MatrixBase
 {
 protected:
-    // A description with the region's rectangle and border.
+    // A description with the region's rectangle and border. Raises QvError
+    // when the border leaves no content area.
     std::unique_ptr<HyperTextMatrixInfo> startPages(const TRegionInfo &region, int colorCount) const;
     // The page's words through the colour filter's off colour, with its records.
     void appendPage(HyperTextMatrixInfo &info, const TLedBitmap &page, int colorCount, const SHOWPARADCB &show,

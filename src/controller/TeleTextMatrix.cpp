@@ -2,19 +2,16 @@
 
 #include "BuildContext.h"
 #include "ClassCast.h"
-#include "LanguageHandler.h"
-#include "uMonitorInfo.h"
+#include "uAnimateType.h"
 #include "uPictureRegionInfo.h"
-
-#include <QFileInfo>
 
 namespace {
 
-[[noreturn]] void raisePictureItemNotReady(const TPictureRegionInfo &region, int index)
+// An animation frame enters at once, and its stay time is the item's speed
+// as it is, not in fifths.
+SHOWPARADCB animationFrameOf(const TEntrySettings &settings)
 {
-    throw QvError(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.PictureItemNotReady"),
-        QStringLiteral("图文区域“%s”的第 %d 项是图片，暂不能生成控制卡数据。"), {region.GetName(), index + 1}));
+    return InitShowPara(int(AnimateType::Animator01), 0, settings.Speed);
 }
 
 } // namespace
@@ -25,19 +22,10 @@ std::unique_ptr<BinaryMatrixInfo> TeleTextMatrix::MakeMatrixInfo(DataBase &sourc
     std::unique_ptr<HyperTextMatrixInfo> info = startPages(region, colorCount);
     const TLedRect content = GetRegionContentRect(region);
 
-    for (int i = 0; i < region.Items.count(); ++i) {
-        const TRtfRegion &item = *region.Items.GetItem(i);
-        const bool fileExists = QFileInfo::exists(item.GetFullFileName());
-        if (item.GetKind() == TRtfRegion::RichText) {
-            if (!fileExists)
-                continue;
-            const SHOWPARADCB show = showParaOf(item.Settings);
-            const auto &document = static_cast<const TRtfRtfRegion &>(item);
-            for (const TLedBitmap &page : document.MakePages(content.Width, content.Height, context().ColorFilter()))
-                appendPage(*info, page, colorCount, show, InitShowParaEx(page.width(), page.height()));
-        } else if (fileExists || item.GetKind() == TRtfRegion::LibraryPicture) {
-            raisePictureItemNotReady(region, i);
-        }
+    for (const TRtfRegion *item : region.Items) {
+        const SHOWPARADCB show = item->IsAnimated() ? animationFrameOf(item->Settings) : showParaOf(item->Settings);
+        for (const TLedBitmap &page : item->MakePages(content.Width, content.Height, context().ColorFilter()))
+            appendPage(*info, page, colorCount, show, InitShowParaEx(page.width(), page.height()));
     }
     finishPages(*info);
     return info;

@@ -1,10 +1,14 @@
 #include "TypeMatrixPickerManager.h"
 
 #include "BuildContext.h"
+#include "ClockMatrix.h"
+#include "DialMatrix.h"
 #include "ProgramMatrix.h"
 #include "QvError.h"
 #include "TeleTextMatrix.h"
+#include "TempretureMatrix.h"
 #include "TextMatrix.h"
+#include "TimingMatrix.h"
 #include "uBinaryMatrixInfo.h"
 #include "uMonitorInfo.h"
 
@@ -25,12 +29,15 @@ std::unique_ptr<IMatrix> make()
 // The registered maker classes. They are listed here rather than registered
 // by their own modules at start-up, because a static library leaves out the
 // modules that nothing refers to, and their start-up with them. The makers of
-// clocks, dials, timers, temperatures, flash text and dynamic backgrounds
-// join this list when they land.
+// flash text and dynamic backgrounds join this list when they land.
 constexpr MatrixClass RegisteredClasses[] = {
     {"ProgramMatrix", make<ProgramMatrix>},
     {"TextMatrix", make<TextMatrix>},
     {"TeleTextMatrix", make<TeleTextMatrix>},
+    {"ClockMatrix", make<ClockMatrix>},
+    {"DialMatrix", make<DialMatrix>},
+    {"TimingMatrix", make<TimingMatrix>},
+    {"TempretureMatrix", make<TempretureMatrix>},
 };
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace RegionKind {
 
 void WriteLengthText(ByteWriter &writer, const QString &text)
@@ -226,14 +228,20 @@ void drawStacked(TextPen &pen, const QStringList &lines, int spacing, QSize area
     }
 }
 
-// The lines side by side, Spacing apart, the row centred.
+// The lines side by side, Spacing apart, the row centred; as when stacked,
+// an empty line takes no room (the value of a timing or temperature region
+// without its fixed text stays centred, as on the card).
 void drawSideBySide(TextPen &pen, const QStringList &lines, int spacing, QSize area)
 {
-    const int row = pen.extent(withoutTabs(lines.join(QString()))) + spacing * int(lines.size() - 1);
+    const qsizetype shown = std::count_if(lines.begin(), lines.end(),
+                                          [](const QString &line) { return !withoutTabs(line).isEmpty(); });
+    const int row = pen.extent(withoutTabs(lines.join(QString()))) + spacing * int(std::max<qsizetype>(shown - 1, 0));
     int x = (area.width() - row + 1) / 2;
     const int top = (area.height() - pen.height()) / 2;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString plain = withoutTabs(lines[i]);
+        if (plain.isEmpty())
+            continue;
         if (plain.size() == lines[i].size()) {
             pen.take(i, 0);
             pen.draw(x, top, plain);

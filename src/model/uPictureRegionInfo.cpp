@@ -2,6 +2,8 @@
 
 #include "ByteStream.h"
 #include "QvError.h"
+#include "uImageMaker.h"
+#include "uLogHandler.h"
 #include "uResourceHelper.h"
 #include "uSystemConfigHandler.h"
 
@@ -80,6 +82,11 @@ QString TRtfRegion::GetStoredFileName() const
     return full.mid(folder.size()).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
+bool TRtfRegion::IsFileMissing() const
+{
+    return m_kind != LibraryPicture && !QFile::exists(GetFullFileName());
+}
+
 TRtfRtfRegion::TRtfRtfRegion() : TRtfRegion(RichText), RtfInfo(taLeftJustify, vaTop)
 {
     RtfInfo.OnChange = [this](void *sender) { Notify(OnChange, sender); };
@@ -87,9 +94,25 @@ TRtfRtfRegion::TRtfRtfRegion() : TRtfRegion(RichText), RtfInfo(taLeftJustify, va
 
 TLedBitmapDynArray TRtfRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
 {
+    if (IsFileMissing())
+        return {};
     SafeRtfMaker maker(false, true, filter);
     maker.LoadRtfFile(GetFullFileName(), width, height, height, true);
     return maker.GetAllPages(TVertAlignment(RtfInfo.VertAlignment()));
+}
+
+TLedBitmapDynArray TPictureRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
+{
+    if (IsFileMissing())
+        return {};
+    return {ImageMaker(width, height, filter).MakeImageFromFile(GetFullFileName())};
+}
+
+TLedBitmapDynArray TGifRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
+{
+    if (IsFileMissing())
+        return {};
+    return ImageMaker(width, height, filter).MakeAllFramesFromFile(GetFullFileName());
 }
 
 TSystemRtfRegion::TSystemRtfRegion(const QString &reference)
@@ -102,6 +125,18 @@ TSystemRtfRegion::TSystemRtfRegion(const QString &reference)
 bool TSystemRtfRegion::IsAnimated() const
 {
     return ResourceHelper::IsAnimatedCategory(Category);
+}
+
+TLedBitmapDynArray TSystemRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
+{
+    QByteArray stream;
+    if (!ResourceHelper::LoadPicture(FileName, stream))
+        return {};
+    const PictureSource picture = PictureSource::FromData(stream, FileName);
+    const ImageMaker maker(width, height, filter);
+    if (IsAnimated())
+        return maker.MakeAllFrames(picture);
+    return {maker.MakeImage(picture)};
 }
 
 TRtfRegionList::TRtfRegionList()
@@ -170,26 +205,66 @@ void TPictureRegionInfo::DeleteCurrentItem()
     --CurrentIndex;
     if (CurrentIndex < 0 && Items.count() > 0)
         CurrentIndex = 0;
+    // The canvas would otherwise go on showing the item that is gone.
+    UpdateContent(nullptr);
 }
 
 void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
 {
+    // Nothing of the item shown before may stay: neither its layout, nor its
+    // pictures, nor its page count.
+    m_layoutDocument.clear();
+    m_pictures.clear();
+    m_picturesSource.clear();
+    PageCount = 1;
+    Page = 1;
     const TRtfRegion *item = GetCurrentItem();
-    if (!item)
-        return;
-    const bool fileExists = QFile::exists(item->GetFullFileName());
-    if (item->GetKind() == TRtfRegion::RichText && !fileExists) {
-        m_layoutDocument.clear();
-    } else if (item->GetKind() == TRtfRegion::RichText) {
+    const QSize size = GetContentRect().GetSize();
+    if (item && item->IsFileMissing())
+        reportMissingFile(item->GetFullFileName());
+    else if (item && !size.isEmpty() && item->GetKind() == TRtfRegion::RichText)
         PageCount = std::max(1, layOutDocument(item->GetFullFileName()));
-        Page = 1;
-        PageChanged();
-    } else if (fileExists || item->GetKind() == TRtfRegion::LibraryPicture) {
-        PageCount = 1;
-        Page = 1;
-    }
+    else if (item && !size.isEmpty())
+        PageCount = std::max(1, int(picturePages(*item, size).size()));
+    PageChanged();
     if (redraw)
         Repaint();
+}
+
+void TPictureRegionInfo::reportMissingFile(const QString &fileName)
+{
+    if (!reportOnce(fileName))
+        return;
+    TLogHandler::Log(QStringLiteral("Region \"%1\": the file \"%2\" is missing").arg(GetName(), fileName));
+    if (OnMissingFile)
+        OnMissingFile(this, fileName);
+}
+
+const TLedBitmapDynArray &TPictureRegionInfo::picturePages(const TRtfRegion &item, QSize size)
+{
+    const QString source = QString::number(item.GetKind()) + QLatin1Char(':') + item.GetFullFileName();
+    if (source == m_picturesSource && size == m_picturesSize)
+        return m_pictures;
+    m_picturesSource = source;
+    m_picturesSize = size;
+    m_pictures.clear();
+    if (size.isEmpty())
+        return m_pictures;
+    try {
+        m_pictures = item.MakePages(size.width(), size.height(), GetColorFilter());
+    } catch (const QvError &error) {
+        if (reportOnce(error.message()))
+            RegionKind::LogContentError(*this, error.message());
+    }
+    return m_pictures;
+}
+
+bool TPictureRegionInfo::reportOnce(const QString &problem)
+{
+    if (m_reportedProblems.contains(problem))
+        return false;
+    m_reportedProblems.insert(problem);
+    return true;
 }
 
 int TPictureRegionInfo::layOutDocument(const QString &fileName)
@@ -235,11 +310,17 @@ void TPictureRegionInfo::DrawContent(TLedBitmap &bitmap)
 {
     RegionKind::FillUnlit(bitmap);
     const TRtfRegion *item = GetCurrentItem();
-    // Pictures, GIFs and library pictures are drawn by the image maker, which
-    // the program does not have yet: until it joins here they show only the
-    // unlit background (and a GIF keeps one frame).
-    if (item && item->GetKind() == TRtfRegion::RichText)
+    if (!item || bitmap.isNull())
+        return;
+    if (item->GetKind() == TRtfRegion::RichText) {
         drawDocumentPage(bitmap, static_cast<const TRtfRtfRegion &>(*item));
+        return;
+    }
+    const TLedBitmapDynArray &pages = picturePages(*item, bitmap.size());
+    if (!pages.isEmpty())
+        PageCount = int(pages.size());
+    if (Page >= 1 && Page <= pages.size())
+        RegionKind::DrawAtOrigin(bitmap, pages.at(Page - 1));
 }
 
 void TPictureRegionInfo::drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item)
@@ -291,7 +372,7 @@ void TPictureRegionInfo::AfterSave()
 std::unique_ptr<TRegionInfo> TPictureRegionInfo::Clone() const
 {
     std::unique_ptr<TRegionInfo> copy = RegionKind::CloneThroughRecord(*this);
-    CopyRichTextDocuments(*this, *copy, [] { return TSystemConfigHandler::Instance().GetTempRtfFileName(); }, false);
+    CopyRichTextDocuments(*this, *copy, [] { return TSystemConfigHandler::Instance().GetTempRtfFileName(); }, true);
     return copy;
 }
 

@@ -6,9 +6,11 @@
 #include "uRegionInfo.h"
 #include "uRtfMaker.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // A sequence of items shown one after another: rich-text documents laid out
@@ -57,6 +59,19 @@ public:
     // Whether a file name is absolute: it starts with "/" or with a drive ("X:\").
     static bool IsAbsoluteName(const QString &fileName);
 
+    // A document, picture or GIF whose file is not there (a library picture
+    // has no file of its own).
+    bool IsFileMissing() const;
+    // The item's pages at width × height, each through `filter` (the shared
+    // one for the preview, the build's for card data), as the card data and
+    // the preview show them: a document's pages, a picture, a GIF's frames,
+    // a library picture (its frames when animated). Made on the calling
+    // thread with makers of its own, so a card-file build's worker needs no
+    // GUI thread. A missing file, or a library picture the library does not
+    // deliver, gives no page; a file that cannot be read as a picture raises
+    // QvError naming it.
+    virtual TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const = 0;
+
 protected:
     explicit TRtfRegion(std::uint8_t kind) : m_kind(kind) {}
 
@@ -72,25 +87,26 @@ public:
     // Alignment left, vertical alignment top.
     TRtfInfo RtfInfo;
 
-    // The document's pages of width × height as the card data need them:
-    // wrapped, each aligned vertically by RtfInfo and through `filter` (the
-    // build's); the ".rvf" companion is read when it can be, else the RTF
-    // file. Runs on the calling thread with a maker of its own (a card-file
-    // build's worker needs no GUI thread). A missing or unreadable file gives
+    // Wrapped, each page aligned vertically by RtfInfo; the ".rvf" companion
+    // is read when it can be, else the RTF file. An unreadable document gives
     // no page; an error of the maker is raised as QvError.
-    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const;
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
 class TPictureRtfRegion : public TRtfRegion
 {
 public:
     TPictureRtfRegion() : TRtfRegion(Picture) {}
+    // The picture file's first frame.
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
 class TGifRtfRegion : public TRtfRegion
 {
 public:
     TGifRtfRegion() : TRtfRegion(Gif) {}
+    // Every frame of the file, each composed over the one before.
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
 // A picture of the picture library.
@@ -99,6 +115,7 @@ class TSystemRtfRegion : public TRtfRegion
 public:
     explicit TSystemRtfRegion(const QString &reference);
     bool IsAnimated() const override;
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 
     // 255 and −1 for a reference that names no picture.
     std::uint8_t Category = 255;
@@ -130,6 +147,9 @@ public:
     TRtfRegionList Items;
     // The item shown; −1 for none.
     int CurrentIndex = -1;
+    // Raised the first time the region meets a missing file of an item it
+    // shows, with the file's full name (the window tells the user).
+    std::function<void(TPictureRegionInfo *sender, const QString &fileName)> OnMissingFile;
 
     // Appends an item of `kind` with the entry settings now in force, makes
     // it current and reports OnChange; null and no change for a kind outside
@@ -139,10 +159,12 @@ public:
     TRtfRegion *GetCurrentItem() const;
     // Stored as given, then the region shows it.
     void SetCurrentIndex(int index);
-    // Removes and frees the current item; the one before it becomes current.
+    // Removes and frees the current item; the one before it becomes current
+    // and is shown.
     void DeleteCurrentItem();
     // Lays out or reloads the current item (its pages or frames) and, with
-    // `redraw`, repaints. A missing file changes nothing but shows nothing.
+    // `redraw`, repaints. A missing file shows one unlit page and is
+    // reported once (log and OnMissingFile).
     void ReloadCurrentItem(bool redraw);
     // For the send pre-check: no items, or only rich-text documents that hold
     // nothing. A picture item is content whether its file exists or not; a
@@ -158,7 +180,8 @@ public:
     // Items stop owning their files: the saved project refers to them.
     void AfterSave() override;
     // A copy reading this region's record; its rich-text documents are
-    // copies of their own (without the ".rvf" companion).
+    // copies of their own, each with its ".rvf" companion (which holds
+    // formatting that the RTF file cannot).
     std::unique_ptr<TRegionInfo> Clone() const override;
 
     TEntrySettings *CurrentEntrySettings() override;
@@ -175,8 +198,20 @@ private:
     // Loads the document into the maker at the content size; its page count.
     int layOutDocument(const QString &fileName);
     void drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item);
+    // The pages of a picture, GIF or library item at `size`, made again only
+    // for another item or size; none when they cannot be made (logged).
+    const TLedBitmapDynArray &picturePages(const TRtfRegion &item, QSize size);
+    void reportMissingFile(const QString &fileName);
+    // False when `problem` (a file name, an error) was reported before: the
+    // preview meets the same item again every round.
+    bool reportOnce(const QString &problem);
 
     RtfMaker m_maker{false, false};
     // The full name of the document the maker holds; empty for none.
     QString m_layoutDocument;
+    TLedBitmapDynArray m_pictures;
+    // What m_pictures were made of ("<kind>:<full file name>") and their size.
+    QString m_picturesSource;
+    QSize m_picturesSize;
+    QSet<QString> m_reportedProblems;
 };

@@ -417,6 +417,10 @@ TRegionInfo::TRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode
     }
     if (m_canvas) {
         m_canvas->setBounds(GetX(), GetY(), GetWidth(), GetHeight());
+        // The resize callback is connected only at the end, so the content
+        // takes the region's size here: a new region draws at once as the
+        // same region read from a file does.
+        m_canvas->UpdateBitmapSizes();
         m_canvas->setVisible(true);
     }
 
@@ -652,11 +656,11 @@ int TRegionInfo::NextPreviewEffect()
 void TRegionInfo::StartPreviewRound()
 {
     int effect = NextPreviewEffect();
+    m_animationRound = Kind == rtPicture && IsShowingAnimation();
     if (Kind == rtPicture) {
         // Each item plays at its own pace, an animation at the pace of its frames.
-        const bool animation = IsShowingAnimation();
-        m_animator->Interval = animation ? AnimationInterval : contentInterval();
-        if (animation)
+        m_animator->Interval = m_animationRound ? AnimationInterval : contentInterval();
+        if (m_animationRound)
             effect = int(AnimateType::Animator01);
     }
     if (Kind == rtFlashText)
@@ -675,11 +679,22 @@ void TRegionInfo::StartPreviewRound()
     if (Kind == rtPicture)
         Page = 0;
     const TLedBitmap first = NextFrame();
+    // The immediate effect never shows its start picture: an animation's
+    // first frame comes with the first tick.
+    if (m_animationRound)
+        Page = 0;
     m_animator->Start(*type, first, 0, [this](int) { return NextFrame(); });
 }
 
 void TRegionInfo::previewFrame(const TLedBitmap &frame)
 {
+    // The immediate effect never ends by itself: an animation's round ends
+    // once the content has moved on to an item that is no animation, so
+    // that it enters with its own effect.
+    if (m_animationRound && !IsShowingAnimation()) {
+        StartPreviewRound();
+        return;
+    }
     if (m_canvas)
         m_canvas->DrawEffectFrame(frame);
 }

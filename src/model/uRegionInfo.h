@@ -440,6 +440,8 @@ private:
     std::unique_ptr<AnimatorImage> m_animator;
     int m_zoom = 1;
     bool m_previewing = false;
+    // The preview round plays an animation (a GIF) frame by frame.
+    bool m_animationRound = false;
     // Selection and visibility of a region without canvas.
     bool m_selected = false;
     bool m_visible = true;

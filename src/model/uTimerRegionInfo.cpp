@@ -3,23 +3,12 @@
 #include "ByteStream.h"
 #include "DayCount.h"
 #include "LanguageHandler.h"
+#include "WatchMaker.h"
 #include "uModelClock.h"
-
-#include <QLocale>
 
 #include <array>
 
 namespace {
-
-// The separator between hours and minutes in the system's time format.
-QChar systemTimeSeparator()
-{
-    for (const QChar c : QLocale::system().timeFormat(QLocale::ShortFormat)) {
-        if (!c.isLetter() && c != QLatin1Char('\''))
-            return c;
-    }
-    return QLatin1Char(':');
-}
 
 QString padded(int value, int digits)
 {
@@ -47,10 +36,18 @@ int weekDayIndex(const QDateTime &time)
     return time.date().dayOfWeek() % DaysPerWeek;
 }
 
-// Where the watch maker draws the dial for the hour, minute and second of
-// `time` into the bitmap; until it lands the dial stays unlit.
-void drawWatchDial(TLedBitmap &, const TWatchRegionInfo &, const QDateTime &)
+void drawWatchDial(TLedBitmap &bitmap, const TWatchRegionInfo &region, const QDateTime &time)
 {
+    TWatchMaker maker(region);
+    maker.SetSize(bitmap.width(), bitmap.height());
+    const QTime clock = time.time();
+    maker.DrawWatch(bitmap, clock.hour(), clock.minute(), clock.second());
+}
+
+// A stored list position outside its list: the list's first entry.
+std::int32_t listIndex(std::int32_t value, int count)
+{
+    return value >= 0 && value < count ? value : 0;
 }
 
 void writeTimingShowFlags(ByteWriter &writer, std::initializer_list<std::uint8_t> flags)
@@ -285,7 +282,7 @@ QString TClockRegionInfo::FormatDateTime(const QString &format, const QDateTime 
             out += numberField(clock.second(), run);
             break;
         default:
-            out += c == QLatin1Char(':') ? QString(run, systemTimeSeparator()) : QString(run, c);
+            out += QString(run, c);
             break;
         }
         i += run;
@@ -308,7 +305,17 @@ QStringList TClockRegionInfo::WeekDayNames(int group)
 
 int TClockRegionInfo::weekGroup() const
 {
-    return std::min<int>(m_weekFormat, WeekFormatCount - 1);
+    return listIndex(m_weekFormat, WeekFormatCount);
+}
+
+int TClockRegionInfo::DateFormatListIndex() const
+{
+    return listIndex(DateFormatIndex, DateFormatCount);
+}
+
+int TClockRegionInfo::TimeFormatListIndex() const
+{
+    return listIndex(TimeFormatIndex, TimeFormatCount);
 }
 
 QString TClockRegionInfo::FormatDate(const QDateTime &time) const
@@ -415,14 +422,14 @@ void TClockRegionInfo::LoadFromReader(ByteReader &reader)
     m_dateWeekExchange = reader.u8();
     m_showDate = reader.u8();
     m_dateFormat = reader.fixedAnsi(FormatSize);
-    DateFormatIndex = reader.i32();
+    DateFormatIndex = listIndex(reader.i32(), DateFormatCount);
     m_dateColor = reader.i32();
     m_showWeek = reader.u8();
-    m_weekFormat = std::uint8_t(std::clamp<std::int32_t>(reader.i32(), 0, WeekFormatCount - 1));
+    m_weekFormat = std::uint8_t(listIndex(reader.i32(), WeekFormatCount));
     m_weekColor = reader.i32();
     m_showTime = reader.u8();
     m_timeFormat = reader.fixedAnsi(FormatSize);
-    TimeFormatIndex = reader.i32();
+    TimeFormatIndex = listIndex(reader.i32(), TimeFormatCount);
     m_timeColor = reader.i32();
 }
 

@@ -92,14 +92,25 @@ public:
     static constexpr qsizetype ClockPartSize = 193;
     static constexpr qsizetype FormatSize = 80;
     static constexpr int WeekFormatCount = 3;
+    // The option frame's date formats: "YYYY/MM/DD", "MM/DD/YYYY",
+    // "DD/MM/YYYY", "YYYY年MM月DD日".
+    static constexpr int DateFormatCount = 4;
+    // The option frame's time formats: "HH:MM:SS", "HH:MM", "HH时MM分SS秒",
+    // "HH时MM分", "HH時MM分SS秒", "HH時MM分".
+    static constexpr int TimeFormatCount = 6;
 
     TClockRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width, int height);
 
     // The colour of each line of the display text (four lists of one colour).
     TLedColorLists Colors;
     // The option frame's list positions of the two formats; written directly.
+    // A stored position outside its list reads as 0.
     std::int32_t DateFormatIndex = 0;
     std::int32_t TimeFormatIndex = 0;
+
+    // The two format indexes, 0 for one outside its list.
+    int DateFormatListIndex() const;
+    int TimeFormatListIndex() const;
 
     std::uint8_t MultiLine() const { return m_multiLine; }
     int FieldSpace() const { return m_fieldSpace; }
@@ -109,7 +120,8 @@ public:
     const QString &DateFormat() const { return m_dateFormat; }
     std::int32_t DateColor() const { return m_dateColor; }
     std::uint8_t ShowWeek() const { return m_showWeek; }
-    // 0 Chinese, 1 short English, 2 long English week-day names.
+    // 0 Chinese, 1 short English, 2 long English week-day names; any other
+    // value means 0.
     std::uint8_t WeekFormat() const { return m_weekFormat; }
     std::int32_t WeekColor() const { return m_weekColor; }
     std::uint8_t ShowTime() const { return m_showTime; }
@@ -141,8 +153,9 @@ public:
 
     // A date-time format: YYYY (YY) year, MM (M) month or, after an hour
     // field, minutes, DD (D) day, HH (H) hour of 24, NN (N) minutes, SS (S)
-    // seconds; "/" is a slash, ":" the system's time separator, and every
-    // other character is copied. Letters are not case-sensitive.
+    // seconds. Every other character is copied: "/" and ":" stay a slash and
+    // a colon whatever the system's separators are, as the card's background
+    // shows them. Letters are not case-sensitive.
     static QString FormatDateTime(const QString &format, const QDateTime &time);
     // The seven week-day names of a group (0 … 2), Sunday first, as the
     // language file gives them.

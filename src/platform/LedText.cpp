@@ -114,4 +114,22 @@ QString actualFamily(const QFont &font)
     return QFontInfo(font).family();
 }
 
+QSize textExtent(const QFont &font, const QString &text)
+{
+    const QFontMetrics m = metrics(font);
+    return {m.horizontalAdvance(text), m.height()};
+}
+
+void drawTextAt(QPainter &painter, int x, int top, const QString &text)
+{
+    painter.drawText(x, top + metrics(painter.font()).ascent(), text);
+}
+
+void drawTextCentred(QPainter &painter, const QRect &area, const QString &text)
+{
+    const QSize extent = textExtent(painter.font(), text);
+    drawTextAt(painter, area.x() + (area.width() - extent.width()) / 2, area.y() + (area.height() - extent.height()) / 2,
+               text);
+}
+
 } // namespace LedText

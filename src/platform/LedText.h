@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -42,5 +43,15 @@ QFontMetrics metrics(const QFont &font);
 
 // The family that the font machinery actually picked for `font`.
 QString actualFamily(const QFont &font);
+
+// The extent of `text` as one line, as a GDI text extent: the sum of the
+// characters' advances by the font's line height.
+QSize textExtent(const QFont &font, const QString &text);
+// Draws `text` in the painter's font as one line whose cell has its top-left
+// corner at (x, top).
+void drawTextAt(QPainter &painter, int x, int top, const QString &text);
+// Draws `text` as one line centred in `area`; the space left over is halved
+// rounding toward zero, as the platform's centred text does.
+void drawTextCentred(QPainter &painter, const QRect &area, const QString &text);
 
 } // namespace LedText

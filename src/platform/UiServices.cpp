@@ -16,6 +16,7 @@ public:
     QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
     QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
     QString getSaveFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
+    QColor getColor(QObject *, const QColor &) override { return {}; }
 };
 
 QMutex servicesLock;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class QObject;
 
-// Message boxes, questions and file dialogs, reached through one interface so
+// Message boxes, questions, file and colour dialogs, reached through one interface so
 // that the layers below the windows can ask the user something and tests can
 // script the answers. The window layer installs the real dialogs at start-up;
 // until then a silent implementation answers "No"/cancel.
@@ -27,6 +28,9 @@ public:
                                          const QString &filter) = 0;
     virtual QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                                     const QString &filter) = 0;
+    // The colour the user confirms, starting from `initial`; an invalid
+    // colour when the user cancels.
+    virtual QColor getColor(QObject *owner, const QColor &initial) = 0;
 
     static UiServices &instance();
     // Installs `services` and returns the one that was installed before.

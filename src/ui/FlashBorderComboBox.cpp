@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QStylePainter>
 
 namespace {
 
@@ -70,7 +69,7 @@ private:
 
 } // namespace
 
-TFlashBorderComboBox::TFlashBorderComboBox(QWidget *parent) : QComboBox(parent)
+TFlashBorderComboBox::TFlashBorderComboBox(QWidget *parent) : TOwnerDrawnComboBox(parent)
 {
     setItemDelegate(new FlashBorderItemDelegate(this));
     SetBorderKind(1);
@@ -94,17 +93,7 @@ TLedBitmap TFlashBorderComboBox::GetBorderBitmap(int kind, int index)
     return BorderStrips::bitmap(kind, index);
 }
 
-// The closed list shows the chosen strip the same way as the open one.
-void TFlashBorderComboBox::paintEvent(QPaintEvent *)
+void TFlashBorderComboBox::PaintChosenItem(QPainter &painter, const QRect &field, bool focused)
 {
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.currentText.clear();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    if (currentIndex() < 0)
-        return;
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    paintItem(painter, field, lookOf(palette(), hasFocus(), hasFocus(), font()), m_borderKind, currentIndex(),
-              currentText());
+    paintItem(painter, field, lookOf(palette(), focused, focused, font()), m_borderKind, currentIndex(), currentText());
 }

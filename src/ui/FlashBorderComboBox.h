@@ -1,12 +1,11 @@
 #pragma once
 
+#include "OwnerDrawnComboBox.h"
 #include "uDataDefines.h"
-
-#include <QComboBox>
 
 // A drop-down list of the flash-border strips of one border kind. Each item
 // shows the strip's thickness and, beside it, the strip itself.
-class TFlashBorderComboBox : public QComboBox
+class TFlashBorderComboBox : public TOwnerDrawnComboBox
 {
     Q_OBJECT
 
@@ -28,7 +27,7 @@ public:
     static TLedBitmap GetBorderBitmap(int kind, int index);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void PaintChosenItem(QPainter &painter, const QRect &field, bool focused) override;
 
 private:
     quint8 m_borderKind = 1;

@@ -1,7 +1,9 @@
 #include "QtUiServices.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -26,7 +28,46 @@ QMessageBox::Icon boxIcon(UiServices::Icon icon)
     return QMessageBox::Information;
 }
 
+// "*.BMP;*.JPG" → "*.BMP *.JPG": Qt separates the patterns of a filter by blanks.
+QString qtPatterns(const QString &patterns)
+{
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    return patterns.split(separators, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+// One "text (patterns)" entry of Qt's form; empty when there is nothing to offer.
+QString qtFilterEntry(QString text, QString patterns)
+{
+    // The Windows form shows the patterns in the text as well; Qt would read
+    // them from there, so only the pattern part after "|" is kept.
+    static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\(([^()]*)\\)\\s*$"));
+    const QRegularExpressionMatch shown = shownPatterns.match(text);
+    if (shown.hasMatch()) {
+        if (patterns.trimmed().isEmpty())
+            patterns = shown.captured(1);
+        text.truncate(shown.capturedStart());
+    }
+    text = text.trimmed();
+    patterns = qtPatterns(patterns);
+    if (patterns.isEmpty())
+        return text;
+    const QString bracketed = QLatin1Char('(') + patterns + QLatin1Char(')');
+    return text.isEmpty() ? bracketed : text + QLatin1Char(' ') + bracketed;
+}
+
 } // namespace
+
+QString QtUiServices::QtFileFilter(const QString &windowsFilter)
+{
+    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString entry = qtFilterEntry(parts.at(i), i + 1 < parts.size() ? parts.at(i + 1) : QString());
+        if (!entry.isEmpty())
+            entries.append(entry);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
 
 void QtUiServices::showMessage(QObject *owner, Icon icon, const QString &text, const QString &caption)
 {
@@ -45,20 +86,25 @@ UiServices::Answer QtUiServices::askYesNo(QObject *owner, const QString &text, c
 QString QtUiServices::getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
                                       const QString &filter)
 {
-    return QFileDialog::getOpenFileName(ownerWidget(owner), caption, directory, filter);
+    return QFileDialog::getOpenFileName(ownerWidget(owner), caption, directory, QtFileFilter(filter));
 }
 
 QStringList QtUiServices::getOpenFileNames(QObject *owner, const QString &caption, const QString &directory,
                                            const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(ownerWidget(owner), caption, directory, filter);
+    return QFileDialog::getOpenFileNames(ownerWidget(owner), caption, directory, QtFileFilter(filter));
 }
 
 QString QtUiServices::getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                                       const QString &filter)
 {
     // QFileDialog asks before overwriting an existing file.
-    return QFileDialog::getSaveFileName(ownerWidget(owner), caption, directory, filter);
+    return QFileDialog::getSaveFileName(ownerWidget(owner), caption, directory, QtFileFilter(filter));
+}
+
+QColor QtUiServices::getColor(QObject *owner, const QColor &initial)
+{
+    return QColorDialog::getColor(initial, ownerWidget(owner));
 }
 
 void QtUiServices::installForApplication()

@@ -2,12 +2,19 @@
 
 #include "UiServices.h"
 
-// The real message boxes and file dialogs, installed by the program at start.
+// The real message boxes, file and colour dialogs, installed by the program at start.
 // Each box is modal over the window that raises it (the owner, when it is a
-// widget) and titled with the caption given.
+// widget) and titled with the caption given. The filters of the file dialogs
+// come in the form the language files write them, "text|pattern", and are
+// turned into Qt's form here, for every dialog.
 class QtUiServices : public UiServices
 {
 public:
+    // "Projects(*.qvp)|*.qvp|Pictures|*.bmp;*.jpg" → "Projects (*.qvp);;Pictures (*.bmp *.jpg)".
+    // A text's own "(…)" is replaced by its pattern; a text without a
+    // pattern keeps the one it names in parentheses.
+    static QString QtFileFilter(const QString &windowsFilter);
+
     void showMessage(QObject *owner, Icon icon, const QString &text, const QString &caption) override;
     Answer askYesNo(QObject *owner, const QString &text, const QString &caption, bool defaultYes) override;
     QString getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
@@ -16,6 +23,7 @@ public:
                                  const QString &filter) override;
     QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                             const QString &filter) override;
+    QColor getColor(QObject *owner, const QColor &initial) override;
 
     // Installs a QtUiServices as the process-wide services.
     static void installForApplication();

@@ -21,7 +21,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -57,49 +60,65 @@ bool hasPendingSetting(const TMonitorInfo &sign)
 // The folder's entries (new and replaced files) reach the disk: a drive
 // pulled out right after the success message still holds every file. A file
 // system that cannot sync a folder says so with EINVAL and needs nothing more.
-bool syncFolder(const QString &folder)
+// Empty when synced, the system's reason otherwise.
+QString syncFolder(const QString &folder)
 {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     if (descriptor < 0)
-        return false;
+        return qt_error_string(errno);
     const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const QString error = synced ? QString() : qt_error_string(errno);
     ::close(descriptor);
-    return synced;
-}
-
-QGroupBox *settingsGroup(QWidget *parent, int top)
-{
-    auto *group = new QGroupBox(parent);
-    group->setGeometry(135, top, 370, 38);
-    return group;
+    return error;
 }
 
 template <typename Control>
-Control *place(QWidget *parent, const char *name, int left, int top, int width = -1)
+Control *named(QWidget *parent, const char *name)
 {
     auto *control = new Control(parent);
     control->setObjectName(QString::fromLatin1(name));
-    control->move(left, top);
-    if (width > 0)
-        control->resize(width, control->sizeHint().height());
     return control;
 }
 
 template <typename Control>
-Control *placeWithText(QWidget *parent, const char *name, int left, int top, const char *text)
+Control *withText(QWidget *parent, const char *name, const char *text)
 {
-    auto *control = place<Control>(parent, name, left, top);
+    auto *control = named<Control>(parent, name);
     control->setText(QString::fromUtf8(text));
-    control->adjustSize();
     return control;
+}
+
+// The box of a row of settings behind its check box (each box holds its own
+// choice of radio buttons).
+QGroupBox *settingsGroup(QWidget *parent)
+{
+    auto *group = new QGroupBox(parent);
+    group->setMinimumWidth(370);
+    return group;
+}
+
+// The box's controls side by side, each at its own width.
+void layOutRow(QGroupBox *group, std::initializer_list<QWidget *> controls)
+{
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(8, 4, 8, 4);
+    for (QWidget *control : controls)
+        row->addWidget(control);
+    row->addStretch(1);
 }
 
 QLabel *picture(QWidget *parent, const char *name, QStyle::StandardPixmap kind)
 {
-    auto *label = place<QLabel>(parent, name, 32, 292);
+    auto *label = named<QLabel>(parent, name);
     label->setPixmap(parent->style()->standardPixmap(kind));
-    label->resize(48, 48);
     return label;
+}
+
+QTimeEdit *timePicker(QWidget *parent, const char *name)
+{
+    auto *picker = named<QTimeEdit>(parent, name);
+    picker->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    return picker;
 }
 
 } // namespace
@@ -111,58 +130,108 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
 {
     setObjectName(QStringLiteral("DlgUsbForm"));
     setWindowTitle(QStringLiteral("导入U盘"));
-    setFixedSize(525, 368);
 
-    LabelSelectUsb = placeWithText<QLabel>(this, "LabelSelectUsb", 32, 24, "选择USB驱动器");
-    cmbUsbDrivers = place<QComboBox>(this, "cmbUsbDrivers", 32, 48, 465);
-    LabelMonitorSize = placeWithText<QLabel>(this, "LabelMonitorSize", 32, 96, "屏体尺寸：");
-    txtMonitorSize = place<QLabel>(this, "txtMonitorSize", 152, 96, 340);
-    LabelMonitorBoardType = placeWithText<QLabel>(this, "LabelMonitorBoardType", 32, 128, "单元板类型：");
-    txtMonitorBoardType = place<QLabel>(this, "txtMonitorBoardType", 152, 128, 340);
+    LabelSelectUsb = withText<QLabel>(this, "LabelSelectUsb", "选择USB驱动器");
+    cmbUsbDrivers = named<QComboBox>(this, "cmbUsbDrivers");
+    cmbUsbDrivers->setMinimumWidth(465);
+    LabelMonitorSize = withText<QLabel>(this, "LabelMonitorSize", "屏体尺寸：");
+    txtMonitorSize = named<QLabel>(this, "txtMonitorSize");
+    LabelMonitorBoardType = withText<QLabel>(this, "LabelMonitorBoardType", "单元板类型：");
+    txtMonitorBoardType = named<QLabel>(this, "txtMonitorBoardType");
 
-    chkCheckTime = placeWithText<QCheckBox>(this, "chkCheckTime", 32, 167, "校时：");
-    QGroupBox *timing = settingsGroup(this, 154);
-    optManulTiming = placeWithText<QRadioButton>(timing, "optManulTiming", 8, 12, "手动");
-    dtDate = place<QDateEdit>(timing, "dtDate", 70, 8, 100);
+    chkCheckTime = withText<QCheckBox>(this, "chkCheckTime", "校时：");
+    QGroupBox *timing = settingsGroup(this);
+    optManulTiming = withText<QRadioButton>(timing, "optManulTiming", "手动");
+    dtDate = named<QDateEdit>(timing, "dtDate");
     dtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtDate->setDate(QDate::currentDate());
-    dtTime = place<QTimeEdit>(timing, "dtTime", 175, 8, 80);
-    dtTime->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    dtTime = timePicker(timing, "dtTime");
     dtTime->setTime(QTime::currentTime());
-    optAutoTiming = placeWithText<QRadioButton>(timing, "optAutoTiming", 270, 12, "系统时间");
+    optAutoTiming = withText<QRadioButton>(timing, "optAutoTiming", "系统时间");
     optAutoTiming->setChecked(true);
+    layOutRow(timing, {optManulTiming, dtDate, dtTime, optAutoTiming});
 
-    chkAlertLight = placeWithText<QCheckBox>(this, "chkAlertLight", 32, 209, "亮度调节：");
-    QGroupBox *light = settingsGroup(this, 198);
-    optManualLight = placeWithText<QRadioButton>(light, "optManualLight", 8, 12, "手动");
+    chkAlertLight = withText<QCheckBox>(this, "chkAlertLight", "亮度调节：");
+    QGroupBox *light = settingsGroup(this);
+    optManualLight = withText<QRadioButton>(light, "optManualLight", "手动");
     optManualLight->setChecked(true);
-    edtLight = place<QSpinBox>(light, "edtLight", 70, 8, 60);
+    edtLight = named<QSpinBox>(light, "edtLight");
     edtLight->setRange(0, 15);
     edtLight->setSingleStep(1);
     edtLight->setValue(15);
-    optAutoLight = placeWithText<QRadioButton>(light, "optAutoLight", 150, 12, "自动");
+    optAutoLight = withText<QRadioButton>(light, "optAutoLight", "自动");
+    layOutRow(light, {optManualLight, edtLight, optAutoLight});
 
-    chkTimeOnOff = placeWithText<QCheckBox>(this, "chkTimeOnOff", 32, 253, "定时开关屏：");
-    QGroupBox *onOff = settingsGroup(this, 242);
-    LabelOn = placeWithText<QLabel>(onOff, "LabelOn", 8, 12, "开机时间");
-    tmOn = place<QTimeEdit>(onOff, "tmOn", 70, 8, 90);
-    tmOn->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-    LabelOff = placeWithText<QLabel>(onOff, "LabelOff", 180, 12, "关机时间");
-    tmOff = place<QTimeEdit>(onOff, "tmOff", 245, 8, 90);
-    tmOff->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    chkTimeOnOff = withText<QCheckBox>(this, "chkTimeOnOff", "定时开关屏：");
+    QGroupBox *onOff = settingsGroup(this);
+    LabelOn = withText<QLabel>(onOff, "LabelOn", "开机时间");
+    tmOn = timePicker(onOff, "tmOn");
+    LabelOff = withText<QLabel>(onOff, "LabelOff", "关机时间");
+    tmOff = timePicker(onOff, "tmOff");
+    layOutRow(onOff, {LabelOn, tmOn, LabelOff, tmOff});
 
-    ImageProgress = place<QProgressBar>(this, "ImageProgress", 32, 300, 56);
+    // One place for the picture, whichever is shown, so the prompt stays put.
+    auto *pictures = new QWidget(this);
+    pictures->setFixedSize(56, 48);
+    ImageProgress = named<QProgressBar>(pictures, "ImageProgress");
     ImageProgress->setRange(0, 0); // moves on its own while the files are built
     ImageProgress->setTextVisible(false);
-    ImageFail = picture(this, "ImageFail", QStyle::SP_MessageBoxCritical);
-    ImageSuccess = picture(this, "ImageSuccess", QStyle::SP_DialogApplyButton);
-    LabelPrompt = place<QLabel>(this, "LabelPrompt", 97, 315, 140);
+    ImageFail = picture(pictures, "ImageFail", QStyle::SP_MessageBoxCritical);
+    ImageSuccess = picture(pictures, "ImageSuccess", QStyle::SP_DialogApplyButton);
+    auto *pictureLayout = new QHBoxLayout(pictures);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *shown : {static_cast<QWidget *>(ImageProgress), static_cast<QWidget *>(ImageFail),
+                           static_cast<QWidget *>(ImageSuccess)})
+        pictureLayout->addWidget(shown);
+    // A prompt wraps within the window's width (two lines are kept for it;
+    // the window grows for more) and keeps its place while hidden.
+    LabelPrompt = named<QLabel>(this, "LabelPrompt");
+    LabelPrompt->setWordWrap(true);
+    LabelPrompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QSizePolicy promptPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    promptPolicy.setHeightForWidth(true);
+    promptPolicy.setRetainSizeWhenHidden(true);
+    LabelPrompt->setSizePolicy(promptPolicy);
+    LabelPrompt->setMinimumHeight(2 * LabelPrompt->fontMetrics().lineSpacing());
 
-    btnLoadUsbDrivers = placeWithText<QPushButton>(this, "btnLoadUsbDrivers", 241, 310, "检测设备");
-    btnExport = placeWithText<QPushButton>(this, "btnExport", 322, 310, "导入U盘");
-    btnCancel = placeWithText<QPushButton>(this, "btnCancel", 403, 310, "取消");
-    btnExportToLocal = placeWithText<QPushButton>(this, "btnExportToLocal", 322, 327, "导入本地");
+    btnLoadUsbDrivers = withText<QPushButton>(this, "btnLoadUsbDrivers", "检测设备");
+    btnExport = withText<QPushButton>(this, "btnExport", "导入U盘");
+    btnCancel = withText<QPushButton>(this, "btnCancel", "取消");
+    btnExportToLocal = withText<QPushButton>(this, "btnExportToLocal", "导入本地");
     btnExportToLocal->hide();
+
+    auto *settings = new QGridLayout;
+    settings->setHorizontalSpacing(12);
+    settings->addWidget(LabelMonitorSize, 0, 0);
+    settings->addWidget(txtMonitorSize, 0, 1);
+    settings->addWidget(LabelMonitorBoardType, 1, 0);
+    settings->addWidget(txtMonitorBoardType, 1, 1);
+    settings->addWidget(chkCheckTime, 2, 0);
+    settings->addWidget(timing, 2, 1);
+    settings->addWidget(chkAlertLight, 3, 0);
+    settings->addWidget(light, 3, 1);
+    settings->addWidget(chkTimeOnOff, 4, 0);
+    settings->addWidget(onOff, 4, 1);
+    settings->setColumnStretch(1, 1);
+    auto *prompt = new QHBoxLayout;
+    prompt->addWidget(pictures);
+    prompt->addWidget(LabelPrompt, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *button : {btnLoadUsbDrivers, btnExport, btnCancel, btnExportToLocal})
+        buttons->addWidget(button);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 24, 20, 16);
+    // The border of the window is fixed; it takes the size its texts need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(LabelSelectUsb);
+    layout->addWidget(cmbUsbDrivers);
+    layout->addSpacing(16);
+    layout->addLayout(settings);
+    layout->addSpacing(8);
+    layout->addLayout(prompt);
+    layout->addLayout(buttons);
+
     connect(btnLoadUsbDrivers, &QPushButton::clicked, this, &TDlgUsbForm::LoadUsbDrives);
     connect(btnExport, &QPushButton::clicked, this, &TDlgUsbForm::btnExportClick);
     connect(btnExportToLocal, &QPushButton::clicked, this, &TDlgUsbForm::btnExportToLocalClick);
@@ -376,10 +445,10 @@ void TDlgUsbForm::MakeDataFinished()
     // A cancel pressed before the files are written stops them, however far the build had come.
     if (result == erFilesMade && Cancelled)
         result = erCancelled;
-    ExportFinished(result, thread->ToUsb(), thread->Files());
+    ExportFinished(result, thread->ToUsb(), thread->Files(), thread->ErrorText());
 }
 
-void TDlgUsbForm::ExportFinished(int result, bool toUsb, const TUsbExportFiles &files)
+void TDlgUsbForm::ExportFinished(int result, bool toUsb, const TUsbExportFiles &files, const QString &reason)
 {
     switch (result) {
     case erFilesMade: WriteFiles(toUsb, files); break;
@@ -387,7 +456,7 @@ void TDlgUsbForm::ExportFinished(int result, bool toUsb, const TUsbExportFiles &
         ShowFailure(text("Messages.OutOfStorageCapacity", "导入U盘失败，生成的内容大小超出卡得剩余容量。"));
         break;
     case erCancelled: ShowFailure(text("Messages.CancelExportToUsb", "取消导入U盘。")); break;
-    default: ShowFailure(text("Messages.ExportToUsbFail", "导入U盘失败。")); break;
+    default: ShowExportFailure(reason); break;
     }
     setExportEnabled(true);
     Idle = 1;
@@ -406,8 +475,9 @@ void TDlgUsbForm::WriteFiles(bool toUsb, const TUsbExportFiles &files)
     // Settings of an earlier export must not be applied again by the card.
     for (const char *name : {"ALL.dcf", "ALL.dcx"}) {
         const QString path = folder.filePath(QString::fromLatin1(name));
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            ShowFailure(text("Messages.ExportToUsbFail", "导入U盘失败。"));
+        QFile old(path);
+        if (old.exists() && !old.remove()) {
+            ShowExportFailure(QDir::toNativeSeparators(path) + QStringLiteral(": ") + old.errorString());
             return;
         }
     }
@@ -420,8 +490,8 @@ void TDlgUsbForm::WriteFiles(bool toUsb, const TUsbExportFiles &files)
         chkAlertLight->setChecked(false);
         chkTimeOnOff->setChecked(false);
     }
-    if (!syncFolder(folder.path())) {
-        ShowFailure(text("Messages.ExportToUsbFail", "导入U盘失败。"));
+    if (const QString error = syncFolder(folder.path()); !error.isEmpty()) {
+        ShowExportFailure(QDir::toNativeSeparators(folder.path()) + QStringLiteral(": ") + error);
         return;
     }
     ShowSuccess(text("Messages.ExportToUsbSuccess", "文件已成功导入到U盘。"));
@@ -434,19 +504,23 @@ bool TDlgUsbForm::WriteBufferFile(const QByteArray &bytes, const QString &path)
         return false;
     }
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && ::fsync(file.handle()) == 0 && file.commit();
-    if (!written) {
-        file.cancelWriting();
-        ShowFailure(text("Messages.ExportToUsbFail", "导入U盘失败。"));
-    }
-    return written;
+    QString error;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        error = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        error = qt_error_string(errno);
+    else if (!file.commit())
+        error = file.errorString();
+    if (error.isEmpty())
+        return true;
+    file.cancelWriting();
+    ShowExportFailure(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    return false;
 }
 
 void TDlgUsbForm::showPrompt(const QString &prompt, QWidget *shownPicture)
 {
     LabelPrompt->setText(prompt);
-    LabelPrompt->adjustSize();
     LabelPrompt->show();
     for (QWidget *picture : {static_cast<QWidget *>(ImageProgress), static_cast<QWidget *>(ImageFail),
                              static_cast<QWidget *>(ImageSuccess)})
@@ -456,6 +530,12 @@ void TDlgUsbForm::showPrompt(const QString &prompt, QWidget *shownPicture)
 void TDlgUsbForm::ShowFailure(const QString &prompt)
 {
     showPrompt(prompt, ImageFail);
+}
+
+void TDlgUsbForm::ShowExportFailure(const QString &reason)
+{
+    const QString failed = text("Messages.ExportToUsbFail", "导入U盘失败。");
+    ShowFailure(reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason);
 }
 
 void TDlgUsbForm::ShowSuccess(const QString &prompt)

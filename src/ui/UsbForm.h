@@ -74,13 +74,16 @@ public:
     // Closes the idle window; during a build, its files will not be written.
     void btnCancelClick();
     void StartExport(bool toUsb);
-    void ExportFinished(int result, bool toUsb, const TUsbExportFiles &files);
+    // `reason` says why a build failed (erFailed).
+    void ExportFinished(int result, bool toUsb, const TUsbExportFiles &files, const QString &reason = {});
     void WriteFiles(bool toUsb, const TUsbExportFiles &files);
     // Replaces the file only once it is completely on the disk; false, with
     // the failure shown, otherwise.
     bool WriteBufferFile(const QByteArray &bytes, const QString &path);
 
     void ShowFailure(const QString &text);
+    // "Exporting failed", and on the next line why, when that is known.
+    void ShowExportFailure(const QString &reason);
     void ShowSuccess(const QString &text);
     void ShowRunning();
 

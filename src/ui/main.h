@@ -10,11 +10,13 @@
 
 class QAction;
 class QActionGroup;
+class QColor;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
+class QtTranslations;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -166,6 +168,7 @@ public:
     QLabel *StatusPanel = nullptr;
     QLabel *LabelRegionPage = nullptr;
     QWidget *PanelRegionPage = nullptr;
+    QMenu *MenuLanguage = nullptr;
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
 
@@ -225,6 +228,8 @@ private:
     void buildPopupMenu();
     void connectPropertyPanel();
     void fillFixedLists();
+    // The notes on the speed lists' first and last entries, in the language shown.
+    void markSpeedLists();
     void buildLanguageMenu();
     bool createSingleInstances(const QString &appFolder);
     void fail(const QString &text, bool error);
@@ -281,8 +286,11 @@ private:
     // A region of the preview whose display mode names no entry effect; the
     // reports of one moment are shown together, once the preview has started.
     void reportUnknownDisplayMode(TRegionInfo *region);
+    // On the status bar: a file that an item of the region shows is missing.
+    void reportMissingFile(TRegionInfo *region, const QString &fileName);
     void showPreviewReports();
 
+    void showStatusText(const QString &text, const QColor &color);
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
     // are usable while a display is current and does not preview.
@@ -308,6 +316,7 @@ private:
     QDomDocument m_settingsDocument;
     QDomDocument m_languageDocument;
     std::unique_ptr<TLanguageHandler> m_language;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<TSystemConfigHandler> m_settings;
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
     std::unique_ptr<TModelViewFactory> m_viewFactory;

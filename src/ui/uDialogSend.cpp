@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,6 +37,16 @@ QString sendFailure(const QString &reason)
                                                       QStringLiteral("发送失败，错误原因：%s。"), {reason});
 }
 
+// The transport's or the card's own words, else the status number, so that
+// the reason is never blank.
+QString failureReason(const TProtocolResult &result)
+{
+    if (!result.ErrorText.isEmpty())
+        return result.ErrorText;
+    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.ProtocolErrorCode"),
+                                                      QStringLiteral("错误代码%d"), {int(result.Status)});
+}
+
 // Group cards are known by name to the GPRS group settings, which keep no
 // list of names yet; until they do, no sign is sent as a group card.
 bool isColonyCard(const TMonitorInfo &)
@@ -49,6 +60,15 @@ QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
     for (const std::unique_ptr<IBuffer> &member : members)
         buffers.append(member.get());
     return buffers;
+}
+
+// The progress label: the prompt and the percentage.
+QString progressText(const QString &prompt, int percent)
+{
+    // Messages are trimmed when looked up: a Latin prompt ("Progress:") gets
+    // its blank back, a full-width colon ("进度比例：") carries its own space.
+    const bool latin = !prompt.isEmpty() && prompt.back().unicode() < 0x2E80;
+    return prompt + (latin ? QStringLiteral(" ") : QString()) + QString::number(percent) + QLatin1Char('%');
 }
 
 } // namespace
@@ -69,6 +89,21 @@ std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign)
     return buffer;
 }
 
+QString ProtocolFailText(const TMonitorInfo &sign)
+{
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    const TCommunicationParameter &connection = sign.CommunicationParameter();
+    if (connection.CommunicationType() != TProtocolType::SerialPort)
+        return language.GetMessage(QStringLiteral("Comm.ProtocolFail"),
+                                   QStringLiteral("操作失败，请检查串口或网络是否正常。"));
+    const QString port = connection.SerialPortParameter().PortName();
+    if (port.isEmpty())
+        return language.GetMessage(QStringLiteral("Comm.ProtocolFailNoSerialPort"),
+                                   QStringLiteral("操作失败：屏幕没有设置串口。"));
+    return language.FormatMessage(QStringLiteral("Comm.ProtocolFailSerialPort"),
+                                  QStringLiteral("操作失败，请检查串口%s是否正常。"), {port});
+}
+
 // --- TDlgSend ---
 
 TDlgSend::TDlgSend(QWidget *owner) : QDialog(owner)
@@ -76,31 +111,45 @@ TDlgSend::TDlgSend(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("DlgSend"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("数据发送"));
-    setFixedSize(445, 159);
 
     MemoStatus = new QPlainTextEdit(this);
     MemoStatus->setObjectName(QStringLiteral("MemoStatus"));
-    MemoStatus->setGeometry(8, 8, 425, 89);
+    MemoStatus->setMinimumWidth(425);
+    MemoStatus->setFixedHeight(89);
     MemoStatus->setReadOnly(true);
     MemoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(8, 104, 425, 17);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setGeometry(8, 127, 425, 27);
     LabelStatus = new QLabel(panel);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    // A long status wraps within the window's width (two lines are kept free
+    // for it) instead of widening the window.
+    LabelStatus->setWordWrap(true);
+    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPolicy.setHeightForWidth(true);
+    LabelStatus->setSizePolicy(statusPolicy);
+    LabelStatus->setMinimumHeight(2 * LabelStatus->fontMetrics().lineSpacing());
+    LabelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelProgress = new QLabel(panel);
     LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignTop);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(LabelStatus, 1, Qt::AlignLeft);
-    row->addWidget(LabelProgress, 0, Qt::AlignRight);
+    row->addWidget(LabelStatus, 1);
+    row->addWidget(LabelProgress, 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(MemoStatus);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(panel);
 
     TimerSend = new QTimer(this);
     TimerSend->setObjectName(QStringLiteral("TimerSend"));
@@ -123,11 +172,15 @@ TDlgSend::~TDlgSend()
     }
 }
 
-void TDlgSend::Execute(QWidget *owner, TLedFactory &display)
+bool TDlgSend::Execute(QWidget *owner, TLedFactory &display)
 {
     auto *dialog = new TDlgSend(owner);
     dialog->SetDisplay(&display);
+    // The window frees itself as it closes: its outcome is taken on the way.
+    bool sent = false;
+    connect(dialog, &QDialog::accepted, dialog, [&sent] { sent = true; });
     dialog->exec();
+    return sent;
 }
 
 void TDlgSend::showEvent(QShowEvent *event)
@@ -189,7 +242,7 @@ void TDlgSend::WndProc(int message, int done, int count, int remaining)
 {
     switch (message) {
     case WM_SEND_PROGRESS: ShowProgress(done, count, remaining); break;
-    case WM_SEND_CLOSE: close(); break;
+    case WM_SEND_CLOSE: accept(); break;
     case WM_SEND_IDLE: Busy = 0; break;
     }
 }
@@ -199,8 +252,7 @@ void TDlgSend::ShowProgress(int done, int count, int remaining)
     int percent = count > 0 ? int(TruncToInt64(double(done) / count * 100)) : 0;
     if (percent < 0 || percent > ProgressBar1->maximum())
         percent = 0;
-    LabelProgress->setText(message("Comm.ProgressPrompt", "进度比例：") + QString::number(percent)
-                           + QLatin1Char('%'));
+    LabelProgress->setText(progressText(message("Comm.ProgressPrompt", "进度比例："), percent));
     ProgressBar1->setValue(percent);
 
     // The estimate counts at the serial line's rate whatever the connection;
@@ -264,7 +316,7 @@ bool TSendDataThread::sendContent()
 {
     SetStatus(message("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."));
     if (m_manager.QueryControlCard(*m_sign)->Status != rcSuccess) {
-        SetStatus(message("Comm.ProtocolFail", "操作失败，请检查串口或网络是否正常。"));
+        SetStatus(ProtocolFailText(*m_sign));
         return false;
     }
     // The content is built in the word order of the model the card reported,
@@ -280,7 +332,7 @@ bool TSendDataThread::sendContent()
     ProtocolResultPtr result =
         m_manager.SendBufferAsFile(*m_sign, pcScreenParamFile, QStringLiteral("ALL.SCF"), *signFile);
     if (result->Status != rcSuccess) {
-        SetStatus(sendFailure(result->ErrorText));
+        SetStatus(sendFailure(failureReason(*result)));
         return false;
     }
 
@@ -298,7 +350,7 @@ bool TSendDataThread::sendContent()
     m_manager.OnProgress = nullptr;
     reportScreenState(screenBefore);
     if (result->Status != rcSuccess) {
-        SetStatus(sendFailure(result->ErrorText));
+        SetStatus(sendFailure(failureReason(*result)));
         return false;
     }
     SetStatus(message("Comm.SendDataFileSuccess", "发送成功。"));

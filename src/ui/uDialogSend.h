@@ -27,6 +27,10 @@ class TSendDataThread;
 std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign);
 // The sign-parameter file ("ALL.SCF") of `sign`, flipped.
 std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign);
+// What the user reads when the card of `sign` could not be reached: for a
+// sign on a serial line, which port was tried (or that none is set), since
+// that is what there is to check; the general advice otherwise. Any thread.
+QString ProtocolFailText(const TMonitorInfo &sign);
 
 // The window that sends one display's content to its card. It starts the
 // transfer as soon as it is on screen, logs every step with its time, shows
@@ -46,8 +50,9 @@ public:
     explicit TDlgSend(QWidget *owner = nullptr);
     ~TDlgSend() override;
 
-    // Opens a send window for `display` on `owner` and runs it modally.
-    static void Execute(QWidget *owner, TLedFactory &display);
+    // Opens a send window for `display` on `owner` and runs it modally; true
+    // when the content reached the card (the window has closed itself).
+    static bool Execute(QWidget *owner, TLedFactory &display);
 
     // The display to send (not owned); set before the window is shown.
     void SetDisplay(TLedFactory *display) { Display = display; }

@@ -1,9 +1,13 @@
 #include "BuildContext.h"
 #include "CardFileTestSupport.h"
+#include "ClockMatrix.h"
+#include "DialMatrix.h"
 #include "MatrixBase.h"
 #include "ProgramMatrix.h"
 #include "TeleTextMatrix.h"
+#include "TempretureMatrix.h"
 #include "TextMatrix.h"
+#include "TimingMatrix.h"
 #include "TypeMatrixPickerManager.h"
 #include "uBinaryMatrixInfo.h"
 #include "uDialBinaryMatrixInfo.h"
@@ -54,6 +58,10 @@ TEST_F(MatrixPicker, MakesEachMakerOnceAndKeepsIt)
     EXPECT_EQ(picker.GetMatrix(mtText), text);
     EXPECT_NE(dynamic_cast<TeleTextMatrix *>(picker.GetMatrix(mtTeleText)), nullptr);
     EXPECT_NE(dynamic_cast<ProgramMatrix *>(picker.GetMatrix(mtProgram)), nullptr);
+    EXPECT_NE(dynamic_cast<ClockMatrix *>(picker.GetMatrix(mtClock)), nullptr);
+    EXPECT_NE(dynamic_cast<DialMatrix *>(picker.GetMatrix(mtDial)), nullptr);
+    EXPECT_NE(dynamic_cast<TimingMatrix *>(picker.GetMatrix(mtTiming)), nullptr);
+    EXPECT_NE(dynamic_cast<TempretureMatrix *>(picker.GetMatrix(mtTempreture)), nullptr);
     EXPECT_NE(TypeMatrixPickerManager(build).GetMatrix(mtText), text) << "every picker has makers of its own";
 }
 
@@ -61,7 +69,7 @@ TEST_F(MatrixPicker, KindsWithoutARegisteredMakerCannotBeBuilt)
 {
     TRegionBaseInfo place;
     TTextRegionInfo region(nullptr, &place, nullptr, 128, 32);
-    for (MatrixType type : {mtClock, mtDial, mtDynamicText, mtDynamicBackground, mtTiming, mtLunar, mtTempreture}) {
+    for (MatrixType type : {mtDynamicText, mtDynamicBackground, mtLunar}) {
         const QString expected = QStringLiteral("Class %1 not found").arg(MatrixClassName(type));
         expectQvError([&] { picker.GetMatrix(type); }, expected, MatrixTypeName(type).toStdString());
         expectQvError([&] { picker.MakeMatrixInfo(type, region); }, expected, MatrixTypeName(type).toStdString());

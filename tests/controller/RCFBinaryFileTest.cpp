@@ -3,7 +3,10 @@
 #include "BinaryFileBase.h"
 #include "BufferFactory.h"
 #include "RCFBinaryFile.h"
+#include "uFlashTextRegionInfo.h"
 #include "uLedFactory.h"
+#include "uModelClock.h"
+#include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
 
@@ -231,9 +234,9 @@ TEST_F(RCFDisplayTest, EmptyRegionsGetNoFileButAreStillNamed)
 TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
 {
     TProgramInfo &program = addProgram();
-    addRegion<TClockRegionInfo>(program, 0);
+    addRegion<TFlashTextRegionInfo>(program, 0);
     expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
-                  QStringLiteral("Class ClockMatrix not found"));
+                  QStringLiteral("Class DynamicTextMatrix not found"));
 
     program.Regions().at(0)->Kind = RegionType(RegionTypeCount);
     expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
@@ -250,7 +253,7 @@ TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThrea
     TestSupport::expectPinnedFontAvailable();
     TProgramInfo &first = addProgram();
     addText(first, 0);
-    TRegionInfo &clock = addRegion<TClockRegionInfo>(first, 64);
+    TRegionInfo &flashText = addRegion<TFlashTextRegionInfo>(first, 64);
     TProgramInfo &second = addProgram();
     addText(second, 0);
     addText(second, 64).Kind = RegionType(RegionTypeCount);
@@ -260,8 +263,8 @@ TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThrea
         std::function<void()> change;
         const char *error;
     } steps[] = {
-        {[] {}, "Class ClockMatrix not found"},
-        {[&] { clock.Empty = true; }, "Class DynamicBackgroundMatrix not found"},
+        {[] {}, "Class DynamicTextMatrix not found"},
+        {[&] { flashText.Empty = true; }, "Class DynamicBackgroundMatrix not found"},
         {[&] { second.SetDynamicBackgroundEnabled(false); }, "不支持的区域类型。"},
     };
     for (const auto &step : steps) {
@@ -270,6 +273,29 @@ TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThrea
             expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder, threads); },
                           QString::fromUtf8(step.error), std::to_string(threads) + " threads");
     }
+}
+
+TEST_F(RCFDisplayTest, TheTimeKindsBuildTheSameFilesWhateverTheMoment)
+{
+    TProgramInfo &program = addProgram();
+    addRegion<TClockRegionInfo>(program, 0).SetWeekFormat(1);
+    addRegion<TWatchRegionInfo>(program, 64);
+    addRegion<TTimingRegionInfo>(program, 0).SetDestDateTime(45700.5);
+    addRegion<TTempretureRegionInfo>(program, 64);
+    const auto buildAt = [&](const QDateTime &now) {
+        const ModelClock::Source previous = ModelClock::Install([now] { return now; });
+        RCFBinaryFile file(display, BuildContext::BothWordOrders);
+        ModelClock::Install(previous);
+        QList<QByteArray> members;
+        for (const auto &member : file.Members())
+            members.append(contentOf(*member));
+        for (const auto &member : file.SecondMembers())
+            members.append(contentOf(*member));
+        EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf", "p0_r2.acf", "p0_r3.acf"}));
+        return members;
+    };
+    EXPECT_EQ(buildAt(QDateTime(QDate(2024, 3, 3), QTime(0, 0, 0))),
+              buildAt(QDateTime(QDate(2024, 11, 6), QTime(11, 11, 11))));
 }
 
 TEST_F(RCFDisplayTest, TheTwoVariantsDifferOnlyBySwappedBytesInsideMatrixWords)

@@ -6,7 +6,10 @@
 #include "TypeMatrixPickerManager.h"
 #include "uHyperTextMatrixInfo.h"
 #include "uMonitorInfo.h"
+#include "TestPictures.h"
+#include "uImageMaker.h"
 #include "uPictureRegionInfo.h"
+#include "uResourceHelper.h"
 #include "uTextRegionInfo.h"
 
 #include <QFile>
@@ -234,7 +237,8 @@ TEST_F(TextMatrixPages, TheRichTextMakerLaysOutTheRegionsText)
     EXPECT_EQ(file.MakeBuffer()->Size(), info->DataSize + 10);
 }
 
-// A picture-and-text region (0, 0, 64, 32) on a one-colour sign.
+// A picture-and-text region (0, 0, 64, 32) on a one-colour sign, with the
+// shipped picture library.
 class TeleTextMatrixItems : public CardFileTest
 {
 protected:
@@ -242,16 +246,36 @@ protected:
     {
         CardFileTest::SetUp();
         ASSERT_TRUE(m_files.isValid());
+        ResourceHelper::setProgramFolder(TestSupport::appDir());
         region = regionAt<TPictureRegionInfo>(0, 0, 64, 32);
+        region->SetName(QStringLiteral("图文1"));
     }
+    void TearDown() override { ResourceHelper::setProgramFolder(QString()); }
 
     QString fileWith(const QString &name, const QByteArray &content)
     {
         const QString path = m_files.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        TestSupport::writeFile(path, content);
         return path;
+    }
+
+    // A red picture of the content size with one unlit pixel.
+    QString redPicture()
+    {
+        QImage image(64, 32, QImage::Format_RGB32);
+        image.fill(qRgb(255, 0, 0));
+        image.setPixel(0, 0, qRgb(0, 0, 0));
+        return fileWith(QStringLiteral("red.png"), TestPictures::encode(image, "PNG"));
+    }
+
+    // Five frames of the content size, red and black by turns.
+    QString fiveFrameGif()
+    {
+        const QSize size(64, 32);
+        QList<TestPictures::GifFrame> frames;
+        for (int i = 0; i < 5; ++i)
+            frames.append(TestPictures::solidFrame(size, i % 2 == 0 ? 1 : 0));
+        return fileWith(QStringLiteral("five.gif"), TestPictures::gif(size, {0xFF000000, 0xFFFF0000}, frames));
     }
 
     std::unique_ptr<HyperTextMatrixInfo> make()
@@ -276,6 +300,8 @@ TEST_F(TeleTextMatrixItems, ItemsWhoseFileIsMissingGiveNoPage)
     region->AddItem(TRtfRegion::RichText, missingFile(), false, false);
     region->AddItem(TRtfRegion::Picture, missingFile(), false, false);
     region->AddItem(TRtfRegion::Gif, missingFile(), false, false);
+    // Category 3 has 77 pictures: the library delivers no 501st.
+    region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Clouds_3_500"), false, false);
     const auto info = make();
     EXPECT_TRUE(info->Pages.isEmpty());
     EXPECT_EQ(info->DataSize, 34);
@@ -301,9 +327,92 @@ TEST_F(TeleTextMatrixItems, RichTextItemsGivePagesWithTheItemsEntry)
     EXPECT_EQ(info->DataSize, info->computeDataSize());
 }
 
-TEST_F(TeleTextMatrixItems, PictureItemsAreNotMadeYet)
+// The frames of a GIF enter at once and stay for the GIF item's own speed,
+// whichever item the window shows at the time of the build.
+TEST_F(TeleTextMatrixItems, GifFramesStayForTheItemsOwnSpeed)
 {
-    region->SetName(QStringLiteral("图文1"));
-    region->AddItem(TRtfRegion::Picture, fileWith(QStringLiteral("a.bmp"), "BM"), false, false);
-    expectQvError([&] { make(); }, QStringLiteral("图文区域“图文1”的第 1 项是图片，暂不能生成控制卡数据。"));
+    region->AddItem(TRtfRegion::Gif, fiveFrameGif(), false, false)->Settings = {9, 5, 3};
+    region->AddItem(TRtfRegion::Picture, redPicture(), false, false)->Settings = {4, 2, 7};
+    ASSERT_EQ(region->DisplayInfo().GetSpeed(), 7);
+
+    const auto info = make();
+    ASSERT_EQ(info->Pages.size(), 6);
+    TeleTextACFBinaryFile file(info.get());
+    const QByteArray bytes = contentOf(*file.MakeBuffer());
+    // The page records follow the region's 44 bytes, 12 bytes each; bytes 4
+    // to 7 of one: display mode, reserved, speed, stay time.
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(bytes.mid(44 + 12 * page + 4, 4), TestSupport::hex("01 00 00 03")) << "frame " << page;
+    EXPECT_EQ(bytes.mid(44 + 12 * 5 + 4, 4), TestSupport::hex("04 00 07 0A")) << "the picture";
+
+    // Red frames light every LED, black ones none.
+    EXPECT_EQ(info->Pages[0], TUInt16DynArray(128, 0xFFFF));
+    EXPECT_EQ(info->Pages[1], TUInt16DynArray(128, 0));
+    // The picture's unlit pixel (0, 0) is the first bit of the low byte.
+    EXPECT_EQ(info->Pages[5][0], 0xFF7F);
+    EXPECT_EQ(info->Pages[5][1], 0xFFFF);
+    for (const SHOWPARAEXDCB &used : info->ShowParaExs) {
+        EXPECT_EQ(used.UsedWidth, 64);
+        EXPECT_EQ(used.UsedHeight, 32);
+    }
+}
+
+// Library pictures are 128 × 128: each page is scaled to the content area;
+// an animated category gives one page per frame with the frames' entry.
+TEST_F(TeleTextMatrixItems, LibraryPicturesGivePagesOfTheContentArea)
+{
+    region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Clouds_3_7"), false, false)->Settings = {5, 1, 2};
+    region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Fire_9_4"), false, false)->Settings = {5, 1, 6};
+    QByteArray stream;
+    ASSERT_EQ(ResourceHelper::LoadLibraryPicture(9, 4, stream), 1);
+    const int frames = ImageMaker::GetFrameCount(PictureSource::FromData(stream, QStringLiteral("Fire_9_4")));
+    ASSERT_GT(frames, 1);
+
+    const auto info = make();
+    ASSERT_EQ(info->Pages.size(), 1 + frames);
+    EXPECT_EQ(info->ShowParas[0].DisplayMode, 5);
+    EXPECT_EQ(info->ShowParas[0].StayTime, 5);
+    for (int i = 1; i <= frames; ++i) {
+        EXPECT_EQ(info->ShowParas[i].DisplayMode, 1);
+        EXPECT_EQ(info->ShowParas[i].Speed, 0);
+        EXPECT_EQ(info->ShowParas[i].StayTime, 6);
+    }
+    for (qsizetype i = 0; i < info->Pages.size(); ++i) {
+        EXPECT_EQ(info->Pages[i].size(), 128);
+        EXPECT_EQ(info->ShowParaExs[i].UsedWidth, 64);
+        EXPECT_EQ(info->ShowParaExs[i].UsedHeight, 32);
+    }
+}
+
+TEST_F(TeleTextMatrixItems, AFileThatIsNoPictureFailsTheBuildNamingIt)
+{
+    const QString notes = fileWith(QStringLiteral("notes.gif"), "GIF? no");
+    region->AddItem(TRtfRegion::Gif, notes, false, false);
+    expectQvError([&] { make(); }, QStringLiteral("“%1”不是可以读取的图片文件。").arg(notes));
+}
+
+// A border as thick as half the region leaves no content area: a clear
+// error, for text regions as for picture-and-text regions.
+TEST_F(TeleTextMatrixItems, ARegionWithoutContentAreaFailsTheBuild)
+{
+    auto pictures = regionAt<TPictureRegionInfo>(0, 0, 16, 64);
+    pictures->AddItem(TRtfRegion::Picture, redPicture(), false, false);
+    auto text = regionAt<TTextRegionInfo>(0, 0, 64, 16);
+    text->SetRtfText(RedTextRtf);
+    TextMatrix textMatrix;
+    const struct
+    {
+        TRegionInfo *region;
+        IMatrix *matrix;
+    } cases[] = {{pictures.get(), &matrix}, {text.get(), &textMatrix}};
+    for (const auto &c : cases) {
+        c.region->SetName(QStringLiteral("窄"));
+        // Strips 56 … 60 are 8 pixels thick: 16 − 2 × 8 leaves nothing.
+        c.region->FlashBorder().SetColorIndex(56);
+        c.region->FlashBorder().SetEnabled(true);
+        ASSERT_EQ(c.region->FlashBorder().GetBorderWidth(), 8);
+        c.matrix->SetBuildContext(&build);
+        expectQvError([&] { c.matrix->MakeMatrixInfo(*c.region, 1, sign.GetScreenRect()); },
+                      QStringLiteral("区域“窄”的边框和区域一样宽，没有显示内容的地方。"));
+    }
 }

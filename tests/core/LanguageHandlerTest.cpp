@@ -319,6 +319,7 @@ public:
     QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
     QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
     QString getSaveFileName(QObject *, const QString &, const QString &, const QString &) override { return {}; }
+    QColor getColor(QObject *, const QColor &) override { return {}; }
 
     struct Message
     {
@@ -396,7 +397,9 @@ TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
         const QString key = QStringLiteral("Comm.") + e.tagName();
         EXPECT_FALSE(en.FindNode(QStringLiteral("Messages"), key).isNull()) << key.toStdString();
     }
-    EXPECT_EQ(keys, 67);
+    // The 67 general texts, the three that name a connection failure and the
+    // default scan set's name.
+    EXPECT_EQ(keys, 71);
     EXPECT_EQ(zh.GetMessage(QStringLiteral("Comm.InitFail"), {}), QStringLiteral("初始化失败！"));
     EXPECT_EQ(en.FormatMessage(QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {5}),
               QStringLiteral("Time left: about 5 s"));

@@ -81,20 +81,22 @@ TEST_F(PictureRegionTest, AFolderThatDiffersInCaseIsAnotherFolder)
     EXPECT_EQ(item->GetStoredFileName(), other);
 }
 
-TEST_F(PictureRegionTest, AMissingFileChangesNothing)
+TEST_F(PictureRegionTest, AMissingFileLeavesOnePageAndIsReported)
 {
+    QStringList reported;
+    m_region->OnMissingFile = [&](TPictureRegionInfo *, const QString &fileName) { reported.append(fileName); };
     m_region->AddItem(TRtfRegion::Picture, QStringLiteral("X:\\pics\\p.bmp"), false, false);
     m_region->PageCount = 4;
     m_region->Page = 3;
     m_region->ReloadCurrentItem(false);
-    EXPECT_EQ(m_region->PageCount, 4);
-    EXPECT_EQ(m_region->Page, 3);
-
-    touch(m_folder.projectFolder() + QStringLiteral("here.bmp"));
-    m_region->AddItem(TRtfRegion::Picture, QStringLiteral("here.bmp"), false, false);
-    m_region->ReloadCurrentItem(false);
     EXPECT_EQ(m_region->PageCount, 1);
     EXPECT_EQ(m_region->Page, 1);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("X:\\pics\\p.bmp")});
+
+    // A library picture has no file of its own to miss.
+    m_region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Sun_1_3"), false, false);
+    m_region->ReloadCurrentItem(false);
+    EXPECT_EQ(reported.size(), 1);
 }
 
 TEST_F(PictureRegionTest, ItemsTakeTheEntrySettingsInForce)
@@ -200,7 +202,9 @@ TEST_F(PictureRegionTest, AnUnknownStoredKindAddsNothing)
     EXPECT_EQ(copy->CurrentIndex, -1);
 }
 
-TEST_F(PictureRegionTest, ACloneGetsItsOwnCopyOfEachDocument)
+// The companion holds formatting that the RTF file cannot; a clone without
+// it would show its documents differently.
+TEST_F(PictureRegionTest, ACloneGetsItsOwnCopyOfEachDocumentAndItsCompanion)
 {
     const QString document = m_folder.projectFolder() + QStringLiteral("doc.rtf");
     touch(document);
@@ -213,7 +217,7 @@ TEST_F(PictureRegionTest, ACloneGetsItsOwnCopyOfEachDocument)
     const QString copied = copy.Items.at(0)->GetFullFileName();
     EXPECT_NE(copied, document);
     EXPECT_TRUE(QFile::exists(copied));
-    EXPECT_FALSE(QFile::exists(copied + QStringLiteral(".rvf")));
+    EXPECT_TRUE(QFile::exists(copied + QStringLiteral(".rvf")));
     EXPECT_EQ(copy.Items.at(1)->FileName, QStringLiteral("p.bmp"));
 }
 

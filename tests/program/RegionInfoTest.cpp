@@ -663,6 +663,33 @@ TEST(RegionPreview, EachPictureRoundTakesThePaceOfItsItem)
     region->SetPreviewing(false);
 }
 
+// An animation plays under the immediate effect, which never ends by itself:
+// its round ends when the content has moved on to a still item, which then
+// enters at its own pace and with its own effect.
+TEST(RegionPreview, AnAnimationsRoundEndsWhenAStillItemFollows)
+{
+    FakeViews views;
+    auto region = makeRegion(rtPicture, 64, 32, &views.Panel);
+    region->DisplayInfo().SetSpeed(3);
+    region->Animated = true;
+    for (int i = 0; i < 5; ++i)
+        region->Frames.append(frame(16, 8, 0xFF000000u | std::uint32_t(i + 1)));
+    region->SetPreviewing(true);
+    ASSERT_EQ(region->Animator().Interval, 100);
+    region->Animator().TimerTick();
+    region->Animator().TimerTick();
+    const qsizetype drawn = views.last()->Frames.size();
+    EXPECT_EQ(drawn, 2) << "animation follows animation in the same round";
+
+    region->Animated = false;
+    region->Animator().TimerTick();
+    EXPECT_EQ(views.last()->Frames.size(), drawn) << "the round ends without a frame";
+    EXPECT_EQ(region->NextFrameIndex, 5) << "the next round took its start picture";
+    EXPECT_EQ(region->Animator().Interval, 30);
+    EXPECT_EQ(region->Animator().timerInterval(), 1) << "and starts playing";
+    region->SetPreviewing(false);
+}
+
 // --- Copies of rich-text documents -----------------------------------------
 
 class RichTextCopyTest : public ::testing::Test

@@ -271,15 +271,34 @@ TEST(RegionKindRecords, ClockFieldsAreRead)
     EXPECT_EQ(clock->GetWidth(), 60);
 }
 
-TEST(RegionKindRecords, WeekFormatIsClampedWhenRead)
+TEST(RegionKindRecords, FormatPositionsOutsideTheirListsReadAsTheFirst)
 {
-    const struct { std::int32_t stored; int read; } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {258, 2}};
+    const struct
+    {
+        qsizetype offset;
+        std::int32_t stored;
+        int read;
+        std::int32_t (*field)(const TClockRegionInfo &);
+    } cases[] = {
+        {T + 96, -1, 0, [](const TClockRegionInfo &c) { return std::int32_t(c.WeekFormat()); }},
+        {T + 96, 1, 1, [](const TClockRegionInfo &c) { return std::int32_t(c.WeekFormat()); }},
+        {T + 96, 3, 0, [](const TClockRegionInfo &c) { return std::int32_t(c.WeekFormat()); }},
+        {T + 96, 258, 0, [](const TClockRegionInfo &c) { return std::int32_t(c.WeekFormat()); }},
+        {T + 87, 3, 3, [](const TClockRegionInfo &c) { return c.DateFormatIndex; }},
+        {T + 87, 4, 0, [](const TClockRegionInfo &c) { return c.DateFormatIndex; }},
+        {T + 87, -7, 0, [](const TClockRegionInfo &c) { return c.DateFormatIndex; }},
+        {T + 185, 5, 5, [](const TClockRegionInfo &c) { return c.TimeFormatIndex; }},
+        {T + 185, 6, 0, [](const TClockRegionInfo &c) { return c.TimeFormatIndex; }},
+        {T + 185, 65536, 0, [](const TClockRegionInfo &c) { return c.TimeFormatIndex; }},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.stored);
-        auto clock = loadKind<TClockRegionInfo>(clockGolden(c.stored));
-        EXPECT_EQ(clock->WeekFormat(), c.read);
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " stored " << c.stored);
+        QByteArray record = clockGolden();
+        record.replace(c.offset, 4, le32(c.stored));
+        auto clock = loadKind<TClockRegionInfo>(record);
+        EXPECT_EQ(c.field(*clock), c.read);
         EXPECT_EQ(clock->GetWeekNames().size(), 7);
-        EXPECT_EQ(clock->SaveToBytes().mid(T + 96, 4), le32(c.read));
+        EXPECT_EQ(clock->SaveToBytes().mid(c.offset, 4), le32(c.read));
     }
 }
 

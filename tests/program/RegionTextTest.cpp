@@ -151,3 +151,15 @@ TEST_F(RegionTextTest, SideBySidePiecesTakeTheirLinesColours)
     expectInkIn(ink, Green, QRect(17 + Cell, 4, Cell, LineHeight), "B");
     expectInkIn(ink, Blue, QRect(17 + 2 * Cell + 2, 4, Cell, LineHeight), "C");
 }
+
+TEST_F(RegionTextTest, AnEmptyLineSideBySideTakesNoRoomButKeepsItsColours)
+{
+    // A timing or temperature value without its fixed text: line 0 is empty.
+    const TLedBitmap bitmap =
+        draw({40, 20}, QStringLiteral("\nA\tB"), colorLists({{WinBlue}, {WinRed, WinGreen}}), false, 5);
+    const auto ink = inkByColour(bitmap);
+    EXPECT_FALSE(ink.contains(Blue));
+    // Row: 16 wide, (40 − 16 + 1) / 2 = 12.
+    expectInkIn(ink, Red, QRect(12, 2, Cell, LineHeight), "A");
+    expectInkIn(ink, Green, QRect(12 + Cell, 2, Cell, LineHeight), "B");
+}

@@ -4,11 +4,12 @@
 #include "LanguageHandler.h"
 #include "ShippedLanguage.h"
 #include "TestSupport.h"
+#include "uAnimatorImage.h"
 #include "uTimerRegionInfo.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
-#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace RegionKindsTest;
@@ -18,11 +19,6 @@ namespace {
 
 // Tuesday, 5 March 2024, 07:08:09.
 const QDateTime Tuesday(QDate(2024, 3, 5), QTime(7, 8, 9));
-
-bool systemUsesColon()
-{
-    return QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1Char(':'));
-}
 
 struct FormatCase
 {
@@ -38,8 +34,6 @@ class ClockFormatTest : public ::testing::TestWithParam<FormatCase>
 
 TEST_P(ClockFormatTest, FormatsTheInjectedMoment)
 {
-    if (!systemUsesColon())
-        GTEST_SKIP() << "the system's time separator is not ':'";
     EXPECT_EQ(TClockRegionInfo::FormatDateTime(QString::fromUtf8(GetParam().format), Tuesday),
               QString::fromUtf8(GetParam().expected));
 }
@@ -84,17 +78,16 @@ TEST(ClockWeekNames, ShortChineseNamesAreTheLastCharacter)
     EXPECT_EQ(clock->GetWeekNames().at(2), QStringLiteral(" Tues."));
 }
 
-TEST(ClockWeekNames, AWeekFormatBeyondTheTableUsesTheLastGroup)
+TEST(ClockWeekNames, AWeekFormatBeyondTheTableMeansTheFirst)
 {
     auto clock = makeKind<TClockRegionInfo>();
     clock->SetWeekFormat(9);
-    EXPECT_EQ(clock->FormatWeek(Tuesday), QStringLiteral("Tuesday"));
+    EXPECT_EQ(clock->FormatWeek(Tuesday), QStringLiteral("星期二"));
+    EXPECT_EQ(clock->GetWeekNames().at(0), QStringLiteral("日"));
 }
 
 TEST(ClockDisplayText, ANewClockShowsDateWeekDayAndTime)
 {
-    if (!systemUsesColon())
-        GTEST_SKIP() << "the system's time separator is not ':'";
     ScopedNow now(Tuesday);
     auto clock = makeKind<TClockRegionInfo>();
     EXPECT_EQ(clock->GetDisplayText(), QStringLiteral("2024/03/05\n星期二\n07:08:09"));
@@ -384,4 +377,39 @@ TEST(ShippedEnglishTexts, WeekNamesAndUnitLabels)
     auto timing = makeKind<TTimingRegionInfo>();
     timing->SetDestDateTime(DayCount::fromDateTime(TimingNow.addSecs(86400 + 3600 + 60 + 1)));
     EXPECT_EQ(timing->GetDisplayText(), QStringLiteral("01\tDay\t01\tHour\t01\tMin\t01\tSec"));
+}
+
+TEST(TimerPreview, EachSecondShowsTheModelsNowUntilThePreviewStops)
+{
+    QDateTime now = Tuesday;
+    const ModelClock::Source previous = ModelClock::Install([&now] { return now; });
+    FakeViews views;
+    auto clock = std::make_unique<TClockRegionInfo>(&views.Panel, nullptr, nullptr, 128, 32);
+    FakeCanvas *canvas = views.last();
+    canvas->Content = TLedBitmap(64, 32);
+    const auto lastFrame = [&] { return canvas->Frames.last().image().convertToFormat(QImage::Format_RGB32); };
+
+    clock->SetPreviewing(true);
+    clock->Animator().TimerTick();
+    ASSERT_EQ(canvas->Frames.size(), 1);
+    const QImage first = lastFrame();
+    EXPECT_EQ(first, clock->GetCurrentFrame().image());
+    EXPECT_EQ(clock->Animator().timerInterval(), 1000);
+
+    now = now.addSecs(1);
+    clock->Animator().TimerTick();
+    ASSERT_EQ(canvas->Frames.size(), 2);
+    EXPECT_NE(lastFrame(), first) << "the seconds moved on";
+    EXPECT_EQ(lastFrame(), clock->GetCurrentFrame().image());
+
+    clock->SetPreviewing(false);
+    EXPECT_FALSE(clock->Animator().isTimerActive());
+    clock->Animator().TimerTick();
+    EXPECT_EQ(canvas->Frames.size(), 2);
+
+    // Freed while the preview runs: its timer goes with it.
+    clock->SetPreviewing(true);
+    clock.reset();
+    QCoreApplication::processEvents();
+    ModelClock::Install(previous);
 }

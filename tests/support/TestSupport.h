@@ -5,6 +5,13 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
+
+// Failed checks show texts as texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace TestSupport {
 

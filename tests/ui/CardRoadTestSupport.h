@@ -7,21 +7,21 @@
 #include "IBuffer.h"
 #include "MainFormTestSupport.h"
 #include "ShippedLanguage.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "uLedFactory.h"
+#include "uPictureRegionInfo.h"
 #include "uProjectHandler.h"
+#include "uResourceHelper.h"
+#include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
+#include "uTimerRegionInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // What the send and USB-export windows need around them: a program folder
 // with a settings store (default scan set) and a card-model table of its own,
@@ -85,7 +85,76 @@ struct ProjectRecipe
     QStringList texts{QStringLiteral("AB CD EF GH"), QStringLiteral("12 34 56 78 90")};
     // Applied to the sign before the project is saved (its connection, …).
     std::function<void(TMonitorInfo &)> setUpSign;
+    // Adds regions of other kinds to the program, whose files go into the
+    // project folder given.
+    std::function<void(TProgramInfo &, const QString &projectFolder)> addRegions = nullptr;
+    // A clock, a watch dial, a timer and a temperature, 32 pixels wide each,
+    // side by side from the left edge after the texts.
+    bool timeKinds = false;
 };
+
+// The shipped picture library as the one the program loads while it lives.
+class ScopedPictureLibrary
+{
+public:
+    ScopedPictureLibrary() { ResourceHelper::setProgramFolder(TestSupport::appDir()); }
+    ~ScopedPictureLibrary() { ResourceHelper::setProgramFolder(QString()); }
+    ScopedPictureLibrary(const ScopedPictureLibrary &) = delete;
+    ScopedPictureLibrary &operator=(const ScopedPictureLibrary &) = delete;
+};
+
+// A picture-and-text region over the whole program with one item of each
+// kind: a document, a picture, a GIF of three frames and an animated
+// picture of the library (which a ScopedPictureLibrary provides).
+inline void addEveryItemKind(TProgramInfo &program, const QString &projectFolder)
+{
+    const QSize size(program.Width(), program.Height());
+    TRegionBaseInfo place;
+    place.SetX(0);
+    place.SetY(0);
+    place.SetWidth(size.width());
+    place.SetHeight(size.height());
+    auto region = std::make_unique<TPictureRegionInfo>(nullptr, &place, nullptr, size.width(), size.height());
+
+    TestSupport::writeFile(projectFolder + QStringLiteral("text.rtf"), redTextRtf(QStringLiteral("AB CD")).toLatin1());
+    region->AddItem(TRtfRegion::RichText, projectFolder + QStringLiteral("text.rtf"), false, false);
+    QImage picture(size / 2, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    picture.setPixel(1, 1, qRgb(0, 0, 0));
+    TestSupport::writeFile(projectFolder + QStringLiteral("picture.png"), TestPictures::encode(picture, "PNG"));
+    region->AddItem(TRtfRegion::Picture, QStringLiteral("picture.png"), false, false)->Settings = {5, 2, 4};
+    QList<TestPictures::GifFrame> frames;
+    for (std::uint8_t index : {1, 0, 1})
+        frames.append(TestPictures::solidFrame(size, index));
+    TestSupport::writeFile(projectFolder + QStringLiteral("frames.gif"),
+                           TestPictures::gif(size, {0xFF000000, 0xFFFF0000}, frames));
+    region->AddItem(TRtfRegion::Gif, QStringLiteral("frames.gif"), false, false)->Settings = {1, 0, 3};
+    region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Fire_9_4"), false, false)->Settings = {1, 0, 2};
+    program.Regions().add(std::move(region));
+}
+
+// A region of `Kind` at column `x` of a program of `area`, 32 pixels wide and
+// as high as the program.
+template <typename Kind>
+void addRegion(TProgramInfo &program, int x, QSize area)
+{
+    TRegionBaseInfo place;
+    place.SetX(x);
+    place.SetY(0);
+    place.SetWidth(32);
+    place.SetHeight(area.height());
+    program.Regions().add(std::make_unique<Kind>(nullptr, &place, nullptr, area.width(), area.height()));
+}
+
+// A clock, a watch dial, a timer and a temperature side by side from the
+// left edge of a program of `area`.
+inline void addTimeKinds(TProgramInfo &program, QSize area)
+{
+    addRegion<TClockRegionInfo>(program, 0, area);
+    addRegion<TWatchRegionInfo>(program, 32, area);
+    addRegion<TTimingRegionInfo>(program, 64, area);
+    addRegion<TTempretureRegionInfo>(program, 96, area);
+}
 
 // The project written by the project handler and read back: what the main
 // window holds when the user presses Send.
@@ -107,8 +176,8 @@ public:
             recipe.setUpSign(sign);
         TProgramInfo *program =
             display->Programs().add(std::make_unique<TProgramInfo>(nullptr, recipe.width, recipe.height));
-        const int regionWidth = recipe.width / int(recipe.texts.size());
         for (qsizetype i = 0; i < recipe.texts.size(); ++i) {
+            const int regionWidth = recipe.width / int(recipe.texts.size());
             TRegionBaseInfo place;
             place.SetX(recipe.overlapping ? 0 : int(i) * regionWidth);
             place.SetY(0);
@@ -118,6 +187,10 @@ public:
             region->SetRtfText(redTextRtf(recipe.texts.at(i)));
             program->Regions().add(std::move(region));
         }
+        if (recipe.timeKinds)
+            addTimeKinds(*program, QSize(recipe.width, recipe.height));
+        if (recipe.addRegions)
+            recipe.addRegions(*program, environment.projectFolder());
         built.add(std::move(display));
         const QString fileName = environment.projectFolder() + QStringLiteral("Test.qvp");
         GetProjectHandler().SaveToFile(built, fileName);
@@ -144,22 +217,6 @@ public:
     {
         EXPECT_EQ(handler().GetCurrentLanguageCode(), QStringLiteral("en"));
     }
-};
-
-// Installs scripted message boxes for the object's lifetime.
-class ScopedUiServices
-{
-public:
-    ScopedUiServices() : m_services(std::make_shared<ScriptedUiServices>()), m_previous(UiServices::install(m_services)) {}
-    ~ScopedUiServices() { UiServices::install(m_previous); }
-    ScopedUiServices(const ScopedUiServices &) = delete;
-    ScopedUiServices &operator=(const ScopedUiServices &) = delete;
-
-    ScriptedUiServices *operator->() { return m_services.get(); }
-
-private:
-    std::shared_ptr<ScriptedUiServices> m_services;
-    std::shared_ptr<UiServices> m_previous;
 };
 
 } // namespace CardRoadTest

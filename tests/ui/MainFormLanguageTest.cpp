@@ -1,5 +1,6 @@
 #include "MainFormTestSupport.h"
 #include "main.h"
+#include "uRegionPropertyPanel.h"
 #include "uRegionInfo.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -19,9 +21,37 @@ namespace {
 QStringList languageEntries(const TMainForm &form)
 {
     QStringList texts;
-    for (const QAction *action : form.LanguageGroup->actions())
+    for (const QAction *action : form.MenuLanguage->actions())
         texts << action->text();
     return texts;
+}
+
+// Chooses the entry of the Language menu as the user does.
+void chooseLanguage(TMainForm &form, const QString &entry)
+{
+    for (QAction *action : form.MenuLanguage->actions()) {
+        if (action->text() == entry) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no language entry " << entry.toStdString();
+}
+
+QString checkedEntry(const TMainForm &form)
+{
+    for (const QAction *action : form.MenuLanguage->actions()) {
+        if (action->isChecked())
+            return action->text();
+    }
+    return {};
+}
+
+// The texts of a question's buttons as Qt shows them now.
+QStringList questionButtons()
+{
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()};
 }
 
 } // namespace
@@ -30,26 +60,63 @@ class MainFormLanguageTest : public MainFormTest
 {
 };
 
-TEST_F(MainFormLanguageTest, SwitchingLanguagesTranslatesTheWindowBothWays)
+TEST_F(MainFormLanguageTest, TheMenuOffersEveryLanguageAndSwitchesTheWindowBothWays)
 {
     copyShippedLanguages();
+    writeFile(QStringLiteral("Languages/Languages.ini"),
+              QStringLiteral("[Defines]\r\n简体中文=zh-CN.xml\r\nEnglish=en.xml\r\nEnglish (UK)=en.xml\r\n"
+                             "[Selected]\r\nIndex=0\r\n")
+                  .toUtf8());
     auto form = makeForm();
     // The automatic entry is translated; the languages keep their own names.
-    const QStringList entries = languageEntries(*form);
-    ASSERT_EQ(entries.size(), 3);
-    EXPECT_EQ(entries.mid(1), (QStringList{QStringLiteral("简体中文"), QStringLiteral("English")}));
+    ASSERT_EQ(languageEntries(*form).mid(1),
+              (QStringList{QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("English (UK)")}));
 
-    form->SelectLanguage(2);
+    chooseLanguage(*form, QStringLiteral("English"));
+    EXPECT_EQ(checkedEntry(*form), QStringLiteral("English"));
     EXPECT_EQ(form->ActionManagerMain->actions().at(0)->text(), QStringLiteral("&File"));
     EXPECT_EQ(form->ActionAddProgram->text(), QStringLiteral("Program"));
     EXPECT_EQ(form->btnPictures->text(), QStringLiteral("Picture library"));
+    EXPECT_EQ(form->MenuLanguage->actions().at(0)->text(), QStringLiteral("Automatic"));
+    EXPECT_EQ(form->PanelRegionParams->cmbSpeed->itemText(0), QStringLiteral("1(fastest)"));
+    EXPECT_EQ(form->PanelMonitorParams->txtMonitorColorMode->text(), QStringLiteral("Single colour"));
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Orvan Sign Editor - ")));
 
-    form->SelectLanguage(1);
+    chooseLanguage(*form, QStringLiteral("简体中文"));
+    EXPECT_EQ(checkedEntry(*form), QStringLiteral("简体中文"));
     EXPECT_EQ(form->ActionManagerMain->actions().at(0)->text(), QStringLiteral("文件(&F)"));
     EXPECT_EQ(form->ActionAddProgram->text(), QStringLiteral("节目"));
     EXPECT_EQ(form->btnPictures->text(), QStringLiteral("图片资源库"));
+    EXPECT_EQ(form->MenuLanguage->actions().at(0)->text(), QStringLiteral("自动选择"));
+    EXPECT_EQ(form->PanelRegionParams->cmbSpeed->itemText(0), QStringLiteral("1(最快)"));
+    EXPECT_EQ(form->PanelRegionParams->cmbFlashBorderSpeed->itemText(19), QStringLiteral("20(最慢)"));
+    EXPECT_EQ(form->PanelMonitorParams->txtMonitorColorMode->text(), QStringLiteral("单基色"));
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Orvan图文编辑软件 - ")));
+
+    // The choice is kept for the next start.
+    chooseLanguage(*form, QStringLiteral("English (UK)"));
+    form.reset();
+    form = makeForm();
+    EXPECT_EQ(checkedEntry(*form), QStringLiteral("English (UK)"));
+    EXPECT_EQ(form->ActionAddProgram->text(), QStringLiteral("Program"));
+}
+
+TEST_F(MainFormLanguageTest, QtsOwnTextsFollowTheChosenLanguage)
+{
+    copyShippedLanguages();
+    auto form = makeForm();
+    chooseLanguage(*form, QStringLiteral("简体中文"));
+    const QStringList chinese = questionButtons();
+    EXPECT_TRUE(chinese.at(0).startsWith(QStringLiteral("是"))) << chinese.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(chinese.at(1).startsWith(QStringLiteral("否"))) << chinese.join(QLatin1Char(' ')).toStdString();
+
+    chooseLanguage(*form, QStringLiteral("English"));
+    EXPECT_EQ(questionButtons(), (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+
+    chooseLanguage(*form, QStringLiteral("简体中文"));
+    form.reset();
+    EXPECT_EQ(questionButtons(), (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}))
+        << "the window takes its translations with it";
 }
 
 TEST_F(MainFormLanguageTest, WithoutFurtherLanguagesTheMenuHoldsTheAutomaticEntryAlone)
@@ -57,7 +124,7 @@ TEST_F(MainFormLanguageTest, WithoutFurtherLanguagesTheMenuHoldsTheAutomaticEntr
     writeFile(QStringLiteral("Languages/Languages.ini"), "[Defines]\r\n[Selected]\r\nIndex=0\r\n");
     auto form = makeForm();
     EXPECT_EQ(languageEntries(*form), QStringList{QStringLiteral("自动选择")});
-    EXPECT_TRUE(form->ActionSelectLanguage->isChecked());
+    EXPECT_EQ(checkedEntry(*form), QStringLiteral("自动选择"));
 }
 
 namespace {
@@ -79,7 +146,7 @@ TEST_F(MainFormLanguageTest, TheEnglishFileCoversEveryTextOfTheWindow)
     auto form = makeForm();
     form->AddProgram(true);
     form->AddRegion(rtText, true);
-    form->SelectLanguage(2);
+    chooseLanguage(*form, QStringLiteral("English"));
 
     // Language names stay as they are; the group-server command has no entry that shows its text.
     QList<QAction *> untouched = form->LanguageGroup->actions().mid(1);

@@ -3,6 +3,7 @@
 #include "main.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
+#include "uMonitorInfo.h"
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <thread>
@@ -59,7 +62,8 @@ TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
         {2, QStringLiteral("通讯测试成功！"), Blue},
         {3, QStringLiteral("通讯测试失败！"), Red},
         {4, QStringLiteral("连接控制卡成功。"), Blue},
-        {5, QStringLiteral("操作失败，请检查串口或网络是否正常。"), Red},
+        // The default display is on the serial port COM1.
+        {5, QStringLiteral("操作失败，请检查串口COM1是否正常。"), Red},
         {6, QStringLiteral("开屏成功！"), Blue},
         {7, QStringLiteral("关屏成功！"), Blue},
         {8, QStringLiteral("设置定时开关屏成功。"), Blue},
@@ -76,7 +80,7 @@ TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
         ASSERT_TRUE(processUntil([&] {
             return form->StatusPanel->text() == entry.text
                    && form->StatusPanel->palette().color(QPalette::WindowText) == entry.color;
-        }));
+        })) << form->StatusPanel->text().toStdString();
     }
 
     // A burst from a worker is shown in posting order: the last known code stays.
@@ -86,17 +90,68 @@ TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
     });
     burst.join();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("操作失败，请检查串口或网络是否正常。"));
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("操作失败，请检查串口COM1是否正常。"));
 }
 
 TEST_F(MainFormTest, UnknownStatusCodesChangeNothing)
 {
-    auto form = makeForm();
+    auto form = makeForm(false);
     form->ShowStatus(5);
     for (int code : {9, 20, -1})
         form->ShowStatus(code);
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("操作失败，请检查串口或网络是否正常。"));
     EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), Red);
+}
+
+namespace {
+
+struct CommandFailureCase
+{
+    const char *name;
+    TProtocolType connection;
+    const char *port;
+    const char *text;
+};
+
+void PrintTo(const CommandFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CommandFailures : public MainFormTest, public testing::WithParamInterface<CommandFailureCase>
+{
+};
+
+} // namespace
+
+TEST_P(CommandFailures, NameTheSerialPortThatWasTried)
+{
+    const CommandFailureCase &c = GetParam();
+    auto form = makeForm();
+    TCommunicationParameter &connection = form->CurrentLedFactory()->MonitorInfo().CommunicationParameter();
+    connection.SetCommunicationType(c.connection);
+    connection.SerialPortParameter().SetPortName(QString::fromLatin1(c.port));
+    form->ShowStatus(TSystemConfigHandler::scCommandFailed);
+    EXPECT_EQ(form->StatusPanel->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), Red);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandFailures,
+    testing::Values(CommandFailureCase{"SerialPort", TProtocolType::SerialPort, "ttyUSB0",
+                                       "操作失败，请检查串口ttyUSB0是否正常。"},
+                    CommandFailureCase{"SerialPortNotSet", TProtocolType::SerialPort, "", "操作失败：屏幕没有设置串口。"},
+                    CommandFailureCase{"Network", TProtocolType::Udp, "ttyUSB0",
+                                       "操作失败，请检查串口或网络是否正常。"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, TheStatusBarGivesALongTextTheWholeWindowWidth)
+{
+    auto form = makeForm();
+    form->resize(1028, 665);
+    form->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_GT(form->StatusPanel->width(), 900) << "not a panel of 300 pixels";
 }
 
 TEST_F(MainFormTest, DeletingAScanSetRenumbersTheDisplays)
@@ -363,4 +418,30 @@ TEST_F(MainFormTest, ARegionShowsItsPageAndTheKindsPanels)
     EXPECT_TRUE(panel->GroupBoxDisplayInfo->isVisibleTo(form.get()));
     EXPECT_TRUE(panel->cmbDisplayMode->isVisibleTo(form.get()));
     EXPECT_FALSE(panel->cmbDisplayStyle->isVisibleTo(form.get()));
+}
+
+// --- client toolbar -----------------------------------------------------------
+
+TEST_F(MainFormTest, TheZoomButtonsHaveIconsOfTheirOwn)
+{
+    auto form = makeForm();
+    auto picture = [&](const char *name) {
+        const auto *button = form->ToolBarClient->findChild<QToolButton *>(QString::fromLatin1(name));
+        return button ? button->icon().pixmap(20).toImage() : QImage();
+    };
+    const char *zoom[] = {"ToolButtonZoomInit", "ToolButtonZoomOut", "ToolButtonZoomIn"};
+    const char *others[] = {"ToolButtonRegionLeft", "ToolButtonRegionRight", "ToolButtonRegionTop",
+                            "ToolButtonRegionBottom", "ToolButtonLastRegionPage", "ToolButtonNextRegionPage"};
+    for (const char *name : zoom) {
+        const QImage own = picture(name);
+        ASSERT_FALSE(own.isNull()) << name;
+        for (const char *other : zoom) {
+            if (other != name) {
+                EXPECT_NE(own, picture(other)) << name << " and " << other;
+            }
+        }
+        for (const char *other : others) {
+            EXPECT_NE(own, picture(other)) << name << " and " << other;
+        }
+    }
 }

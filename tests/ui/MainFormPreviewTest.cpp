@@ -1,5 +1,6 @@
 #include "MainFormTestSupport.h"
 #include "RtfWriter.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "main.h"
 #include "uAnimatorImage.h"
@@ -131,6 +132,19 @@ protected:
         const QString name = QStringLiteral("item%1.rtf").arg(x);
         writeFile(QStringLiteral("Project/") + name, richText(text).toLatin1());
         region->AddItem(TRtfRegion::RichText, QDir(projectFolder()).filePath(name), false, true);
+        return region;
+    }
+    // A picture item of the region's size: red columns on unlit ones.
+    TPictureRegionInfo *addPicture(int x)
+    {
+        auto *region = addRegion<TPictureRegionInfo>(rtPicture, x);
+        QImage image(RegionWidth, RegionHeight, QImage::Format_RGB32);
+        for (int column = 0; column < RegionWidth; ++column)
+            for (int row = 0; row < RegionHeight; ++row)
+                image.setPixel(column, row, column % 3 == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 0));
+        const QString name = QStringLiteral("picture%1.png").arg(x);
+        writeFile(QStringLiteral("Project/") + name, TestPictures::encode(image, "PNG"));
+        region->AddItem(TRtfRegion::Picture, QDir(projectFolder()).filePath(name), false, true);
         return region;
     }
     void enableBorder(TRegionFlashBorder &border)
@@ -323,6 +337,7 @@ class PreviewContentTest : public MainFormPreviewTest, public ::testing::WithPar
 {
 public:
     // The fixture's helpers, for the table.
+    using MainFormPreviewTest::addPicture;
     using MainFormPreviewTest::addPictureWithText;
     using MainFormPreviewTest::addText;
 };
@@ -356,6 +371,9 @@ INSTANTIATE_TEST_SUITE_P(Regions, PreviewContentTest,
                                            ContentCase{"PictureAndText", [](MainFormPreviewTest &t) -> TRegionInfo * {
                                                return static_cast<PreviewContentTest &>(t).addPictureWithText(
                                                    0, QStringLiteral("AB"));
+                                           }},
+                                           ContentCase{"Picture", [](MainFormPreviewTest &t) -> TRegionInfo * {
+                                               return static_cast<PreviewContentTest &>(t).addPicture(0);
                                            }}),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -400,6 +418,47 @@ TEST_F(MainFormPreviewTest, ThePreviewPlaysOnTheEventLoopByItself)
     EXPECT_TRUE(runEventLoopUntil([&] { return contentOf(region) != content; }, 10));
     EXPECT_TRUE(runEventLoopUntil([&] { return contentOf(region) == content; }, 10 * RegionWidth));
     preview();
+}
+
+// A GIF of a red, an unlit and a green frame, and then a picture: the GIF
+// plays a frame a tick, each entering at once; once it has played, its
+// round ends and the picture enters with its own effect.
+TEST_F(MainFormPreviewTest, AGifPlaysFrameByFrameThenTheNextItemEntersWithItsEffect)
+{
+    const QSize size(RegionWidth, RegionHeight);
+    writeFile(QStringLiteral("Project/frames.gif"),
+              TestPictures::gif(size, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)},
+                                {TestPictures::solidFrame(size, 1), TestPictures::solidFrame(size, 0),
+                                 TestPictures::solidFrame(size, 2)}));
+    TPictureRegionInfo *region = addPicture(0);
+    const QImage picture = contentOf(region);
+    region->AddItem(TRtfRegion::Gif, QDir(projectFolder()).filePath(QStringLiteral("frames.gif")), false, true);
+    ASSERT_EQ(region->PageCount, 3);
+
+    preview();
+    ASSERT_TRUE(imageOf(region)->Playing());
+    const QRgb frames[] = {qRgb(255, 0, 0), qRgb(68, 68, 68), qRgb(0, 255, 0)};
+    for (QRgb colour : frames) {
+        tick(region, 1);
+        const QImage shown = contentOf(region);
+        EXPECT_EQ(shown.pixel(0, 0), colour);
+        EXPECT_EQ(shown.pixel(RegionWidth - 1, RegionHeight - 1), colour);
+    }
+    tick(region, 1); // the GIF's round ends
+    EXPECT_EQ(region->CurrentIndex, 0);
+    tick(region, 1);
+    EXPECT_EQ(contentOf(region), pageAt(picture, RegionWidth - 2)) << "the picture moves in";
+    preview();
+}
+
+TEST_F(MainFormPreviewTest, AMissingItemFileIsNamedOnTheStatusBar)
+{
+    auto *region = addRegion<TPictureRegionInfo>(rtPicture, 0);
+    const QString missing = QDir(projectFolder()).filePath(QStringLiteral("gone.png"));
+    region->AddItem(TRtfRegion::Picture, missing, false, true);
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("区域“%1”的文件“%2”不存在。").arg(region->GetName(), missing));
+    EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_FALSE(hasLitLed(contentOf(region)));
 }
 
 // --- display modes that name no effect -----------------------------------------

@@ -122,4 +122,21 @@ TEST_F(MainFormCardRoads, SendOpensItsWindowForTheCheckedAndSavedDisplay)
     EXPECT_TRUE(QFile::exists(form->ProjectFileName())) << "saved before sending";
     EXPECT_EQ(form->CurrentLedFactory()->MonitorInfo().ControlCardInfo().Model(), QStringLiteral("M8"));
     EXPECT_TRUE(form->Modified()) << "what the card reported about itself is the sign's now";
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("发送成功。")) << "the success stays after the window";
+    EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+TEST_F(MainFormCardRoads, AFailedSendLeavesNoEarlierSuccessOnTheStatusBar)
+{
+    const ScopedTimeUnit fastWaits(10);
+    SimulatedCard card;
+    card.setSilent(true);
+    connectToCard(form->CurrentLedFactory()->MonitorInfo().CommunicationParameter(), card, Line::Udp);
+    form->ShowStatus(4);
+    const QString opened = openedBy<TDlgSend>(form->ActionSend, [&](TDlgSend &send) {
+        EXPECT_TRUE(waitUntil([&] { return !send.IsBusy(); }));
+        send.close();
+    });
+    EXPECT_EQ(opened, QStringLiteral("TDlgSend"));
+    EXPECT_TRUE(form->StatusPanel->text().isEmpty()) << form->StatusPanel->text().toStdString();
 }

@@ -3,6 +3,7 @@
 #include "UiServices.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,11 @@ public:
     {
         return saveFileName;
     }
+    QColor getColor(QObject *, const QColor &initial) override
+    {
+        colorRequests.append(initial);
+        return chosenColor;
+    }
 
     QList<Message> messages;
     QStringList questions;
@@ -49,6 +55,25 @@ public:
     QList<Answer> answers;
     QString openFileName;
     QString saveFileName;
+    // The colour dialogs' starting colours, and what each answers (invalid: cancel).
+    QList<QColor> colorRequests;
+    QColor chosenColor;
+};
+
+// Installs scripted dialogs for the object's lifetime.
+class ScopedUiServices
+{
+public:
+    ScopedUiServices() : m_services(std::make_shared<ScriptedUiServices>()), m_previous(UiServices::install(m_services)) {}
+    ~ScopedUiServices() { UiServices::install(m_previous); }
+    ScopedUiServices(const ScopedUiServices &) = delete;
+    ScopedUiServices &operator=(const ScopedUiServices &) = delete;
+
+    ScriptedUiServices *operator->() { return m_services.get(); }
+
+private:
+    std::shared_ptr<ScriptedUiServices> m_services;
+    std::shared_ptr<UiServices> m_previous;
 };
 
 // A card model that allows everything within generous limits.

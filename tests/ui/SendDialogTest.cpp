@@ -152,6 +152,44 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
     EXPECT_EQ(send.progress, expectedProgress(sizes));
 }
 
+TEST_P(SendEndToEnd, ClocksDialsTimersAndTemperaturesReachTheCard)
+{
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, GetParam());
+    recipe.texts.clear();
+    recipe.timeKinds = true;
+    Project project(environment, recipe);
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+    const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
+    ASSERT_EQ(content.Names().size(), 6);
+    for (qsizetype i = 2; i < content.Names().size(); ++i) {
+        EXPECT_EQ(card.file(content.Names().at(i)), bytesOf(*content.Members().at(std::size_t(i))))
+            << content.Names().at(i).toStdString();
+    }
+}
+
+TEST_P(SendEndToEnd, APictureRegionOfEveryItemKindReachesTheCardAsBuilt)
+{
+    TestSupport::expectPinnedFontAvailable();
+    const ScopedPictureLibrary library;
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, GetParam());
+    recipe.texts = {};
+    recipe.addRegions = addEveryItemKind;
+    Project project(environment, recipe);
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
+
+    const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
+    ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf"}));
+    for (qsizetype i = 0; i < content.Names().size(); ++i)
+        EXPECT_EQ(card.file(content.Names().at(i)), bytesOf(*content.Members().at(std::size_t(i))))
+            << content.Names().at(i).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEnd, testing::Values(Line::Serial, Line::Udp),
                          [](const auto &info) { return std::string(CommTest::lineName(info.param)); });
 
@@ -221,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SimulatedCard &card) {
                         card.answerWhen([](const SimulatedCard::Request &request) { return request.isFilePacket(); }, "7");
                     },
-                    {Connecting, MakingSignFile, SendingSignFile, QStringLiteral("发送失败，错误原因：。")},
+                    {Connecting, MakingSignFile, SendingSignFile, QStringLiteral("发送失败，错误原因：错误代码7。")},
                     onlySignFilePackets}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -300,5 +338,21 @@ TEST_F(SilentCard, InEnglish)
     EXPECT_EQ(send.statusLines(), QStringList({"Connecting to the controller card, please wait...",
                                                "The operation failed. Please check the serial port or the network."}));
     send.window->ShowProgress(1, 2, 0);
-    EXPECT_EQ(send.window->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text(), QStringLiteral("Progress:50%"));
+    EXPECT_EQ(send.window->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text(), QStringLiteral("Progress: 50%"));
+}
+
+TEST(SendDialog, ACardNotReachedOnASerialLineNamesThePort)
+{
+    Environment environment;
+    SimulatedCard card;
+    card.setSilent(true);
+    const ScopedTimeUnit timeUnit{10};
+    QString port;
+    Project project(environment, ProjectRecipe{.setUpSign = [&](TMonitorInfo &sign) {
+                        connectToCard(sign.CommunicationParameter(), card, Line::Serial);
+                        port = sign.CommunicationParameter().SerialPortParameter().PortName();
+                    }});
+    SendWindow send(project.display());
+    ASSERT_TRUE(send.finished());
+    EXPECT_EQ(send.statusLines(), QStringList({Connecting, QStringLiteral("操作失败，请检查串口%1是否正常。").arg(port)}));
 }

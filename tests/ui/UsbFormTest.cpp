@@ -4,6 +4,7 @@
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
 #include "UsbForm.h"
+#include "uImageMaker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,12 @@ int word(const QByteArray &bytes, int offset)
 int int32(const QByteArray &bytes, int offset)
 {
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+// The failure prompt: the failure, then on its own line why.
+QString failedBecause(const QString &reason)
+{
+    return WriteFailed + QLatin1Char('\n') + reason;
 }
 
 RemovableDrive fatDrive(const QString &mountPoint, const QString &fileSystem = QStringLiteral("vfat"))
@@ -160,6 +167,36 @@ TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
     EXPECT_GT(swappedWords, 0) << "the texts' words tell the orders apart";
 }
 
+// Every item kind becomes pages of the region file, and the same display
+// exported again gives the same bytes.
+TEST_F(UsbExport, APictureRegionOfEveryItemKindIsExportedAlikeEveryTime)
+{
+    const ScopedPictureLibrary library;
+    ProjectRecipe recipe;
+    recipe.texts = {};
+    recipe.addRegions = addEveryItemKind;
+    Project project(environment, recipe);
+    QByteArray exported[2];
+    for (QByteArray &container : exported) {
+        QTemporaryDir target;
+        UsbWindow usb(project.display(), {fatDrive(target.path())});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(usb.prompt(), Success);
+        container = readFile(QDir(target.path()).filePath(QStringLiteral("ALL.rcf")));
+    }
+    EXPECT_EQ(exported[0], exported[1]);
+
+    const QList<Member> members = membersOf(exported[0]);
+    ASSERT_EQ(members.size(), 3);
+    EXPECT_EQ(members[2].name, QStringLiteral("p0_r0.acf"));
+    QByteArray fire;
+    ASSERT_EQ(ResourceHelper::LoadLibraryPicture(9, 4, fire), 1);
+    const int fireFrames = ImageMaker::GetFrameCount(PictureSource::FromData(fire, QStringLiteral("Fire_9_4")));
+    // One page of text, the picture, three GIF frames and the library
+    // picture's frames; the page count follows the region file's rectangle.
+    EXPECT_EQ(word(exported[0], members[2].begin + 32), 1 + 1 + 3 + fireFrames);
+}
+
 TEST_F(UsbExport, APendingSettingAddsTheDeviceControlFileAndClearsItsCheckBox)
 {
     Project project(environment, ProjectRecipe{});
@@ -244,7 +281,10 @@ TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
     usb.control<QCheckBox>("chkAlertLight")->setChecked(c.brightnessPending);
     ASSERT_TRUE(usb.exportFiles());
 
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    // The file that failed, and the system's words for why.
+    const QString failedFile = QDir::toNativeSeparators(onDrive(QString::fromLatin1(c.blocked))) + QStringLiteral(": ");
+    EXPECT_TRUE(usb.prompt().startsWith(failedBecause(failedFile))) << usb.prompt().toStdString();
+    EXPECT_GT(usb.prompt().size(), failedBecause(failedFile).size());
     EXPECT_TRUE(usb.showsFailure());
     EXPECT_EQ(filesOnDrive(), c.writtenAfter);
     EXPECT_EQ(usb.control<QCheckBox>("chkAlertLight")->isChecked(), c.brightnessPending) << "nothing was applied";
@@ -269,7 +309,8 @@ TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
     Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(QStringLiteral("/proc/self"))});
     ASSERT_TRUE(usb.exportFiles());
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_TRUE(usb.prompt().startsWith(failedBecause(QStringLiteral("/proc/self/ALL.scf: "))))
+        << usb.prompt().toStdString();
     EXPECT_TRUE(usb.showsFailure());
 }
 
@@ -333,13 +374,16 @@ TEST_F(UsbExport, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
     EXPECT_FALSE(usb.window.isVisible());
 }
 
-TEST_F(UsbExport, AFailingBuildEndsWithAFailureAndAUsableWindow)
+TEST_F(UsbExport, AFailingBuildEndsWithItsReasonAndAUsableWindow)
 {
     Project project(environment, ProjectRecipe{});
     project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
+    const QString reason = TestSupport::errorOf(
+        [&] { RCFBinaryFile(project.display(), BuildContext::BothWordOrders).MakeBuffer(); });
+    ASSERT_FALSE(reason.isEmpty());
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     ASSERT_TRUE(usb.exportFiles());
-    EXPECT_EQ(usb.prompt(), WriteFailed);
+    EXPECT_EQ(usb.prompt(), failedBecause(reason));
     EXPECT_TRUE(usb.showsFailure());
     EXPECT_TRUE(filesOnDrive().isEmpty());
     EXPECT_TRUE(usb.control<QPushButton>("btnExport")->isEnabled());
@@ -402,4 +446,40 @@ TEST_F(UsbExport, InEnglish)
     usb.control<QPushButton>("btnLoadUsbDrivers")->click();
     ASSERT_TRUE(usb.exportFiles());
     EXPECT_EQ(usb.prompt(), QStringLiteral("The files were exported to the USB disk."));
+}
+
+TEST_F(UsbExport, InEnglishAFailureSaysWhy)
+{
+    ScopedEnglish english;
+    Project project(environment, ProjectRecipe{});
+    project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
+    const QString reason = TestSupport::errorOf(
+        [&] { RCFBinaryFile(project.display(), BuildContext::BothWordOrders).MakeBuffer(); });
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), QStringLiteral("Exporting to the USB disk failed.\n") + reason);
+}
+
+TEST_F(UsbExport, InChineseTheDefaultScanSetShowsItsName)
+{
+    TestSupport::ScopedShippedLanguage chinese(2052);
+    ASSERT_TRUE(chinese.loaded());
+    Project project(environment, ProjectRecipe{});
+    UsbWindow usb(project.display(), {});
+    EXPECT_EQ(usb.control<QLabel>("txtMonitorBoardType")->text(), QStringLiteral("标准扫描，单基色"));
+}
+
+TEST_F(UsbExport, ClocksDialsTimersAndTemperaturesAreExported)
+{
+    ProjectRecipe recipe;
+    recipe.texts.clear();
+    recipe.timeKinds = true;
+    Project project(environment, recipe);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), Success);
+
+    RCFBinaryFile content(project.display(), BuildContext::BothWordOrders);
+    EXPECT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf", "p0_r2.acf", "p0_r3.acf"}));
+    EXPECT_EQ(readFile(onDrive("ALL.rcf")), bytesOf(*content.MakeBuffer()));
 }

@@ -1,0 +1,114 @@
+#include "GlyphMatrixBase.h"
+
+#include "BuildContext.h"
+#include "LanguageHandler.h"
+#include "QvError.h"
+#include "uClockMaker.h"
+#include "uDataStruct.h"
+#include "uTimerRegionInfo.h"
+
+#include <algorithm>
+
+namespace {
+
+template <typename Narrow>
+auto inRegion(const TRegionInfo &region, Narrow narrow)
+{
+    try {
+        return narrow();
+    } catch (const QvError &error) {
+        throw QvError(TLanguageHandler::Instance().FormatMessage(
+            QStringLiteral("Comm.RegionCardData"), QStringLiteral("区域“%s”：%s"), {region.GetName(), error.message()}));
+    }
+}
+
+} // namespace
+
+GlyphMatrixBase::GlyphTable GlyphMatrixBase::makeGlyphTable(const QStringList &texts, const TLedFontRecord &font,
+                                                            std::int32_t color, int colorCount) const
+{
+    GlyphTable table;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QSize size = ClockMaker::MeasureText(texts.at(i), font);
+        if (i == 0 || size.width() > table.Box.width())
+            table.Box = size;
+    }
+    TLedBitmapDynArray images;
+    for (const QString &text : texts) {
+        const TLedBitmap glyph = ClockMaker::MakeTextBitmapOfSize(table.Box, font, color, text);
+        // A glyph of white space is a blank box: the card still takes one per entry.
+        images.append(glyph.isNull() ? ClockMaker::MakeBlank(table.Box) : glyph);
+    }
+    table.Glyphs = FramesToWordLists(images, ClockMaker::OffColor(), colorCount);
+    return table;
+}
+
+RECTANGULARPARADCB GlyphMatrixBase::regionRect(const TRegionInfo &region)
+{
+    return cardRect(region, region.GetRect());
+}
+
+RECTANGULARPARADCB GlyphMatrixBase::cardRect(const TRegionInfo &region, const TLedRect &rect)
+{
+    return inRegion(region, [&] { return InitRectangularPara(rect.X, rect.Y, rect.Width, rect.Height); });
+}
+
+QSize GlyphMatrixBase::contentSize(const TRegionInfo &region)
+{
+    const TLedRect content = GetRegionContentRect(region);
+    if (content.Width <= 0 || content.Height <= 0)
+        throw QvError(TLanguageHandler::Instance().FormatMessage(
+            QStringLiteral("Comm.RegionContentEmpty"), QStringLiteral("区域“%s”的边框内没有显示内容的空间。"),
+            {region.GetName()}));
+    return content.GetSize();
+}
+
+std::array<std::uint8_t, 4> GlyphMatrixBase::deltaOf(const TTimerRegionInfo &region)
+{
+    return {region.DeltType(), regionByte(region, region.DeltHour(), "DeltHour"),
+            regionByte(region, region.DeltMinute(), "DeltMinute"), 0};
+}
+
+std::uint8_t GlyphMatrixBase::regionByte(const TRegionInfo &region, std::int64_t value, const char *field)
+{
+    return inRegion(region, [&] { return narrowCardByte(value, field); });
+}
+
+std::uint16_t GlyphMatrixBase::regionWord(const TRegionInfo &region, std::int64_t value, const char *field)
+{
+    return inRegion(region, [&] { return narrowCardWord(value, field); });
+}
+
+std::array<std::uint16_t, 2> GlyphMatrixBase::clippedPosition(QPoint position, QSize size)
+{
+    const auto clip = [](int value, int extent) { return std::uint16_t(std::clamp(value, 0, std::max(0, extent - 1))); };
+    return {clip(position.x(), size.width()), clip(position.y(), size.height())};
+}
+
+GlyphMatrixBase::PartImage GlyphMatrixBase::partImage(const TRegionInfo &region, const TLedBitmap &image,
+                                                      int colorCount, const char *widthField,
+                                                      const char *heightField) const
+{
+    if (image.isNull())
+        return {};
+    return {regionWord(region, image.width(), widthField), regionWord(region, image.height(), heightField),
+            wordsOf(image, colorCount)};
+}
+
+TUInt16DynArray GlyphMatrixBase::wordsOf(const TLedBitmap &image, int colorCount) const
+{
+    return BitmapToWords(image, ClockMaker::OffColor(), colorCount);
+}
+
+const QStringList &GlyphMatrixBase::digitTexts()
+{
+    static const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    return digits;
+}
+
+TLedBitmap GlyphMatrixBase::fixedTextOf(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text) const
+{
+    if (enabledText != 1 || text.isEmpty())
+        return {};
+    return ClockMaker::MakeTextBitmap(font, font.Color, text, context().ColorFilter());
+}

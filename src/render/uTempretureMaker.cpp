@@ -1,0 +1,10 @@
+#include "uTempretureMaker.h"
+
+#include "uTempretureRegionInfo.h"
+
+QStringList TempretureMaker::GetTexts(TTempretureRegionInfo &region)
+{
+    QStringList parts;
+    region.GetDisplayText(&parts);
+    return parts;
+}

@@ -1,0 +1,10 @@
+#include "uTimingMaker.h"
+
+#include "uTimerRegionInfo.h"
+
+QStringList TimingMaker::GetTexts(TTimingRegionInfo &region)
+{
+    QStringList parts;
+    region.GetDisplayText(&parts);
+    return parts;
+}

@@ -1,0 +1,48 @@
+#include "QtTranslations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Every text built into the program is Chinese.
+const QString BuiltInCulture = QStringLiteral("zh-CN");
+
+} // namespace
+
+QtTranslations::QtTranslations(const QString &folder) : m_folder(folder)
+{
+}
+
+QtTranslations::~QtTranslations()
+{
+    remove();
+}
+
+QString QtTranslations::defaultFolder()
+{
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool QtTranslations::Select(const QString &cultureCode)
+{
+    remove();
+    const QString culture = cultureCode.isEmpty() ? BuiltInCulture : cultureCode;
+    auto translator = std::make_unique<QTranslator>();
+    // "qt_" is Qt's catalogue of catalogues: the base texts and the modules'.
+    if (!translator->load(QLocale(culture), QStringLiteral("qt"), QStringLiteral("_"), m_folder))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    m_translator = std::move(translator);
+    return true;
+}
+
+void QtTranslations::remove()
+{
+    if (!m_translator)
+        return;
+    QCoreApplication::removeTranslator(m_translator.get());
+    m_translator.reset();
+}

@@ -1,0 +1,266 @@
+#include "main.h"
+
+#include "CardCommandDialogs.h"
+#include "EmptyRegionCheck.h"
+#include "LanguageHandler.h"
+#include "UsbForm.h"
+#include "mainShared.h"
+#include "uDialogSend.h"
+#include "uFrameMonitor.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+#include "uRegionInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+using MainFormDetail::FormSection;
+using MainFormDetail::u;
+
+namespace {
+
+const QColor StatusBlue(0, 0, 255);
+const QColor StatusRed(255, 0, 0);
+
+struct StatusText
+{
+    int code;
+    bool red;
+    const char *section; // null: the general messages
+    const char *key;
+    const char *defaultText;
+};
+
+constexpr StatusText StatusTexts[] = {
+    {1, false, nullptr, "Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."},
+    {2, false, "TDlgNetworkSetting", "Messages.LabelTestResult.Success.Caption", "通讯测试成功！"},
+    {3, true, "TDlgNetworkSetting", "Messages.LabelTestResult.Fail.Caption", "通讯测试失败！"},
+    {4, false, nullptr, "Comm.ProtocolSuccess", "连接控制卡成功。"},
+    {5, true, nullptr, "Comm.ProtocolFail", "操作失败，请检查串口或网络是否正常。"},
+    {6, false, nullptr, "Comm.ProtocolOnScreenSuccess", "开屏成功！"},
+    {7, false, nullptr, "Comm.ProtocolOffScreenSuccess", "关屏成功！"},
+    {8, false, nullptr, "Comm.ProtocolSetAutoOnOff", "设置定时开关屏成功。"},
+    {16, false, nullptr, "Comm.ProtocolReadParamsSuccess", "参数回读成功。"},
+    {17, false, nullptr, "Comm.ConnectColonyServerSuccess", "连接集群服务器成功。"},
+    {18, false, nullptr, "Comm.ConnectColonyServerFail", "连接集群服务器失败。"},
+    {19, false, nullptr, "Comm.ConnectingColonyServer", "正在连接集群服务器，请稍后..."},
+};
+
+} // namespace
+
+// --- card commands ---------------------------------------------------------
+
+void TMainForm::openCardCommandDialog(CardCommandDialog kind)
+{
+    if (FCurrentLedFactory && !isPreviewing())
+        ShowCardCommandDialog(this, kind, FCurrentLedFactory->MonitorInfo());
+}
+
+void TMainForm::enableCardCommands()
+{
+    const bool usable = FCurrentLedFactory && !isPreviewing();
+    for (QAction *action : {ActionProtocolSetDateTime, ActionProtocolSetLight, ActionProtocolQueryModel,
+                            ActionProtocolOnOff})
+        action->setEnabled(usable);
+}
+
+bool TMainForm::isPreviewing() const
+{
+    return FCurrentLedFactory && FCurrentLedFactory->Previewing();
+}
+
+// --- before sending or exporting ------------------------------------------
+
+bool TMainForm::CheckEmptyRegions(TLedFactory &display)
+{
+    const EmptyRegionCheck::Counts counts = EmptyRegionCheck::MarkRegions(display);
+    if (counts.filled > 0) {
+        return counts.empty == 0
+               || askYesNo(classText(QStringLiteral("Messages.ConfHaveNulRegions"),
+                                     u("检测到空的字幕或图文区域，继续操作吗？")),
+                           false);
+    }
+    if (counts.empty == 0)
+        inform(classText(QStringLiteral("Messages.HaveNoRegions"), u("当前节目无区域！无法进行操作！")));
+    else
+        inform(classText(QStringLiteral("Messages.AllRegionsIsNull"), u("当前节目所有区域都为空！无法进行操作！")));
+    return false;
+}
+
+TLedFactory *TMainForm::displayReadyForCard()
+{
+    if (isPreviewing())
+        return nullptr;
+    if (!FCurrentLedFactory) {
+        inform(classText(QStringLiteral("Messages.AskToSelectMonitor"), u("请选择一个屏幕！")));
+        return nullptr;
+    }
+    if (!CheckEmptyRegions(*FCurrentLedFactory))
+        return nullptr;
+    // The card gets what the project file holds; a failed save has shown its
+    // message and does not keep the content from the card.
+    SaveProject();
+    return FCurrentLedFactory;
+}
+
+void TMainForm::ActionSendExecute()
+{
+    TLedFactory *display = displayReadyForCard();
+    if (!display)
+        return;
+    // The window closes itself after a success: the status bar keeps it.
+    ShowStatus(TSystemConfigHandler::scClear);
+    if (!TDlgSend::Execute(this, *display))
+        return;
+    showStatusText(
+        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SendDataFileSuccess"), u("发送成功。")),
+        StatusBlue);
+}
+
+void TMainForm::ActionExportToUsbExecute()
+{
+    if (TLedFactory *display = displayReadyForCard())
+        TDlgUsbForm::Execute(this, *display);
+}
+
+// --- preview ---------------------------------------------------------------
+
+void TMainForm::ActionPreviewExecute()
+{
+    if (!FCurrentLedFactory)
+        return;
+    if (FCurrentLedFactory->Previewing())
+        stopPreview();
+    else
+        startPreview();
+}
+
+void TMainForm::startPreview()
+{
+    EnableEditing(false);
+    FCurrentLedFactory->SetPreviewing(true);
+    showPreviewButton(true);
+    enableCardCommands();
+}
+
+void TMainForm::stopPreview()
+{
+    EnableEditing(true);
+    FCurrentLedFactory->SetPreviewing(false);
+    showPreviewButton(false);
+    EnableAddActions();
+    // The effects drew over the content: every region draws it again.
+    FCurrentLedFactory->ReloadCurrentProgram();
+    enableCardCommands();
+}
+
+void TMainForm::showPreviewButton(bool previewing)
+{
+    // The texts of the stop button carry the suffix 1.
+    const QString suffix = previewing ? QStringLiteral("1") : QString();
+    const QString defaultText = previewing ? u("停止") : u("预览");
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    ToolButtonPreview->setIcon(style()->standardIcon(previewing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    ToolButtonPreview->setText(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Caption") + suffix,
+                                                defaultText));
+    ToolButtonPreview->setToolTip(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Hint") + suffix,
+                                                   defaultText));
+}
+
+void TMainForm::EnableEditing(bool value)
+{
+    m_editingEnabled = value;
+    for (QWidget *control : {PanelBottom, PanelLeft, static_cast<QWidget *>(ActionManagerMain),
+                             FFrameMonitor->PanelProgramMonitor})
+        control->setEnabled(value);
+    for (QToolButton *button : std::as_const(m_regionToolButtons))
+        button->setEnabled(value);
+    updateMainToolButtons();
+}
+
+void TMainForm::updateMainToolButtons()
+{
+    for (const MainToolButton &entry : std::as_const(m_mainToolButtons)) {
+        const bool usable = entry.command ? entry.command->isEnabled() : entry.available;
+        entry.button->setEnabled(usable && (m_editingEnabled || entry.button == ToolButtonPreview));
+    }
+}
+
+void TMainForm::reportUnknownDisplayMode(TRegionInfo *region)
+{
+    if (m_previewReports.isEmpty())
+        QMetaObject::invokeMethod(this, &TMainForm::showPreviewReports, Qt::QueuedConnection);
+    m_previewReports.append(formatClassText(QStringLiteral("Messages.UnknownDisplayMode"),
+                                            u("区域“%s”的显示方式%d无法识别，预览时不播放该区域。"),
+                                            {region->GetName(), region->DisplayInfo().GetDisplayMode()}));
+}
+
+void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
+{
+    QPalette palette = StatusPanel->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    StatusPanel->setPalette(palette);
+    StatusPanel->setText(formatClassText(QStringLiteral("Messages.MissingItemFile"), u("区域“%s”的文件“%s”不存在。"),
+                                         {region->GetName(), fileName}));
+}
+
+void TMainForm::showPreviewReports()
+{
+    const QString text = m_previewReports.join(QLatin1Char('\n'));
+    m_previewReports.clear();
+    warn(text);
+}
+
+// --- status bar and scan sets ----------------------------------------------
+
+void TMainForm::ShowStatus(int code)
+{
+    if (code == TSystemConfigHandler::scClear) {
+        showStatusText(QString(), Qt::black);
+        return;
+    }
+    const auto found = std::find_if(std::begin(StatusTexts), std::end(StatusTexts),
+                                    [code](const StatusText &entry) { return entry.code == code; });
+    if (found == std::end(StatusTexts))
+        return;
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    QString text = found->section ? language.GetClassText(QString::fromLatin1(found->section),
+                                                           QString::fromLatin1(found->key), u(found->defaultText))
+                                  : language.GetMessage(QString::fromLatin1(found->key), u(found->defaultText));
+    // A command of the card-command windows went to the current display's
+    // card: the failure names the serial port that was tried.
+    if (code == TSystemConfigHandler::scCommandFailed && FCurrentLedFactory)
+        text = ProtocolFailText(FCurrentLedFactory->MonitorInfo());
+    showStatusText(text, found->red ? StatusRed : StatusBlue);
+}
+
+void TMainForm::showStatusText(const QString &text, const QColor &color)
+{
+    QPalette palette = StatusPanel->palette();
+    palette.setColor(QPalette::WindowText, color);
+    StatusPanel->setPalette(palette);
+    StatusPanel->setText(text);
+}
+
+void TMainForm::ScanSetDeleted(int index)
+{
+    bool changed = false;
+    for (TLedFactory *display : *FLedFactoryList) {
+        TMonitorInfo &sign = display->MonitorInfo();
+        const int current = sign.ScanSetIndex();
+        if (current == index)
+            sign.SetScanSetIndex(0);
+        else if (current > index)
+            sign.SetScanSetIndex(current - 1);
+        changed = changed || current >= index;
+    }
+    if (changed)
+        projectChanged();
+}

@@ -1,0 +1,378 @@
+#include "main.h"
+
+#include "LanguageHandler.h"
+#include "QvError.h"
+#include "UiServices.h"
+#include "mainShared.h"
+#include "uFrameMonitor.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+#include "uPictureRegionInfo.h"
+#include "uProgramInfo.h"
+#include "uProjectHandler.h"
+#include "uProjectTreeNode.h"
+#include "uRegionInfo.h"
+#include "uRegionPropertyPanel.h"
+#include "uSystemConfigHandler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using MainFormDetail::u;
+
+// --- project ---------------------------------------------------------------
+
+void TMainForm::projectChanged()
+{
+    FModified = true;
+}
+
+void TMainForm::rememberLastProject(const QString &fileName)
+{
+    m_settings->SetLastProjectFileName(fileName);
+}
+
+void TMainForm::showProjectTree()
+{
+    if (treeProgramList->isVisible() || !treePictures->isVisible())
+        return;
+    treePictures->hide();
+    treeProgramList->show();
+    auto *layout = static_cast<QVBoxLayout *>(btnPictures->parentWidget()->layout());
+    layout->removeWidget(btnPictures);
+    layout->addWidget(btnPictures);
+}
+
+void TMainForm::clearProject()
+{
+    FCurrentLedFactory = nullptr;
+    FCopiedNode = nullptr;
+    FFrameMonitor->ForgetDisplay();
+    {
+        const QSignalBlocker blocker(treeProgramList);
+        treeProgramList->clear();
+    }
+    FLedFactoryList->clear();
+    treeSelectionChanged();
+}
+
+void TMainForm::installProject(std::unique_ptr<TLedFactoryList> project)
+{
+    clearProject();
+    FLedFactoryList = std::move(project);
+    FLedFactoryList->SetOnChange([this](void *) { projectChanged(); });
+    buildTree();
+}
+
+bool TMainForm::LoadProject(const QString &fileName)
+{
+    // Read into a project of its own: the open one stays when the file fails.
+    auto project = std::make_unique<TLedFactoryList>();
+    try {
+        GetProjectHandler().LoadFromFile(*project, fileName);
+    } catch (const QvError &error) {
+        warn(error.message());
+        return false;
+    }
+    installProject(std::move(project));
+    FModified = false;
+    return true;
+}
+
+void TMainForm::buildTree()
+{
+    {
+        const QSignalBlocker blocker(treeProgramList);
+        for (int d = 0; d < FLedFactoryList->count(); ++d)
+            buildDisplayNodes(FLedFactoryList->at(d), d + 1);
+    }
+    if (treeProgramList->topLevelItemCount() > 0)
+        selectFirstNodeOf(TProgramTreeNode::cast(treeProgramList->topLevelItem(0)));
+}
+
+TProgramTreeNode *TMainForm::buildDisplayNodes(TLedFactory *display, int data)
+{
+    auto *node = new TProgramTreeNode(display->MonitorInfo().Name(), TProgramTreeNode::imDisplay);
+    node->Data = data;
+    treeProgramList->addTopLevelItem(node);
+    display->Node = node;
+    for (int p = 0; p < display->Programs().count(); ++p)
+        buildProgramNodes(node, display->Programs().at(p), p + 1);
+    node->setExpanded(true);
+    return node;
+}
+
+TProgramTreeNode *TMainForm::buildProgramNodes(TProgramTreeNode *displayNode, TProgramInfo *program, int data)
+{
+    auto *node = new TProgramTreeNode(program->GetName(), TProgramTreeNode::imProgram);
+    node->Data = data;
+    displayNode->addChild(node);
+    program->Node = node;
+    for (int r = 0; r < program->Regions().count(); ++r)
+        addRegionNode(node, program->Regions().at(r), r + 1);
+    node->setExpanded(true);
+    return node;
+}
+
+TProgramTreeNode *TMainForm::addRegionNode(TProgramTreeNode *programNode, TRegionInfo *region, int data)
+{
+    auto *node = new TProgramTreeNode(region->GetName(), RegionKindImage(region->Kind));
+    node->Data = data;
+    programNode->addChild(node);
+    region->Node = node;
+    connectRegion(region);
+    return node;
+}
+
+void TMainForm::connectRegion(TRegionInfo *region)
+{
+    region->OnBaseInfoChange = [this](TRegionInfo *changed) {
+        if (changed == selectedRegion())
+            showBaseInfo(changed);
+    };
+    region->OnPageChange = [this](TRegionInfo *changed) {
+        if (changed == selectedRegion())
+            ShowPageInfo(changed);
+    };
+    region->OnUnknownDisplayMode = [this](TRegionInfo *refused) { reportUnknownDisplayMode(refused); };
+    if (auto *pictures = dynamic_cast<TPictureRegionInfo *>(region)) {
+        pictures->OnMissingFile = [this](TPictureRegionInfo *reporter, const QString &fileName) {
+            reportMissingFile(reporter, fileName);
+        };
+    }
+    region->OnSelectNode = [this](ITreeNode *node) {
+        if (auto *treeNode = dynamic_cast<TProgramTreeNode *>(node)) {
+            showProjectTree();
+            treeProgramList->setFocus();
+            SelectNode(treeNode);
+        }
+    };
+}
+
+void TMainForm::selectFirstNodeOf(TProgramTreeNode *displayNode)
+{
+    QTreeWidgetItem *node = displayNode;
+    if (node->childCount() > 0) {
+        node = node->child(0);
+        if (node->childCount() > 0)
+            node = node->child(0);
+    }
+    SelectNode(node);
+}
+
+void TMainForm::SelectNode(QTreeWidgetItem *node)
+{
+    if (treeProgramList->currentItem() == node)
+        treeSelectionChanged();
+    else
+        treeProgramList->setCurrentItem(node);
+}
+
+bool TMainForm::writeProject(const QString &fileName)
+{
+    try {
+        GetProjectHandler().SaveToFile(*FLedFactoryList, fileName);
+    } catch (const QvError &error) {
+        warn(error.message());
+        return false;
+    }
+    return true;
+}
+
+bool TMainForm::SaveProject()
+{
+    if (isPreviewing())
+        return false;
+    if (!writeProject(FProjectFileName))
+        return false;
+    rememberLastProject(FProjectFileName);
+    FModified = false;
+    return true;
+}
+
+bool TMainForm::SaveProjectAs(const QString &chosenName)
+{
+    if (FLedFactoryList->isEmpty()) {
+        inform(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectNull"), u("没有内容可保存！")));
+        return false;
+    }
+    QString fileName = chosenName;
+    if (fileName.isEmpty()) {
+        fileName = UiServices::instance().getSaveFileName(
+            this, classText(QStringLiteral("dlgSave.SaveAsProject.Title"), u("另存工程为...")),
+            m_settings->GetProjectFolder(), m_settings->GetProjectFileFilter());
+        if (fileName.isEmpty())
+            return false;
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QStringLiteral(".qvp");
+    }
+    if (!writeProject(fileName))
+        return false;
+    FProjectFileName = fileName;
+    rememberLastProject(fileName);
+    UpdateCaption();
+    FModified = false;
+    return true;
+}
+
+void TMainForm::NewProject()
+{
+    if (!askToSaveChanges())
+        return;
+    const QString defaultProject = m_settings->GetDefaultProjectFileName();
+    if (QFileInfo::exists(defaultProject)
+        && QFileInfo(defaultProject).absoluteFilePath() != QFileInfo(FProjectFileName).absoluteFilePath()
+        && !askYesNo(formatClassText(QStringLiteral("Messages.ConfOverwriteProject"), u("工程文件%s已存在，要覆盖它吗？"),
+                                     {QDir::toNativeSeparators(defaultProject)}),
+                     false))
+        return;
+    clearProject();
+    FProjectFileName = defaultProject;
+    FModified = false;
+    AddDisplay(false, true);
+    SaveProject();
+    UpdateCaption();
+}
+
+void TMainForm::OpenProject()
+{
+    if (!askToSaveChanges())
+        return;
+    const QString fileName = UiServices::instance().getOpenFileName(
+        this, classText(QStringLiteral("dlgOpen.OpenProject.Title"), u("打开工程...")), m_settings->GetProjectFolder(),
+        m_settings->GetProjectFileFilter());
+    if (fileName.isEmpty() || fileName == FProjectFileName)
+        return;
+    if (!LoadProject(fileName))
+        return;
+    FProjectFileName = fileName;
+    rememberLastProject(fileName);
+    UpdateCaption();
+    FModified = false;
+}
+
+// --- lookups ---------------------------------------------------------------
+
+TProgramTreeNode *TMainForm::SelectedNode() const
+{
+    QTreeWidgetItem *node = treeProgramList->currentItem();
+    return node ? TProgramTreeNode::cast(node) : nullptr;
+}
+
+TLedFactory *TMainForm::DisplayOfNode(const QTreeWidgetItem *node) const
+{
+    while (node && node->parent())
+        node = node->parent();
+    if (!node)
+        return nullptr;
+    const int data = static_cast<const TProgramTreeNode *>(node)->Data;
+    return data >= 1 && data <= FLedFactoryList->count() ? FLedFactoryList->at(data - 1) : nullptr;
+}
+
+TProgramInfo *TMainForm::ProgramOfNode(const QTreeWidgetItem *node) const
+{
+    if (TProgramTreeNode::Level(node) == 3)
+        node = node->parent();
+    if (TProgramTreeNode::Level(node) != 2)
+        return nullptr;
+    TLedFactory *display = DisplayOfNode(node);
+    const int data = static_cast<const TProgramTreeNode *>(node)->Data;
+    return display && data >= 1 && data <= display->Programs().count() ? display->Programs().at(data - 1) : nullptr;
+}
+
+TRegionInfo *TMainForm::RegionOfNode(const QTreeWidgetItem *node) const
+{
+    if (TProgramTreeNode::Level(node) != 3)
+        return nullptr;
+    TProgramInfo *program = ProgramOfNode(node);
+    const int data = static_cast<const TProgramTreeNode *>(node)->Data;
+    return program && data >= 1 && data <= program->Regions().count() ? program->Regions().at(data - 1) : nullptr;
+}
+
+TRegionInfo *TMainForm::selectedRegion() const
+{
+    return RegionOfNode(treeProgramList->currentItem());
+}
+
+TLedFactory *TMainForm::FindDisplayByName(const QString &name) const
+{
+    for (TLedFactory *display : *FLedFactoryList) {
+        if (display->MonitorInfo().Name() == name)
+            return display;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QList<TLedFactory *>> TMainForm::GetDisplaysByNames(const QStringList &names) const
+{
+    auto displays = std::make_unique<QList<TLedFactory *>>();
+    for (const QString &name : names) {
+        if (TLedFactory *display = FindDisplayByName(name))
+            displays->append(display);
+    }
+    if (displays->isEmpty())
+        return nullptr;
+    return displays;
+}
+
+void TMainForm::GetDisplayNames(QStringList &names) const
+{
+    names.clear();
+    for (int i = 0; i < treeProgramList->topLevelItemCount(); ++i)
+        names.append(treeProgramList->topLevelItem(i)->text(0));
+}
+
+// --- selection -------------------------------------------------------------
+
+void TMainForm::treeSelectionChanged()
+{
+    TProgramTreeNode *node = SelectedNode();
+    const int level = node && node->Data > 0 ? TProgramTreeNode::Level(node) : 0;
+    TLedFactory *display = level > 0 ? DisplayOfNode(node) : nullptr;
+    if (level == 0 || !display) {
+        ScrollBoxRegionParams->hide();
+        PanelMonitorParams->show();
+        ShowPageInfo(nullptr);
+    } else if (level == 1) {
+        ShowNodePanels(nullptr);
+        ShowDisplay(display, -1, -1, false);
+        FCurrentLedFactory = display;
+        EnableAddActions();
+        ShowDisplayInfo();
+        ShowPageInfo(nullptr);
+    } else if (level == 2) {
+        ShowNodePanels(nullptr);
+        const int index = node->Data - 1;
+        if (FFrameMonitor->Display != display)
+            ShowDisplay(display, index, -1, false);
+        else if (index < display->Programs().count())
+            FFrameMonitor->SelectProgram(index, -1);
+        if (TProgramInfo *program = ProgramOfNode(node))
+            showProgramProperties(program);
+        FCurrentLedFactory = display;
+        display->CurrentProgramIndex = index;
+        EnableAddActions();
+        ShowPageInfo(nullptr);
+    } else {
+        TProgramInfo *program = ProgramOfNode(node);
+        TRegionInfo *region = RegionOfNode(node);
+        const int programIndex = display->Programs().indexOf(program);
+        const int regionIndex = node->Data - 1;
+        if (FFrameMonitor->Display != display)
+            ShowDisplay(display, programIndex, regionIndex, false);
+        else if (FFrameMonitor->ProgramIndex != programIndex)
+            FFrameMonitor->SelectProgram(programIndex, regionIndex);
+        else if (program)
+            program->Regions().SelectRegion(regionIndex);
+        FCurrentLedFactory = display;
+        EnableAddActions();
+        ShowNodePanels(region);
+    }
+    enableCardCommands();
+    UpdateCaption();
+}

@@ -1,0 +1,434 @@
+#include "main.h"
+
+#include "FlashBorderComboBox.h"
+#include "LanguageHandler.h"
+#include "mainShared.h"
+#include "uColorFilter.h"
+#include "uFrameMonitor.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+#include "uProgramInfo.h"
+#include "uProjectTreeNode.h"
+#include "uRegionInfo.h"
+#include "uRegionPropertyPanel.h"
+#include "ZoomIcons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <vector>
+
+using MainFormDetail::u;
+
+namespace {
+
+constexpr int SpeedCount = 20;
+constexpr int DefaultSpeedItem = 4;
+constexpr int DefaultDisplayModeItem = 2;
+
+// While the panel is filled from the model: the change handler is off and the
+// controls' change signals are blocked, so filling never writes back.
+class FillGuard
+{
+public:
+    FillGuard(bool &handlingOn, const QList<QObject *> &controls) : m_handlingOn(handlingOn), m_saved(handlingOn)
+    {
+        m_handlingOn = false;
+        m_blockers.reserve(std::size_t(controls.size()));
+        for (QObject *control : controls)
+            m_blockers.emplace_back(control);
+    }
+    ~FillGuard() { m_handlingOn = m_saved; }
+    FillGuard(const FillGuard &) = delete;
+    FillGuard &operator=(const FillGuard &) = delete;
+
+private:
+    bool &m_handlingOn;
+    bool m_saved;
+    std::vector<QSignalBlocker> m_blockers;
+};
+
+// The speed list: 1 to 20, the fastest and the slowest marked.
+void fillSpeedList(QComboBox *combo)
+{
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (int speed = 1; speed <= SpeedCount; ++speed)
+        combo->addItem(QString::number(speed));
+    combo->setCurrentIndex(DefaultSpeedItem);
+}
+
+// The marks of the fastest and the slowest speed, in the language shown.
+void markSpeedList(QComboBox *combo, const QString &fastest, const QString &slowest)
+{
+    combo->setItemText(0, QStringLiteral("1") + fastest);
+    combo->setItemText(SpeedCount - 1, QString::number(SpeedCount) + slowest);
+}
+
+} // namespace
+
+// --- client toolbar and fixed lists ----------------------------------------
+
+void TMainForm::markSpeedLists()
+{
+    const QString fastest = classText(QStringLiteral("Messages.MaxSpeedNote"), u("(最快)"));
+    const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
+    for (QComboBox *speeds : {PanelRegionParams->cmbFlashBorderSpeed, PanelRegionParams->cmbSpeed})
+        markSpeedList(speeds, fastest, slowest);
+}
+
+void TMainForm::buildClientToolBar()
+{
+    ToolBarClient = new QToolBar;
+    ToolBarClient->setObjectName(QStringLiteral("ToolBarClient"));
+    ToolBarClient->setMovable(false);
+    ToolBarClient->setIconSize(QSize(20, 20));
+    auto iconButton = [this](const char *name, const QString &hint, const QIcon &icon, auto handler) {
+        auto *toolButton = new QToolButton(ToolBarClient);
+        toolButton->setObjectName(QString::fromLatin1(name));
+        toolButton->setToolTip(hint);
+        toolButton->setIcon(icon);
+        connect(toolButton, &QToolButton::clicked, this, handler);
+        ToolBarClient->addWidget(toolButton);
+        return toolButton;
+    };
+    auto button = [this, iconButton](const char *name, const QString &hint, QStyle::StandardPixmap icon,
+                                     auto handler) {
+        return iconButton(name, hint, style()->standardIcon(icon), handler);
+    };
+    iconButton("ToolButtonZoomInit", u("原始大小"), ZoomIcons::OriginalSize(), [this] { FFrameMonitor->SetZoom(1); });
+    iconButton("ToolButtonZoomOut", u("缩小"), ZoomIcons::ZoomOut(),
+               [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom - 1); });
+    iconButton("ToolButtonZoomIn", u("放大"), ZoomIcons::ZoomIn(),
+               [this] { FFrameMonitor->SetZoom(FFrameMonitor->Zoom + 1); });
+    ToolBarClient->addSeparator();
+    m_regionToolButtons = {
+        button("ToolButtonRegionLeft", u("左对齐"), QStyle::SP_MediaSeekBackward,
+               [this] { alignRegion(&TRegionInfo::AlignLeft); }),
+        button("ToolButtonRegionRight", u("右对齐"), QStyle::SP_MediaSeekForward,
+               [this] { alignRegion(&TRegionInfo::AlignRight); }),
+        button("ToolButtonRegionTop", u("上对齐"), QStyle::SP_ArrowUp, [this] { alignRegion(&TRegionInfo::AlignTop); }),
+        button("ToolButtonRegionBottom", u("下对齐"), QStyle::SP_ArrowDown,
+               [this] { alignRegion(&TRegionInfo::AlignBottom); }),
+    };
+    ToolBarClient->addSeparator();
+    m_regionToolButtons.append(
+        button("ToolButtonLastRegionPage", u("上一页"), QStyle::SP_ArrowLeft, [this] { regionPageStep(-1); }));
+    PanelRegionPage = new QWidget(ToolBarClient);
+    PanelRegionPage->setObjectName(QStringLiteral("PanelRegionPage"));
+    LabelRegionPage = new QLabel(PanelRegionPage);
+    LabelRegionPage->setObjectName(QStringLiteral("LabelRegionPage"));
+    LabelRegionPage->setAlignment(Qt::AlignCenter);
+    auto *pageLayout = new QHBoxLayout(PanelRegionPage);
+    pageLayout->setContentsMargins(2, 0, 2, 0);
+    pageLayout->addWidget(LabelRegionPage);
+    PanelRegionPage->setFixedWidth(0);
+    ToolBarClient->addWidget(PanelRegionPage);
+    m_regionToolButtons.append(
+        button("ToolButtonNextRegionPage", u("下一页"), QStyle::SP_ArrowRight, [this] { regionPageStep(1); }));
+}
+
+void TMainForm::fillFixedLists()
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    panel->cmbFlashBorderOneColor->SetBorderKind(1);
+    panel->cmbFlashBorderFlashColor->SetBorderKind(2);
+    fillSpeedList(panel->cmbFlashBorderSpeed);
+    fillSpeedList(panel->cmbSpeed);
+    markSpeedLists();
+    const QSignalBlocker blocker(panel->cmbDisplayMode);
+    panel->cmbDisplayMode->setCurrentIndex(DefaultDisplayModeItem);
+}
+
+// --- property panel and preview --------------------------------------------
+
+void TMainForm::ShowDisplay(TLedFactory *display, int programIndex, int regionIndex, bool refresh)
+{
+    FFrameMonitor->SetDisplay(display, programIndex, regionIndex, refresh);
+    const TMonitorInfo &sign = display->MonitorInfo();
+    GetColorFilter().SetColorMode(sign.ColorMode() + 1, sign.GreyLevel());
+}
+
+void TMainForm::ShowDisplayInfo()
+{
+    if (!FCurrentLedFactory)
+        return;
+    const TMonitorInfo &sign = FCurrentLedFactory->MonitorInfo();
+    PanelMonitorParams->txtCardModel->setText(sign.ControlCardInfo().Model());
+    PanelMonitorParams->txtMonitorWidth->setText(QString::number(sign.Width));
+    PanelMonitorParams->txtMonitorHeight->setText(QString::number(sign.Height));
+    PanelMonitorParams->txtMonitorColorMode->setText(sign.GetColorModeName());
+    const TCommunicationParameter &connection = sign.CommunicationParameter();
+    PanelMonitorParams->txtMonitorConnectMode->setText(
+        TLanguageHandler::Instance().GetProtocolName(int(connection.CommunicationType())));
+    PanelMonitorParams->txtMonitorConnectPort->setText(connection.GetPortText());
+}
+
+void TMainForm::ShowNodePanels(TRegionInfo *region)
+{
+    QTreeWidgetItem *node = treeProgramList->currentItem();
+    if (!node && treeProgramList->topLevelItemCount() > 0)
+        node = treeProgramList->topLevelItem(0);
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    switch (TProgramTreeNode::Level(node)) {
+    case 1:
+        ScrollBoxRegionParams->hide();
+        PanelMonitorParams->show();
+        break;
+    case 2:
+        ScrollBoxRegionParams->show();
+        PanelMonitorParams->hide();
+        panel->GroupBoxBaseInfo->hide();
+        panel->GroupBoxDisplayInfo->hide();
+        panel->GroupBoxFlashBorder->show();
+        panel->PanelDynamicBackground->show();
+        break;
+    case 3: {
+        FillGuard guard(FChangeHandlingOn, panel->editingControls());
+        ScrollBoxRegionParams->show();
+        PanelMonitorParams->hide();
+        panel->GroupBoxBaseInfo->show();
+        panel->GroupBoxDisplayInfo->show();
+    }
+        if (region)
+            ShowRegionProperties(region);
+        break;
+    default:
+        break;
+    }
+    ShowPageInfo(region);
+}
+
+void TMainForm::showBaseInfo(TRegionInfo *region)
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    FillGuard guard(FChangeHandlingOn, panel->editingControls());
+    panel->edtRegionName->setText(region->GetName());
+    panel->edtRegionX->setValue(region->GetX());
+    panel->edtRegionY->setValue(region->GetY());
+    panel->edtRegionWidth->setValue(region->GetWidth());
+    panel->edtRegionHeight->setValue(region->GetHeight());
+}
+
+void TMainForm::ShowRegionProperties(TRegionInfo *region)
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    FillGuard guard(FChangeHandlingOn, panel->editingControls());
+    panel->PanelDynamicBackground->hide();
+    showBaseInfo(region);
+    const TRegionDisplayInfo &display = region->DisplayInfo();
+    panel->cmbDisplayMode->setCurrentIndex(display.GetDisplayMode());
+    panel->cmbDisplayStyle->setCurrentIndex(display.GetDisplayStyle());
+    panel->cmbSpeed->setCurrentIndex(display.GetSpeed() - 1);
+    panel->edtDisplayDelay->setValue(display.GetStayTime());
+    // Text, picture-and-text and flash text enter with an effect; the time
+    // kinds show at once.
+    const bool hasEntry = region->Kind == rtText || region->Kind == rtPicture || region->Kind == rtFlashText;
+    panel->GroupBoxDisplayInfo->setVisible(hasEntry);
+    const bool flashText = region->Kind == rtFlashText;
+    panel->lblDisplayMode->setVisible(!flashText);
+    panel->cmbDisplayMode->setVisible(!flashText);
+    panel->lblDisplayStyle->setVisible(flashText);
+    panel->cmbDisplayStyle->setVisible(flashText);
+    if (region->Kind == rtPicture)
+        FOpenNewRtfOnShow = false; // the picture frame that acts on it comes with later work
+    LoadFlashBorderControls(region->FlashBorder());
+}
+
+void TMainForm::showProgramProperties(TProgramInfo *program)
+{
+    LoadFlashBorderControls(program->FlashBorder());
+}
+
+void TMainForm::LoadFlashBorderControls(const TRegionFlashBorder &border)
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    FillGuard guard(FChangeHandlingOn, panel->editingControls());
+    const bool oneColor = border.Kind() == 1;
+    panel->optFlashBorderOneColor->setChecked(oneColor);
+    panel->optFlashBorderFlashColor->setChecked(!oneColor);
+    panel->cmbFlashBorderOneColor->setCurrentIndex(oneColor ? border.ColorIndex() : 0);
+    panel->cmbFlashBorderFlashColor->setCurrentIndex(oneColor ? 0 : border.ColorIndex());
+    panel->chkFlashBorderEnabled->setChecked(border.Enabled());
+    enableFlashBorderControls();
+    panel->cmbFlashBorderSpeed->setCurrentIndex(border.Speed() - 1);
+    panel->cmbFlashBorderDirection->setCurrentIndex(border.Style());
+}
+
+void TMainForm::enableFlashBorderControls()
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    const bool enabled = panel->chkFlashBorderEnabled->isChecked();
+    const bool oneColor = panel->optFlashBorderOneColor->isChecked();
+    panel->optFlashBorderOneColor->setEnabled(enabled);
+    panel->optFlashBorderFlashColor->setEnabled(enabled);
+    panel->cmbFlashBorderSpeed->setEnabled(enabled);
+    panel->cmbFlashBorderDirection->setEnabled(enabled);
+    panel->cmbFlashBorderOneColor->setEnabled(enabled && oneColor);
+    panel->cmbFlashBorderFlashColor->setEnabled(enabled && !oneColor);
+}
+
+void TMainForm::ShowPageInfo(TRegionInfo *region)
+{
+    if (!region) {
+        LabelRegionPage->clear();
+        PanelRegionPage->setFixedWidth(0);
+        return;
+    }
+    LabelRegionPage->setText(formatClassText(QStringLiteral("Messages.RegionPagesInfo"), u("第%d页 / 共%d页"),
+                                             {region->Page, region->PageCount}));
+    PanelRegionPage->setFixedWidth(LabelRegionPage->sizeHint().width() + 4);
+}
+
+TRegionFlashBorder *TMainForm::selectedFlashBorder() const
+{
+    QTreeWidgetItem *node = treeProgramList->currentItem();
+    switch (TProgramTreeNode::Level(node)) {
+    case 2:
+        if (TProgramInfo *program = ProgramOfNode(node))
+            return &program->FlashBorder();
+        return nullptr;
+    case 3:
+        if (TRegionInfo *region = RegionOfNode(node))
+            return &region->FlashBorder();
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void TMainForm::connectPropertyPanel()
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    auto handle = [this](QObject *control) { return [this, control] { OnRegionOptionChangeExecute(control); }; };
+    connect(panel->edtRegionName, &QLineEdit::editingFinished, this, handle(panel->edtRegionName));
+    for (QSpinBox *spin : {panel->edtRegionX, panel->edtRegionY, panel->edtRegionWidth, panel->edtRegionHeight,
+                           panel->edtDisplayDelay})
+        connect(spin, &QSpinBox::valueChanged, this, handle(spin));
+    for (QComboBox *combo : {panel->cmbDisplayMode, panel->cmbDisplayStyle, panel->cmbClearMode, panel->cmbSpeed,
+                             panel->cmbFlashBorderSpeed, panel->cmbFlashBorderDirection,
+                             static_cast<QComboBox *>(panel->cmbFlashBorderOneColor),
+                             static_cast<QComboBox *>(panel->cmbFlashBorderFlashColor)})
+        connect(combo, &QComboBox::currentIndexChanged, this, handle(combo));
+    connect(panel->chkFlashBorderEnabled, &QCheckBox::clicked, this, handle(panel->chkFlashBorderEnabled));
+    connect(panel->optFlashBorderOneColor, &QRadioButton::clicked, this, handle(panel->optFlashBorderOneColor));
+    connect(panel->optFlashBorderFlashColor, &QRadioButton::clicked, this, handle(panel->optFlashBorderFlashColor));
+}
+
+void TMainForm::OnRegionOptionChangeExecute(QObject *sender)
+{
+    const int tag = TRegionPropertyPanel::tagOf(sender);
+    if (tag >= TRegionPropertyPanel::tagFlashBorderEnabled && tag <= TRegionPropertyPanel::tagFlashBorderFlashColor)
+        enableFlashBorderControls();
+    if (!FChangeHandlingOn || !treeProgramList->currentItem())
+        return;
+    if (tag >= TRegionPropertyPanel::tagName && tag <= TRegionPropertyPanel::tagDisplayDelay) {
+        if (TRegionInfo *region = selectedRegion())
+            writeRegionOption(region, tag, sender);
+    } else if (TRegionFlashBorder *border = selectedFlashBorder()) {
+        writeFlashBorderOption(*border, tag);
+    }
+}
+
+void TMainForm::writeRegionOption(TRegionInfo *region, int tag, QObject *sender)
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    TRegionBaseInfo &base = region->BaseInfo();
+    TRegionDisplayInfo &display = region->DisplayInfo();
+    auto spinValue = [sender] { return static_cast<QSpinBox *>(sender)->value(); };
+    auto comboIndex = [sender] { return static_cast<QComboBox *>(sender)->currentIndex(); };
+    switch (tag) {
+    case TRegionPropertyPanel::tagName: {
+        const QString name = panel->edtRegionName->text();
+        if (name.isEmpty()) {
+            FillGuard guard(FChangeHandlingOn, panel->editingControls());
+            panel->edtRegionName->setText(region->GetName());
+        } else if (name != region->GetName()) {
+            {
+                const QSignalBlocker blocker(treeProgramList);
+                treeProgramList->currentItem()->setText(0, name);
+            }
+            region->SetName(name);
+        }
+        break;
+    }
+    case TRegionPropertyPanel::tagX:
+        base.SetX(spinValue());
+        break;
+    case TRegionPropertyPanel::tagY:
+        base.SetY(spinValue());
+        break;
+    case TRegionPropertyPanel::tagWidth:
+        base.SetWidth(spinValue());
+        break;
+    case TRegionPropertyPanel::tagHeight:
+        base.SetHeight(spinValue());
+        break;
+    case TRegionPropertyPanel::tagDisplayMode:
+        display.SetDisplayMode(comboIndex());
+        break;
+    case TRegionPropertyPanel::tagDisplayStyle:
+        display.SetDisplayStyle(comboIndex());
+        break;
+    case TRegionPropertyPanel::tagClearMode:
+        display.SetClearMode(comboIndex());
+        break;
+    case TRegionPropertyPanel::tagSpeed:
+        display.SetSpeed(comboIndex() + 1);
+        break;
+    case TRegionPropertyPanel::tagDisplayDelay:
+        display.SetStayTime(spinValue());
+        break;
+    default:
+        break;
+    }
+    if (tag >= TRegionPropertyPanel::tagX && tag <= TRegionPropertyPanel::tagHeight)
+        showBaseInfo(region); // the setters keep the region inside its program
+}
+
+void TMainForm::writeFlashBorderOption(TRegionFlashBorder &border, int tag)
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    if (tag <= TRegionPropertyPanel::tagFlashBorderFlashColor) {
+        if (panel->chkFlashBorderEnabled->isChecked()) {
+            const bool oneColor = panel->optFlashBorderOneColor->isChecked();
+            border.SetKind(oneColor ? 1 : 2);
+            border.SetColorIndex(oneColor ? panel->cmbFlashBorderOneColor->currentIndex()
+                                          : panel->cmbFlashBorderFlashColor->currentIndex());
+            border.SetEnabled(true);
+        } else {
+            border.SetEnabled(false);
+        }
+    } else if (tag == TRegionPropertyPanel::tagFlashBorderSpeed) {
+        border.SetSpeed(panel->cmbFlashBorderSpeed->currentIndex() + 1);
+    } else if (tag == TRegionPropertyPanel::tagFlashBorderDirection) {
+        border.SetStyle(panel->cmbFlashBorderDirection->currentIndex());
+        panel->cmbFlashBorderDirection->setToolTip(panel->cmbFlashBorderDirection->currentText());
+    }
+}
+
+void TMainForm::regionPageStep(int step)
+{
+    if (TRegionInfo *region = selectedRegion()) {
+        region->SetPage(region->Page + step);
+        ShowPageInfo(region);
+    }
+}
+
+void TMainForm::alignRegion(void (TRegionInfo::*align)())
+{
+    if (TRegionInfo *region = selectedRegion())
+        (region->*align)();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// What the files of the main form's implementation share.
+namespace MainFormDetail {
+
+inline const QString FormSection = QStringLiteral("TMainForm");
+
+inline QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace MainFormDetail

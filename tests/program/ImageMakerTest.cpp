@@ -1,0 +1,168 @@
+#include "TestPictures.h"
+#include "TestSupport.h"
+#include "uColorFilter.h"
+#include "uImageMaker.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace TestPictures;
+
+namespace {
+
+// Six colours that a sign with grey levels shows as they are.
+constexpr QRgb A = 0xFF102030, B = 0xFF405060, C = 0xFF708090, D = 0xFFA0B0C0, E = 0xFFD0E0F0, F = 0xFF112233;
+
+std::vector<std::vector<QRgb>> pixelsOf(const TLedBitmap &bitmap)
+{
+    std::vector<std::vector<QRgb>> rows(std::size_t(bitmap.height()));
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            rows[std::size_t(y)].push_back(bitmap.pixelArgb(x, y));
+    return rows;
+}
+
+// Pictures in a folder of their own, under the colour filter of a sign
+// that shows every colour as it is (grey levels), put back afterwards.
+class ImageMakerTest : public ::testing::Test
+{
+protected:
+    QString file(const char *name, const QByteArray &content)
+    {
+        const QString path = m_folder.filePath(QString::fromLatin1(name));
+        TestSupport::writeFile(path, content);
+        return path;
+    }
+
+    // A 4 × 4 animation: red, then a green 2 × 2 frame at (1, 1) whose
+    // top-right pixel is transparent, then a blue pixel at (0, 0).
+    QString threeFrameGif()
+    {
+        return file("three.gif", gif(QSize(4, 4), {0xFF000000, Red, Green, Blue},
+                                     {solidFrame(QSize(4, 4), 1), {QRect(1, 1, 2, 2), {2, 0, 2, 2}, 0},
+                                      {QRect(0, 0, 1, 1), {3}}}));
+    }
+
+    QTemporaryDir m_folder;
+    TColorFilter::SettingsGuard m_colors{GetColorFilter(), {3, 1, 28}};
+};
+
+} // namespace
+
+// Target pixel d of D takes source pixel ⌊(d + ½)·S / D⌋: on 7 columns of 3,
+// 0 0 1 1 1 2 2; on 5 rows of 2, 0 0 1 1 1.
+TEST_F(ImageMakerTest, ScalesByTheNearestNeighbourRule)
+{
+    const QImage source = imageOf({{A, B, C}, {D, E, F}});
+    const std::vector<std::vector<QRgb>> expected = {
+        {A, A, B, B, B, C, C}, {A, A, B, B, B, C, C}, {D, D, E, E, E, F, F},
+        {D, D, E, E, E, F, F}, {D, D, E, E, E, F, F},
+    };
+    EXPECT_EQ(pixelsOf(ImageMaker(7, 5).MakeImage(source)), expected);
+    // Shrunk to one pixel, the picture keeps its middle one.
+    EXPECT_EQ(pixelsOf(ImageMaker(1, 1).MakeImage(source)), (std::vector<std::vector<QRgb>>{{E}}));
+}
+
+TEST_F(ImageMakerTest, ALargePictureComesOutAtTheRegionsSizeInItsOwnPixels)
+{
+    QImage source(128, 128, QImage::Format_RGB32);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            source.setPixel(x, y, qRgb(x + 1, y + 1, 200));
+    const TLedBitmap made = ImageMaker(64, 32).MakeImage(source);
+    ASSERT_EQ(made.size(), QSize(64, 32));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(made.pixelArgb(x, y), qRgb(2 * x + 2, 4 * y + 2 + 1, 200)) << x << ", " << y;
+}
+
+TEST_F(ImageMakerTest, TransparentPixelsLightNothing)
+{
+    const TLedBitmap made = ImageMaker(2, 1).MakeImage(imageOf({{qRgba(0, 0, 0, 0), A}}));
+    EXPECT_EQ(pixelsOf(made), (std::vector<std::vector<QRgb>>{{Unlit, A}}));
+    EXPECT_FALSE(made.hasAlpha());
+}
+
+// The high threshold is the maker's own: a picture's orange snaps to red,
+// while the shared filter keeps its threshold for the text drawn after it.
+TEST_F(ImageMakerTest, PicturesSnapToThePaletteAtTheHighThresholdAlone)
+{
+    const TColorFilter::SettingsGuard twoColours(GetColorFilter(), {2, 0, 28});
+    const QRgb orange = qRgb(255, 50, 0);
+    EXPECT_EQ(ImageMaker(1, 1).MakeImage(imageOf({{orange}})).pixelArgb(0, 0), Red);
+    EXPECT_EQ(GetColorFilter().Threshold(), 28);
+    EXPECT_EQ(GetColorFilter().FindNearestColor(TLedColor::FromRgb(255, 50, 0)).Argb, Unlit);
+}
+
+TEST_F(ImageMakerTest, AnimationFramesAreComposedOverThePreviousFrame)
+{
+    const QString three = threeFrameGif();
+    const ImageMaker maker(4, 4);
+    EXPECT_EQ(ImageMaker::GetFrameCountFromFile(three), 3);
+    const std::vector<std::vector<QRgb>> second = {
+        {Red, Red, Red, Red}, {Red, Green, Red, Red}, {Red, Green, Green, Red}, {Red, Red, Red, Red}};
+    EXPECT_EQ(pixelsOf(maker.MakeFrameFromFile(three, 2)), second);
+
+    const TLedBitmapDynArray all = maker.MakeAllFramesFromFile(three);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(pixelsOf(all[0]), std::vector<std::vector<QRgb>>(4, std::vector<QRgb>(4, Red)));
+    EXPECT_EQ(pixelsOf(all[1]), second);
+    std::vector<std::vector<QRgb>> third = second;
+    third[0][0] = Blue;
+    EXPECT_EQ(pixelsOf(all[2]), third);
+    EXPECT_EQ(pixelsOf(maker.MakeImageFromFile(three)), pixelsOf(all[0]));
+}
+
+TEST_F(ImageMakerTest, FrameNumbersOutsideTheAnimationGiveNothing)
+{
+    const QString three = threeFrameGif();
+    const QString still = file("still.png", encode(imageOf({{A}}), "PNG"));
+    const ImageMaker maker(2, 2);
+    const struct
+    {
+        QString file;
+        int frameNo;
+        bool made;
+    } cases[] = {{three, 0, false}, {three, -1, false}, {three, 3, true}, {three, 4, false},
+                 {still, 1, true},  {still, 2, false},  {still, 0, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(!maker.MakeFrameFromFile(c.file, c.frameNo).isNull(), c.made) << c.file.toStdString() << c.frameNo;
+    EXPECT_EQ(ImageMaker::GetFrameCountFromFile(still), 1);
+    EXPECT_EQ(maker.MakeAllFramesFromFile(still).size(), 1);
+}
+
+TEST_F(ImageMakerTest, PicturesInMemoryReadLikeFiles)
+{
+    const PictureSource picture = PictureSource::FromData(encode(imageOf({{A, B}}), "BMP"), QStringLiteral("lib_1_2"));
+    EXPECT_EQ(pixelsOf(ImageMaker(4, 1).MakeImage(picture)), (std::vector<std::vector<QRgb>>{{A, A, B, B}}));
+    EXPECT_EQ(ImageMaker::GetFrameCount(picture), 1);
+}
+
+TEST_F(ImageMakerTest, WhatCannotBeReadRaisesAnErrorNamingTheFile)
+{
+    const QString text = file("notes.png", "this is no picture");
+    const QString missing = m_folder.filePath(QStringLiteral("gone.bmp"));
+    // The header promises 65535 × 65535 pixels, far beyond what may be decoded.
+    const QString huge = file("huge.gif", gif(QSize(65535, 65535), {Red, Green}, {solidFrame(QSize(1, 1), 1)}));
+    const ImageMaker maker(8, 8);
+    const struct
+    {
+        QString file;
+        QString message;
+    } cases[] = {
+        {text, QStringLiteral("“%1”不是可以读取的图片文件。").arg(text)},
+        {missing, QStringLiteral("“%1”不是可以读取的图片文件。").arg(missing)},
+        {huge, QStringLiteral("图片“%1”太大，无法载入。").arg(huge)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeImageFromFile(c.file); }), c.message);
+        EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeAllFramesFromFile(c.file); }), c.message);
+        EXPECT_EQ(TestSupport::errorOf([&] { ImageMaker::GetFrameCountFromFile(c.file); }), c.message);
+    }
+}
+
+TEST_F(ImageMakerTest, ATargetWithoutPixelsIsAnError)
+{
+    EXPECT_FALSE(TestSupport::errorOf([] { ImageMaker(0, 4).MakeImage(imageOf({{A}})); }).isEmpty());
+    EXPECT_FALSE(TestSupport::errorOf([] { ImageMaker(4, -1).MakeImage(imageOf({{A}})); }).isEmpty());
+}

@@ -1,0 +1,106 @@
+#include "TestPictures.h"
+
+#include <QBuffer>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace TestPictures {
+
+namespace {
+
+int appendToArray(GifFileType *gif, const GifByteType *data, int size)
+{
+    static_cast<QByteArray *>(gif->UserData)->append(reinterpret_cast<const char *>(data), size);
+    return size;
+}
+
+struct ColorMapFreer
+{
+    void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
+};
+
+// giflib wants a power of two colours.
+int paletteSize(qsizetype colours)
+{
+    int size = 2;
+    while (size < colours)
+        size *= 2;
+    return size;
+}
+
+bool putFrame(GifFileType *gif, const GifFrame &frame)
+{
+    GraphicsControlBlock control{};
+    control.DisposalMode = frame.disposal;
+    control.DelayTime = 10;
+    control.TransparentColor = frame.transparentIndex;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK)
+        return false;
+    const QRect &r = frame.rect;
+    if (EGifPutImageDesc(gif, r.x(), r.y(), r.width(), r.height(), false, nullptr) != GIF_OK)
+        return false;
+    std::vector<GifPixelType> row(std::size_t(r.width()));
+    for (int y = 0; y < r.height(); ++y) {
+        for (int x = 0; x < r.width(); ++x)
+            row[std::size_t(x)] = frame.pixels.at(std::size_t(y * r.width() + x));
+        if (EGifPutLine(gif, row.data(), r.width()) != GIF_OK)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray gif(QSize size, const QList<QRgb> &palette, const QList<GifFrame> &frames)
+{
+    QByteArray file;
+    int error = 0;
+    GifFileType *gif = EGifOpen(&file, appendToArray, &error);
+    EXPECT_NE(gif, nullptr);
+    if (!gif)
+        return {};
+    std::vector<GifColorType> colours(std::size_t(paletteSize(palette.size())), GifColorType{0, 0, 0});
+    for (qsizetype i = 0; i < palette.size(); ++i)
+        colours[std::size_t(i)] = {GifByteType(qRed(palette[i])), GifByteType(qGreen(palette[i])),
+                                   GifByteType(qBlue(palette[i]))};
+    std::unique_ptr<ColorMapObject, ColorMapFreer> map(GifMakeMapObject(int(colours.size()), colours.data()));
+    EGifSetGifVersion(gif, true);
+    bool written = map && EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, map.get()) == GIF_OK;
+    for (const GifFrame &frame : frames)
+        written = written && putFrame(gif, frame);
+    // Closing writes the trailer and frees the writer either way.
+    written = EGifCloseFile(gif, &error) == GIF_OK && written;
+    EXPECT_TRUE(written) << "giflib error " << error;
+    return file;
+}
+
+GifFrame solidFrame(QSize size, std::uint8_t index)
+{
+    return {QRect(QPoint(0, 0), size), std::vector<std::uint8_t>(std::size_t(size.width() * size.height()), index)};
+}
+
+QByteArray encode(const QImage &image, const char *format)
+{
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return file;
+}
+
+QImage imageOf(const QList<QList<QRgb>> &colours)
+{
+    const int height = int(colours.size());
+    const int width = height > 0 ? int(colours.first().size()) : 0;
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, colours[y][x]);
+    return image;
+}
+
+} // namespace TestPictures

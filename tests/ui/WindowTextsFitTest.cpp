@@ -1,0 +1,183 @@
+#include "CardCommandDialogs.h"
+#include "DlgProtocolBase.h"
+#include "FormSplash.h"
+#include "LanguageHandler.h"
+#include "MainFormTestSupport.h"
+#include "ShippedLanguage.h"
+#include "UsbForm.h"
+#include "WidgetTextFit.h"
+#include "main.h"
+#include "uDialogAbout.h"
+#include "uDialogSend.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+#include "uRegionInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <functional>
+
+// Every window, in English and in Chinese, in the states that show its
+// longest texts: no text is cut off by its control.
+
+namespace {
+
+struct Language
+{
+    const char *name;
+    // The system language that chooses its shipped file.
+    int systemLanguageId;
+    // Its entry in the language menu.
+    const char *menuEntry;
+};
+
+const Language English{"English", 1033, "English"};
+const Language Chinese{"Chinese", 2052, "简体中文"};
+
+void PrintTo(const Language &language, std::ostream *os)
+{
+    *os << language.name;
+}
+
+void expectTextsFit(QWidget &window, const char *state)
+{
+    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
+    EXPECT_TRUE(cutOff.isEmpty()) << window.metaObject()->className() << ", " << state << ":\n"
+                                  << cutOff.join(QLatin1Char('\n')).toStdString();
+}
+
+// A sign on a serial port, so that failures name the port.
+void onSerialPort(TMonitorInfo &sign)
+{
+    sign.CommunicationParameter().SetCommunicationType(TProtocolType::SerialPort);
+    sign.CommunicationParameter().SerialPortParameter().SetPortName(QStringLiteral("ttyUSB0"));
+}
+
+// The dialogs, each in the language of the shipped file chosen by the system language.
+class DialogTextsFit : public testing::TestWithParam<Language>
+{
+protected:
+    DialogTextsFit() : m_language(GetParam().systemLanguageId) { onSerialPort(display.MonitorInfo()); }
+
+    void SetUp() override { ASSERT_TRUE(m_language.loaded()); }
+
+    QString message(const char *key, const char *defaultText, const QVariantList &args = {}) const
+    {
+        return m_language.handler().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
+    }
+
+    TestSupport::ScopedShippedLanguage m_language;
+    TLedFactory display;
+};
+
+} // namespace
+
+TEST_P(DialogTextsFit, Send)
+{
+    auto *send = new TDlgSend;
+    send->show();
+    expectTextsFit(*send, "opened");
+    send->ShowSendStatus(ProtocolFailText(display.MonitorInfo()));
+    expectTextsFit(*send, "connecting failed");
+    send->ShowSendStatus(message("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
+    send->ShowProgress(28, 100, 5000);
+    expectTextsFit(*send, "sending");
+    delete send;
+}
+
+TEST_P(DialogTextsFit, UsbExport)
+{
+    TDlgUsbForm usb(nullptr, [] { return QList<RemovableDrive>(); });
+    usb.SetDisplay(&display);
+    usb.show();
+    expectTextsFit(usb, "without a drive");
+    usb.ShowRunning();
+    expectTextsFit(usb, "building");
+    usb.ShowExportFailure(message("Comm.ScanSetNotFound", "显示屏的扫描设置 %d 不存在。", {-1}));
+    expectTextsFit(usb, "failed with its reason");
+    usb.ShowFailure(m_language.handler().GetClassText(QStringLiteral("TDlgUsbForm"),
+                                                      QStringLiteral("Messages.OutOfStorageCapacity"),
+                                                      QStringLiteral("导入U盘失败，生成的内容大小超出卡得剩余容量。")));
+    expectTextsFit(usb, "too large");
+}
+
+TEST_P(DialogTextsFit, CardCommands)
+{
+    for (CardCommandDialog kind : {CardCommandDialog::SetDateTime, CardCommandDialog::SetLight,
+                                   CardCommandDialog::QueryModel, CardCommandDialog::OnOff}) {
+        const std::unique_ptr<TDlgProtocolBase> dialog = MakeCardCommandDialog(kind, nullptr);
+        dialog->Set(display.MonitorInfo());
+        dialog->show();
+        expectTextsFit(*dialog, "opened");
+    }
+}
+
+TEST_P(DialogTextsFit, AboutAndSplash)
+{
+    TDlgAbout about;
+    about.show();
+    expectTextsFit(about, "opened");
+    QTemporaryDir folder;
+    TFormSpalsh splash(folder.path());
+    splash.show();
+    expectTextsFit(splash, "opened");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogTextsFit, testing::Values(English, Chinese),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The main window with the shipped languages, switched to one through its menu.
+class MainFormTextsFit : public MainFormTest, public testing::WithParamInterface<Language>
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        copyShippedLanguages();
+        form = makeForm();
+        form->resize(1028, 665);
+        form->show();
+        for (QAction *entry : form->MenuLanguage->actions()) {
+            if (entry->text() == QString::fromUtf8(GetParam().menuEntry))
+                entry->trigger();
+        }
+        ASSERT_EQ(TLanguageHandler::Instance().Names().value(TLanguageHandler::Instance().Index()),
+                  QString::fromUtf8(GetParam().menuEntry));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        MainFormTest::TearDown();
+    }
+
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
+{
+    TMonitorInfo &sign = form->CurrentLedFactory()->MonitorInfo();
+    onSerialPort(sign);
+    form->ShowStatus(TSystemConfigHandler::scCommandFailed);
+    form->ShowDisplayInfo();
+    expectTextsFit(*form, "a display selected, a command failed");
+
+    form->AddProgram(true);
+    expectTextsFit(*form, "a program selected");
+    form->AddRegion(rtText, true);
+    expectTextsFit(*form, "a region selected");
+    form->ActionPreview->trigger();
+    expectTextsFit(*form, "previewing");
+    form->ActionPreview->trigger();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainFormTextsFit, testing::Values(English, Chinese),
+                         [](const auto &info) { return std::string(info.param.name); });
