@@ -6,9 +6,14 @@
 #include "CardFileTestSupport.h"
 
 #include "RCFBinaryFile.h"
+#include "TestPictures.h"
 #include "uLedFactory.h"
+#include "uModelClock.h"
 #include "uPictureRegionInfo.h"
+#include "uResourceHelper.h"
+#include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
+#include "uTimerRegionInfo.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -205,9 +210,30 @@ private:
         program.Regions().add(std::move(region));
     }
 
+protected:
+    QString documentFile(const QString &name, const QByteArray &content)
+    {
+        const QString file = m_documents.filePath(name);
+        TestSupport::writeFile(file, content);
+        return file;
+    }
+
+private:
     QTemporaryDir m_documents;
     int m_documentCount = 0;
 };
+
+template <typename Region>
+Region &placeRegion(TProgramInfo &program, QRect place, const TMonitorInfo &sign)
+{
+    TRegionBaseInfo base;
+    base.SetX(place.x());
+    base.SetY(place.y());
+    base.SetWidth(place.width());
+    base.SetHeight(place.height());
+    return static_cast<Region &>(
+        *program.Regions().add(std::make_unique<Region>(nullptr, &base, nullptr, sign.Width, sign.Height)));
+}
 
 } // namespace
 
@@ -230,4 +256,48 @@ TEST_F(CardFileIdentity, RegionsMadeConcurrentlyGiveTheBytesOfOneAfterAnother)
         EXPECT_EQ(cardFiles(*display, 3), sequential) << c.name << ", fewer threads than regions";
         EXPECT_EQ(cardFiles(*display, 16), sequential) << c.name << ", more threads than regions";
     }
+}
+
+// Every region kind a card is sent (text, every item of a picture-and-text
+// region, clock, dial, timing, temperature) on a full-colour sign, each read
+// through the build's own makers on whichever thread builds it.
+TEST_F(CardFileIdentity, EveryRegionKindIsMadeConcurrentlyAsOneAfterAnother)
+{
+    TestSupport::expectPinnedFontAvailable();
+    ResourceHelper::setProgramFolder(TestSupport::appDir());
+    const ModelClock::Source previousClock =
+        ModelClock::Install([] { return QDateTime(QDate(2024, 3, 3), QTime(10, 20, 30)); });
+    TLedFactory display;
+    TMonitorInfo &sign = display.MonitorInfo();
+    sign.Width = 192;
+    sign.Height = 64;
+    sign.SetColorMode(2);
+    TProgramInfo &program = *display.Programs().add(std::make_unique<TProgramInfo>(nullptr, 192, 64));
+    placeRegion<TTextRegionInfo>(program, QRect(0, 0, 64, 32), sign).SetRtfText(chineseText());
+    auto &items = placeRegion<TPictureRegionInfo>(program, QRect(64, 0, 64, 32), sign);
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(TestPictures::Green);
+    picture.setPixel(3, 3, TestPictures::Red);
+    items.AddItem(TRtfRegion::RichText, documentFile(QStringLiteral("items.rtf"), documentText().toLatin1()), false,
+                  false);
+    items.AddItem(TRtfRegion::Picture, documentFile(QStringLiteral("green.png"), TestPictures::encode(picture, "PNG")),
+                  false, false);
+    const QList<TestPictures::GifFrame> frames{TestPictures::solidFrame({64, 32}, 1),
+                                               TestPictures::solidFrame({64, 32}, 2)};
+    items.AddItem(TRtfRegion::Gif,
+                  documentFile(QStringLiteral("two.gif"),
+                               TestPictures::gif({64, 32}, {TestPictures::Unlit, TestPictures::Red, TestPictures::Blue},
+                                                 frames)),
+                  false, false);
+    items.AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Clouds_3_7"), false, false);
+    placeRegion<TClockRegionInfo>(program, QRect(128, 0, 64, 32), sign).SetWeekFormat(1);
+    placeRegion<TWatchRegionInfo>(program, QRect(0, 32, 64, 32), sign);
+    placeRegion<TTimingRegionInfo>(program, QRect(64, 32, 64, 32), sign).SetDestDateTime(45700.5);
+    placeRegion<TTempretureRegionInfo>(program, QRect(128, 32, 64, 32), sign);
+
+    const QByteArray sequential = cardFiles(display, 1);
+    EXPECT_EQ(cardFiles(display, 3), sequential) << "fewer threads than regions";
+    EXPECT_EQ(cardFiles(display, 16), sequential) << "more threads than regions";
+    ModelClock::Install(previousClock);
+    ResourceHelper::setProgramFolder(QString());
 }
