@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <thread>
 
 using namespace ModelTest;
@@ -166,6 +167,44 @@ TEST_F(RichTextRegionTest, TextRegionPagesThroughItsPagesAndReportsEachLayout)
     for (int page : {1, 2, 3, 1}) {
         const TLedBitmap frame = region->NextFrame();
         EXPECT_EQ(frame.image(), reference.maker.GetScrollPage(page, vaCenter, true).image()) << page;
+    }
+}
+
+// A text read from its record (a project being opened) is not laid out until
+// the region is first drawn, paged or previewed; then it shows the pixels of
+// a region that laid the same text out at once.
+TEST_F(RichTextRegionTest, ALoadedTextIsLaidOutWhenFirstDrawnAndShowsTheSamePixels)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QImage(TTextRegionInfo &, const TLedBitmap &shown)> draw;
+    };
+    const Case cases[] = {
+        {"drawn", [](TTextRegionInfo &r, const TLedBitmap &shown) { r.Repaint(); return shown.image(); }},
+        {"paged", [](TTextRegionInfo &r, const TLedBitmap &shown) { r.SetPage(2); return shown.image(); }},
+        {"previewed", [](TTextRegionInfo &r, const TLedBitmap &) { r.NextFrame(); return r.NextFrame().image(); }},
+    };
+    const QString rtf = unifontRtf(LongLine);
+    for (const Case &c : cases) {
+        auto atOnce = makeRegion<TTextRegionInfo>(64, 16);
+        FakeCanvas &atOnceCanvas = canvas();
+        atOnce->RtfInfo.SetVertAlignment(vaBottom);
+        atOnce->SetRtfText(rtf);
+        const QImage expected = c.draw(*atOnce, atOnceCanvas.Content);
+
+        const std::unique_ptr<TRegionInfo> copy = atOnce->Clone();
+        auto &loaded = dynamic_cast<TTextRegionInfo &>(*copy);
+        canvas().Content = TLedBitmap(64, 16);
+        int pageChanges = 0;
+        loaded.OnPageChange = [&](TRegionInfo *) { ++pageChanges; };
+        EXPECT_TRUE(loaded.LayoutPending()) << c.name;
+        EXPECT_EQ(loaded.PageCount, 1) << c.name;
+
+        EXPECT_EQ(c.draw(loaded, canvas().Content), expected) << c.name;
+        EXPECT_FALSE(loaded.LayoutPending()) << c.name;
+        EXPECT_EQ(loaded.PageCount, 3) << c.name;
+        EXPECT_EQ(pageChanges, 1) << c.name << ": the window hears the page count once";
     }
 }
 
