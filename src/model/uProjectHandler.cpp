@@ -97,7 +97,7 @@ void TProjectHandler::SaveToFile(TLedFactoryList &list, const QString &fileName)
         display->AfterSave();
 }
 
-void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &list)
+void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &list, const LoadProgress &progress)
 {
     const QString damaged = damagedText();
     if (content.size() < HeaderSize)
@@ -112,17 +112,21 @@ void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &li
     reader.seek(CountOffset);
     const qsizetype count = reader.checkedCount(reader.u32(), TLedFactory::FixedDataSize);
     std::vector<std::unique_ptr<TLedFactory>> displays;
+    const auto programRead = [&] {
+        if (progress)
+            progress(reader.position(), content.size());
+    };
     for (qsizetype i = 0; i < count; ++i) {
         auto display = std::make_unique<TLedFactory>();
         display->Id = std::int32_t(i);
-        display->LoadFromReader(reader);
+        display->LoadFromReader(reader, programRead);
         displays.push_back(std::move(display));
     }
     for (std::unique_ptr<TLedFactory> &display : displays)
         list.add(std::move(display));
 }
 
-void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileName)
+void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileName, const LoadProgress &progress)
 {
     QFile file(fileName);
     if (!file.exists())
@@ -131,7 +135,7 @@ void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileNam
         throw QvError(message("Comm.OpenProjectFail", "打开工程失败！"));
     const QByteArray content = file.readAll();
     file.close();
-    ReadProject(content, list);
+    ReadProject(content, list, progress);
 }
 
 TProjectHandler &GetProjectHandler()

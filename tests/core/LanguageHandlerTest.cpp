@@ -397,9 +397,9 @@ TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
         const QString key = QStringLiteral("Comm.") + e.tagName();
         EXPECT_FALSE(en.FindNode(QStringLiteral("Messages"), key).isNull()) << key.toStdString();
     }
-    // The 67 general texts, the three that name a connection failure and the
-    // default scan set's name.
-    EXPECT_EQ(keys, 71);
+    // The 67 general texts, the three that name a connection failure, the
+    // default scan set's name and the progress of opening a project.
+    EXPECT_EQ(keys, 72);
     EXPECT_EQ(zh.GetMessage(QStringLiteral("Comm.InitFail"), {}), QStringLiteral("初始化失败！"));
     EXPECT_EQ(en.FormatMessage(QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {5}),
               QStringLiteral("Time left: about 5 s"));
