@@ -2,6 +2,7 @@
 #include "QtUiServices.h"
 #include "SingleInstance.h"
 #include "main.h"
+#include "uGprsHelper.h"
 
 #include <QApplication>
 
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     QtUiServices::installForApplication();
     const QString appFolder = QApplication::applicationDirPath();
+    // Without the GPRS client every GPRS exchange finds the server unreachable.
+    GprsHelper2::LoadLibrary(appFolder);
 
     auto splash = std::make_unique<TFormSpalsh>(appFolder);
     splash->show();

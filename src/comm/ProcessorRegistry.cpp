@@ -1,6 +1,8 @@
 #include "ProcessorRegistry.h"
 
 #include "QvError.h"
+#include "uGprsParameterInfo.h"
+#include "uGprsProcessor.h"
 #include "uProtocolParameterInfo.h"
 #include "uSerialPortParameterInfo.h"
 #include "uSerialPortProcessor.h"
@@ -38,6 +40,7 @@ QHash<QString, ProcessorFactory> &registry()
         {QStringLiteral("SerialPortProcessor"), factoryOf<SerialPortProcessor, TSerialPortParameterInfo>()},
         {QStringLiteral("UdpProcessor"), factoryOf<UdpProcessor, TNetWorkParameterInfo>()},
         {QStringLiteral("DirectUdpProcessor"), factoryOf<DirectUdpProcessor, TNetWorkParameterInfo>()},
+        {QStringLiteral("GprsProcessor"), factoryOf<GprsProcessor, TGprsParameterInfo>()},
     };
     return factories;
 }

@@ -14,7 +14,7 @@ using ProcessorFactory = std::function<std::unique_ptr<IProcessor>(ProtocolParam
 
 // The transports by class name. A connection kind names its transport
 // "<kind>Processor" ("SerialPortProcessor", "UdpProcessor", …); the serial,
-// network and direct-network transports are registered from the start.
+// network, direct-network and GPRS transports are registered from the start.
 class ProcessorRegistry
 {
 public:

@@ -38,6 +38,16 @@ SendProtocolHelper::~SendProtocolHelper()
     wait();
 }
 
+void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler)
+{
+    OnComplete = [receiver, handler = std::move(handler)](SendProtocolHelper *, std::uint8_t command,
+                                                          ProtocolResultPtr result) {
+        std::shared_ptr<TProtocolResult> reply(std::move(result));
+        QMetaObject::invokeMethod(
+            receiver, [handler, command, reply] { handler(command, *reply); }, Qt::QueuedConnection);
+    };
+}
+
 void SendProtocolHelper::Cancel()
 {
     std::lock_guard lock(m_managerLock);

@@ -69,6 +69,12 @@ public:
     // Set before the thread starts.
     CompleteEvent OnComplete;
 
+    // Sets OnComplete so that the result is handed to `handler` as a queued
+    // call on the thread of `receiver` (a window's GUI thread), where the
+    // reply is evaluated; dropped when the receiver is gone by then.
+    using ReplyHandler = std::function<void(std::uint8_t command, const TProtocolResult &result)>;
+    void ReplyTo(QObject *receiver, ReplyHandler handler);
+
     // Stops the command's exchange; a cancel before the exchange began still
     // stops it. May be called from any thread while the object exists.
     void Cancel();

@@ -1,5 +1,6 @@
 #include "ACFBinaryFile.h"
 
+#include "BCFBinaryFile.h"
 #include "ClassCast.h"
 #include "DataStructBinaryWriter.h"
 #include "uClockBinaryMatrixInfo.h"
@@ -234,8 +235,6 @@ DynamicTextACFBinaryFile::DynamicTextACFBinaryFile(const BinaryMatrixInfo *descr
 
 void DynamicTextACFBinaryFile::WriteBody(IBuffer &buffer)
 {
-    requireSameCount(m_info.Loci.size(), m_info.Elements.size(), "locus list");
-    requireSameCount(m_info.Icons.size(), m_info.IconPages.size(), "icon");
     putHead(buffer, ContentType, m_info.Rect);
     const int border = putBorder(buffer, m_info.Border);
     buffer.PutWord(m_info.FrameCount);
@@ -245,25 +244,7 @@ void DynamicTextACFBinaryFile::WriteBody(IBuffer &buffer)
     buffer.PutByte(m_info.StayTime);
     const int elementTable = putPlaceholder(buffer);
     const int iconTable = putPlaceholder(buffer);
-
-    PatchOffset(buffer, elementTable);
-    QList<int> elementOffsets;
-    for (const ELEMENTPARADCB &element : m_info.Elements) {
-        elementOffsets.append(buffer.Position());
-        DataStructBinaryWriter::WriteElementPara(buffer, element);
-    }
-    PatchOffset(buffer, iconTable);
-    QList<int> iconOffsets;
-    for (const ICOPARADCB &icon : m_info.Icons) {
-        iconOffsets.append(buffer.Position());
-        DataStructBinaryWriter::WriteIcoPara(buffer, icon);
-    }
-    for (qsizetype i = 0; i < m_info.Loci.size(); ++i) {
-        PatchOffset(buffer, elementOffsets.at(i));
-        for (const LOCUSPARADCB &locus : m_info.Loci.at(i))
-            DataStructBinaryWriter::WriteLocusPara(buffer, locus);
-    }
-    WritePages(buffer, iconOffsets, nullptr, m_info.IconPages);
+    BCFBinaryFile::WriteScript(*this, buffer, m_info, elementTable, iconTable);
     PatchAndWriteWords(buffer, border, m_info.BorderPages);
 }
 

@@ -9,20 +9,11 @@
 
 #include <algorithm>
 
-namespace {
-
-template <typename Narrow>
-auto inRegion(const TRegionInfo &region, Narrow narrow)
+QvError GlyphMatrixBase::regionError(const TRegionInfo &region, const QvError &error)
 {
-    try {
-        return narrow();
-    } catch (const QvError &error) {
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.RegionCardData"), QStringLiteral("区域“%s”：%s"), {region.GetName(), error.message()}));
-    }
+    return QvError(TLanguageHandler::Instance().FormatMessage(
+        QStringLiteral("Comm.RegionCardData"), QStringLiteral("区域“%s”：%s"), {region.GetName(), error.message()}));
 }
-
-} // namespace
 
 GlyphMatrixBase::GlyphTable GlyphMatrixBase::makeGlyphTable(const QStringList &texts, const TLedFontRecord &font,
                                                             std::int32_t color, int colorCount) const

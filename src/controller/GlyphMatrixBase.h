@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MatrixBase.h"
+#include "QvError.h"
 #include "uClockMaker.h"
 #include "uDataStruct.h"
 
@@ -13,9 +14,9 @@
 class TTimerRegionInfo;
 struct TLedFontRecord;
 
-// What the clock, dial, timing and temperature makers share. The card draws
-// these regions itself from parts: a background, glyph tables and where the
-// glyphs go. Nothing here depends on the moment of the build, so the same
+// What the clock, dial, timing, temperature and flash-text makers share. The
+// card draws these regions itself from parts: a background, glyph tables and
+// where the glyphs go, or a flash text's script. Nothing here depends on the moment of the build, so the same
 // region always becomes the same data; and a maker keeps no state between
 // calls, so regions can be made at the same time on several threads.
 class GlyphMatrixBase : public MatrixBase
@@ -52,6 +53,18 @@ protected:
     static QSize contentSize(const TRegionInfo &region);
     // The time difference: sign (1 add, 0 subtract), hours, minutes, 0.
     static std::array<std::uint8_t, 4> deltaOf(const TTimerRegionInfo &region);
+
+    // What `make` returns; an error it raises is raised again naming the region.
+    template <typename Make>
+    static auto inRegion(const TRegionInfo &region, Make make)
+    {
+        try {
+            return make();
+        } catch (const QvError &error) {
+            throw regionError(region, error);
+        }
+    }
+    static QvError regionError(const TRegionInfo &region, const QvError &error);
 
     // A value as a byte or 16-bit word of a card field, or an error naming
     // the region and the field when it would wrap.

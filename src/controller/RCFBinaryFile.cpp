@@ -1,6 +1,7 @@
 #include "RCFBinaryFile.h"
 
 #include "ACFBinaryFile.h"
+#include "BCFBinaryFile.h"
 #include "CCFBinaryFile.h"
 #include "DataStructBinaryWriter.h"
 #include "LanguageHandler.h"
@@ -134,14 +135,15 @@ private:
         return succeeded;
     }
 
-    Member backgroundFile(TProgramInfo &program)
+    // None when the program's background gives no description.
+    Member backgroundFile(TProgramInfo &program) const
     {
-        // Raises "Class DynamicBackgroundMatrix not found" until the background
-        // maker is registered; the background file is made here with it.
         TypeMatrixPickerManager picker(m_context);
-        if (picker.MakeMatrixInfo(mtDynamicBackground, program))
-            throw QvError(QStringLiteral("Dynamic background files are not supported yet"));
-        return {};
+        const std::unique_ptr<BinaryMatrixInfo> description = picker.MakeMatrixInfo(mtDynamicBackground, program);
+        if (!description)
+            return {};
+        BCFBinaryFile file(description.get());
+        return m_container.makeMember(file, program.BcfFileName);
     }
 
     void makeRegionFiles(int threads)

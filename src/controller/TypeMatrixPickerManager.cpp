@@ -3,6 +3,8 @@
 #include "BuildContext.h"
 #include "ClockMatrix.h"
 #include "DialMatrix.h"
+#include "DynamicBackgroundMatrix.h"
+#include "DynamicTextMatrix.h"
 #include "ProgramMatrix.h"
 #include "QvError.h"
 #include "TeleTextMatrix.h"
@@ -28,14 +30,15 @@ std::unique_ptr<IMatrix> make()
 
 // The registered maker classes. They are listed here rather than registered
 // by their own modules at start-up, because a static library leaves out the
-// modules that nothing refers to, and their start-up with them. The makers of
-// flash text and dynamic backgrounds join this list when they land.
+// modules that nothing refers to, and their start-up with them.
 constexpr MatrixClass RegisteredClasses[] = {
     {"ProgramMatrix", make<ProgramMatrix>},
     {"TextMatrix", make<TextMatrix>},
     {"TeleTextMatrix", make<TeleTextMatrix>},
     {"ClockMatrix", make<ClockMatrix>},
     {"DialMatrix", make<DialMatrix>},
+    {"DynamicTextMatrix", make<DynamicTextMatrix>},
+    {"DynamicBackgroundMatrix", make<DynamicBackgroundMatrix>},
     {"TimingMatrix", make<TimingMatrix>},
     {"TempretureMatrix", make<TempretureMatrix>},
 };

@@ -45,6 +45,11 @@ std::uint16_t narrowCardWord(std::int64_t value, const char *field)
     return narrowCardValue<std::uint16_t>(value, field);
 }
 
+std::uint16_t narrowCardPosition(std::int64_t value, const char *field)
+{
+    return std::uint16_t(narrowCardValue<std::int16_t>(value, field));
+}
+
 RECTANGULARPARADCB InitRectangularPara(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height)
 {
     RECTANGULARPARADCB rect;

@@ -19,6 +19,9 @@ using TFixedName = std::array<std::uint8_t, 16>;
 // field and its range when it would wrap.
 std::uint8_t narrowCardByte(std::int64_t value, const char *field);
 std::uint16_t narrowCardWord(std::int64_t value, const char *field);
+// A signed 16-bit position (an element may start left of or above its area),
+// as the word the card stores, or QvError when it would wrap.
+std::uint16_t narrowCardPosition(std::int64_t value, const char *field);
 
 // 8 bytes, written X, Y, Width, Height.
 struct RECTANGULARPARADCB

@@ -4,12 +4,19 @@
 
 #include <QList>
 
+class DynamicEffect;
+
 // A card-side animation (flash text or a program's dynamic background): icon
 // bitmaps, elements that place an icon and, per element, the steps that move
 // it frame by frame. The description keeps its own copy of the effect's script.
 class DynamicBinaryMatrixInfo : public BinaryMatrixInfo
 {
 public:
+    // The effect's frame count, icon sizes, elements and loci as the card's
+    // records. A count, size or position that does not fit its field raises
+    // an error naming the field. The icons' words (IconPages) are the maker's.
+    void SetScript(const DynamicEffect &effect);
+
     // Frames of one cycle.
     std::uint16_t FrameCount = 0;
     QList<ELEMENTPARADCB> Elements;

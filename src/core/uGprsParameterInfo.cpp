@@ -2,6 +2,8 @@
 
 #include "ByteStream.h"
 
+#include <algorithm>
+
 TGprsParameterInfo::TGprsParameterInfo()
 {
     SetModemId(QString());
@@ -10,6 +12,15 @@ TGprsParameterInfo::TGprsParameterInfo()
     SetAccount(QStringLiteral("admin"));
     SetPassword(QStringLiteral("735"));
     SetEnableAuth(false);
+}
+
+bool TGprsParameterInfo::IsValidModemId(const QString &id)
+{
+    if (id.size() > MaxModemIdLength)
+        return false;
+    return std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
 }
 
 void TGprsParameterInfo::SetModemId(const QString &value) { StoreAndNotify(m_modemId, value, OnChange, this); }

@@ -23,6 +23,12 @@ public:
 
     TGprsParameterInfo();
 
+    // The longest terminal id a card's GPRS terminal has.
+    static constexpr int MaxModemIdLength = 15;
+    // At most MaxModemIdLength characters, each a decimal digit or an ASCII
+    // letter; an empty id passes.
+    static bool IsValidModemId(const QString &id);
+
     const QString &ModemId() const { return m_modemId; }
     const QString &Ip() const { return m_ip; }
     std::int32_t Port() const { return m_port; }

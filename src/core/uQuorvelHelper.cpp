@@ -1,6 +1,7 @@
 #include "uQuorvelHelper.h"
 
 #include "QvError.h"
+#include "uGprsColonySettingsInfo.h"
 
 #include <cmath>
 #include <cstring>
@@ -117,4 +118,10 @@ const QuorvelHelper::GammaTable &QuorvelHelper::GetGammaTable(int max, float gam
         }
     }
     return entry->second;
+}
+
+GprsColonySettingsInfo &QuorvelHelper::GetGprsColonySettings()
+{
+    static GprsColonySettingsInfo settings;
+    return settings;
 }

@@ -6,6 +6,8 @@
 
 #include <array>
 
+class GprsColonySettingsInfo;
+
 // The fixed palettes of the three colour modes and the numeric helpers that
 // turn pixels into the card's bit planes.
 class QuorvelHelper
@@ -40,4 +42,8 @@ public:
     // and kept; a builder that converts many pixels looks the table up once.
     using GammaTable = std::array<int, 256>;
     static const GammaTable &GetGammaTable(int max, float gamma);
+
+    // The GPRS server settings of the group window, one for the process;
+    // used on the GUI thread only.
+    static GprsColonySettingsInfo &GetGprsColonySettings();
 };

@@ -2,11 +2,15 @@
 
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "uGprsColonyCardGroupsInfo.h"
+#include "uGprsColonySettingsInfo.h"
 #include "uLogHandler.h"
+#include "uQuorvelHelper.h"
 #include "uXmlHandler.h"
 
 #include <QDir>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -21,6 +25,14 @@ const QString ScanSetInfoElement = QStringLiteral("ScanSetInfo");
 const QString SystemParamsElement = QStringLiteral("SystemParams");
 const QString LastProjectElement = QStringLiteral("LastProjectFileName");
 const QString ColonyClientElement = QStringLiteral("ColonyClientInfo");
+const QString ColonySettingsRoot = QStringLiteral("GprsColonySettingsInfo");
+const QString FontInfosElement = QStringLiteral("GprsColonyFontInfos");
+const QString ColonyGroupsRoot = QStringLiteral("GprsGroups");
+const QString CardInfosElement = QStringLiteral("ColonyCardInfos");
+const QString CardInfoElement = QStringLiteral("ColonyCardInfo");
+const QString GroupInfosElement = QStringLiteral("ColonyCardGroupInfos");
+const QString GroupInfoElement = QStringLiteral("ColonyCardGroupInfo");
+const QString GprsParameterElement = QStringLiteral("GprsParameter");
 
 #ifdef Q_OS_WIN
 constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseInsensitive;
@@ -77,6 +89,67 @@ QDomElement findOrAppend(QDomElement parent, const QString &name)
     return child;
 }
 
+// The element emptied of its children, or appended when missing.
+QDomElement emptiedOrAppended(QDomElement parent, const QString &name)
+{
+    QDomElement element = findOrAppend(parent, name);
+    while (!element.firstChild().isNull())
+        element.removeChild(element.firstChild());
+    return element;
+}
+
+std::unique_ptr<TColonyCardInfo> readColonyCard(const QDomElement &node, const GprsColonySettingsInfo &server)
+{
+    auto card = std::make_unique<TColonyCardInfo>();
+    card->Id = TXmlHandler::GetChildText(node, QStringLiteral("Id"));
+    card->GroupId = TXmlHandler::GetChildIntDef(node, QStringLiteral("GroupId"), -1);
+    card->Name = TXmlHandler::GetChildText(node, QStringLiteral("Name"));
+    card->Model = TXmlHandler::GetChildText(node, QStringLiteral("Model"));
+    card->Width = TXmlHandler::GetChildInt(node, QStringLiteral("Width"));
+    card->Height = TXmlHandler::GetChildInt(node, QStringLiteral("Height"));
+    card->ScanSetIndex = TXmlHandler::GetChildInt(node, QStringLiteral("ScanSetIndex"));
+    card->CommunicationType = TXmlHandler::GetChildInt(node, QStringLiteral("CommunicationType"));
+    card->BrightValue = TXmlHandler::GetChildInt(node, QStringLiteral("BrightValue"));
+    card->IsTimingSwitchScreen = TXmlHandler::GetChildInt(node, QStringLiteral("IsTimingSwitchScreen"));
+    card->Capcity = TXmlHandler::GetChildInt(node, QStringLiteral("Capcity"));
+    card->Selected = TXmlHandler::GetChildBool(node, QStringLiteral("Selected")) ? 1 : 0;
+    // The stored server is not read: every card goes through the group's server.
+    if (!node.firstChildElement(GprsParameterElement).isNull()) {
+        TGprsParameterInfo &gprs = card->GprsParameter();
+        gprs.SetModemId(card->Id);
+        gprs.SetIp(server.Ip);
+        gprs.SetPort(server.Port);
+        gprs.SetAccount(server.Account);
+        gprs.SetPassword(server.Password);
+        gprs.SetEnableAuth(server.EnableAuthen);
+    }
+    return card;
+}
+
+void writeColonyCard(QDomElement &node, const TColonyCardInfo &card)
+{
+    TXmlHandler::SetChildText(node, QStringLiteral("Id"), card.Id);
+    TXmlHandler::SetChildInt(node, QStringLiteral("GroupId"), card.GroupId);
+    TXmlHandler::SetChildText(node, QStringLiteral("Name"), card.Name);
+    TXmlHandler::SetChildText(node, QStringLiteral("Model"), card.Model);
+    TXmlHandler::SetChildInt(node, QStringLiteral("Width"), card.Width);
+    TXmlHandler::SetChildInt(node, QStringLiteral("Height"), card.Height);
+    TXmlHandler::SetChildInt(node, QStringLiteral("ScanSetIndex"), card.ScanSetIndex);
+    TXmlHandler::SetChildInt(node, QStringLiteral("CommunicationType"), card.CommunicationType);
+    TXmlHandler::SetChildInt(node, QStringLiteral("BrightValue"), card.BrightValue);
+    TXmlHandler::SetChildInt(node, QStringLiteral("IsTimingSwitchScreen"), card.IsTimingSwitchScreen);
+    TXmlHandler::SetChildInt(node, QStringLiteral("Capcity"), card.Capcity);
+    TXmlHandler::SetChildBool(node, QStringLiteral("Selected"), card.Selected != 0);
+    QDomElement gprsNode = findOrAppend(node, GprsParameterElement);
+    const TGprsParameterInfo &gprs = card.GprsParameter();
+    TXmlHandler::SetChildText(gprsNode, QStringLiteral("ModemId"), gprs.ModemId());
+    TXmlHandler::SetChildText(gprsNode, QStringLiteral("Ip"), gprs.Ip());
+    TXmlHandler::SetChildInt(gprsNode, QStringLiteral("Port"), gprs.Port());
+    TXmlHandler::SetChildText(gprsNode, QStringLiteral("Account"), gprs.Account());
+    TXmlHandler::SetChildText(gprsNode, QStringLiteral("Password"), gprs.Password());
+    TXmlHandler::SetChildBool(gprsNode, QStringLiteral("EnableAuth"), gprs.EnableAuth());
+}
+
 bool isAbsoluteFileName(const QString &fileName)
 {
     return fileName.contains(QLatin1String(":\\")) || QDir::isAbsolutePath(fileName);
@@ -125,7 +198,10 @@ bool TSystemConfigHandler::LoadSettings()
     m_scanSets.clear();
     LoadScanSetInfos();
     const bool result = !m_scanSets.isEmpty() || AddDefaultScanSet();
+    LoadGprsColonySettings(QuorvelHelper::GetGprsColonySettings());
+    LoadGprsIdFilters();
     LoadColonyClientInfo();
+    LoadColonyCardNames();
     return result;
 }
 
@@ -335,6 +411,155 @@ void TSystemConfigHandler::SaveColonyClientInfo()
     } catch (const QvError &error) {
         TLogHandler::Log(QStringLiteral("Storing the group-server client settings failed: ") + error.message());
     }
+}
+
+QString TSystemConfigHandler::colonySettingsFileName() const
+{
+    return GetConfigFolder() + QStringLiteral("gcsettings.xml");
+}
+
+QString TSystemConfigHandler::colonyGroupsFileName() const
+{
+    return GetConfigFolder() + QStringLiteral("gprsgroups.xml");
+}
+
+void TSystemConfigHandler::LoadGprsColonySettings(GprsColonySettingsInfo &info)
+{
+    QDomDocument document;
+    if (!TXmlHandler::loadFile(colonySettingsFileName(), document))
+        return;
+    const QDomElement root = document.documentElement();
+    if (root.firstChildElement().isNull())
+        return;
+    info.Ip = TXmlHandler::GetChildText(root, QStringLiteral("Ip"));
+    info.Port = TXmlHandler::GetChildInt(root, QStringLiteral("Port"));
+    info.Account = TXmlHandler::GetChildText(root, QStringLiteral("Account"));
+    info.Password = TXmlHandler::GetChildText(root, QStringLiteral("Password"));
+    info.EnableAuthen = TXmlHandler::GetChildBool(root, QStringLiteral("EnableAuthen"));
+    info.EnableAutoFillScreen = TXmlHandler::GetChildBool(root, QStringLiteral("EnableAutoFillScreen"));
+    const QDomElement fonts = root.firstChildElement(FontInfosElement);
+    for (QDomElement font = fonts.firstChildElement(); !font.isNull(); font = font.nextSiblingElement()) {
+        const std::int32_t height = TXmlHandler::GetChildInt(font, QStringLiteral("Height"));
+        const std::int32_t size = TXmlHandler::GetChildInt(font, QStringLiteral("Size"));
+        if (height > 0 && size > 0)
+            info.FontInfos.append(GprsColonyFontInfo::Create(height, size));
+    }
+}
+
+void TSystemConfigHandler::SaveGprsColonySettings(const GprsColonySettingsInfo &info)
+{
+    try {
+        QDomDocument document = TXmlHandler::openForUpdate(colonySettingsFileName(), ColonySettingsRoot);
+        QDomElement root = document.documentElement();
+        TXmlHandler::SetChildText(root, QStringLiteral("Ip"), info.Ip);
+        TXmlHandler::SetChildInt(root, QStringLiteral("Port"), info.Port);
+        TXmlHandler::SetChildText(root, QStringLiteral("Account"), info.Account);
+        TXmlHandler::SetChildText(root, QStringLiteral("Password"), info.Password);
+        TXmlHandler::SetChildBool(root, QStringLiteral("EnableAuthen"), info.EnableAuthen);
+        TXmlHandler::SetChildBool(root, QStringLiteral("EnableAutoFillScreen"), info.EnableAutoFillScreen);
+        TXmlHandler::saveFile(document, colonySettingsFileName());
+    } catch (const QvError &error) {
+        TLogHandler::Log(QStringLiteral("Storing the GPRS group settings failed: ") + error.message());
+    }
+}
+
+void TSystemConfigHandler::LoadGprsColonyCardGroups(TGprsColonyCardGroupsInfo &groups)
+{
+    groups.Cards.clear();
+    groups.Groups.clear();
+    QDomDocument document;
+    if (!TXmlHandler::loadFile(colonyGroupsFileName(), document))
+        return;
+    const QDomElement root = document.documentElement();
+    const GprsColonySettingsInfo &server = QuorvelHelper::GetGprsColonySettings();
+    const QDomElement cards = root.firstChildElement(CardInfosElement);
+    for (QDomElement card = cards.firstChildElement(); !card.isNull(); card = card.nextSiblingElement())
+        groups.Cards.add(readColonyCard(card, server));
+    const QDomElement stored = root.firstChildElement(GroupInfosElement);
+    for (QDomElement group = stored.firstChildElement(); !group.isNull(); group = group.nextSiblingElement())
+        groups.Groups.append({TXmlHandler::GetChildInt(group, QStringLiteral("Id")),
+                              TXmlHandler::GetChildText(group, QStringLiteral("Name"))});
+}
+
+void TSystemConfigHandler::SaveGprsColonyCardGroups(const TGprsColonyCardGroupsInfo &groups)
+{
+    try {
+        QDomDocument document = TXmlHandler::openForUpdate(colonyGroupsFileName(), ColonyGroupsRoot);
+        QDomElement root = document.documentElement();
+        QDomElement cards = emptiedOrAppended(root, CardInfosElement);
+        for (const TColonyCardInfo *card : groups.Cards) {
+            QDomElement node = cards.appendChild(document.createElement(CardInfoElement)).toElement();
+            writeColonyCard(node, *card);
+        }
+        QDomElement stored = emptiedOrAppended(root, GroupInfosElement);
+        for (const TColonyCardGroupInfo &group : groups.Groups) {
+            QDomElement node = stored.appendChild(document.createElement(GroupInfoElement)).toElement();
+            TXmlHandler::SetChildInt(node, QStringLiteral("Id"), group.Id);
+            TXmlHandler::SetChildText(node, QStringLiteral("Name"), group.Name);
+        }
+        TXmlHandler::saveFile(document, colonyGroupsFileName());
+    } catch (const QvError &error) {
+        TLogHandler::Log(QStringLiteral("Storing the GPRS cards and groups failed: ") + error.message());
+    }
+    LoadColonyCardNames();
+}
+
+void TSystemConfigHandler::LoadColonyCardNames()
+{
+    QStringList names;
+    QDomDocument document;
+    if (TXmlHandler::loadFile(colonyGroupsFileName(), document)) {
+        const QDomElement cards = document.documentElement().firstChildElement(CardInfosElement);
+        for (QDomElement card = cards.firstChildElement(); !card.isNull(); card = card.nextSiblingElement())
+            names.append(TXmlHandler::GetChildText(card, QStringLiteral("Name")));
+    }
+    QMutexLocker locker(&m_colonyCardNamesLock);
+    m_colonyCardNames = names;
+}
+
+QStringList TSystemConfigHandler::ColonyCardNames() const
+{
+    QMutexLocker locker(&m_colonyCardNamesLock);
+    return m_colonyCardNames;
+}
+
+bool TSystemConfigHandler::IsColonyCardName(const QString &name) const
+{
+    QMutexLocker locker(&m_colonyCardNamesLock);
+    return m_colonyCardNames.contains(name, Qt::CaseInsensitive);
+}
+
+bool TSystemConfigHandler::RenameColonyCard(const QString &oldName, const QString &newName)
+{
+    QDomDocument document;
+    if (!TXmlHandler::loadFile(colonyGroupsFileName(), document))
+        return false;
+    try {
+        const QDomElement cards = document.documentElement().firstChildElement(CardInfosElement);
+        for (QDomElement card = cards.firstChildElement(); !card.isNull(); card = card.nextSiblingElement()) {
+            // The same rule as IsColonyCardName, so that every display it
+            // names can be renamed.
+            if (TXmlHandler::GetChildText(card, QStringLiteral("Name")).compare(oldName, Qt::CaseInsensitive) != 0)
+                continue;
+            TXmlHandler::SetChildText(card, QStringLiteral("Name"), newName);
+            TXmlHandler::saveFile(document, colonyGroupsFileName());
+            LoadColonyCardNames();
+            return true;
+        }
+    } catch (const QvError &error) {
+        TLogHandler::Log(QStringLiteral("Renaming a GPRS group card failed: ") + error.message());
+    }
+    return false;
+}
+
+void TSystemConfigHandler::LoadGprsIdFilters()
+{
+    QFile file(GetConfigFolder() + QStringLiteral("GprsFilters.dll"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_gprsIdFilters.Clear();
+        return;
+    }
+    m_gprsIdFilters.LoadFromBytes(file.readAll());
 }
 
 QString TSystemConfigHandler::GetFileVersion() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uColonyClientInfo.h"
+#include "uGprsIdFilterManager.h"
 #include "uScanSetInfo.h"
 
 #include <QCoreApplication>
@@ -13,15 +14,20 @@
 #include <cstdint>
 #include <functional>
 
+class GprsColonySettingsInfo;
+class TGprsColonyCardGroupsInfo;
+
 // The Windows colour value of an unlit LED and of every empty canvas: RGB(68, 68, 68).
 std::int32_t GetLedOffColor();
 
 // The program's settings store: it knows the program's folders, keeps the scan
 // sets (which signs refer to by index), the last project and the group-server
-// client settings in config/configs.xml, and passes status codes on to the main
-// window. The main window creates one, calls LoadSettings and installs it with
-// SetInstance; model code reaches it through Instance(). Everything but
-// PostStatusMessage and the folder queries belongs to the GUI thread.
+// client settings in config/configs.xml, the GPRS group's server, cards and
+// groups in config/gcsettings.xml and config/gprsgroups.xml, and passes status
+// codes on to the main window. The main window creates one, calls LoadSettings
+// and installs it with SetInstance; model code reaches it through Instance().
+// Everything but PostStatusMessage, IsColonyCardName and the folder queries
+// belongs to the GUI thread.
 class TSystemConfigHandler
 {
 public:
@@ -116,6 +122,33 @@ public:
     // Writes Ip, Port and Password. Errors are ignored.
     void SaveColonyClientInfo();
 
+    // --- GPRS group ---
+    // Reads gcsettings.xml into `info`: the server, the check boxes, and the
+    // font sizes whose height and size are both above 0 (appended). A missing
+    // or damaged file leaves `info` as it was.
+    void LoadGprsColonySettings(GprsColonySettingsInfo &info);
+    // Writes everything but the font sizes. Errors are logged, not reported.
+    void SaveGprsColonySettings(const GprsColonySettingsInfo &info);
+    // Replaces the cards and groups with those of gprsgroups.xml. A card that
+    // stores GPRS parameters gets its own id as terminal id and the server of
+    // the group settings; one without keeps the defaults.
+    void LoadGprsColonyCardGroups(TGprsColonyCardGroupsInfo &groups);
+    // Writes the cards and groups, then reloads the card names. Errors are
+    // logged, not reported.
+    void SaveGprsColonyCardGroups(const TGprsColonyCardGroupsInfo &groups);
+    // The display names of the group's cards, in file order.
+    void LoadColonyCardNames();
+    QStringList ColonyCardNames() const;
+    // Whether a display of that name is a group card, regardless of case.
+    // Safe from any thread.
+    bool IsColonyCardName(const QString &name) const;
+    // Gives the first card named `oldName` (regardless of case) the new name
+    // and writes the file; false when there is no such card or the file
+    // could not be written.
+    bool RenameColonyCard(const QString &oldName, const QString &newName);
+    void LoadGprsIdFilters();
+    const TGprsIdFilterManager &GprsIdFilters() const { return m_gprsIdFilters; }
+
     // The program's version text; empty when the application sets none.
     QString GetFileVersion() const;
     // The filter of the project open and save dialogs.
@@ -138,11 +171,16 @@ public:
 private:
     QString configsFileName() const;
     QDomDocument openConfigs() const;
+    QString colonySettingsFileName() const;
+    QString colonyGroupsFileName() const;
 
     QString m_appFolder;
     TickCount m_tickCount;
     QList<TScanSetInfo> m_scanSets;
     ColonyClientInfo m_colonyClient;
+    TGprsIdFilterManager m_gprsIdFilters;
+    mutable QMutex m_colonyCardNamesLock;
+    QStringList m_colonyCardNames;
     ScanSetDeletedHandler m_onScanSetDeleted;
 
     mutable QMutex m_posterLock;

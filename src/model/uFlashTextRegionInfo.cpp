@@ -1,18 +1,24 @@
 #include "uFlashTextRegionInfo.h"
 
 #include "ByteStream.h"
+#include "QvError.h"
+#include "uDynamicTextEffectBase.h"
+#include "uEffectsManager.h"
 
-namespace {
-
-// Frame `page` of the region's text effect, which also gives the effect's
-// frame count. This is where the card-side text effects
-// (EffectsManager::GetTextEffectFrame) plug in; until they do there is no frame.
-TLedBitmap textEffectFrame(TFlashTextRegionInfo &, int, int &)
+struct TFlashTextRegionInfo::PreviewEffect
 {
-    return {};
-}
+    QString Text;
+    TLedFontRecord Font;
+    int Style = 0;
+    TLedRect Area;
+    std::unique_ptr<DynamicTextEffectBase> Effect;
 
-} // namespace
+    bool isMadeOf(const TFlashTextRegionInfo &region) const
+    {
+        return Text == region.Text() && Font == region.Font() && Style == region.DisplayInfo().GetDisplayStyle() &&
+               Area == region.GetContentRect();
+    }
+};
 
 TFlashTextRegionInfo::TFlashTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node,
                                            int width, int height)
@@ -23,6 +29,8 @@ TFlashTextRegionInfo::TFlashTextRegionInfo(QObject *owner, const TRegionBaseInfo
     DisplayInfo().SetSpeed(1);
     DisplayInfo().SetStayTime(2);
 }
+
+TFlashTextRegionInfo::~TFlashTextRegionInfo() = default;
 
 void TFlashTextRegionInfo::SetFont(const TLedFontRecord &font)
 {
@@ -54,9 +62,26 @@ TLedBitmap TFlashTextRegionInfo::NextFrame()
 {
     if (Page > PageCount)
         Page = 1;
-    TLedBitmap frame = textEffectFrame(*this, Page, PageCount);
+    TLedBitmap frame;
+    try {
+        frame = previewFrame(Page, PageCount);
+    } catch (const QvError &error) {
+        // An effect the card cannot be told shows nothing; sending reports it.
+        m_preview.reset();
+        RegionKind::LogContentError(*this, error.message());
+    }
     ++Page;
     return frame;
+}
+
+TLedBitmap TFlashTextRegionInfo::previewFrame(int frame, int &frameCount)
+{
+    if (!m_preview || !m_preview->isMadeOf(*this)) {
+        const int style = DisplayInfo().GetDisplayStyle();
+        m_preview.reset(new PreviewEffect{m_text, m_font, style, GetContentRect(),
+                                          GetEffectsManager().CreateTextEffect(*this, style)});
+    }
+    return m_preview->Effect->GetFrameBitmap(frame, frameCount);
 }
 
 std::unique_ptr<TRegionInfo> TFlashTextRegionInfo::Clone() const

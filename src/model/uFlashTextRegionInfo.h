@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class DynamicTextEffectBase;
+
 // A short text animated by one of the card-side text effects (heart beat,
 // waltz and so on), chosen by the display info's DisplayStyle. The preview's
 // frames are the effect's own frames.
@@ -17,6 +19,7 @@ public:
     static constexpr qsizetype OwnPartSize = 175;
 
     TFlashTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width, int height);
+    ~TFlashTextRegionInfo() override;
 
     const TLedFontRecord &Font() const { return m_font; }
     const QString &Text() const { return m_text; }
@@ -37,6 +40,13 @@ public:
     void LoadFromReader(ByteReader &reader) override;
 
 private:
+    struct PreviewEffect;
+
+    TLedBitmap previewFrame(int frame, int &frameCount);
+
     TLedFontRecord m_font;
     QString m_text;
+    // The effect the preview plays, made again only when what it is made of
+    // changed: a frame then costs no more than drawing it.
+    std::unique_ptr<PreviewEffect> m_preview;
 };

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -31,6 +32,13 @@ public:
     // The colour the user confirms, starting from `initial`; an invalid
     // colour when the user cancels.
     virtual QColor getColor(QObject *owner, const QColor &initial) = 0;
+    // A line the user types in an input box that starts with `text`; none
+    // when the user cancels. Without a window to ask in, the answer is none.
+    virtual std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
+                                           const QString &text)
+    {
+        return std::nullopt;
+    }
 
     static UiServices &instance();
     // Installs `services` and returns the one that was installed before.

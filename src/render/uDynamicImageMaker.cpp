@@ -1,7 +1,7 @@
 #include "uDynamicImageMaker.h"
 
 #include "LedText.h"
-#include "uColorFilter.h"
+#include "uClockMaker.h"
 #include "uImageMaker.h"
 
 #include <QPainter>
@@ -13,7 +13,9 @@ TLedBitmap DynamicImageMaker::RotateGlyph(const TLedBitmap &glyph, double angle)
     const int width = glyph.width();
     const int height = glyph.height();
     QImage turned = LedText::makeImage(width, height, true);
-    turned.fill(GetColorFilter().OffColor().Argb);
+    // The constant unlit colour, not the shared filter: regions are built on
+    // several threads at once.
+    turned.fill(ClockMaker::OffColor().Argb);
     QPainter painter(&turned);
     LedText::preparePainter(painter);
     painter.translate(width / 2, height / 2);

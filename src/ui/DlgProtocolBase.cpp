@@ -42,12 +42,7 @@ void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo &target)
     SetIdle(false);
     PostStatus(TSystemConfigHandler::scConnecting);
     auto *helper = new SendProtocolHelper(&target, command);
-    // Runs on the command thread: the reply is only handed to the GUI thread.
-    helper->OnComplete = [this](SendProtocolHelper *, std::uint8_t done, ProtocolResultPtr result) {
-        std::shared_ptr<TProtocolResult> reply(std::move(result));
-        QMetaObject::invokeMethod(
-            this, [this, done, reply] { ProcessReply(done, *reply); }, Qt::QueuedConnection);
-    };
+    helper->ReplyTo(this, [this](std::uint8_t done, const TProtocolResult &result) { ProcessReply(done, result); });
     FHelper = helper;
     helper->start();
 }

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QWidget>
@@ -105,6 +106,14 @@ QString QtUiServices::getSaveFileName(QObject *owner, const QString &caption, co
 QColor QtUiServices::getColor(QObject *owner, const QColor &initial)
 {
     return QColorDialog::getColor(initial, ownerWidget(owner));
+}
+
+std::optional<QString> QtUiServices::getText(QObject *owner, const QString &caption, const QString &prompt,
+                                             const QString &text)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(ownerWidget(owner), caption, prompt, QLineEdit::Normal, text, &accepted);
+    return accepted ? std::optional<QString>(answer) : std::nullopt;
 }
 
 void QtUiServices::installForApplication()

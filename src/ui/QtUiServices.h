@@ -24,6 +24,8 @@ public:
     QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                             const QString &filter) override;
     QColor getColor(QObject *owner, const QColor &initial) override;
+    std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
+                                   const QString &text) override;
 
     // Installs a QtUiServices as the process-wide services.
     static void installForApplication();

@@ -209,8 +209,7 @@ void TMainForm::buildActions()
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
     // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionGprsColonySetting,
-                            ActionGprsColonySend, ActionColonySend})
+    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting})
         action->setEnabled(false);
 
     connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
@@ -243,6 +242,9 @@ void TMainForm::buildActions()
     connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
     connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
     connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
+    connect(ActionGprsColonySend, &QAction::triggered, this, &TMainForm::ActionGprsColonySendExecute);
+    connect(ActionGprsColonySetting, &QAction::triggered, this, &TMainForm::ActionGprsColonySettingExecute);
+    connect(ActionColonySend, &QAction::triggered, this, &TMainForm::ActionColonySendExecute);
     const std::pair<QAction *, CardCommandDialog> cardCommands[] = {
         {ActionProtocolSetDateTime, CardCommandDialog::SetDateTime},
         {ActionProtocolSetLight, CardCommandDialog::SetLight},

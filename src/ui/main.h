@@ -44,8 +44,7 @@ class TSystemConfigHandler;
 // properties in the bottom panel, and runs the editor's commands.
 //
 // Commands whose windows come with later work (sign and network parameters,
-// card search, the group windows, the rich-text editor) keep their actions,
-// disabled.
+// card search, the rich-text editor) keep their actions, disabled.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -120,6 +119,13 @@ public:
     // empty-region check and a save, their window runs modally.
     void ActionSendExecute();
     void ActionExportToUsbExecute();
+
+    // --- GPRS group ---
+    // The group window; the group's server settings; the group server's
+    // login, then, once it is accepted and stored, its card list. Each modal.
+    void ActionGprsColonySendExecute();
+    void ActionGprsColonySettingExecute();
+    void ActionColonySendExecute();
 
     // --- preview ---
     // Starts the preview of the current display, or stops the one running;

@@ -1,6 +1,10 @@
 #include "main.h"
 
 #include "CardCommandDialogs.h"
+#include "DlgColonySend.h"
+#include "DlgColonyVerify.h"
+#include "DlgGprsColony.h"
+#include "DlgGprsColonySetting.h"
 #include "EmptyRegionCheck.h"
 #include "LanguageHandler.h"
 #include "UsbForm.h"
@@ -74,6 +78,30 @@ void TMainForm::enableCardCommands()
 bool TMainForm::isPreviewing() const
 {
     return FCurrentLedFactory && FCurrentLedFactory->Previewing();
+}
+
+// --- GPRS group ------------------------------------------------------------
+
+void TMainForm::ActionGprsColonySendExecute()
+{
+    TDlgGprsColony window(*FLedFactoryList, this);
+    window.exec();
+}
+
+void TMainForm::ActionGprsColonySettingExecute()
+{
+    TDlgGprsColonySetting dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::ActionColonySendExecute()
+{
+    TDlgColonyVerify login(this);
+    if (login.exec() != QDialog::Accepted)
+        return;
+    Settings().SaveColonyClientInfo();
+    TDlgColonySend cards(this);
+    cards.exec();
 }
 
 // --- before sending or exporting ------------------------------------------

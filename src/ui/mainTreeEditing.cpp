@@ -8,6 +8,7 @@
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
+#include "uSystemConfigHandler.h"
 #include "RegionKindRegistry.h"
 
 #include <QAction>
@@ -500,13 +501,21 @@ void TMainForm::RenameNode(TProgramTreeNode *node, const QString &newText)
                 return;
             }
         }
-        if (TLedFactory *display = DisplayOfNode(node)) {
+        TLedFactory *display = DisplayOfNode(node);
+        // A GPRS group card goes by its display's name: the card is renamed
+        // first, and a card that cannot be renamed keeps both names as they were.
+        const bool groupCard = display && Settings().IsColonyCardName(display->MonitorInfo().Name());
+        if (groupCard && !Settings().RenameColonyCard(display->MonitorInfo().Name(), newText))
+            return;
+        if (display) {
             display->MonitorInfo().SetName(newText);
             // The name is a plain field that reports nothing itself.
             projectChanged();
         }
         node->setText(0, newText);
         UpdateCaption();
+        if (groupCard)
+            SaveProject();
     } else if (level == 2) {
         node->setText(0, newText);
         if (TProgramInfo *program = ProgramOfNode(node))

@@ -10,6 +10,7 @@
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
+#include "uSystemConfigHandler.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -47,13 +48,6 @@ QString failureReason(const TProtocolResult &result)
                                                       QStringLiteral("错误代码%d"), {int(result.Status)});
 }
 
-// Group cards are known by name to the GPRS group settings, which keep no
-// list of names yet; until they do, no sign is sent as a group card.
-bool isColonyCard(const TMonitorInfo &)
-{
-    return false;
-}
-
 QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
 {
     QList<const IBuffer *> buffers;
@@ -83,7 +77,12 @@ std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign)
 
 std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign)
 {
-    SCFBinaryFile file(sign, isColonyCard(sign));
+    return MakeSignParameterBuffer(sign, TSystemConfigHandler::Instance().IsColonyCardName(sign.Name()));
+}
+
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard)
+{
+    SCFBinaryFile file(sign, isColonyCard);
     std::unique_ptr<IBuffer> buffer = file.MakeBuffer();
     buffer->Flip();
     return buffer;

@@ -25,8 +25,10 @@ class TSendDataThread;
 // the card reports into the copy, never into the model, and the copy reports
 // no change. Made on the GUI thread.
 std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign);
-// The sign-parameter file ("ALL.SCF") of `sign`, flipped.
+// The sign-parameter file ("ALL.SCF") of `sign`, flipped; marked as a GPRS
+// group card's when the sign's name is one (or when asked to).
 std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign);
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard);
 // What the user reads when the card of `sign` could not be reached: for a
 // sign on a serial line, which port was tried (or that none is set), since
 // that is what there is to check; the general advice otherwise. Any thread.

@@ -2,6 +2,7 @@
 
 #include "FlashBorderComboBox.h"
 #include "uAnimateType.h"
+#include "uEffectsManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,11 +91,7 @@ QGroupBox *TRegionPropertyPanel::buildDisplayGroup()
 {
     auto *group = named(new QGroupBox(QStringLiteral("显示属性"), this), "GroupBoxDisplayInfo");
     cmbDisplayMode = dropDownList("cmbDisplayMode", tagDisplayMode, DisplayModeListItems(), group);
-    cmbDisplayStyle = dropDownList("cmbDisplayStyle", tagDisplayStyle,
-                                   {QStringLiteral("心跳"), QStringLiteral("圆舞曲"), QStringLiteral("漂移"),
-                                    QStringLiteral("电磁波"), QStringLiteral("镁光灯"), QStringLiteral("弹簧"),
-                                    QStringLiteral("翻滚"), QStringLiteral("骨牌")},
-                                   group);
+    cmbDisplayStyle = dropDownList("cmbDisplayStyle", tagDisplayStyle, DynamicTextEffectListItems(), group);
     cmbClearMode = dropDownList("cmbClearMode", tagClearMode, {}, group);
     cmbSpeed = dropDownList("cmbSpeed", tagSpeed, {}, group);
     edtDisplayDelay = spinEdit("edtDisplayDelay", tagDisplayDelay, 40, group);

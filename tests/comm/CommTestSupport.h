@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -24,6 +25,16 @@ namespace CommTest {
 inline QByteArray bytesOf(ProtocolBase &protocol)
 {
     return BufferManager::BufferToBytes(*protocol.ToBuffer());
+}
+
+// Bytes of every value, the same for the same seed.
+inline QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
 }
 
 // Polls until the condition holds or the time is up; true when it held. Only

@@ -5,7 +5,6 @@
 #include "uGprsParameterInfo.h"
 #include "uProtocolHelper.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -27,15 +26,6 @@ SimulatedCard::Match isCommand(const char *text)
 SimulatedCard::Match isPacket(int offset)
 {
     return [offset](const Request &request) { return request.isFilePacket() && request.offset() == offset; };
-}
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
 }
 
 // The packets of a file as the card receives them, "code name@offset+length".

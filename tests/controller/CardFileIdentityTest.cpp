@@ -7,6 +7,8 @@
 
 #include "RCFBinaryFile.h"
 #include "TestPictures.h"
+#include "uEffectsManager.h"
+#include "uFlashTextRegionInfo.h"
 #include "uLedFactory.h"
 #include "uModelClock.h"
 #include "uPictureRegionInfo.h"
@@ -259,8 +261,9 @@ TEST_F(CardFileIdentity, RegionsMadeConcurrentlyGiveTheBytesOfOneAfterAnother)
 }
 
 // Every region kind a card is sent (text, every item of a picture-and-text
-// region, clock, dial, timing, temperature) on a full-colour sign, each read
-// through the build's own makers on whichever thread builds it.
+// region, clock, dial, timing, temperature, flash text) and a dynamic
+// background on a full-colour sign, each read through the build's own makers
+// on whichever thread builds it.
 TEST_F(CardFileIdentity, EveryRegionKindIsMadeConcurrentlyAsOneAfterAnother)
 {
     TestSupport::expectPinnedFontAvailable();
@@ -269,10 +272,12 @@ TEST_F(CardFileIdentity, EveryRegionKindIsMadeConcurrentlyAsOneAfterAnother)
         ModelClock::Install([] { return QDateTime(QDate(2024, 3, 3), QTime(10, 20, 30)); });
     TLedFactory display;
     TMonitorInfo &sign = display.MonitorInfo();
-    sign.Width = 192;
+    sign.Width = 256;
     sign.Height = 64;
     sign.SetColorMode(2);
-    TProgramInfo &program = *display.Programs().add(std::make_unique<TProgramInfo>(nullptr, 192, 64));
+    TProgramInfo &program = *display.Programs().add(std::make_unique<TProgramInfo>(nullptr, 256, 64));
+    program.SetDynamicBackgroundEnabled(true);
+    program.SetDynamicBackgroundStyle(int(DynamicBackgroundEffectType::SingleScan));
     placeRegion<TTextRegionInfo>(program, QRect(0, 0, 64, 32), sign).SetRtfText(chineseText());
     auto &items = placeRegion<TPictureRegionInfo>(program, QRect(64, 0, 64, 32), sign);
     QImage picture(64, 32, QImage::Format_RGB32);
@@ -294,6 +299,7 @@ TEST_F(CardFileIdentity, EveryRegionKindIsMadeConcurrentlyAsOneAfterAnother)
     placeRegion<TWatchRegionInfo>(program, QRect(0, 32, 64, 32), sign);
     placeRegion<TTimingRegionInfo>(program, QRect(64, 32, 64, 32), sign).SetDestDateTime(45700.5);
     placeRegion<TTempretureRegionInfo>(program, QRect(128, 32, 64, 32), sign);
+    placeRegion<TFlashTextRegionInfo>(program, QRect(192, 0, 64, 32), sign).SetText(QStringLiteral("AB"));
 
     const QByteArray sequential = cardFiles(display, 1);
     EXPECT_EQ(cardFiles(display, 3), sequential) << "fewer threads than regions";

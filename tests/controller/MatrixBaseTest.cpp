@@ -2,6 +2,8 @@
 #include "CardFileTestSupport.h"
 #include "ClockMatrix.h"
 #include "DialMatrix.h"
+#include "DynamicBackgroundMatrix.h"
+#include "DynamicTextMatrix.h"
 #include "MatrixBase.h"
 #include "ProgramMatrix.h"
 #include "TeleTextMatrix.h"
@@ -62,18 +64,19 @@ TEST_F(MatrixPicker, MakesEachMakerOnceAndKeepsIt)
     EXPECT_NE(dynamic_cast<DialMatrix *>(picker.GetMatrix(mtDial)), nullptr);
     EXPECT_NE(dynamic_cast<TimingMatrix *>(picker.GetMatrix(mtTiming)), nullptr);
     EXPECT_NE(dynamic_cast<TempretureMatrix *>(picker.GetMatrix(mtTempreture)), nullptr);
+    EXPECT_NE(dynamic_cast<DynamicTextMatrix *>(picker.GetMatrix(mtDynamicText)), nullptr);
+    EXPECT_NE(dynamic_cast<DynamicBackgroundMatrix *>(picker.GetMatrix(mtDynamicBackground)), nullptr);
     EXPECT_NE(TypeMatrixPickerManager(build).GetMatrix(mtText), text) << "every picker has makers of its own";
 }
 
+// Lunar content has a matrix type but no maker.
 TEST_F(MatrixPicker, KindsWithoutARegisteredMakerCannotBeBuilt)
 {
     TRegionBaseInfo place;
     TTextRegionInfo region(nullptr, &place, nullptr, 128, 32);
-    for (MatrixType type : {mtDynamicText, mtDynamicBackground, mtLunar}) {
-        const QString expected = QStringLiteral("Class %1 not found").arg(MatrixClassName(type));
-        expectQvError([&] { picker.GetMatrix(type); }, expected, MatrixTypeName(type).toStdString());
-        expectQvError([&] { picker.MakeMatrixInfo(type, region); }, expected, MatrixTypeName(type).toStdString());
-    }
+    const QString expected = QStringLiteral("Class LunarMatrix not found");
+    expectQvError([&] { picker.GetMatrix(mtLunar); }, expected);
+    expectQvError([&] { picker.MakeMatrixInfo(mtLunar, region); }, expected);
 }
 
 TEST_F(MatrixPicker, DescribesForTheBuildsSign)

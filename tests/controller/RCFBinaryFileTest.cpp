@@ -3,6 +3,7 @@
 #include "BinaryFileBase.h"
 #include "BufferFactory.h"
 #include "RCFBinaryFile.h"
+#include "uEffectsManager.h"
 #include "uFlashTextRegionInfo.h"
 #include "uLedFactory.h"
 #include "uModelClock.h"
@@ -231,12 +232,28 @@ TEST_F(RCFDisplayTest, EmptyRegionsGetNoFileButAreStillNamed)
     EXPECT_EQ(contentOf(*file.Members().at(1)).mid(Body, 2), hex("02 00"));
 }
 
-TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
+// A program's background file follows its program file, before its regions.
+TEST_F(RCFDisplayTest, FlashTextAndBackgroundsBecomeTheirFiles)
 {
     TProgramInfo &program = addProgram();
-    addRegion<TFlashTextRegionInfo>(program, 0);
+    addRegion<TFlashTextRegionInfo>(program, 0).SetText(QStringLiteral("AB"));
+    program.SetDynamicBackgroundEnabled(true);
+    program.SetDynamicBackgroundStyle(int(DynamicBackgroundEffectType::SingleScan));
+    RCFBinaryFile file(display, BuildContext::BothWordOrders);
+    EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "s_p0_b.bcf", "p0_r0.acf"}));
+    const QByteArray background = contentOf(*file.Members().at(2));
+    EXPECT_EQ(background.left(3), QByteArray("BCF"));
+    EXPECT_EQ(readLittleEndian(background, Body + 2, 2), 124u) << "SingleScan on 128 pixels";
+    EXPECT_EQ(contentOf(*file.Members().at(3)).mid(Body, 2), hex("07 00"));
+    EXPECT_EQ(file.SecondMembers().size(), 4u);
+}
+
+TEST_F(RCFDisplayTest, StylesWithoutAnEffectAndUnknownKindsFailTheBuild)
+{
+    TProgramInfo &program = addProgram();
+    addRegion<TFlashTextRegionInfo>(program, 0).DisplayInfo().SetDisplayStyle(8);
     expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
-                  QStringLiteral("Class DynamicTextMatrix not found"));
+                  QStringLiteral("区域“”：Class ShiverEffect not found"));
 
     program.Regions().at(0)->Kind = RegionType(RegionTypeCount);
     expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
@@ -244,8 +261,9 @@ TEST_F(RCFDisplayTest, KindsAndBackgroundsWithoutAMakerFailTheBuild)
 
     program.Regions().at(0)->Empty = true;
     program.SetDynamicBackgroundEnabled(true);
+    program.SetDynamicBackgroundStyle(DynamicBackgroundEffectTypeCount);
     expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
-                  QStringLiteral("Class DynamicBackgroundMatrix not found"));
+                  QStringLiteral("Background style 12 names no effect"));
 }
 
 TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThreadsMakeRegions)
@@ -253,18 +271,20 @@ TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThrea
     TestSupport::expectPinnedFontAvailable();
     TProgramInfo &first = addProgram();
     addText(first, 0);
-    TRegionInfo &flashText = addRegion<TFlashTextRegionInfo>(first, 64);
+    auto &flashText = addRegion<TFlashTextRegionInfo>(first, 64);
+    flashText.DisplayInfo().SetDisplayStyle(8);
     TProgramInfo &second = addProgram();
     addText(second, 0);
     addText(second, 64).Kind = RegionType(RegionTypeCount);
     second.SetDynamicBackgroundEnabled(true);
+    second.SetDynamicBackgroundStyle(DynamicBackgroundEffectTypeCount);
     const struct
     {
         std::function<void()> change;
         const char *error;
     } steps[] = {
-        {[] {}, "Class DynamicTextMatrix not found"},
-        {[&] { flashText.Empty = true; }, "Class DynamicBackgroundMatrix not found"},
+        {[] {}, "区域“”：Class ShiverEffect not found"},
+        {[&] { flashText.Empty = true; }, "Background style 12 names no effect"},
         {[&] { second.SetDynamicBackgroundEnabled(false); }, "不支持的区域类型。"},
     };
     for (const auto &step : steps) {

@@ -1,6 +1,7 @@
 #include "uSystemConfigHandler.h"
 
 #include "LanguageHandler.h"
+#include "ProgramFolder.h"
 #include "QvError.h"
 #include "ShippedLanguage.h"
 #include "TestSupport.h"
@@ -18,18 +19,11 @@
 #include <thread>
 #include <vector>
 
+using TestSupport::childNames;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
 namespace {
-
-QStringList childNames(const QDomElement &element)
-{
-    QStringList names;
-    for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        names.append(c.tagName());
-    return names;
-}
 
 QStringList childTexts(const QDomElement &element)
 {

@@ -376,7 +376,7 @@ TEST(ShippedEnglishTexts, WeekNamesAndUnitLabels)
     ScopedNow now(TimingNow);
     auto timing = makeKind<TTimingRegionInfo>();
     timing->SetDestDateTime(DayCount::fromDateTime(TimingNow.addSecs(86400 + 3600 + 60 + 1)));
-    EXPECT_EQ(timing->GetDisplayText(), QStringLiteral("01\tDay\t01\tHour\t01\tMin\t01\tSec"));
+    EXPECT_EQ(timing->GetDisplayText(), QStringLiteral("01\td\t01\th\t01\tm\t01\ts"));
 }
 
 TEST(TimerPreview, EachSecondShowsTheModelsNowUntilThePreviewStops)

@@ -146,9 +146,7 @@ void SimulatedCard::serveSerial(int master)
             pause(PollSliceMs);
             continue;
         }
-        pending.append(buffer, count);
-        for (const QByteArray &reply : takeRequests(pending, 0))
-            deliver(reply, write);
+        serve(pending, QByteArray(buffer, count), write);
     }
 }
 
@@ -169,10 +167,16 @@ void SimulatedCard::serveUdp(int socket)
             ::sendto(socket, bytes.constData(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&sender),
                      sizeof sender);
         };
-        pending.append(buffer.constData(), count);
-        for (const QByteArray &reply : takeRequests(pending, ntohs(sender.sin_port)))
-            deliver(reply, write);
+        serve(pending, buffer.first(count), write, ntohs(sender.sin_port));
     }
+}
+
+void SimulatedCard::serve(QByteArray &pending, const QByteArray &arrived,
+                          const std::function<void(const QByteArray &)> &write, quint16 senderPort)
+{
+    pending.append(arrived);
+    for (const QByteArray &reply : takeRequests(pending, senderPort))
+        deliver(reply, write);
 }
 
 // Takes every complete frame off the front of `pending`, skipping bytes that

@@ -56,6 +56,12 @@ public:
     QString startSerial();
     // Starts serving on a UDP port of 127.0.0.1; returns the port.
     quint16 startUdp();
+    // Serves a line of the caller's own (a data centre's link to the card's
+    // terminal): `arrived` joins the bytes kept in `pending`, and the reply to
+    // every complete frame goes out through `write`, on the calling thread;
+    // `senderPort` is the UDP port the bytes came from (0 for other lines).
+    void serve(QByteArray &pending, const QByteArray &arrived, const std::function<void(const QByteArray &)> &write,
+               quint16 senderPort = 0);
 
     // The texts the card answers queries with.
     void setDisplayReply(const QByteArray &text);

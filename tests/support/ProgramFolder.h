@@ -6,13 +6,25 @@
 #include "uSystemConfigHandler.h"
 
 #include <QDir>
+#include <QDomElement>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <memory>
 
 namespace TestSupport {
+
+// The tag names of an element's children, in order: how a settings file lays
+// out an entry.
+inline QStringList childNames(const QDomElement &element)
+{
+    QStringList names;
+    for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        names.append(c.tagName());
+    return names;
+}
 
 // A temporary program folder (with config/ and Project/) whose settings store
 // is the process-wide one while the object lives, and so is its card-model

@@ -6,6 +6,7 @@
 #include "DlgProtocolSetDateTime.h"
 #include "DlgProtocolSetLight.h"
 #include "LanguageHandler.h"
+#include "MainFormTestSupport.h"
 #include "ShippedLanguage.h"
 #include "uModelClock.h"
 #include "uSystemConfigHandler.h"
@@ -501,26 +502,14 @@ TEST_F(CommandDialogTest, OpeningShowsTheDialogModallyCentredAndFreesIt)
               QDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
 }
 
-bool holdsChinese(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
-}
-
 // The English file that ships names every caption of the four dialogs.
 TEST(ShippedEnglishTexts, CommandDialogsHaveNoChineseLeft)
 {
     const TestSupport::ScopedShippedLanguage english(1033);
     ASSERT_TRUE(english.loaded());
 
-    for (const CardCommandDialog kind : {SetDateTime, SetLight, CardCommandDialog::QueryModel, OnOffKind}) {
-        const auto dialog = MakeCardCommandDialog(kind, nullptr);
-        const std::string name = dialog->metaObject()->className();
-        EXPECT_FALSE(holdsChinese(dialog->windowTitle())) << name;
-        for (const QLabel *label : dialog->findChildren<QLabel *>())
-            EXPECT_FALSE(holdsChinese(label->text())) << name << " " << label->objectName().toStdString();
-        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-            EXPECT_FALSE(holdsChinese(button->text())) << name << " " << button->objectName().toStdString();
-    }
+    for (const CardCommandDialog kind : {SetDateTime, SetLight, CardCommandDialog::QueryModel, OnOffKind})
+        EXPECT_EQ(chineseCaptions(*MakeCardCommandDialog(kind, nullptr)), QStringList());
 }
 
 } // namespace

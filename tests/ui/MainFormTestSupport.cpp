@@ -8,9 +8,37 @@
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+bool holdsChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
+}
+
+} // namespace
+
+QStringList chineseCaptions(const QWidget &window)
+{
+    QStringList found;
+    const auto check = [&found](const QObject &control, const QString &text) {
+        if (holdsChinese(text))
+            found.append(control.objectName() + QStringLiteral(": ") + text);
+    };
+    check(window, window.windowTitle());
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        check(*label, label->text());
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        check(*button, button->text());
+    return found;
+}
 
 CardModelEntry permissiveCardModel(const QString &name)
 {

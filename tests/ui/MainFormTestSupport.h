@@ -2,14 +2,18 @@
 
 #include "UiServices.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class TMainForm;
@@ -48,6 +52,19 @@ public:
         colorRequests.append(initial);
         return chosenColor;
     }
+    std::optional<QString> getText(QObject *, const QString &, const QString &prompt, const QString &) override
+    {
+        prompts.append(prompt);
+        return texts.isEmpty() ? std::nullopt : texts.takeFirst();
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const Message &message : messages)
+            texts.append(message.text);
+        return texts;
+    }
 
     QList<Message> messages;
     QStringList questions;
@@ -55,6 +72,9 @@ public:
     QList<Answer> answers;
     QString openFileName;
     QString saveFileName;
+    QStringList prompts;
+    // Answers to the input boxes in order; cancel once they run out.
+    QList<std::optional<QString>> texts;
     // The colour dialogs' starting colours, and what each answers (invalid: cancel).
     QList<QColor> colorRequests;
     QColor chosenColor;
@@ -75,6 +95,26 @@ private:
     std::shared_ptr<ScriptedUiServices> m_services;
     std::shared_ptr<UiServices> m_previous;
 };
+
+// Runs `action` on the modal dialog of that class as soon as it is shown
+// (polled from the event loop the test is about to enter). The poll ends with
+// `owner` (the window the test opens the dialog from) and when no dialog has
+// come within the time, so that it never outlives the test.
+template <class Dialog>
+void whenModalShown(QObject *owner, std::function<void(Dialog &)> action,
+                    QDeadlineTimer deadline = QDeadlineTimer(10000))
+{
+    QTimer::singleShot(0, owner, [owner, action, deadline] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
+            action(*dialog);
+        else if (!deadline.hasExpired())
+            whenModalShown<Dialog>(owner, action, deadline);
+    });
+}
+
+// The title, labels and buttons of a window that still show Chinese, each as
+// "name: text"; none once a language file has translated everything.
+QStringList chineseCaptions(const QWidget &window);
 
 // A card model that allows everything within generous limits.
 CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));

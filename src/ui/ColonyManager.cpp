@@ -1,0 +1,106 @@
+#include "ColonyManager.h"
+
+#include "LanguageHandler.h"
+#include "uColonyCardInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+const QString UsbFormSection = QStringLiteral("TDlgUsbForm");
+const QString ManualBrightnessDefault = QStringLiteral("手动调节亮度：%d级");
+
+// The card keeps a manual level 0 … 15; any other value stands for the
+// automatic brightness.
+bool isManualBrightness(std::int32_t value)
+{
+    return value >= 0 && value <= 15;
+}
+
+QString scanSetCaption(std::int32_t index)
+{
+    const TSystemConfigHandler &store = TSystemConfigHandler::Instance();
+    if (index < 0 || index >= store.ScanSets().size())
+        return QString();
+    return store.GetScanSetCaption(store.ScanSets().at(index));
+}
+
+QString autoBrightnessText()
+{
+    return TLanguageHandler::Instance().GetClassText(UsbFormSection, QStringLiteral("Messages.AutoAlertLight"),
+                                                     QStringLiteral("自动调节亮度"));
+}
+
+QString timingText(std::int32_t value)
+{
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    // The card keeps no on or off time to fill the enabled text with.
+    if (value != 0)
+        return language.GetClassText(UsbFormSection, QStringLiteral("Messages.MonitorTimeOnOffEnabled"),
+                                     QStringLiteral("已启用，%s-%s"));
+    return language.GetClassText(UsbFormSection, QStringLiteral("Messages.MonitorTimeOnOffDisabled"),
+                                 QStringLiteral("未启用。"));
+}
+
+// The columns from the model to the timed switching.
+void writeReportedValues(QTreeWidgetItem *row, const TColonyCardInfo &card, const QString &brightness)
+{
+    row->setText(TColonyManager::colModel, card.Model);
+    row->setText(TColonyManager::colWidth, QString::number(card.Width));
+    row->setText(TColonyManager::colHeight, QString::number(card.Height));
+    row->setText(TColonyManager::colScanSet, scanSetCaption(card.ScanSetIndex));
+    row->setText(TColonyManager::colBrightness, brightness);
+    row->setText(TColonyManager::colTiming, timingText(card.IsTimingSwitchScreen));
+}
+
+} // namespace
+
+void TColonyManager::SetUpList(QTreeWidget *list)
+{
+    list->setColumnCount(ColumnCount);
+    list->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("在线状态"), QStringLiteral("屏幕名称"),
+                           QStringLiteral("设备ID"), QStringLiteral("卡型号"), QStringLiteral("屏宽"),
+                           QStringLiteral("屏高"), QStringLiteral("单元板类型"), QStringLiteral("亮度"),
+                           QStringLiteral("定时开关"), QStringLiteral("操作")});
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+QTreeWidgetItem *TColonyManager::AddCardRow(QTreeWidget *list, const TColonyCardInfo &card, bool checked)
+{
+    auto *row = new QTreeWidgetItem;
+    row->setText(colNumber, QString::number(list->topLevelItemCount() + 1));
+    row->setText(colName, card.Name);
+    row->setText(colDeviceId, card.Id);
+    const QString brightness = isManualBrightness(card.BrightValue)
+        ? TLanguageHandler::Instance().FormatClassText(UsbFormSection, QStringLiteral("Messages.ManualAlertLight"),
+                                                       {card.BrightValue}, ManualBrightnessDefault)
+        : autoBrightnessText();
+    writeReportedValues(row, card, brightness);
+    row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+    SetChecked(row, checked);
+    list->addTopLevelItem(row);
+    return row;
+}
+
+void TColonyManager::UpdateCardRow(QTreeWidgetItem *row, const TColonyCardInfo &card)
+{
+    const QString brightness = isManualBrightness(card.BrightValue)
+        ? TLanguageHandler::Instance().FormatMessage(QStringLiteral("TDlgUsbForm.ManualAlertLight"),
+                                                     ManualBrightnessDefault, {card.BrightValue})
+        : autoBrightnessText();
+    writeReportedValues(row, card, brightness);
+    row->setText(colOperation, QString());
+}
+
+bool TColonyManager::IsChecked(const QTreeWidgetItem *row)
+{
+    return row->checkState(colNumber) == Qt::Checked;
+}
+
+void TColonyManager::SetChecked(QTreeWidgetItem *row, bool checked)
+{
+    row->setCheckState(colNumber, checked ? Qt::Checked : Qt::Unchecked);
+}

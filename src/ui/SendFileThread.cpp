@@ -1,0 +1,62 @@
+#include "SendFileThread.h"
+
+#include "ColonyPostBinaryFilesInfo.h"
+#include "LanguageHandler.h"
+#include "QvError.h"
+#include "uLogHandler.h"
+#include "uMonitorInfo.h"
+#include "uProtocolBase.h"
+#include "uProtocolManager.h"
+
+namespace {
+
+QString windowText(const char *key, const char *defaultText)
+{
+    return TLanguageHandler::Instance().GetClassText(QStringLiteral("TDlgGprsColony"), QString::fromLatin1(key),
+                                                     QString::fromUtf8(defaultText));
+}
+
+} // namespace
+
+TSendFileThread::TSendFileThread(const TColonyPostBinaryFilesInfo &bundle) : m_bundle(bundle)
+{
+}
+
+TSendFileThread::~TSendFileThread()
+{
+    wait();
+}
+
+void TSendFileThread::run()
+{
+    const QString cardId = m_bundle.Monitor->SecondName;
+    try {
+        sendBundle(cardId);
+    } catch (const QvError &error) {
+        TLogHandler::Log(error.message());
+        emit cardStatus(cardId, error.message());
+    } catch (const std::exception &error) {
+        TLogHandler::Log(QString::fromLocal8Bit(error.what()));
+        emit cardStatus(cardId, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TSendFileThread::sendBundle(const QString &cardId)
+{
+    emit cardStatus(cardId, windowText("Messages.SendStatusSending", "发送中"));
+    ProtocolManager manager;
+    TMonitorInfo &monitor = *m_bundle.Monitor;
+    ProtocolResultPtr result = manager.SendFile(pcScreenParamFile, monitor, m_bundle.ScfBytes, QStringLiteral("ALL.SCF"));
+    if (result->Status != rcSuccess) {
+        if (result->Status == rcConnectFail) {
+            emit serverUnreachable();
+            emit cardStatus(cardId, windowText("Messages.SendStatusConnectFail", "连接失败"));
+        } else {
+            emit cardStatus(cardId, windowText("Messages.StatusOffline", "不在线"));
+        }
+        return;
+    }
+    result = manager.SendProgram(pcProgramFile, monitor, m_bundle.FileBytes, m_bundle.FileNames);
+    emit cardStatus(cardId, result->Status == rcSuccess ? windowText("Messages.SendStatusSuccess", "成功")
+                                                         : windowText("Messages.SendStatusScreenParamFail", "屏参失败"));
+}

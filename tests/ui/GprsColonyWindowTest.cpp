@@ -1,0 +1,447 @@
+// The GPRS group window over the shipped client library and the fake data
+// centre, with one simulated card behind each terminal.
+
+#include "../comm/GprsTestSupport.h"
+#include "CardRoadTestSupport.h"
+
+#include "ColonyManager.h"
+#include "ColonyPostBinaryFilesInfo.h"
+#include "DlgColonyAddDevice.h"
+#include "DlgGprsColony.h"
+#include "SCFBinaryFile.h"
+#include "uGprsColonySettingsInfo.h"
+#include "uPictureRegionInfo.h"
+#include "uQuorvelHelper.h"
+#include "uSystemConfigHandler.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <array>
+
+using namespace CardRoadTest;
+
+namespace {
+
+using Behaviour = FakeDataCentre::Behaviour;
+
+const QStringList Ids{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")};
+const QStringList Names{QStringLiteral("Screen1"), QStringLiteral("Screen2"), QStringLiteral("Screen3")};
+const QString Succeeded = QStringLiteral("成功");
+const QString Offline = QStringLiteral("不在线");
+const QString ConnectFailed = QStringLiteral("连接失败");
+const QString ServerUnreachable = QStringLiteral("无法连接集群服务器。");
+
+// Three displays, Screen1 … Screen3, each a GPRS card (1001 … 1003) behind
+// the data centre; the group's server is the centre. One second of reply
+// delay lasts 50 ms.
+class GroupWindow : public testing::Test
+{
+protected:
+    GroupWindow() : m_savedServer(QuorvelHelper::GetGprsColonySettings()), m_timeUnit(50)
+    {
+        GprsColonySettingsInfo &server = QuorvelHelper::GetGprsColonySettings();
+        server = GprsColonySettingsInfo();
+        server.Ip = QStringLiteral("127.0.0.1");
+        server.Port = centre.start();
+        for (int i = 0; i < 3; ++i) {
+            centre.attach(Ids[i].toLatin1(), cards[i]);
+            addDisplay(Names[i]);
+        }
+    }
+    ~GroupWindow() override { QuorvelHelper::GetGprsColonySettings() = m_savedServer; }
+
+    void addDisplay(const QString &name)
+    {
+        Project built(environment, ProjectRecipe{});
+        std::unique_ptr<TLedFactory> display = built.list.extractAt(0);
+        display->MonitorInfo().SetName(name);
+        project.add(std::move(display));
+    }
+
+    // The three cards in the group file, every one ticked, of model M8 with 4 MB.
+    void storeCards(int groupOfSecond = 0)
+    {
+        TGprsColonyCardGroupsInfo groups;
+        for (int i = 0; i < 3; ++i) {
+            auto card = std::make_unique<TColonyCardInfo>();
+            card->Id = Ids[i];
+            card->Name = Names[i];
+            card->GroupId = i == 1 ? groupOfSecond : 0;
+            card->Model = QStringLiteral("M8");
+            card->Width = 128;
+            card->Height = 32;
+            card->Capcity = 4 * 1024 * 1024;
+            card->Selected = 1;
+            groups.AddCard(std::move(card));
+        }
+        groups.AddGroup(QStringLiteral("North"));
+        TSystemConfigHandler::Instance().SaveGprsColonyCardGroups(groups);
+    }
+
+    std::unique_ptr<TDlgGprsColony> open()
+    {
+        auto window = std::make_unique<TDlgGprsColony>(project);
+        window->show();
+        return window;
+    }
+
+    static QStringList column(const TDlgGprsColony &window, int column)
+    {
+        QStringList texts;
+        for (int i = 0; i < window.ListViewCards->topLevelItemCount(); ++i)
+            texts.append(window.ListViewCards->topLevelItem(i)->text(column));
+        return texts;
+    }
+
+    static QList<bool> ticks(const TDlgGprsColony &window)
+    {
+        QList<bool> checked;
+        for (int i = 0; i < window.ListViewCards->topLevelItemCount(); ++i)
+            checked.append(TColonyManager::IsChecked(window.ListViewCards->topLevelItem(i)));
+        return checked;
+    }
+
+    QStringList warnings() { return ui->messageTexts(); }
+
+    // What the card was asked, each frame once however often it went out.
+    static QStringList requestsTo(const SimulatedCard &card)
+    {
+        QStringList requests;
+        for (const SimulatedCard::Request &request : card.journal()) {
+            if (request.sending == 1)
+                requests.append(request.summary());
+        }
+        return requests;
+    }
+
+    static bool sentProgram(const SimulatedCard &card)
+    {
+        const QStringList files = card.fileNames();
+        return files.contains(QStringLiteral("ALL.SCF")) && files.contains(QStringLiteral("ALL.ccf"));
+    }
+
+    Environment environment;
+    CommTest::ScopedGprsLibrary library;
+    ScopedUiServices ui;
+    std::array<SimulatedCard, 3> cards;
+    FakeDataCentre centre;
+    TLedFactoryList project;
+
+private:
+    GprsColonySettingsInfo m_savedServer;
+    CommTest::ScopedTimeUnit m_timeUnit;
+};
+
+TEST_F(GroupWindow, ASendToThreeCardsGoesOnPastTheOneThatFails)
+{
+    ASSERT_TRUE(library.loaded());
+    storeCards();
+    centre.script("1002", Behaviour::StatusReport, 2);
+    const auto window = open();
+    ASSERT_EQ(column(*window, TColonyManager::colDeviceId), Ids);
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Succeeded, Offline, Succeeded}));
+    EXPECT_TRUE(sentProgram(cards[0]));
+    EXPECT_TRUE(cards[1].journal().isEmpty());
+    EXPECT_TRUE(sentProgram(cards[2]));
+    EXPECT_EQ(cards[2].summaries().last(), QStringLiteral("50 S1"));
+    EXPECT_TRUE(window->Idle());
+    EXPECT_TRUE(window->PanelBottom->isEnabled());
+    EXPECT_FALSE(window->PanelProgress->isVisible());
+    EXPECT_EQ(window->ProgressBar->value(), 3);
+    EXPECT_TRUE(warnings().isEmpty());
+    // Each display now knows its card's id.
+    EXPECT_EQ(project.at(2)->MonitorInfo().SecondName, Ids[2]);
+}
+
+TEST_F(GroupWindow, AnUnreachableServerStopsTheSendAfterTheFirstCard)
+{
+    storeCards();
+    // The cards take the group's server when they are loaded.
+    QuorvelHelper::GetGprsColonySettings().Port = 0;
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{ConnectFailed, QString(), QString()}));
+    EXPECT_EQ(warnings(), QStringList{ServerUnreachable});
+    EXPECT_TRUE(window->Idle());
+}
+
+TEST_F(GroupWindow, ACardWhoseContentDoesNotFitStopsTheGroupBeforeAnythingIsSent)
+{
+    storeCards();
+    const auto window = open();
+    window->CardGroups().FindCardById(Ids[2])->Capcity = 10;
+
+    window->btnSendProtocol->click();
+
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings().first().contains(Ids[2]));
+    EXPECT_TRUE(centre.journal().isEmpty());
+    EXPECT_TRUE(window->Idle());
+}
+
+TEST_F(GroupWindow, ScreenOffGoesToEveryTickedCardAsScreenStateZero)
+{
+    storeCards();
+    const auto window = open();
+    TColonyManager::SetChecked(window->ListViewCards->topLevelItem(0), false);
+    window->optCloseScreen->setChecked(true);
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{QString(), Succeeded, Succeeded}));
+    EXPECT_TRUE(cards[0].journal().isEmpty());
+    EXPECT_EQ(requestsTo(cards[1]), QStringList{"50 S0"});
+    EXPECT_EQ(requestsTo(cards[2]), QStringList{"50 S0"});
+    EXPECT_TRUE(window->Idle());
+}
+
+TEST_F(GroupWindow, TheStatusQueryReadsEachCardAndGoesOnPastAReplyThatDoesNotParse)
+{
+    storeCards();
+    cards[0].setGprsStatusReply("PM9,W256,H64,B3,t0,A1,D8192,");
+    cards[1].setGprsStatusReply("PM9,Wxx,");
+    cards[2].setGprsStatusReply("PM8,W64,H16,B20,t0,A0,D4096,");
+    const auto window = open();
+    window->optQueryStatus->setChecked(true);
+
+    window->btnSendProtocol->click();
+    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+
+    EXPECT_EQ(column(*window, TColonyManager::colOnline), (QStringList{"在线", "在线", "在线"}));
+    EXPECT_EQ(column(*window, TColonyManager::colModel), (QStringList{"M9", "M8", "M8"}));
+    EXPECT_EQ(column(*window, TColonyManager::colWidth), (QStringList{"256", "128", "64"}));
+    EXPECT_EQ(column(*window, TColonyManager::colBrightness),
+              (QStringList{"手动调节亮度：3级", "手动调节亮度：0级", "自动调节亮度"}));
+    EXPECT_EQ(column(*window, TColonyManager::colTiming), (QStringList{"已启用，%s-%s", "未启用。", "未启用。"}));
+    EXPECT_FALSE(column(*window, TColonyManager::colOperation)[1].isEmpty());
+    EXPECT_EQ(window->CardGroups().FindCardById(Ids[1])->Width, 128);
+    EXPECT_TRUE(window->PanelBottom->isEnabled());
+}
+
+TEST_F(GroupWindow, AnOfflineCardIsMarkedAndTheQueryGoesOn)
+{
+    storeCards();
+    centre.script("1001", Behaviour::StatusReport, 1);
+    const auto window = open();
+    window->optQueryStatus->setChecked(true);
+
+    window->btnSendProtocol->click();
+    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+
+    EXPECT_EQ(column(*window, TColonyManager::colOnline), (QStringList{Offline, "在线", "在线"}));
+    EXPECT_EQ(column(*window, TColonyManager::colOperation)[0], Offline);
+}
+
+TEST_F(GroupWindow, NothingTickedIsSaidAndNothingSent)
+{
+    storeCards();
+    const auto window = open();
+    window->chkSelectAll->click(); // ticks all
+    window->chkSelectAll->click(); // clears all
+    window->btnSendProtocol->click();
+    EXPECT_EQ(warnings(), QStringList{"请选择终端！(使用选择框选择)"});
+    EXPECT_TRUE(centre.journal().isEmpty());
+}
+
+TEST_F(GroupWindow, TicksSurviveARefreshOfTheList)
+{
+    storeCards(1);
+    const auto window = open();
+    TColonyManager::SetChecked(window->ListViewCards->topLevelItem(2), false);
+    window->cmbGroups->setCurrentIndex(1); // "North": the second card only
+    EXPECT_EQ(column(*window, TColonyManager::colDeviceId), QStringList{Ids[1]});
+    window->cmbGroups->setCurrentIndex(0);
+    EXPECT_EQ(ticks(*window), (QList<bool>{true, true, false}));
+}
+
+TEST_F(GroupWindow, GroupsAreAddedUnderNewNamesAndDeletedWithTheirCardsKept)
+{
+    storeCards(1);
+    const auto window = open();
+    EXPECT_EQ(window->cmbGroups->itemText(0), QStringLiteral("全部屏幕"));
+    ui->texts = {QStringLiteral("North"), QStringLiteral("South")};
+    window->btnAddGroup->click();
+    EXPECT_EQ(warnings(), QStringList{"群组名称已存在！"});
+    EXPECT_EQ(window->cmbGroups->currentText(), QStringLiteral("South"));
+    EXPECT_EQ(window->CardGroups().Groups.last().Id, 2);
+
+    window->cmbGroups->setCurrentIndex(0);
+    window->btnDeleteGroup->click(); // "All screens" cannot go
+    EXPECT_TRUE(ui->questions.isEmpty());
+
+    window->cmbGroups->setCurrentIndex(1);
+    ui->answers = {UiServices::Yes};
+    window->btnDeleteGroup->click();
+    EXPECT_EQ(window->cmbGroups->count(), 2);
+    EXPECT_EQ(window->cmbGroups->currentText(), QStringLiteral("South"));
+    EXPECT_EQ(window->CardGroups().FindCardById(Ids[1])->GroupId, 0);
+    EXPECT_TRUE(window->Modified());
+
+    window->accept();
+    TGprsColonyCardGroupsInfo stored;
+    stored.Load();
+    ASSERT_EQ(stored.Cards.count(), 3);
+    EXPECT_EQ(stored.FindCardById(Ids[1])->GroupId, 0);
+}
+
+TEST_F(GroupWindow, ANewDeviceTakesItsDisplaysSerialNumberAndRefusesUsedOrInvalidIds)
+{
+    storeCards();
+    addDisplay(QStringLiteral("Screen4"));
+    project.at(3)->MonitorInfo().SecondName = QStringLiteral("77");
+    project.at(3)->MonitorInfo().DisplayInfo().SetAutoBrightness(1);
+    const auto window = open();
+
+    QStringList offered;
+    QString filledIn;
+    int shown = 0;
+    std::function<void(TDlgColonyAddDevice &)> answer = [&](TDlgColonyAddDevice &dialog) {
+        ++shown;
+        if (shown == 1) {
+            for (int i = 0; i < dialog.cmbScreenName->count(); ++i)
+                offered.append(dialog.cmbScreenName->itemText(i));
+            filledIn = dialog.edtDeviceId->text();
+            dialog.edtDeviceId->setText(Ids[0]); // used
+        } else if (shown == 2) {
+            dialog.edtDeviceId->setText(QStringLiteral("1234567890123456")); // too long
+        } else {
+            dialog.edtDeviceId->setText(QStringLiteral("2001"));
+        }
+        if (shown < 3)
+            whenModalShown(window.get(), answer);
+        dialog.btnOK->click();
+    };
+    whenModalShown(window.get(), answer);
+
+    window->btnAddDevice->click();
+
+    EXPECT_EQ(offered, QStringList{"Screen4"});
+    EXPECT_EQ(filledIn, QStringLiteral("77"));
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(warnings(), (QStringList{"终端ID已存在！", "使用GPRS通讯时，屏幕名称必须是小于等于15位的数字或字母。"}));
+    const TColonyCardInfo *added = window->CardGroups().FindCardById(QStringLiteral("2001"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Name, QStringLiteral("Screen4"));
+    EXPECT_EQ(added->GprsParameter().ModemId(), QStringLiteral("2001"));
+    EXPECT_EQ(added->GprsParameter().Port(), QuorvelHelper::GetGprsColonySettings().Port);
+    EXPECT_EQ(column(*window, TColonyManager::colBrightness).last(), QStringLiteral("自动调节亮度"));
+    EXPECT_TRUE(window->Modified());
+}
+
+TEST_F(GroupWindow, WithEveryDisplayACardThereIsNothingToAdd)
+{
+    storeCards();
+    const auto window = open();
+    window->btnAddDevice->click();
+    EXPECT_EQ(warnings(), QStringList{"无屏幕可添加！"});
+}
+
+TEST_F(GroupWindow, DeletingSelectedDevicesRemovesTheirCards)
+{
+    storeCards();
+    const auto window = open();
+    window->btnDeleteDevice->click();
+    EXPECT_EQ(warnings(), QStringList{"请选择终端！(鼠标点击所在行选择)"});
+
+    window->ListViewCards->topLevelItem(1)->setSelected(true);
+    ui->answers = {UiServices::Yes};
+    window->btnDeleteDevice->click();
+    EXPECT_EQ(column(*window, TColonyManager::colDeviceId), (QStringList{Ids[0], Ids[2]}));
+    EXPECT_EQ(window->CardGroups().FindCardById(Ids[1]), nullptr);
+}
+
+TEST_F(GroupWindow, TheWindowRefusesToCloseWhileACommandRuns)
+{
+    storeCards();
+    centre.script("1001", Behaviour::Silent);
+    const auto window = open();
+    window->optOpenScreen->setChecked(true);
+    bool visibleAfterClose = false;
+    QTimer::singleShot(5, [&] {
+        window->reject();
+        visibleAfterClose = window->isVisible();
+    });
+
+    window->btnSendProtocol->click();
+
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Offline, Succeeded, Succeeded}));
+    window->reject();
+    EXPECT_FALSE(window->isVisible());
+}
+
+// A clone send: the master's own card keeps the master's size, another card
+// of another size gets a copy fitted to its own.
+TEST_F(GroupWindow, ACloneSendFitsTheMasterToEveryOtherCard)
+{
+    TLedFactory &master = *project.at(0);
+    master.Programs().GetItem(0)->Regions().clear();
+    master.MonitorInfo().SecondName = Ids[0];
+    storeCards();
+    const auto window = open();
+    TColonyCardInfo *other = window->CardGroups().FindCardById(Ids[2]);
+    other->Width = 64;
+    other->Height = 16;
+    window->CardGroups().FindCardById(Ids[0])->Width = 256;
+    TColonyManager::SetChecked(window->ListViewCards->topLevelItem(1), false);
+    window->cmbCloneScreens->setCurrentText(Names[0]);
+    window->optCloneSend->setChecked(true);
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Succeeded, QString(), Succeeded}));
+    const auto sizeOn = [](const SimulatedCard &card) {
+        TMonitorInfo sign;
+        SCFBinaryFile file(sign, true);
+        file.LoadFromBytes(card.file(QStringLiteral("ALL.SCF")));
+        return std::pair(sign.Width, sign.Height);
+    };
+    EXPECT_EQ(sizeOn(cards[0]), std::pair(128, 32));
+    EXPECT_EQ(sizeOn(cards[2]), std::pair(64, 16));
+    EXPECT_TRUE(cards[1].journal().isEmpty());
+}
+
+TEST_F(GroupWindow, AMasterWithATextRegionIsRefusedForACloneSend)
+{
+    storeCards();
+    const auto window = open();
+    window->optCloneSend->setChecked(true);
+    window->btnSendProtocol->click();
+    EXPECT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings().first().startsWith(QStringLiteral("在子屏自适应主屏模式下")));
+    EXPECT_TRUE(centre.journal().isEmpty());
+}
+
+TEST(ShippedEnglishTexts, GroupWindowsHaveNoChineseLeft)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    TLedFactoryList project;
+    const TDlgGprsColony window(project);
+    EXPECT_EQ(chineseCaptions(window), QStringList());
+    EXPECT_EQ(chineseCaptions(TDlgColonyAddDevice()), QStringList());
+    QStringList headers;
+    for (int i = 0; i < window.ListViewCards->columnCount(); ++i)
+        headers.append(window.ListViewCards->headerItem()->text(i));
+    for (const QAction *item : window.PopupMenuListView->actions())
+        headers.append(item->text());
+    EXPECT_EQ(headers.filter(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9FFF}]"))), QStringList());
+    EXPECT_EQ(window.cmbGroups->itemText(0), QStringLiteral("All screens"));
+}
+
+} // namespace

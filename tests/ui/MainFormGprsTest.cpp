@@ -1,0 +1,106 @@
+#include "../comm/CommTestSupport.h"
+#include "DlgColonySend.h"
+#include "DlgColonyVerify.h"
+#include "DlgGprsColony.h"
+#include "DlgGprsColonySetting.h"
+#include "EasySpinEdit.h"
+#include "MainFormTestSupport.h"
+#include "main.h"
+#include "uLedFactory.h"
+#include "uProjectTreeNode.h"
+#include "uSystemConfigHandler.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDomDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace CommTest;
+
+namespace {
+
+TProgramTreeNode *displayNode(const TMainForm &form, int index)
+{
+    return TProgramTreeNode::cast(form.treeProgramList->topLevelItem(index));
+}
+
+} // namespace
+
+TEST_F(MainFormTest, TheGroupCommandsOpenTheirWindowsModally)
+{
+    auto form = makeForm();
+    QStringList shown;
+    const auto record = [&](QDialog &dialog) {
+        shown.append(QString::fromLatin1(dialog.metaObject()->className()));
+        dialog.reject();
+    };
+    whenModalShown<TDlgGprsColony>(form.get(), record);
+    form->ActionGprsColonySend->trigger();
+    whenModalShown<TDlgGprsColonySetting>(form.get(), record);
+    form->ActionGprsColonySetting->trigger();
+
+    EXPECT_EQ(shown, (QStringList{"TDlgGprsColony", "TDlgGprsColonySetting"}));
+    EXPECT_TRUE(form->ActionColonySend->isEnabled());
+}
+
+// The login, once the server accepts it, is stored and the card list follows.
+TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
+{
+    const ScopedTimeUnit fastWaits(50);
+    SimulatedCard server;
+    server.setServerReply(84, "R0,");
+    server.setServerReply(82, "S77,MM8,W64,H32");
+    const quint16 port = server.startUdp();
+    auto form = makeForm();
+    int listedCards = -1;
+    whenModalShown<TDlgColonySend>(form.get(), [&](TDlgColonySend &cards) {
+        waitUntil([&] { return cards.Idle(); });
+        listedCards = int(cards.Cards().count());
+        cards.reject();
+    });
+    whenModalShown<TDlgColonyVerify>(form.get(), [&](TDlgColonyVerify &login) {
+        login.edtServerIp->setText(QStringLiteral("127.0.0.1"));
+        login.edtPort->setValue(port);
+        login.edtPassword->setText(QStringLiteral("secret"));
+        login.btnOK->click();
+        // A login that fails ends the test instead of leaving the dialog open.
+        waitUntil([&] { return login.Idle(); });
+        if (login.isVisible())
+            login.reject();
+    });
+
+    form->ActionColonySend->trigger();
+
+    EXPECT_EQ(listedCards, 1);
+    QDomDocument stored;
+    stored.setContent(readFile(form->Settings().GetConfigFolder() + QStringLiteral("configs.xml")));
+    const QDomElement client = stored.documentElement().firstChildElement(QStringLiteral("ColonyClientInfo"));
+    EXPECT_EQ(client.firstChildElement(QStringLiteral("Port")).text(), QString::number(port));
+    EXPECT_EQ(client.firstChildElement(QStringLiteral("Password")).text(), QStringLiteral("secret"));
+}
+
+TEST_F(MainFormTest, RenamingAGroupCardsDisplayRenamesTheCardFirst)
+{
+    writeFile(QStringLiteral("config/gprsgroups.xml"),
+              "<GprsGroups><ColonyCardInfos><ColonyCardInfo><Id>1</Id><Name>SCREEN</Name></ColonyCardInfo>"
+              "</ColonyCardInfos></GprsGroups>");
+    auto form = makeForm();
+    form->RenameNode(displayNode(*form, 0), QStringLiteral("Screen"));
+    ASSERT_TRUE(form->Modified()) << "not a group card's name yet: a plain rename";
+
+    form->RenameNode(displayNode(*form, 0), QStringLiteral("Hall"));
+
+    EXPECT_EQ(form->Project().at(0)->MonitorInfo().Name(), QStringLiteral("Hall"));
+    EXPECT_FALSE(form->Modified()) << "the project is saved with the card's new name";
+    EXPECT_EQ(form->Settings().ColonyCardNames(), QStringList{"Hall"});
+
+    // A card that cannot be renamed keeps its display's name too.
+    QFile::remove(form->Settings().GetConfigFolder() + QStringLiteral("gprsgroups.xml"));
+    form->RenameNode(displayNode(*form, 0), QStringLiteral("Lobby"));
+    EXPECT_EQ(form->Project().at(0)->MonitorInfo().Name(), QStringLiteral("Hall"));
+    EXPECT_EQ(displayNode(*form, 0)->text(0), QStringLiteral("Hall"));
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+}
