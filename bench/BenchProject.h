@@ -8,6 +8,7 @@
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
 #include "uProjectHandler.h"
+#include "uRegionKinds.h"
 #include "uTextRegionInfo.h"
 
 #include <QByteArray>
@@ -22,6 +23,8 @@ constexpr int CharactersPerText = 2400;
 // The file's bytes with `programs` programs (64 make 10 MB).
 inline QByteArray textProjectBytes(int programs)
 {
+    // Reading a project makes its regions through the registered kinds.
+    RegisterRegionKinds();
     TLedFactoryList project;
     auto display = std::make_unique<TLedFactory>();
     display->MonitorInfo().SetName(QStringLiteral("Screen1"));
