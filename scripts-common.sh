@@ -8,6 +8,7 @@ QV_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgif-dev zlib1g-dev libjpeg62-turbo-dev
   fonts-unifont fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fontconfig
+  libquazip1-qt6-dev libreoffice-writer-nogui libreoffice-calc-nogui
 )
 
 qv_install_packages() {

@@ -91,6 +91,8 @@ int fuzzProjectReader(const std::uint8_t *data, std::size_t size)
 }
 
 #ifdef QV_FUZZ_ENTRY
+#include "FuzzApplication.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     return fuzzProjectReader(data, size);

@@ -46,14 +46,7 @@ int fuzzRtfReader(const std::uint8_t *data, std::size_t size)
 }
 
 #ifdef QV_FUZZ_ENTRY
-#include <QGuiApplication>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv); // fonts and image decoders need one
-    return 0;
-}
+#include "FuzzApplication.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

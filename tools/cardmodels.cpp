@@ -5,10 +5,11 @@
 // 0 or 1.
 
 #include "CardModelWriter.h"
+#include "QvError.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <functional>
@@ -143,11 +144,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "qv_cardmodels: %s: %s\n", qPrintable(args.at(1)), error.what());
         return 1;
     }
-    QSaveFile output(args.at(2));
-    if (!output.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "qv_cardmodels: cannot write %s\n", qPrintable(args.at(2)));
+    try {
+        SafeFile::write(args.at(2), CardModelWriter::table(entries, TableKey));
+    } catch (const QvError &error) {
+        std::fprintf(stderr, "qv_cardmodels: %s\n", error.what());
         return 1;
     }
-    output.write(CardModelWriter::table(entries, TableKey));
-    return output.commit() ? 0 : 1;
+    return 0;
 }

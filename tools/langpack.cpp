@@ -3,10 +3,12 @@
 // that windows built side by side do not edit one shared file; elements of the
 // same name (a section, or "Comm" below "Messages") are merged.
 
+#include "QvError.h"
+#include "SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -63,11 +65,11 @@ int main(int argc, char **argv)
         }
         merge(out, root, fragment.documentElement());
     }
-    QSaveFile save(args.at(1));
-    if (!save.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "qv_langpack: cannot write %s\n", qPrintable(args.at(1)));
+    try {
+        SafeFile::write(args.at(1), out.toByteArray(2));
+    } catch (const QvError &error) {
+        std::fprintf(stderr, "qv_langpack: %s\n", error.what());
         return 1;
     }
-    save.write(out.toByteArray(2));
-    return save.commit() ? 0 : 1;
+    return 0;
 }

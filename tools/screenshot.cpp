@@ -2,6 +2,7 @@
 // the screen: the picture in the README. Run it under a virtual X server
 // (tools/screenshot.sh does); it works on a copy of the program folder.
 #include "RtfWriter.h"
+#include "SafeFile.h"
 #include "UiServices.h"
 #include "main.h"
 #include "uFrameMonitor.h"
@@ -136,10 +137,7 @@ void addOffer(TMainForm &form, const QString &projectFolder)
     QTextDocument document;
     richText(document, {{"今日特价 ", Qt::green}, {"8.8折", Qt::red}}, 24);
     const QString fileName = QDir(projectFolder).filePath(QStringLiteral("offer.rtf"));
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(RtfWriter::write(document));
-    file.close();
+    SafeFile::write(fileName, RtfWriter::write(document));
     picture->AddItem(TRtfRegion::RichText, fileName, false, true);
 }
 

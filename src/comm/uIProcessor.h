@@ -22,8 +22,11 @@ public:
     // The same, with a target name and number that the result carries back.
     virtual std::unique_ptr<TProtocolResult> SendTo(const IBuffer &frame, const QString &targetText,
                                                     std::int32_t targetNumber) = 0;
-    // False when the channel cannot be opened.
+    // False when the channel cannot be opened; ErrorText then says why.
     virtual bool Open() = 0;
+    // Why the channel could not be opened or the last exchange failed; empty
+    // when nothing is known.
+    virtual QString ErrorText() const { return {}; }
     virtual void Close() = 0;
     // Ends the current wait at once. Called from another thread than Send.
     virtual void Cancel() = 0;

@@ -121,6 +121,12 @@ bool ProcessorBase::AnsweredAtFirstSending() const
     return m_sendings == 1 && status() == rcSuccess;
 }
 
+QString ProcessorBase::ErrorText() const
+{
+    std::lock_guard lock(m_lock);
+    return m_result.ErrorText;
+}
+
 std::uint8_t ProcessorBase::status() const
 {
     std::lock_guard lock(m_lock);

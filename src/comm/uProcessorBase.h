@@ -28,6 +28,7 @@ public:
                                             std::int32_t targetNumber) override;
     bool Open() override { return false; }
     void Close() override {}
+    QString ErrorText() const override;
     void Cancel() override;
     void SetTimeout(int milliseconds) override { m_timeout = milliseconds; }
     int Timeout() const { return m_timeout; }

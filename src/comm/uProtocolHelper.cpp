@@ -1,6 +1,7 @@
 #include "uProtocolHelper.h"
 
 #include "QvError.h"
+#include "uControlCardInfo.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -60,6 +61,15 @@ QString ProtocolHelper::GetReplyItem(const QByteArray &bytes, const QString &key
             return wholeRest ? item.mid(key.size()) : item.mid(key.size(), CardIdentifierLength);
     }
     return QString();
+}
+
+void ProtocolHelper::ReadCardFacts(const QByteArray &reply, TControlCardInfo &card)
+{
+    const QString text = BytesToText(reply);
+    // Read once aside, so that a bad value raises before the card facts change.
+    TControlCardInfo check;
+    check.ParseReplyText(text);
+    card.ParseReplyText(text);
 }
 
 void SetPacketSize(int size)

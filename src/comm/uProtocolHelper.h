@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TControlCardInfo;
+
 class ProtocolHelper
 {
 public:
@@ -21,6 +23,11 @@ public:
     // "P" and "R" the rest of the item, for "S" its next 14 characters, for any
     // other key ''. '' when no item begins with the key.
     static QString GetReplyItem(const QByteArray &bytes, const QString &key);
+
+    // A reply to the card query read into `card` through its setters, all or
+    // nothing: a value that is no number raises the conversion error and
+    // leaves `card` as it was.
+    static void ReadCardFacts(const QByteArray &reply, TControlCardInfo &card);
 };
 
 // The frame length used by the latest file split, 512 at start; one value for

@@ -105,18 +105,21 @@ ProtocolManager::ProtocolManager() = default;
 ProtocolManager::~ProtocolManager() = default;
 
 std::unique_ptr<IProcessor> ProtocolManager::MakeProcessor(TProtocolType kind, ProtocolParameterInfo *parameters,
-                                                           bool &constructFailed, int timeoutMs)
+                                                           bool &constructFailed, QString &failure, int timeoutMs)
 {
     const ProcessorFactory factory = ProcessorRegistry::Find(ProcessorRegistry::ClassNameOf(int(kind)));
     std::unique_ptr<IProcessor> processor;
     try {
         processor = factory(parameters, timeoutMs);
-    } catch (const QvError &) {
+    } catch (const QvError &error) {
         constructFailed = true;
+        failure = error.message();
         return nullptr;
     }
-    if (!processor->Open())
+    if (!processor->Open()) {
+        failure = processor->ErrorText();
         return nullptr;
+    }
     return processor;
 }
 
@@ -126,11 +129,12 @@ ProtocolResultPtr ProtocolManager::Exchange(TProtocolType kind, ProtocolParamete
     if (cancelled())
         return resultWithStatus(rcNoReply);
     bool constructFailed = false;
+    QString failure;
     const int timeoutMs = waitMilliseconds(qint64(seconds) + m_extraSeconds);
     std::unique_ptr<IProcessor> processor = keptTransport(kind, parameters, timeoutMs);
     try {
         if (!processor)
-            processor = MakeProcessor(kind, parameters, constructFailed, timeoutMs);
+            processor = MakeProcessor(kind, parameters, constructFailed, failure, timeoutMs);
     } catch (const QvError &) {
         // An unregistered kind: no transport, like one that cannot be opened.
     }
@@ -143,9 +147,11 @@ ProtocolResultPtr ProtocolManager::Exchange(TProtocolType kind, ProtocolParamete
         }
         return result;
     }
-    if (kind == TProtocolType::Gprs)
-        return resultWithStatus(rcConnectFail);
-    return resultWithStatus(constructFailed ? rcProcessorError : rcSendError);
+    ProtocolResultPtr result = resultWithStatus(kind == TProtocolType::Gprs ? rcConnectFail
+                                                : constructFailed           ? rcProcessorError
+                                                                            : rcSendError);
+    result->ErrorText = failure;
+    return result;
 }
 
 std::unique_ptr<IProcessor> ProtocolManager::keptTransport(TProtocolType kind, ProtocolParameterInfo *parameters,
@@ -279,11 +285,12 @@ ProtocolResultPtr ProtocolManager::RequestFile(TMonitorInfo &monitor, std::uint1
     return ExchangeForMonitor(monitor, *request.ToBuffer(), false, false);
 }
 
-ProtocolResultPtr ProtocolManager::GetControlCardInfo(TProtocolType kind, ProtocolParameterInfo *parameters)
+ProtocolResultPtr ProtocolManager::GetControlCardInfo(TProtocolType kind, ProtocolParameterInfo *parameters,
+                                                      int seconds)
 {
     TLogHandler::Log(QStringLiteral("GetControlCardInfo start."));
-    ProtocolResultPtr result =
-        Exchange(kind, parameters, *cardFrame(&ControlCardProtocol::BuildQueryCardInfo), ConnectionTestSeconds);
+    ProtocolResultPtr result = Exchange(kind, parameters, *cardFrame(&ControlCardProtocol::BuildQueryCardInfo),
+                                        seconds > 0 ? seconds : ConnectionTestSeconds);
     result->Context = {kind, parameters};
     TLogHandler::Log(QStringLiteral("GetControlCardInfo end."));
     return result;

@@ -60,7 +60,8 @@ public:
 
     // One frame over a new transport of that kind, waiting `seconds` (plus
     // ExtraSeconds) for each reply. Without a transport the status says why:
-    // 6 for GPRS, 5 when making it raised an error, else 3.
+    // 6 for GPRS, 5 when making it raised an error, else 3; the error text
+    // is the transport's reason, when it gives one.
     ProtocolResultPtr Exchange(TProtocolType kind, ProtocolParameterInfo *parameters, const IBuffer &frame,
                                int seconds);
     // Over the sign's connection with its delay. With `parseStatus`, a reply
@@ -88,8 +89,9 @@ public:
     ProtocolResultPtr RequestFile(TMonitorInfo &monitor, std::uint16_t code, const QString &name);
 
     // The card query over a connection of its own (the connection test); the
-    // caller reads the reply.
-    ProtocolResultPtr GetControlCardInfo(TProtocolType kind, ProtocolParameterInfo *parameters);
+    // caller reads the reply. Each wait lasts `seconds`, or the test's own
+    // 5 seconds when it is 0.
+    ProtocolResultPtr GetControlCardInfo(TProtocolType kind, ProtocolParameterInfo *parameters, int seconds = 0);
     ProtocolResultPtr QueryGprsCardStatus(TGprsParameterInfo &parameters);
 
     // The file in packets of frames `packetSize` bytes long: each carries
@@ -122,8 +124,9 @@ public:
     void DoProgress(int done, int count, int remaining);
 
 private:
+    // Null when the transport cannot be made or opened; `failure` then says why.
     std::unique_ptr<IProcessor> MakeProcessor(TProtocolType kind, ProtocolParameterInfo *parameters,
-                                              bool &constructFailed, int timeoutMs);
+                                              bool &constructFailed, QString &failure, int timeoutMs);
     // The kept transport when it may serve a frame to that place, opened; null otherwise.
     std::unique_ptr<IProcessor> keptTransport(TProtocolType kind, ProtocolParameterInfo *parameters, int timeoutMs);
     ProtocolResultPtr sendThroughProcessor(IProcessor &processor, const IBuffer &frame);

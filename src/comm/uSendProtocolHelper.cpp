@@ -36,6 +36,10 @@ SendProtocolHelper::SendProtocolHelper(TMonitorInfo *monitor, std::uint8_t comma
 SendProtocolHelper::~SendProtocolHelper()
 {
     wait();
+    // Released under its lock, as the thread releases it: the lock also shows
+    // tools that cannot look inside QThread::wait() that the thread is done.
+    std::lock_guard lock(m_managerLock);
+    m_manager.reset();
 }
 
 void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler)
@@ -81,7 +85,7 @@ ProtocolResultPtr SendProtocolHelper::runCommand(ProtocolManager &manager)
     switch (m_command) {
     case scScreenOn:
     case scScreenOff: return manager.SetScreenState(monitor());
-    case scTestConnection: return manager.GetControlCardInfo(m_args.Kind, m_args.Parameters);
+    case scTestConnection: return manager.GetControlCardInfo(m_args.Kind, m_args.Parameters, m_args.Seconds);
     case scQueryDisplay: return manager.QueryDisplayInfo(monitor());
     case scSetTimer: return manager.SetDisplayTimer(monitor());
     case scSetDateTime: return manager.SetDateTime(monitor());

@@ -38,6 +38,8 @@ struct SendProtocolArgs
 {
     TProtocolType Kind = TProtocolType::SerialPort;
     ProtocolParameterInfo *Parameters = nullptr;
+    // The connection test's wait for each reply in seconds; 0 for its own.
+    int Seconds = 0;
     // The SCF file to send.
     const IBuffer *ScreenParamFile = nullptr;
     const ColonyClientInfo *Client = nullptr;

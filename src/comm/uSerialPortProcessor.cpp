@@ -52,8 +52,15 @@ SerialPortProcessor::~SerialPortProcessor()
 
 bool SerialPortProcessor::Open()
 {
-    if (!m_port->open(QIODevice::ReadWrite))
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        // Typically a port that another program holds, or one the user may not
+        // use (outside the dialout group): the user needs the name and the reason.
+        const QString reason =
+            QStringLiteral("Cannot open serial port %1: %2").arg(m_port->portName(), m_port->errorString());
+        TLogHandler::Log(reason);
+        SetFailure(rcSendError, reason);
         return false;
+    }
     m_port->setDataBits(QSerialPort::Data8);
     m_port->setParity(QSerialPort::NoParity);
     m_port->setStopBits(QSerialPort::OneStop);

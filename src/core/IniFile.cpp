@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
 #include "AnsiCodec.h"
+#include "QvError.h"
+#include "SafeFile.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <optional>
@@ -52,10 +52,12 @@ bool sameName(const QString &a, const QString &b)
 
 IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        bytes = SafeFile::read(fileName, MaxFileSize);
+    } catch (const QvError &) {
         return;
-    QByteArray bytes = file.readAll();
+    }
     if (bytes.startsWith(Utf8Bom)) {
         m_byteOrderMark = true;
         bytes.remove(0, Utf8Bom.size());
@@ -148,9 +150,10 @@ bool IniFile::save() const
     QByteArray bytes = m_byteOrderMark ? Utf8Bom : QByteArray();
     for (const QString &line : m_lines)
         bytes += (line + lineEnd).toUtf8();
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        SafeFile::write(m_fileName, bytes);
+        return true;
+    } catch (const QvError &) {
         return false;
-    file.write(bytes);
-    return file.commit();
+    }
 }

@@ -18,7 +18,11 @@
 class IniFile
 {
 public:
-    // Reads `fileName` when it exists; a missing or unreadable file reads as empty.
+    // Lists and choices of a few lines; a larger file is not read.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
+    // Reads `fileName` when it exists; a missing or unreadable file (or one
+    // that is no regular file or larger than MaxFileSize) reads as empty.
     explicit IniFile(const QString &fileName);
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
@@ -28,7 +32,8 @@ public:
     QList<std::pair<QString, QString>> sectionValues(const QString &section) const;
 
     void writeString(const QString &section, const QString &key, const QString &value);
-    // Replaces the file with the current lines; false when it cannot be written.
+    // Replaces the file with the current lines (SafeFile); false when it
+    // cannot be written, leaving the old file as it was.
     bool save() const;
 
 private:

@@ -1,6 +1,8 @@
 #include "LanguageHandler.h"
 
 #include "IniFile.h"
+#include "QvError.h"
+#include "SafeFile.h"
 #include "SystemLanguage.h"
 #include "TextFormat.h"
 #include "UiServices.h"
@@ -195,17 +197,17 @@ void TLanguageHandler::SelectLanguage(int index)
 
 void TLanguageHandler::loadFile()
 {
-    QFile file(m_fileName);
     QString message;
     int line = 0;
     int column = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        message = file.errorString();
-    } else if (!m_document->setContent(file.readAll(), &message, &line, &column)) {
+    try {
+        if (m_document->setContent(SafeFile::read(m_fileName, MaxFileSize), &message, &line, &column)) {
+            m_loaded = true;
+            return;
+        }
         message = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
-    } else {
-        m_loaded = true;
-        return;
+    } catch (const QvError &error) {
+        message = error.message();
     }
     unload();
     UiServices::instance().showMessage(m_owner, UiServices::Icon::Warning, message,

@@ -33,6 +33,9 @@ int ParseListLiteral(const QString &text, QStringList &list);
 class TLanguageHandler
 {
 public:
+    // The complete files hold a few hundred kilobytes; a larger one is not read.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+
     // Where the handler looks and what it takes the system's language to be.
     struct Environment
     {

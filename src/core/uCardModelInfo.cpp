@@ -3,9 +3,9 @@
 #include "ByteStream.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "SafeFile.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -122,13 +122,10 @@ void TCardModelInfoHandler::LoadFromFile()
 {
     m_models.clear();
     m_modelNames.clear();
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     try {
-        readTable(file.readAll());
+        readTable(SafeFile::read(m_fileName, MaxFileSize));
     } catch (const QvError &) {
-        // A damaged table is no table: the main window reports it.
+        // A missing, unreadable or damaged table is no table: the main window reports it.
         m_models.clear();
         m_modelNames.clear();
     }

@@ -72,8 +72,9 @@ QString GetCardModelName(const TCardModelInfo &record);
 
 // The card-model table of config/CardModels.dll: what each controller card
 // can do. Read once when the main window is created and only read afterwards,
-// also from the send and export threads. A missing or damaged file leaves the
-// table empty, which the main window treats as fatal.
+// also from the send and export threads. A missing or damaged file (or one
+// that is no regular file or larger than MaxFileSize) leaves the table empty,
+// which the main window treats as fatal.
 //
 // The file: byte 0 a key K; byte 1 the XOR of every byte from offset 2 on;
 // bytes 2..5 the record count (int32 little-endian) and then the records,
@@ -81,6 +82,9 @@ QString GetCardModelName(const TCardModelInfo &record);
 class TCardModelInfoHandler
 {
 public:
+    // Over three thousand models; a larger file is no table of ours.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
     // Reads <configFolder>/CardModels.dll.
     explicit TCardModelInfoHandler(const QString &configFolder);
 

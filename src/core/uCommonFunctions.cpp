@@ -4,6 +4,7 @@
 #include "LanguageHandler.h"
 #include "LedText.h"
 #include "QvError.h"
+#include "SafeFile.h"
 #include "UiServices.h"
 
 #include <QDate>
@@ -247,6 +248,9 @@ QImage invalidPicture()
 
 QImage loadPicture(const QString &fileName)
 {
+    // A device or a FIFO could be endless or block the reader forever.
+    if (!SafeFile::isRegularFile(fileName) || QFileInfo(fileName).size() > MaxPictureFileSize)
+        return invalidPicture();
     const bool isIcon = QFileInfo(fileName).suffix().toUpper() == QLatin1String("ICO");
     if (const auto any = readAs(fileName, {}))
         return isIcon ? onWhite(*any) : *any;

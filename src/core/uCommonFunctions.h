@@ -68,9 +68,13 @@ QDateTime ParseDateTime(const QString &text);
 // pixels; 0 for an upright font, an empty text or a last character above 255.
 int GetItalicOverhang(const QString &text, const QFont &font);
 
+// The largest picture file LoadPictureToBitmap reads.
+inline constexpr qint64 MaxPictureFileSize = 64 * 1024 * 1024;
+
 // Loads any picture file into bitmap, trying in turn: any registered format,
 // BMP, JPEG, icon, GIF (first frame). Icons are drawn onto white. When all
-// fail, bitmap shows the text "无效图片". Never raises.
+// fail, or the file is no regular file or larger than MaxPictureFileSize,
+// bitmap shows the text "无效图片". Never raises.
 void LoadPictureToBitmap(const QString &fileName, TLedBitmap &bitmap);
 
 // The key filter of numeric edit fields: whether `key`, typed into a field

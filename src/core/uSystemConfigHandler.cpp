@@ -2,6 +2,7 @@
 
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "SafeFile.h"
 #include "uGprsColonyCardGroupsInfo.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uLogHandler.h"
@@ -195,6 +196,7 @@ bool TSystemConfigHandler::LoadSettings()
     TLogHandler::Install(std::make_shared<TLogHandler>(m_appFolder));
     for (const QString &folder : {GetProjectFolder(), GetBinFolder(), GetConfigFolder()})
         QDir().mkpath(folder);
+    m_damagedSettingsCopy = keepDamagedConfigs();
     m_scanSets.clear();
     LoadScanSetInfos();
     const bool result = !m_scanSets.isEmpty() || AddDefaultScanSet();
@@ -244,6 +246,16 @@ QString TSystemConfigHandler::GetTempRtfFileName()
 QString TSystemConfigHandler::configsFileName() const
 {
     return GetConfigFolder() + QStringLiteral("configs.xml");
+}
+
+QString TSystemConfigHandler::keepDamagedConfigs() const
+{
+    try {
+        return TXmlHandler::setAsideIfDamaged(configsFileName());
+    } catch (const QvError &error) {
+        TLogHandler::Log(error.message());
+        return {};
+    }
 }
 
 QDomDocument TSystemConfigHandler::openConfigs() const
@@ -554,12 +566,13 @@ bool TSystemConfigHandler::RenameColonyCard(const QString &oldName, const QStrin
 
 void TSystemConfigHandler::LoadGprsIdFilters()
 {
-    QFile file(GetConfigFolder() + QStringLiteral("GprsFilters.dll"));
-    if (!file.open(QIODevice::ReadOnly)) {
+    try {
+        m_gprsIdFilters.LoadFromBytes(
+            SafeFile::read(GetConfigFolder() + QStringLiteral("GprsFilters.dll"), TGprsIdFilterManager::MaxFileSize));
+    } catch (const QvError &) {
+        // Missing, unreadable, a device or FIFO, or oversized: no filters.
         m_gprsIdFilters.Clear();
-        return;
     }
-    m_gprsIdFilters.LoadFromBytes(file.readAll());
 }
 
 QString TSystemConfigHandler::GetFileVersion() const

@@ -79,6 +79,10 @@ public:
     // the default one is stored; false when even that fails (the program then
     // ends with "Comm.InitFail").
     bool LoadSettings();
+    // Where LoadSettings kept a damaged configs.xml before it started anew
+    // with the defaults; empty when the file was sound or missing. The main
+    // window tells the user once.
+    QString DamagedSettingsCopy() const { return m_damagedSettingsCopy; }
 
     // Folders end with a path separator.
     QString GetAppFolder() const;
@@ -171,6 +175,7 @@ public:
 private:
     QString configsFileName() const;
     QDomDocument openConfigs() const;
+    QString keepDamagedConfigs() const;
     QString colonySettingsFileName() const;
     QString colonyGroupsFileName() const;
 
@@ -182,6 +187,7 @@ private:
     mutable QMutex m_colonyCardNamesLock;
     QStringList m_colonyCardNames;
     ScanSetDeletedHandler m_onScanSetDeleted;
+    QString m_damagedSettingsCopy;
 
     mutable QMutex m_posterLock;
     StatusPoster m_statusPoster;

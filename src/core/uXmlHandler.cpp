@@ -1,11 +1,12 @@
 #include "uXmlHandler.h"
 
 #include "QvError.h"
+#include "SafeFile.h"
 #include "uLogHandler.h"
 
 #include <QDomProcessingInstruction>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -16,23 +17,23 @@ QDomDocument newDocument(const QString &rootName)
     return document;
 }
 
-// A copy of a damaged file, so that what the user had can still be recovered.
-void keepDamagedFile(const QString &fileName)
-{
-    const QString copy = fileName + QStringLiteral(".bad");
-    QFile::remove(copy);
-    QFile::copy(fileName, copy);
-    TLogHandler::Log(QStringLiteral("Damaged settings file kept as ") + copy);
-}
-
 // A document with a root element, or false.
-bool parse(QFile &file, QDomDocument &document)
+bool parse(const QByteArray &content, QDomDocument &document)
 {
     QDomDocument read;
-    if (!read.setContent(&file) || read.documentElement().isNull())
+    if (!read.setContent(content) || read.documentElement().isNull())
         return false;
     document = read;
     return true;
+}
+
+// The first name beside the file that no file has: <name>.bad, <name>.bad2, …
+QString freeDamagedName(const QString &fileName)
+{
+    QString name = fileName + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = fileName + QStringLiteral(".bad%1").arg(n);
+    return name;
 }
 
 // The declaration always names the encoding the file is written in.
@@ -104,32 +105,50 @@ QString TXmlHandler::BoolToStr(bool value)
 
 bool TXmlHandler::loadFile(const QString &fileName, QDomDocument &document)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && parse(file, document);
+    try {
+        return parse(SafeFile::read(fileName, MaxFileSize), document);
+    } catch (const QvError &) {
+        return false;
+    }
+}
+
+QString TXmlHandler::setAsideIfDamaged(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return {};
+    QDomDocument document;
+    try {
+        if (info.size() <= MaxFileSize && parse(SafeFile::read(fileName, MaxFileSize), document))
+            return {};
+    } catch (const QvError &) {
+        // A file we may not read is not replaced: it may be perfectly good.
+        return {};
+    }
+    const QString kept = freeDamagedName(fileName);
+    if (!QFile::rename(fileName, kept))
+        throw QvError(QStringLiteral("Cannot keep the damaged %1 as %2").arg(fileName, kept));
+    TLogHandler::Log(QStringLiteral("Damaged settings file kept as ") + kept);
+    return kept;
 }
 
 QDomDocument TXmlHandler::openForUpdate(const QString &fileName, const QString &rootName)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    setAsideIfDamaged(fileName);
+    if (!QFileInfo::exists(fileName))
         return newDocument(rootName);
-    // A file we may not read is not replaced: it may be perfectly good.
-    if (!file.open(QIODevice::ReadOnly))
-        throw QvError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
     QDomDocument document;
-    if (parse(file, document))
-        return document;
-    file.close();
-    keepDamagedFile(fileName);
-    return newDocument(rootName);
+    try {
+        if (parse(SafeFile::read(fileName, MaxFileSize), document))
+            return document;
+    } catch (const QvError &error) {
+        throw QvError(QStringLiteral("Cannot read ") + error.message());
+    }
+    // Damaged since it was set aside a moment ago: it stays, for the user.
+    throw QvError(QStringLiteral("Cannot read %1: it is not well-formed").arg(fileName));
 }
 
 void TXmlHandler::saveFile(const QDomDocument &document, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw QvError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-    file.write(toUtf8Xml(document));
-    if (!file.commit())
-        throw QvError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    SafeFile::write(fileName, toUtf8Xml(document));
 }

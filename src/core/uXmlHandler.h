@@ -31,15 +31,25 @@ public:
     static bool StrToBool(const QString &text);
     static QString BoolToStr(bool value);
 
-    // Reads a settings file; false when it is missing or not well-formed XML.
+    // Settings files hold a few kilobytes; anything this large is damage.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+
+    // Reads a settings file; false when it is missing, no regular file,
+    // larger than MaxFileSize or not well-formed XML.
     static bool loadFile(const QString &fileName, QDomDocument &document);
+    // A settings file that is there but damaged (not well-formed, no root
+    // element, larger than MaxFileSize) is renamed to the first free
+    // <name>.bad, <name>.bad2, …, so that it is replaced but never lost;
+    // returns that name. Empty, changing nothing, when the file is missing,
+    // sound, or cannot be read at all (it may be perfectly good). Raises
+    // QvError when a damaged file cannot be renamed.
+    static QString setAsideIfDamaged(const QString &fileName);
     // A settings file to change and write back: the file as it is, or, when it
-    // is missing or not well-formed, a new document with the root element
-    // `rootName`. A file that cannot be read is kept beside it as
-    // <name>.bad, so that a damaged file is replaced but never lost. Raises
-    // QvError when the file exists but cannot be opened.
+    // is missing or damaged (set aside as above), a new document with the root
+    // element `rootName`. Raises QvError when the file exists but cannot be read.
     static QDomDocument openForUpdate(const QString &fileName, const QString &rootName);
     // Writes the document indented, as UTF-8, replacing the file only once the
-    // whole new file is written. Raises QvError when it cannot be written.
+    // whole new file is written (SafeFile). Raises QvError with the file and
+    // the system's reason when it cannot be written.
     static void saveFile(const QDomDocument &document, const QString &fileName);
 };

@@ -52,6 +52,14 @@ void DrawAtOrigin(TLedBitmap &bitmap, const TLedBitmap &page);
 // shows nothing instead, and the card-file build reports the error itself.
 void LogContentError(const TRegionInfo &region, const QString &message);
 
+// The preview's makers lay out at most this many characters of a region's
+// rich text, on the GUI thread (RtfMaker::SetCharacterLimit): dozens of
+// screens of the largest sign, laid out in well under a second. The card
+// files hold all of it.
+inline constexpr int PreviewCharacterLimit = 20'000;
+// Logs that the preview shows only the beginning of the region's content.
+void LogPreviewCut(const TRegionInfo &region);
+
 // The size of the region's content bitmap: the canvas's when there is one,
 // else the content rectangle's.
 QSize ContentSize(const TRegionInfo &region);

@@ -24,12 +24,13 @@ constexpr std::uint8_t FullColorMode = 2;
 
 // Whether a document holds nothing: loaded as the page maker loads it, a
 // companion that cannot be read giving way to the RTF file; a document that
-// cannot be loaded at all holds nothing.
-bool isEmptyDocument(const QString &fileName, const QSize &size)
+// cannot be loaded at all holds nothing. A size of 0 lays out nothing:
+// emptiness needs the text only.
+bool isEmptyDocument(const QString &fileName)
 {
     try {
         RtfMaker maker(false, false);
-        maker.LoadRtfFile(fileName, size.width(), size.height());
+        maker.LoadRtfFile(fileName, 0, 0);
         return maker.IsEmpty();
     } catch (const QvError &) {
         return true;
@@ -164,6 +165,7 @@ TPictureRegionInfo::TPictureRegionInfo(QObject *owner, const TRegionBaseInfo *te
     Kind = rtPicture;
     Empty = false;
     m_maker.SetBackgroundColor(RegionKind::UnlitArgb());
+    m_maker.SetCharacterLimit(RegionKind::PreviewCharacterLimit);
 }
 
 TPictureRegionInfo::~TPictureRegionInfo() = default;
@@ -205,7 +207,18 @@ void TPictureRegionInfo::DeleteCurrentItem()
     --CurrentIndex;
     if (CurrentIndex < 0 && Items.count() > 0)
         CurrentIndex = 0;
+    Notify(OnChange(), this);
     // The canvas would otherwise go on showing the item that is gone.
+    UpdateContent(nullptr);
+}
+
+void TPictureRegionInfo::MoveItem(int from, int to)
+{
+    if (!isInList(from) || !isInList(to))
+        return;
+    Items.move(from, to);
+    CurrentIndex = to;
+    Notify(OnChange(), this);
     UpdateContent(nullptr);
 }
 
@@ -272,6 +285,8 @@ int TPictureRegionInfo::layOutDocument(const QString &fileName)
     const QSize size = GetContentRect().GetSize();
     try {
         const int pages = m_maker.LoadRtfFile(fileName, size.width(), size.height());
+        if (m_maker.IsCut())
+            RegionKind::LogPreviewCut(*this);
         m_layoutDocument = fileName;
         return pages;
     } catch (const QvError &error) {
@@ -283,9 +298,8 @@ int TPictureRegionInfo::layOutDocument(const QString &fileName)
 
 bool TPictureRegionInfo::IsEmpty() const
 {
-    const QSize size = GetContentRect().GetSize();
     for (const TRtfRegion *item : Items) {
-        if (item->GetKind() != TRtfRegion::RichText || !isEmptyDocument(item->GetFullFileName(), size))
+        if (item->GetKind() != TRtfRegion::RichText || !isEmptyDocument(item->GetFullFileName()))
             return false;
     }
     return true;

@@ -160,8 +160,11 @@ public:
     // Stored as given, then the region shows it.
     void SetCurrentIndex(int index);
     // Removes and frees the current item; the one before it becomes current
-    // and is shown.
+    // and is shown. Reports OnChange: the project changed.
     void DeleteCurrentItem();
+    // Moves the item at `from` to `to`, makes it current, shows it and
+    // reports OnChange; nothing for an index outside the list.
+    void MoveItem(int from, int to);
     // Lays out or reloads the current item (its pages or frames) and, with
     // `redraw`, repaints. A missing file shows one unlit page and is
     // reported once (log and OnMissingFile).

@@ -255,6 +255,7 @@ void TProgramInfo::loadRegion(ByteReader &reader)
                                                                      ReaderRegionSide, ReaderRegionSide);
     if (!region)
         throw QvError(QStringLiteral("Region kind %1 is not registered").arg(kind));
+    region->SignSize = QSize(m_width, m_height);
     region->LoadFromReader(reader);
     region->SetVisible(false);
     region->SetSelected(false);

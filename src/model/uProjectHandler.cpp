@@ -3,12 +3,11 @@
 #include "ByteStream.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "SafeFile.h"
 #include "uLedFactory.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <vector>
@@ -45,18 +44,35 @@ std::pair<std::uint8_t, std::uint8_t> foldedBytes(const QByteArray &content)
     return {odd, even};
 }
 
-bool writeWhole(QIODevice &file, const QByteArray &content)
+// The displays of the file, read into new objects; `progress` hears after
+// each program how far the reading got.
+std::vector<std::unique_ptr<TLedFactory>> readDisplays(const QByteArray &content, const QString &damaged,
+                                                       const TProjectHandler::LoadProgress &progress)
 {
-    return file.write(content) == content.size();
+    ByteReader reader(content, damaged);
+    reader.seek(CountOffset);
+    const qsizetype count = reader.checkedCount(reader.u32(), TLedFactory::FixedDataSize);
+    const auto programRead = [&] {
+        if (progress)
+            progress(reader.position(), content.size());
+    };
+    std::vector<std::unique_ptr<TLedFactory>> displays;
+    for (qsizetype i = 0; i < count; ++i) {
+        auto display = std::make_unique<TLedFactory>();
+        display->Id = std::int32_t(i);
+        display->LoadFromReader(reader, programRead);
+        displays.push_back(std::move(display));
+    }
+    return displays;
 }
 
 } // namespace
 
-TProjectHandler::TProjectHandler() : m_contentWriter(writeWhole) {}
+TProjectHandler::TProjectHandler() : m_contentWriter(SafeFile::write) {}
 
 void TProjectHandler::SetContentWriter(ContentWriter writer)
 {
-    m_contentWriter = writer ? std::move(writer) : ContentWriter(writeWhole);
+    m_contentWriter = writer ? std::move(writer) : ContentWriter(SafeFile::write);
 }
 
 QByteArray TProjectHandler::ProjectBytes(const TLedFactoryList &list)
@@ -86,12 +102,10 @@ void TProjectHandler::SaveToFile(TLedFactoryList &list, const QString &fileName)
     if (!QDir().mkpath(folder))
         failWithPath(message("Comm.CreateDirFail", "创建目录失败！"), folder);
 
-    const QByteArray content = ProjectBytes(list);
-    QSaveFile file(fileName);
-    const bool written = file.open(QIODevice::WriteOnly) && m_contentWriter(file, content) && file.commit();
-    if (!written) {
-        file.cancelWriting();
-        failWithPath(message("Comm.SaveProjectFail", "保存工程失败！"), fileName);
+    try {
+        m_contentWriter(fileName, ProjectBytes(list));
+    } catch (const QvError &error) {
+        failWithPath(message("Comm.SaveProjectFail", "保存工程失败！"), error.message());
     }
     for (TLedFactory *display : list)
         display->AfterSave();
@@ -108,19 +122,16 @@ void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &li
     if (odd != std::uint8_t(content[CheckByteA]) || even != std::uint8_t(content[CheckByteB]))
         throw QvError(damaged);
 
-    ByteReader reader(content, damaged);
-    reader.seek(CountOffset);
-    const qsizetype count = reader.checkedCount(reader.u32(), TLedFactory::FixedDataSize);
     std::vector<std::unique_ptr<TLedFactory>> displays;
-    const auto programRead = [&] {
-        if (progress)
-            progress(reader.position(), content.size());
-    };
-    for (qsizetype i = 0; i < count; ++i) {
-        auto display = std::make_unique<TLedFactory>();
-        display->Id = std::int32_t(i);
-        display->LoadFromReader(reader, programRead);
-        displays.push_back(std::move(display));
+    try {
+        displays = readDisplays(content, damaged, progress);
+    } catch (const QvError &) {
+        throw;
+    } catch (const std::exception &) {
+        // A value no check foresaw took the reading where it cannot go on (a
+        // size no memory holds, an arithmetic limit): the file is damaged
+        // all the same, and the project stays as it was.
+        throw QvError(damaged);
     }
     for (std::unique_ptr<TLedFactory> &display : displays)
         list.add(std::move(display));
@@ -128,13 +139,14 @@ void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &li
 
 void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileName, const LoadProgress &progress)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    if (!QFileInfo::exists(fileName))
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw QvError(message("Comm.OpenProjectFail", "打开工程失败！"));
-    const QByteArray content = file.readAll();
-    file.close();
+    QByteArray content;
+    try {
+        content = SafeFile::read(fileName, MaxFileSize);
+    } catch (const QvError &error) {
+        failWithPath(message("Comm.OpenProjectFail", "打开工程失败！"), error.message());
+    }
     ReadProject(content, list, progress);
 }
 

@@ -3,6 +3,7 @@
 #include "BorderStrips.h"
 #include "ByteStream.h"
 #include "QvError.h"
+#include "SafeFile.h"
 #include "uAnimateType.h"
 #include "uAnimatorImage.h"
 #include "uLogHandler.h"
@@ -47,6 +48,18 @@ int insideExtent(int extent, int position, int high)
     if (lastPixel(position, extent) <= high)
         return extent;
     return int(std::max<std::int64_t>(1, std::int64_t(high) - position + 1));
+}
+
+// The part of `area` on a sign of `size`; at least one pixel at the sign's
+// nearest edge when none of it is on the sign.
+TWinRect insideSign(const TWinRect &area, const QSize &size)
+{
+    TWinRect inside;
+    inside.Left = std::clamp(area.Left, 0, size.width() - 1);
+    inside.Top = std::clamp(area.Top, 0, size.height() - 1);
+    inside.Right = std::clamp(area.Right, inside.Left, size.width() - 1);
+    inside.Bottom = std::clamp(area.Bottom, inside.Top, size.height() - 1);
+    return inside;
 }
 
 constexpr int RandomEffectFirst = 6;
@@ -636,8 +649,9 @@ void TRegionInfo::SetPreviewing(bool value)
     m_animator->OnFrame = [this](AnimatorImage *, int, const TLedBitmap &frame, int) { previewFrame(frame); };
     m_animator->OnFinish = [this](AnimatorImage *) { previewFinished(); };
     m_animator->Param = m_displayInfo->GetSpeed();
+    // Time kinds show each second at once; their display mode is left as it
+    // is, so that a preview changes nothing a save would write.
     if (isTimeKind()) {
-        m_displayInfo->SetDisplayMode(int(AnimateType::Animator01));
         m_animator->Interval = TimeKindInterval;
     } else {
         m_animator->Interval = contentInterval();
@@ -663,7 +677,7 @@ void TRegionInfo::StartPreviewRound()
         if (m_animationRound)
             effect = int(AnimateType::Animator01);
     }
-    if (Kind == rtFlashText)
+    if (Kind == rtFlashText || isTimeKind())
         effect = int(AnimateType::Animator01);
     const std::optional<AnimateType> type = AnimateTypeFromOrdinal(effect);
     if (!type) {
@@ -733,6 +747,10 @@ void TRegionInfo::LoadFromReader(ByteReader &reader)
     m_baseInfo->LoadFromReader(reader);
     m_displayInfo->LoadFromReader(reader);
     m_flashBorder->LoadFromReader(reader);
+    // Placed on the sign as the program will place it, before a kind lays
+    // out its content at the region's size.
+    if (!SignSize.isEmpty())
+        SetProgramArea(insideSign(m_programArea, SignSize));
     SyncBounds = true;
 }
 
@@ -778,13 +796,15 @@ bool copyReplacing(const QString &from, const QString &to)
 void CopyRichTextDocuments(const TRegionInfo &source, TRegionInfo &copy, const std::function<QString()> &newName,
                            bool withCompanion)
 {
+    // Only regular files are copied: a device or a FIFO could be endless or
+    // block the copy forever.
     for (const TRichTextDocument &document : source.GetRichTextDocuments()) {
-        if (!QFile::exists(document.FileName))
+        if (!SafeFile::isRegularFile(document.FileName))
             continue;
         const QString target = newName();
         if (copyReplacing(document.FileName, target) && withCompanion) {
             const QString companion = document.FileName + CompanionSuffix;
-            if (QFile::exists(companion))
+            if (SafeFile::isRegularFile(companion))
                 copyReplacing(companion, target + CompanionSuffix);
             else
                 QFile::remove(target + CompanionSuffix);

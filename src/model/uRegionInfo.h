@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -303,6 +304,12 @@ public:
     bool Empty = false;
     // The colour mode of the display the region belongs to; 255 until known.
     std::uint8_t ColorMode = 255;
+    // The sign the region stands on, in display pixels, set by the program's
+    // record reader: the common record read, the region is moved (and cut)
+    // onto the sign before its kind reads and lays out its content, so that
+    // no stored value takes that layout past the sign. Empty: the region
+    // keeps the stored area.
+    QSize SignSize;
 
     bool Previewing() const { return m_previewing; }
     const TWinRect &ProgramArea() const { return m_programArea; }
@@ -461,7 +468,7 @@ public:
 };
 
 // Copies the rich-text documents of `source` for `copy` (a region made from
-// source's record): each existing file, and its ".rvf" companion when
+// source's record): each existing regular file, and its ".rvf" companion when
 // `withCompanion`, goes to a new name from `newName` (an existing target is
 // overwritten), and the copy's item takes the new name. When the document
 // itself cannot be copied the copy's item still takes the new name, so that

@@ -195,6 +195,20 @@ int ResourceHelper::LoadResourceFromLoadedLibrary(const QString &key, int number
     return callLoadedLibrary(key, number, stream);
 }
 
+int ResourceHelper::GetCategoryCount(quint8 category)
+{
+    QMutexLocker locker(&libraryLock);
+    const LoadedLibrary library;
+    return loadedEntryPoint ? categoryCount(category) : 0;
+}
+
+TLedBitmap ResourceHelper::LoadCategoryBitmap(quint8 category, int index)
+{
+    QByteArray stream;
+    const bool filled = LoadLibraryPicture(category, index, stream) == 1;
+    return categoryBitmap(filled ? stream : QByteArray(), IsAnimatedCategory(category));
+}
+
 TLedBitmapDynArray ResourceHelper::LoadCategoryBitmaps(quint8 category)
 {
     QMutexLocker locker(&libraryLock);

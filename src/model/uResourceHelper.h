@@ -54,6 +54,14 @@ public:
     // while a category is being loaded); 0 when none is.
     static int LoadResourceFromLoadedLibrary(const QString &key, int number, QByteArray &stream);
 
+    // The number of pictures in a category; 0 for any other number, and
+    // when the library file cannot be loaded.
+    static int GetCategoryCount(quint8 category);
+    // Picture `index` of the category as LoadCategoryBitmaps gives it, fetched
+    // alone (the library file loaded and released around it); transparent
+    // when it could not be fetched or decoded.
+    static TLedBitmap LoadCategoryBitmap(quint8 category, int index);
+
     // One 128 × 128 bitmap per picture of the category, list index = picture
     // index, a picture that could not be fetched or decoded left transparent;
     // GIF pictures give their first frame, other sizes are centred. Empty when

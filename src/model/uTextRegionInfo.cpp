@@ -10,6 +10,7 @@ TTextRegionInfo::TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, I
     Kind = rtText;
     Empty = false;
     m_maker.SetBackgroundColor(RegionKind::UnlitArgb());
+    m_maker.SetCharacterLimit(RegionKind::PreviewCharacterLimit);
     RtfInfo.OnChange = [this](void *sender) { Notify(OnChange(), sender); };
     m_loaded = true;
     Repaint();
@@ -26,9 +27,9 @@ void TTextRegionInfo::SetRtfText(const QString &text)
 
 bool TTextRegionInfo::IsEmpty() const
 {
+    // Emptiness needs the text, not its layout: a size of 0 lays out nothing.
     RtfMaker maker(true, false);
-    const QSize size = GetContentRect().GetSize();
-    maker.SetRtfText(m_rtf, size.width(), size.height());
+    maker.SetRtfText(m_rtf, 0, 0);
     return maker.IsEmpty();
 }
 
@@ -104,6 +105,8 @@ void TTextRegionInfo::layOut()
     const QSize size = GetContentRect().GetSize();
     try {
         m_layoutPages = m_maker.SetRtfText(m_rtf, size.width(), size.height());
+        if (m_maker.IsCut())
+            RegionKind::LogPreviewCut(*this);
     } catch (const QvError &error) {
         RegionKind::LogContentError(*this, error.message());
         m_layoutPages = 0;

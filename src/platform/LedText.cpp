@@ -55,6 +55,14 @@ QString resolveFamily(const QString &storedName)
     return trimmed;
 }
 
+QStringList mappedStoredNames()
+{
+    QStringList names;
+    for (const FamilyMapping &m : Mappings)
+        names.append(QString::fromUtf16(m.stored));
+    return names;
+}
+
 int pointsToPixels(int points)
 {
     // MulDiv(points, 96, 72): the exact quotient rounded half away from zero.

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -20,6 +21,8 @@ inline constexpr int Dpi = 96;
 // families with the same role. Unknown names are returned unchanged, and
 // fontconfig falls back for them.
 QString resolveFamily(const QString &storedName);
+// The stored names that resolveFamily maps, in the table's order.
+QStringList mappedStoredNames();
 
 // Point size → pixel height at 96 dpi, rounded as Windows does (MulDiv).
 int pointsToPixels(int points);

@@ -29,6 +29,11 @@ std::shared_ptr<UiServices> &current()
 
 } // namespace
 
+bool UiServices::getInteger(QObject *, const QString &, const QString &, int &, int, int)
+{
+    return false;
+}
+
 UiServices &UiServices::instance()
 {
     QMutexLocker locker(&servicesLock);

@@ -32,6 +32,10 @@ public:
     // The colour the user confirms, starting from `initial`; an invalid
     // colour when the user cancels.
     virtual QColor getColor(QObject *owner, const QColor &initial) = 0;
+    // A whole number from minimum to maximum that the user types, starting
+    // from `value`; false when the user cancels. Only numbers are taken.
+    virtual bool getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
+                            int maximum);
     // A line the user types in an input box that starts with `text`; none
     // when the user cancels. Without a window to ask in, the answer is none.
     virtual std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,

@@ -8,13 +8,14 @@
 #include "RtfFormat.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "SafeFile.h"
 
-#include <QFile>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -239,12 +240,14 @@ QString TEasyOleRichEdit::GetText() const
 
 void TEasyOleRichEdit::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    try {
+        bytes = SafeFile::read(fileName, RtfReader::MaxFileSize);
+    } catch (const QvError &error) {
         throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenRtfFail"),
-                                                              QStringLiteral("读取RTF文件失败！")));
+                                                              QStringLiteral("读取RTF文件失败！"))
+                      + QStringLiteral("\r\n>>") + error.message());
     }
-    const QByteArray bytes = file.readAll();
     Clear();
     if (looksLikeRtf(QString::fromLatin1(bytes.left(64))))
         RtfReader::read(bytes, *m_document);
@@ -281,12 +284,26 @@ private:
     bool &m_probing;
 };
 
+[[noreturn]] void failPageTooLarge()
+{
+    throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.PageImageTooLarge"),
+                                                          QStringLiteral("页面图像太大，无法生成！")));
+}
+
+// A width of screens side by side, computed where it cannot overflow: a
+// strip wider than the largest int is a page no image could hold.
+int stripWidth(std::int64_t pixels)
+{
+    if (pixels > std::numeric_limits<int>::max())
+        failPageTooLarge();
+    return int(pixels);
+}
+
 TLedBitmap newPage(int width, int height, QRgb fill)
 {
     TLedBitmap page(width, height);
     if (page.isNull())
-        throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.PageImageTooLarge"),
-                                                              QStringLiteral("页面图像太大，无法生成！")));
+        failPageTooLarge();
     page.image().fill(fill);
     return page;
 }
@@ -365,10 +382,10 @@ int TRichTextBoxConveter::PaginateSingleLine(TEasyOleRichEdit &Edit, int Width, 
     int screens;
     {
         ProbingScope probing(Probing);
-        int width = (lines - 1) * Width;
+        int width = stripWidth(std::int64_t(lines - 1) * Width);
         while (onOneLine(Edit, width, Height))
             width -= Width;
-        screens = (width + Width) / Width;
+        screens = int((std::int64_t(width) + Width) / Width);
     }
     if (int(Pages.size()) > screens)
         Pages.resize(std::size_t(screens));
@@ -379,13 +396,13 @@ int TRichTextBoxConveter::PaginateSingleLine(TEasyOleRichEdit &Edit, int Width, 
 // page widths; `lines` page widths when no width holds it on one line.
 int TRichTextBoxConveter::narrowestOneLineWidth(TEasyOleRichEdit &Edit, int lines, int Width, int Height)
 {
-    int width = (lines - 1) * Width;
+    int width = stripWidth(std::int64_t(lines - 1) * Width);
     if (onOneLine(Edit, width, Height)) {
         do
             width -= Width;
         while (onOneLine(Edit, width, Height));
     }
-    width += Width;
+    width = stripWidth(std::int64_t(width) + Width);
     if (!onOneLine(Edit, width, Height))
         return width;
     // Below `width` by less than a page width; being one line only gets
@@ -423,7 +440,7 @@ int TRichTextBoxConveter::MeasureTrailingBlank(TEasyOleRichEdit &Edit, int Width
     // maker draws the very pages that an unmeasured one draws.
     if (int(Pages.size()) > screens)
         Pages.resize(std::size_t(screens));
-    return std::max(0, screens * Width - textWidth);
+    return std::max(0, stripWidth(std::int64_t(screens) * Width) - textWidth);
 }
 
 const TRtfPageInfo *TRichTextBoxConveter::page(int PageNo) const
@@ -456,8 +473,8 @@ TLedBitmap TRichTextBoxConveter::GetScrollPage(TEasyOleRichEdit &Edit, int Width
     // The screen is the window of the whole strip (every screen side by side)
     // that starts at its own left edge; only that window is drawn.
     TLedBitmap image = newPage(Width, Height, BackgroundColor);
-    const int stripWidth = int(Pages.size()) * Width;
-    TFormatRange range = MakeFormatRange(&image.image(), stripWidth, Height, &info, 0, -1);
+    const int strip = stripWidth(std::int64_t(Pages.size()) * Width);
+    TFormatRange range = MakeFormatRange(&image.image(), strip, Height, &info, 0, -1);
     range.SurfaceLeft = (PageNo - 1) * Width;
     Edit.FormatRange(range, true);
     return image;

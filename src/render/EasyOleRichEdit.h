@@ -87,7 +87,8 @@ public:
     bool IsEmpty() const { return m_document->isEmpty(); }
     void Clear();
     // Replaces the content by a file's: RTF, or plain text in the ANSI code
-    // page. Raises QvError when the file cannot be read.
+    // page. Raises QvError ("Comm.OpenRtfFail" with the reason) when the file
+    // cannot be read, is no regular file or is larger than RtfReader::MaxFileSize.
     void LoadFromFile(const QString &fileName);
 
     // The format-range request; returns the first character not laid out.

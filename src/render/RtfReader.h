@@ -14,6 +14,10 @@ class QTextDocument;
 // (or blank) data gives an empty document: a new region's text is empty.
 namespace RtfReader {
 
+// The largest rich-text file (RTF or ".rvf" companion) read from disk: room
+// for pictures, far beyond any text a sign shows.
+inline constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
 void read(const QByteArray &rtf, QTextDocument &document);
 
 // RTF held as a string, as the system's ANSI code page turned its bytes into

@@ -5,9 +5,7 @@
 #include "QvError.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "SafeFile.h"
 
 namespace {
 
@@ -35,20 +33,19 @@ void write(const QTextDocument &document, const QString &fileName)
     writer.bytes(rtf);
     writer.u16(checksum(rtf));
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writer.data()) != writer.size() || !file.commit()) {
+    try {
+        SafeFile::write(fileName, writer.data());
+    } catch (const QvError &error) {
         throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SaveRtfFail"),
-                                                              QStringLiteral("保存RTF文件失败！")));
+                                                              QStringLiteral("保存RTF文件失败！"))
+                      + QStringLiteral("\r\n>>") + error.message());
     }
 }
 
 bool read(const QString &fileName, QTextDocument &document)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
     try {
+        const QByteArray data = SafeFile::read(fileName, RtfReader::MaxFileSize);
         ByteReader reader(data, QString());
         if (reader.bytes(Magic.size()) != Magic || reader.u16() != Version)
             return false;

@@ -17,12 +17,14 @@ class QTextDocument;
 // a newer version, cut short, damaged) is not read, and the RTF file is used.
 namespace RvfFile {
 
-// Writes `document` to fileName as a whole new file; raises QvError when it
+// Writes `document` to fileName as a whole new file (SafeFile); raises
+// QvError ("Comm.SaveRtfFail" with the file and the system's reason) when it
 // cannot be saved, leaving an older file as it was.
 void write(const QTextDocument &document, const QString &fileName);
 
 // Replaces `document`'s content by the companion's; false when the file is
-// not a readable companion (the document may then hold anything).
+// not a readable companion, no regular file or larger than
+// RtfReader::MaxFileSize (the document may then hold anything).
 bool read(const QString &fileName, QTextDocument &document);
 
 } // namespace RvfFile

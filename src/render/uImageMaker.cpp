@@ -3,10 +3,13 @@
 #include "LanguageHandler.h"
 #include "LedText.h"
 #include "QvError.h"
+#include "SafeFile.h"
 #include "uColorFilter.h"
+#include "uCommonFunctions.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -49,7 +52,12 @@ public:
             buffer->setData(source.Data());
             m_device = std::move(buffer);
         } else {
-            m_device = std::make_unique<QFile>(source.Name());
+            // A device or a FIFO could be endless or block the reader forever.
+            if (!SafeFile::isRegularFile(m_name))
+                raiseNotReadable(m_name);
+            if (QFileInfo(m_name).size() > MaxPictureFileSize)
+                raiseTooLarge(m_name);
+            m_device = std::make_unique<QFile>(m_name);
         }
         if (!m_device->open(QIODevice::ReadOnly))
             raiseNotReadable(m_name);

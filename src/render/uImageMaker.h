@@ -41,8 +41,9 @@ private:
 //
 // The frames of an animation are composed as it plays: a frame that covers
 // part of the picture, or has transparent pixels, lands on the one before.
-// Frames are numbered from 1. A file that is not a picture, and a picture
-// too large to decode, raise QvError naming the file.
+// Frames are numbered from 1. A file that is not a picture (nor a regular
+// file: a device or a FIFO), and a picture too large to decode or larger
+// than MaxPictureFileSize, raise QvError naming the file.
 class ImageMaker
 {
 public:

@@ -1,7 +1,10 @@
 #include "DlgProtocolBase.h"
 
+#include "LanguageHandler.h"
+#include "QvError.h"
+#include "UiServices.h"
+#include "uLogHandler.h"
 #include "uMonitorInfo.h"
-#include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
 
 #include <QHBoxLayout>
@@ -39,9 +42,14 @@ std::optional<int> TDlgProtocolBase::ClosingStatus() const
 
 void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo &target)
 {
+    StartCommand(command, &target, {});
+}
+
+void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo *target, SendProtocolArgs args)
+{
     SetIdle(false);
     PostStatus(TSystemConfigHandler::scConnecting);
-    auto *helper = new SendProtocolHelper(&target, command);
+    auto *helper = new SendProtocolHelper(target, command, std::move(args));
     helper->ReplyTo(this, [this](std::uint8_t done, const TProtocolResult &result) { ProcessReply(done, result); });
     FHelper = helper;
     helper->start();
@@ -49,12 +57,48 @@ void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo &target)
 
 void TDlgProtocolBase::ProcessReply(std::uint8_t command, const TProtocolResult &result)
 {
-    const bool succeeded = result.Status == rcSuccess;
-    PostStatus(succeeded ? TSystemConfigHandler::scCommandSucceeded : TSystemConfigHandler::scCommandFailed);
+    const bool succeeded = result.Status == rcSuccess && ReadReplySafely(command, result);
+    if (const std::optional<int> status = ReplyStatus(command, succeeded))
+        PostStatus(*status);
+    // Idle unless the evaluation starts the exchange's next command.
+    FIdle = true;
     const bool closeAfter = EvaluateReply(command, result, succeeded);
+    if (!FIdle)
+        return;
     SetIdle(true);
     if (closeAfter)
         accept();
+}
+
+// A reply that cannot be read ends the exchange as failed; it must never
+// leave the dialog busy or end the program.
+bool TDlgProtocolBase::ReadReplySafely(std::uint8_t command, const TProtocolResult &result)
+{
+    QString error;
+    try {
+        return ReadReply(command, result);
+    } catch (const QvError &failure) {
+        error = failure.message();
+    } catch (const std::exception &failure) {
+        error = QString::fromLocal8Bit(failure.what());
+    }
+    TLogHandler::Log(QStringLiteral("Reply to command %1 not usable: %2").arg(command).arg(error));
+    UiServices::instance().showMessage(
+        this, UiServices::Icon::Warning,
+        TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.InvalidCardReply"),
+                                                   QStringLiteral("控制卡的回复无法识别：%s"), {error}),
+        windowTitle());
+    return false;
+}
+
+bool TDlgProtocolBase::ReadReply(std::uint8_t, const TProtocolResult &)
+{
+    return true;
+}
+
+std::optional<int> TDlgProtocolBase::ReplyStatus(std::uint8_t, bool succeeded) const
+{
+    return succeeded ? TSystemConfigHandler::scCommandSucceeded : TSystemConfigHandler::scCommandFailed;
 }
 
 void TDlgProtocolBase::PostStatus(int code)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uProtocolManager.h"
+#include "uSendProtocolHelper.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 class QHBoxLayout;
 class QPushButton;
-class SendProtocolHelper;
 class TMonitorInfo;
 
 // The common part of the dialogs that send one command to the card of a sign
@@ -46,8 +46,12 @@ protected:
     explicit TDlgProtocolBase(QWidget *parent);
 
     // Disables the controls, posts "connecting" and runs `command` on `target`
-    // on a command thread.
+    // on a command thread. Called from EvaluateReply, it runs the next step
+    // of the same exchange: the dialog stays busy.
     void StartCommand(std::uint8_t command, TMonitorInfo &target);
+    // The same for a command that takes further arguments; `target` may be
+    // null for the commands that need no sign.
+    void StartCommand(std::uint8_t command, TMonitorInfo *target, SendProtocolArgs args);
     static void PostStatus(int code);
     // The row of the send (default), USB-save and cancel buttons that three of
     // the dialogs share; cancel closes the dialog.
@@ -63,6 +67,11 @@ protected:
 
     // Enables or disables what the user must not touch while a command runs.
     virtual void SetControlsEnabled(bool enabled) = 0;
+    // Reads what a successful reply carries into the model; false (after
+    // saying why) when the reply cannot be used, which makes it a failure.
+    virtual bool ReadReply(std::uint8_t command, const TProtocolResult &result);
+    // The status posted for a reply: "succeeded" or "failed"; none when empty.
+    virtual std::optional<int> ReplyStatus(std::uint8_t command, bool succeeded) const;
     // The dialog's own evaluation of a reply, after the common success or
     // failure status; returns true when the dialog closes afterwards.
     virtual bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) = 0;
@@ -79,6 +88,7 @@ protected:
 private:
     void ProcessReply(std::uint8_t command, const TProtocolResult &result);
     void SetIdle(bool idle);
+    bool ReadReplySafely(std::uint8_t command, const TProtocolResult &result);
 
     bool FIdle = true;
     QPointer<SendProtocolHelper> FHelper;

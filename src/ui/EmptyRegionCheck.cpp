@@ -3,6 +3,7 @@
 #include "QvError.h"
 #include "RtfReader.h"
 #include "RvfFile.h"
+#include "SafeFile.h"
 #include "uLedFactory.h"
 #include "uPictureRegionInfo.h"
 #include "uProgramInfo.h"
@@ -17,11 +18,8 @@ namespace {
 
 bool readRtfFile(const QString &fileName, QTextDocument &document)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     try {
-        RtfReader::read(file.readAll(), document);
+        RtfReader::read(SafeFile::read(fileName, RtfReader::MaxFileSize), document);
     } catch (const QvError &) {
         return false;
     }

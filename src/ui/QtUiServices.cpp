@@ -108,6 +108,16 @@ QColor QtUiServices::getColor(QObject *owner, const QColor &initial)
     return QColorDialog::getColor(initial, ownerWidget(owner));
 }
 
+bool QtUiServices::getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
+                             int maximum)
+{
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(ownerWidget(owner), caption, prompt, value, minimum, maximum, 1, &ok);
+    if (ok)
+        value = chosen;
+    return ok;
+}
+
 std::optional<QString> QtUiServices::getText(QObject *owner, const QString &caption, const QString &prompt,
                                              const QString &text)
 {

@@ -24,6 +24,8 @@ public:
     QString getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                             const QString &filter) override;
     QColor getColor(QObject *owner, const QColor &initial) override;
+    bool getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
+                    int maximum) override;
     std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
                                    const QString &text) override;
 

@@ -8,6 +8,7 @@
 #include "LanguageTranslator.h"
 #include "QvError.h"
 #include "RCFBinaryFile.h"
+#include "SafeFile.h"
 #include "uCommonFunctions.h"
 #include "uDialogSend.h"
 #include "uLedFactory.h"
@@ -28,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
@@ -503,19 +503,13 @@ bool TDlgUsbForm::WriteBufferFile(const QByteArray &bytes, const QString &path)
         ShowFailure(text("Messages.UsbNotFound", "未找到U盘，请插入U盘。"));
         return false;
     }
-    QSaveFile file(path);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        error = file.errorString();
-    else if (::fsync(file.handle()) != 0)
-        error = qt_error_string(errno);
-    else if (!file.commit())
-        error = file.errorString();
-    if (error.isEmpty())
-        return true;
-    file.cancelWriting();
-    ShowExportFailure(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
-    return false;
+    try {
+        SafeFile::write(path, bytes);
+    } catch (const QvError &error) {
+        ShowExportFailure(error.message());
+        return false;
+    }
+    return true;
 }
 
 void TDlgUsbForm::showPrompt(const QString &prompt, QWidget *shownPicture)

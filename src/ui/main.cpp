@@ -3,11 +3,15 @@
 #include "CardCommandDialogs.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "ProjectLoadMarker.h"
 #include "QtTranslations.h"
 #include "UiServices.h"
 #include "mainShared.h"
 #include "uCardModelInfo.h"
 #include "uDialogAbout.h"
+#include "uDialogRtfEditor.h"
+#include "uDialogSystemResources.h"
+#include "uFrameOptionPicture.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uModelViewFactory.h"
@@ -22,6 +26,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +42,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 // The main form is implemented over several files, one per job: this one holds
@@ -91,7 +97,9 @@ TMainForm::TMainForm(const QString &appFolder)
     m_viewFactory = std::make_unique<TModelViewFactory>(FFrameMonitor->PanelProgramMonitor);
     ModelViews::Install(m_viewFactory.get());
     FChangeHandlingOn = true;
+    buildOptionFrames();
     connectPropertyPanel();
+    createOptionFrames();
     fillFixedLists();
     FModified = false;
     FCopiedNode = nullptr;
@@ -208,10 +216,6 @@ void TMainForm::buildActions()
     // The shortcuts work wherever the focus is in the window.
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
-    // Their windows come with later work: present, and off until then.
-    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting})
-        action->setEnabled(false);
-
     connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
     connect(ActionOpenProject, &QAction::triggered, this, &TMainForm::OpenProject);
     connect(ActionSaveProject, &QAction::triggered, this, [this] {
@@ -242,6 +246,8 @@ void TMainForm::buildActions()
     connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
     connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
     connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
+    connect(ActionModifyMonitorParams, &QAction::triggered, this, &TMainForm::ActionModifyMonitorParamsExecute);
+    connect(ActionNetworkSetting, &QAction::triggered, this, &TMainForm::ActionNetworkSettingExecute);
     connect(ActionGprsColonySend, &QAction::triggered, this, &TMainForm::ActionGprsColonySendExecute);
     connect(ActionGprsColonySetting, &QAction::triggered, this, &TMainForm::ActionGprsColonySettingExecute);
     connect(ActionColonySend, &QAction::triggered, this, &TMainForm::ActionColonySendExecute);
@@ -356,8 +362,8 @@ void TMainForm::buildMainToolBar()
     button("ToolButtonSend", u("发送"), ActionSend, QStyle::SP_ArrowForward);
     ToolBarMain->addSeparator();
     button("ToolButtonUsb", u("USB"), ActionExportToUsb, QStyle::SP_DriveFDIcon);
-    // The card search window comes with later work.
-    button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView, false);
+    QToolButton *searchCard = button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView);
+    connect(searchCard, &QToolButton::clicked, this, &TMainForm::ToolButtonSearchCardClick);
     updateMainToolButtons();
 }
 
@@ -381,8 +387,7 @@ void TMainForm::buildCentre()
     treePictures = new QTreeWidget(PanelLeft);
     treePictures->setObjectName(QStringLiteral("treePictures"));
     treePictures->setHeaderHidden(true);
-    // The picture library's categories; choosing pictures from them comes
-    // with the picture library browser.
+    // The picture library's categories, numbered in this order.
     const std::pair<QString, QStringList> groups[] = {
         {u("图片"),
          {u("奥运"), u("标识"), u("箭头总汇"), u("静态标识"), u("星与旗帜"), u("特殊字符"), u("符号"), u("生活")}},
@@ -395,6 +400,14 @@ void TMainForm::buildCentre()
     }
     treePictures->expandAll();
     treePictures->hide();
+    connect(treePictures, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
+        if (!node->parent())
+            return;
+        int category = 0;
+        for (QTreeWidgetItemIterator it(treePictures); *it && *it != node; ++it)
+            category += (*it)->parent() ? 1 : 0;
+        OpenPictureLibrary(category, node->text(0));
+    });
     btnPictures = new QPushButton(u("图片资源库"), PanelLeft);
     btnPictures->setObjectName(QStringLiteral("btnPictures"));
     leftLayout->addWidget(btnProgramList);
@@ -598,6 +611,7 @@ void TMainForm::FormShow()
     if (!FFirstShow || FTerminated)
         return;
     FFirstShow = false;
+    reportDamagedSettings();
     const QString lastProject = m_settings->GetLastProjectFileName();
     const QString defaultProject = m_settings->GetDefaultProjectFileName();
     QString toLoad;
@@ -616,7 +630,7 @@ void TMainForm::FormShow()
         FProjectFileName = toLoad;
         if (toLoad == defaultProject)
             rememberLastProject(FProjectFileName);
-        const bool loaded = LoadProject(toLoad);
+        const bool loaded = !skipInterruptedLoad(toLoad) && LoadProject(toLoad);
         if (FLedFactoryList->isEmpty()) {
             AddDisplay(true, true);
             // A file that could not be read is never written over unasked.
@@ -626,6 +640,29 @@ void TMainForm::FormShow()
     }
     FModified = false;
     UpdateCaption();
+}
+
+bool TMainForm::skipInterruptedLoad(const QString &fileName)
+{
+    const QString interrupted = ProjectLoadMarker(m_settings->GetConfigFolder()).Interrupted();
+    if (interrupted.isEmpty() || QFileInfo(interrupted).absoluteFilePath() != QFileInfo(fileName).absoluteFilePath())
+        return false;
+    FSkippedProject = fileName;
+    warn(TLanguageHandler::Instance().FormatMessage(
+        QStringLiteral("Comm.SkippedInterruptedProject"),
+        u("上次打开工程“%s”时程序意外结束，本次启动没有再打开它。需要时可以用“打开工程”手动打开。"),
+        {QDir::toNativeSeparators(fileName)}));
+    return true;
+}
+
+void TMainForm::reportDamagedSettings()
+{
+    const QString kept = m_settings->DamagedSettingsCopy();
+    if (kept.isEmpty())
+        return;
+    warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SettingsReset"),
+                                                    u("设置文件已损坏，已恢复默认设置。原来的文件保存为“%s”。"),
+                                                    {QDir::toNativeSeparators(kept)}));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -665,6 +702,7 @@ void TMainForm::SelectLanguage(int index)
         return;
     m_qtTranslations->Select(m_language->GetCurrentLanguageCode());
     TLanguageTranslator().TranslateForm(this);
+    m_rtfEditor->Relocalize();
     // Texts the window filled in from the language, not from its controls.
     markSpeedLists();
     ShowDisplayInfo();

@@ -22,14 +22,29 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TCardModelInfo;
 class TCardModelInfoHandler;
 enum class CardCommandDialog;
+struct MonitorSettings;
+class TDlgRtfEditor;
 class TFrameMonitor;
+class TFrameOptionClock;
+class TFrameOptionDynamicBackground;
+class TFrameOptionFlashText;
+class TFrameOptionPicture;
+class TFrameOptionProgram;
+class TFrameOptionTempreture;
+class TFrameOptionText;
+class TFrameOptionTiming;
+class TFrameOptionWatch;
+class TOptionFrame;
 class TLanguageHandler;
 class TLedFactory;
 class TLedFactoryList;
 class TModelViewFactory;
+class TMonitorInfo;
 class TMonitorParamsPanel;
+class TPictureRegionInfo;
 class TProgramInfo;
 class TProgramTreeNode;
 class TRegionFlashBorder;
@@ -42,9 +57,6 @@ class TSystemConfigHandler;
 // card-model table), shows the project as a tree of displays, programs and
 // regions, the selected program on the preview and the selected node's
 // properties in the bottom panel, and runs the editor's commands.
-//
-// Commands whose windows come with later work (sign and network parameters,
-// card search, the rich-text editor) keep their actions, disabled.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -120,6 +132,13 @@ public:
     void ActionSendExecute();
     void ActionExportToUsbExecute();
 
+    // --- sign set-up ---
+    // The sign parameters (F3) and the connection (F4) of the current
+    // display, and the card search (toolbar 查屏), which needs no display.
+    void ActionModifyMonitorParamsExecute();
+    void ActionNetworkSettingExecute();
+    void ToolButtonSearchCardClick();
+
     // --- GPRS group ---
     // The group window; the group's server settings; the group server's
     // login, then, once it is accepted and stored, its card list. Each modal.
@@ -148,6 +167,9 @@ public:
     void LoadFlashBorderControls(const TRegionFlashBorder &border);
     void ShowPageInfo(TRegionInfo *region);
     void OnRegionOptionChangeExecute(QObject *sender);
+    // The picture library's category `category` (its node's text `title`):
+    // the pictures chosen in the browser become a new picture-and-text region.
+    void OpenPictureLibrary(int category, const QString &title);
 
     // The state the documented fields hold.
     TLedFactoryList &Project() const { return *FLedFactoryList; }
@@ -181,6 +203,19 @@ public:
     QMenu *MenuLanguage = nullptr;
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
+    // The option frames, one of each, on the property panel: made in
+    // createOptionFrames() (the picture frame with the rich-text editor in
+    // buildOptionFrames()), unbound in releaseOptionFrames() and bound in
+    // bindRegionFrame().
+    TFrameOptionText *frmOptionText = nullptr;
+    TFrameOptionFlashText *frmOptionFlashText = nullptr;
+    TFrameOptionClock *frmOptionClock = nullptr;
+    TFrameOptionWatch *frmOptionWatch = nullptr;
+    TFrameOptionTiming *frmOptionTiming = nullptr;
+    TFrameOptionProgram *frmOptionProgram = nullptr;
+    TFrameOptionDynamicBackground *frmOptionDynamicBackground = nullptr;
+    TFrameOptionTempreture *frmOptionTempreture = nullptr;
+    TFrameOptionPicture *frmOptionPicture = nullptr;
 
     QAction *ActionNewProject = nullptr;
     QAction *ActionOpenProject = nullptr;
@@ -237,7 +272,11 @@ private:
     void buildCentre();
     void buildPopupMenu();
     void connectPropertyPanel();
+    void createOptionFrames();
     void fillFixedLists();
+    // The rich-text editor and the option frames, once the language is there.
+    void buildOptionFrames();
+    void showPictureItem(TPictureRegionInfo *region);
     // The notes on the speed lists' first and last entries, in the language shown.
     void markSpeedLists();
     void buildLanguageMenu();
@@ -266,6 +305,13 @@ private:
     // The progress of reading a large project file; null for a small one.
     std::unique_ptr<QProgressDialog> loadProgressFor(const QString &fileName);
     static constexpr int ProgressSteps = 1000;
+    // Loads the file into a new project, guarded by the loading marker.
+    bool readProject(const QString &fileName, TLedFactoryList &project);
+    // At start: true, after saying so, when the program ended while it loaded
+    // this very file; it is then not loaded again by itself.
+    bool skipInterruptedLoad(const QString &fileName);
+    // At start: tells where a damaged settings file was kept.
+    void reportDamagedSettings();
     bool isPreviewing() const;
     void showProjectTree();
     bool writeProject(const QString &fileName);
@@ -279,6 +325,9 @@ private:
     void startRename();
     void addRegionByAction(int kind);
     void addDynamicBackground();
+    // The sign-parameter dialog for a new display named `name`; false when
+    // the user cancels.
+    bool askNewDisplayParameters(const QString &name, MonitorSettings &values, TCardModelInfo &record);
 
     // Property panel.
     void writeRegionOption(TRegionInfo *region, int tag, QObject *sender);
@@ -286,6 +335,13 @@ private:
     void enableFlashBorderControls();
     void showBaseInfo(TRegionInfo *region);
     void showProgramProperties(TProgramInfo *program);
+    // The frames that edit regions and offer the sign's colours.
+    QList<TOptionFrame *> regionOptionFrames() const;
+    // Shows `shown` (null: none) of the frames on the frame holder.
+    void showOptionFrame(QWidget *shown);
+    // Unbinds every frame: the node it edits may be going away.
+    void releaseOptionFrames();
+    void bindRegionFrame(TRegionInfo *region);
     void regionPageStep(int step);
     void alignRegion(void (TRegionInfo::*align)());
     TRegionInfo *selectedRegion() const;
@@ -306,9 +362,11 @@ private:
     void showStatusText(const QString &text, const QColor &color);
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
-    // are usable while a display is current and does not preview.
+    // and the sign set-up commands (F3, F4) are usable while a display is
+    // current and does not preview.
     void openCardCommandDialog(CardCommandDialog kind);
     void enableCardCommands();
+    void signEdited(const TMonitorInfo &sign, const QByteArray &before);
     // The current display, checked and saved for sending or exporting; null
     // (after saying why, where there is something to say) when it cannot go.
     TLedFactory *displayReadyForCard();
@@ -324,6 +382,9 @@ private:
     TProgramTreeNode *FCopiedNode = nullptr;
     bool FFirstShow = true;
     TFrameMonitor *FFrameMonitor = nullptr;
+    // The file the start did not load (skipInterruptedLoad); it stays the
+    // current file name, and opening it by hand is allowed.
+    QString FSkippedProject;
 
     bool FTerminated = false;
     QDomDocument m_settingsDocument;
@@ -333,6 +394,7 @@ private:
     std::unique_ptr<TSystemConfigHandler> m_settings;
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
     std::unique_ptr<TModelViewFactory> m_viewFactory;
+    TDlgRtfEditor *m_rtfEditor = nullptr;
     TProgramTreeNode *m_renamingNode = nullptr;
     QString m_renamingOldText;
     QList<QAction *> m_languageActions;

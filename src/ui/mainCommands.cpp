@@ -5,9 +5,12 @@
 #include "DlgColonyVerify.h"
 #include "DlgGprsColony.h"
 #include "DlgGprsColonySetting.h"
+#include "DlgNetworkSetting.h"
+#include "DlgSearchCard.h"
 #include "EmptyRegionCheck.h"
 #include "LanguageHandler.h"
 #include "UsbForm.h"
+#include "dlgMonitorSetting.h"
 #include "mainShared.h"
 #include "uDialogSend.h"
 #include "uFrameMonitor.h"
@@ -70,14 +73,74 @@ void TMainForm::openCardCommandDialog(CardCommandDialog kind)
 void TMainForm::enableCardCommands()
 {
     const bool usable = FCurrentLedFactory && !isPreviewing();
-    for (QAction *action : {ActionProtocolSetDateTime, ActionProtocolSetLight, ActionProtocolQueryModel,
-                            ActionProtocolOnOff})
+    for (QAction *action : {ActionModifyMonitorParams, ActionNetworkSetting, ActionProtocolSetDateTime,
+                            ActionProtocolSetLight, ActionProtocolQueryModel, ActionProtocolOnOff})
         action->setEnabled(usable);
 }
 
 bool TMainForm::isPreviewing() const
 {
     return FCurrentLedFactory && FCurrentLedFactory->Previewing();
+}
+
+// --- sign set-up -------------------------------------------------------------
+
+void TMainForm::ActionModifyMonitorParamsExecute()
+{
+    if (!FCurrentLedFactory || isPreviewing())
+        return;
+    TLedFactory *display = FCurrentLedFactory;
+    TMonitorInfo &sign = display->MonitorInfo();
+    const QByteArray before = sign.SaveToBytes();
+    TdlgMonitorSetting dialog(this, true);
+    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ")
+                          + formatClassText(QStringLiteral("Messages.MonitorName"), u("显示屏%d"), {display->Id + 1}));
+    dialog.Set(sign);
+    if (dialog.exec() == QDialog::Accepted) {
+        ApplyMonitorSettings(dialog.Result(), sign);
+        EnableAddActions();
+        ShowDisplay(display, -1, -1, true);
+    }
+    signEdited(sign, before);
+}
+
+void TMainForm::ActionNetworkSettingExecute()
+{
+    if (!FCurrentLedFactory || isPreviewing())
+        return;
+    TMonitorInfo &sign = FCurrentLedFactory->MonitorInfo();
+    const QByteArray before = sign.SaveToBytes();
+    TDlgNetworkSetting dialog(this);
+    dialog.Set(sign);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    signEdited(sign, before);
+    if (accepted)
+        ActionModifyMonitorParamsExecute();
+}
+
+void TMainForm::ToolButtonSearchCardClick()
+{
+    TDlgSearchCard dialog(this);
+    TMonitorInfo *sign = FCurrentLedFactory ? &FCurrentLedFactory->MonitorInfo() : nullptr;
+    const QByteArray before = sign ? sign->SaveToBytes() : QByteArray();
+    dialog.Set(sign);
+    const int result = dialog.exec();
+    if (sign)
+        signEdited(*sign, before);
+    if (result == QDialog::Accepted)
+        ActionModifyMonitorParamsExecute();
+    else if (result == TDlgSearchCard::RetryResult)
+        ActionNetworkSettingExecute();
+}
+
+// The dialogs write some values straight into the sign (sizes, a card's
+// facts, a read-back) without a change report: the record tells whether the
+// project has changed.
+void TMainForm::signEdited(const TMonitorInfo &sign, const QByteArray &before)
+{
+    if (sign.SaveToBytes() != before)
+        projectChanged();
+    ShowDisplayInfo();
 }
 
 // --- GPRS group ------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "LanguageHandler.h"
+#include "ProjectLoadMarker.h"
 #include "QvError.h"
 #include "UiServices.h"
 #include "mainShared.h"
@@ -92,18 +93,36 @@ bool TMainForm::LoadProject(const QString &fileName)
 {
     // Read into a project of its own: the open one stays when the file fails.
     auto project = std::make_unique<TLedFactoryList>();
+    if (!readProject(fileName, *project))
+        return false;
+    installProject(std::move(project));
+    FSkippedProject.clear();
+    FModified = false;
+    return true;
+}
+
+bool TMainForm::readProject(const QString &fileName, TLedFactoryList &project)
+{
+    // Left behind only when the program does not live through the reading.
+    ProjectLoadMarker marker(m_settings->GetConfigFolder());
+    marker.Set(fileName);
     std::unique_ptr<QProgressDialog> progress = loadProgressFor(fileName);
     try {
-        GetProjectHandler().LoadFromFile(*project, fileName, [&](qsizetype done, qsizetype total) {
+        GetProjectHandler().LoadFromFile(project, fileName, [&](qsizetype done, qsizetype total) {
             if (progress)
                 progress->setValue(int(done * ProgressSteps / std::max<qsizetype>(total, 1)));
         });
     } catch (const QvError &error) {
+        marker.Clear();
         warn(error.message());
         return false;
+    } catch (const std::exception &) {
+        // Whatever else failed (memory for a huge file), the file is not usable.
+        marker.Clear();
+        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ErrorProjectFile"), u("工程文件已损坏！")));
+        return false;
     }
-    installProject(std::move(project));
-    FModified = false;
+    marker.Clear();
     return true;
 }
 
@@ -269,7 +288,8 @@ void TMainForm::OpenProject()
     const QString fileName = UiServices::instance().getOpenFileName(
         this, classText(QStringLiteral("dlgOpen.OpenProject.Title"), u("打开工程...")), m_settings->GetProjectFolder(),
         m_settings->GetProjectFileFilter());
-    if (fileName.isEmpty() || fileName == FProjectFileName)
+    // The current file again only when the start skipped it.
+    if (fileName.isEmpty() || (fileName == FProjectFileName && fileName != FSkippedProject))
         return;
     if (!LoadProject(fileName))
         return;
@@ -354,6 +374,7 @@ void TMainForm::GetDisplayNames(QStringList &names) const
 
 void TMainForm::treeSelectionChanged()
 {
+    releaseOptionFrames();
     TProgramTreeNode *node = SelectedNode();
     const int level = node && node->Data > 0 ? TProgramTreeNode::Level(node) : 0;
     TLedFactory *display = level > 0 ? DisplayOfNode(node) : nullptr;

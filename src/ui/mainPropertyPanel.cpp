@@ -4,13 +4,29 @@
 #include "LanguageHandler.h"
 #include "mainShared.h"
 #include "uColorFilter.h"
+#include "uDialogRtfEditor.h"
+#include "uDialogSystemResources.h"
+#include "uFlashTextRegionInfo.h"
 #include "uFrameMonitor.h"
+#include "uFrameOptionClock.h"
+#include "uFrameOptionDynamicBackground.h"
+#include "uFrameOptionFlashText.h"
+#include "uFrameOptionPicture.h"
+#include "uFrameOptionProgram.h"
+#include "uFrameOptionTempreture.h"
+#include "uFrameOptionText.h"
+#include "uFrameOptionTiming.h"
+#include "uFrameOptionWatch.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
+#include "uPictureRegionInfo.h"
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
 #include "uRegionPropertyPanel.h"
+#include "uTempretureRegionInfo.h"
+#include "uTextRegionInfo.h"
+#include "uTimerRegionInfo.h"
 #include "ZoomIcons.h"
 
 #include <QCheckBox>
@@ -85,7 +101,8 @@ void TMainForm::markSpeedLists()
 {
     const QString fastest = classText(QStringLiteral("Messages.MaxSpeedNote"), u("(最快)"));
     const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
-    for (QComboBox *speeds : {PanelRegionParams->cmbFlashBorderSpeed, PanelRegionParams->cmbSpeed})
+    for (QComboBox *speeds : {PanelRegionParams->cmbFlashBorderSpeed, PanelRegionParams->cmbSpeed,
+                              frmOptionDynamicBackground->cmbDynamicBackgroundSpeed})
         markSpeedList(speeds, fastest, slowest);
 }
 
@@ -147,18 +164,155 @@ void TMainForm::fillFixedLists()
     panel->cmbFlashBorderFlashColor->SetBorderKind(2);
     fillSpeedList(panel->cmbFlashBorderSpeed);
     fillSpeedList(panel->cmbSpeed);
+    fillSpeedList(frmOptionDynamicBackground->cmbDynamicBackgroundSpeed);
     markSpeedLists();
     const QSignalBlocker blocker(panel->cmbDisplayMode);
     panel->cmbDisplayMode->setCurrentIndex(DefaultDisplayModeItem);
 }
 
+// --- option frames -----------------------------------------------------------
+
+void TMainForm::createOptionFrames()
+{
+    QWidget *holder = PanelRegionParams->PanelRegionInfo;
+    auto place = [](auto *frame, const char *name) {
+        frame->setObjectName(QString::fromLatin1(name));
+        frame->parentWidget()->layout()->addWidget(frame);
+        frame->hide();
+        return frame;
+    };
+    frmOptionText = place(new TFrameOptionText(holder), "frmOptionText");
+    frmOptionFlashText = place(new TFrameOptionFlashText(holder), "frmOptionFlashText");
+    frmOptionClock = place(new TFrameOptionClock(holder), "frmOptionClock");
+    frmOptionWatch = place(new TFrameOptionWatch(holder), "frmOptionWatch");
+    frmOptionTiming = place(new TFrameOptionTiming(holder), "frmOptionTiming");
+    frmOptionProgram = place(new TFrameOptionProgram(holder), "frmOptionProgram");
+    frmOptionDynamicBackground = place(new TFrameOptionDynamicBackground(PanelRegionParams->PanelDynamicBackground),
+                                       "frmOptionDynamicBackground");
+    frmOptionDynamicBackground->show();
+    frmOptionTempreture = place(new TFrameOptionTempreture(holder), "frmOptionTempreture");
+    frmOptionText->OnChange = [this](const IRichTextEditor &editor) {
+        if (TRegionInfo *region = selectedRegion())
+            region->UpdateContent(&editor);
+    };
+}
+
+QList<TOptionFrame *> TMainForm::regionOptionFrames() const
+{
+    return {frmOptionText, frmOptionFlashText, frmOptionClock, frmOptionWatch, frmOptionTiming, frmOptionTempreture};
+}
+
+void TMainForm::showOptionFrame(QWidget *shown)
+{
+    QList<QWidget *> frames{frmOptionProgram, frmOptionPicture};
+    for (TOptionFrame *frame : regionOptionFrames())
+        frames.append(frame);
+    for (QWidget *frame : frames) {
+        if (frame != shown)
+            frame->hide();
+    }
+    if (shown)
+        shown->show();
+}
+
+void TMainForm::releaseOptionFrames()
+{
+    frmOptionText->SetRegionInfo(nullptr);
+    frmOptionFlashText->SetRegion(nullptr);
+    frmOptionClock->SetRegion(nullptr);
+    frmOptionWatch->SetRegion(nullptr);
+    frmOptionTiming->Bind(nullptr);
+    frmOptionTempreture->Bind(nullptr);
+    frmOptionProgram->Bind(nullptr);
+    frmOptionDynamicBackground->Bind(nullptr);
+    frmOptionPicture->SetRegion(nullptr);
+}
+
+void TMainForm::bindRegionFrame(TRegionInfo *region)
+{
+    if (auto *text = dynamic_cast<TTextRegionInfo *>(region)) {
+        showOptionFrame(frmOptionText);
+        frmOptionText->SetRegionInfo(text);
+    } else if (auto *flashText = dynamic_cast<TFlashTextRegionInfo *>(region)) {
+        showOptionFrame(frmOptionFlashText);
+        frmOptionFlashText->SetRegion(flashText);
+    } else if (auto *clock = dynamic_cast<TClockRegionInfo *>(region)) {
+        showOptionFrame(frmOptionClock);
+        frmOptionClock->SetRegion(clock);
+    } else if (auto *watch = dynamic_cast<TWatchRegionInfo *>(region)) {
+        showOptionFrame(frmOptionWatch);
+        frmOptionWatch->SetRegion(watch);
+    } else if (auto *timing = dynamic_cast<TTimingRegionInfo *>(region)) {
+        showOptionFrame(frmOptionTiming);
+        frmOptionTiming->Bind(timing);
+    } else if (auto *tempreture = dynamic_cast<TTempretureRegionInfo *>(region)) {
+        showOptionFrame(frmOptionTempreture);
+        frmOptionTempreture->Bind(tempreture);
+    } else if (auto *picture = dynamic_cast<TPictureRegionInfo *>(region)) {
+        showOptionFrame(frmOptionPicture);
+        frmOptionPicture->SetRegion(picture);
+        if (FOpenNewRtfOnShow) {
+            FOpenNewRtfOnShow = false;
+            // After the selection has settled: the editor runs modally.
+            QMetaObject::invokeMethod(frmOptionPicture, &TFrameOptionPicture::NewRtf, Qt::QueuedConnection);
+        }
+    } else {
+        showOptionFrame(nullptr);
+    }
+}
+
 // --- property panel and preview --------------------------------------------
+
+void TMainForm::buildOptionFrames()
+{
+    m_rtfEditor = new TDlgRtfEditor(this);
+    DlgRtfEditor = m_rtfEditor;
+    frmOptionPicture = new TFrameOptionPicture(m_rtfEditor, PanelRegionParams->PanelRegionInfo);
+    PanelRegionParams->PanelRegionInfo->layout()->addWidget(frmOptionPicture);
+    frmOptionPicture->hide();
+    frmOptionPicture->OnItemChange = [this](TPictureRegionInfo *region) { showPictureItem(region); };
+}
+
+// The current item's entry effect, speed and stay time are the region's.
+void TMainForm::showPictureItem(TPictureRegionInfo *region)
+{
+    TRegionPropertyPanel *panel = PanelRegionParams;
+    FillGuard guard(FChangeHandlingOn, panel->editingControls());
+    const TRegionDisplayInfo &display = region->DisplayInfo();
+    panel->cmbDisplayMode->setCurrentIndex(display.GetDisplayMode());
+    panel->cmbSpeed->setCurrentIndex(display.GetSpeed() - 1);
+    panel->edtDisplayDelay->setValue(display.GetStayTime());
+}
+
+void TMainForm::OpenPictureLibrary(int category, const QString &title)
+{
+    if (isPreviewing())
+        return;
+    TDlgSystemResources browser(this, std::uint8_t(category));
+    if (browser.exec() != QDialog::Accepted)
+        return;
+    if (AddRegion(rtPicture, true)) {
+        for (int index : browser.SelectedIndexes())
+            frmOptionPicture->AddLibraryItem(QStringLiteral("%1_%2_%3").arg(title).arg(category).arg(index));
+    }
+    showProjectTree();
+}
 
 void TMainForm::ShowDisplay(TLedFactory *display, int programIndex, int regionIndex, bool refresh)
 {
     FFrameMonitor->SetDisplay(display, programIndex, regionIndex, refresh);
     const TMonitorInfo &sign = display->MonitorInfo();
     GetColorFilter().SetColorMode(sign.ColorMode() + 1, sign.GreyLevel());
+    m_rtfEditor->SetColorType(sign.ColorMode());
+    m_rtfEditor->SetGrayed(TEasyColorGrayed(sign.GreyLevel() == 0 ? COLORG_NONE
+                                            : sign.GreyLevel() == 1 ? COLORG_32
+                                                                    : COLORG_256));
+    // The colour lists offer what the sign can show.
+    const auto grey = sign.GreyLevel() <= COLORG_256 ? TEasyColorGrayed(sign.GreyLevel()) : COLORG_NONE;
+    for (TOptionFrame *frame : regionOptionFrames()) {
+        frame->SetColorMode(sign.ColorMode());
+        frame->SetColorGrayed(grey);
+    }
 }
 
 void TMainForm::ShowDisplayInfo()
@@ -186,10 +340,12 @@ void TMainForm::ShowNodePanels(TRegionInfo *region)
     case 1:
         ScrollBoxRegionParams->hide();
         PanelMonitorParams->show();
+        frmOptionDynamicBackground->ImageLight->hide();
         break;
     case 2:
         ScrollBoxRegionParams->show();
         PanelMonitorParams->hide();
+        showOptionFrame(frmOptionProgram);
         panel->GroupBoxBaseInfo->hide();
         panel->GroupBoxDisplayInfo->hide();
         panel->GroupBoxFlashBorder->show();
@@ -227,6 +383,7 @@ void TMainForm::ShowRegionProperties(TRegionInfo *region)
     TRegionPropertyPanel *panel = PanelRegionParams;
     FillGuard guard(FChangeHandlingOn, panel->editingControls());
     panel->PanelDynamicBackground->hide();
+    frmOptionDynamicBackground->ImageLight->hide();
     showBaseInfo(region);
     const TRegionDisplayInfo &display = region->DisplayInfo();
     panel->cmbDisplayMode->setCurrentIndex(display.GetDisplayMode());
@@ -242,13 +399,14 @@ void TMainForm::ShowRegionProperties(TRegionInfo *region)
     panel->cmbDisplayMode->setVisible(!flashText);
     panel->lblDisplayStyle->setVisible(flashText);
     panel->cmbDisplayStyle->setVisible(flashText);
-    if (region->Kind == rtPicture)
-        FOpenNewRtfOnShow = false; // the picture frame that acts on it comes with later work
+    bindRegionFrame(region);
     LoadFlashBorderControls(region->FlashBorder());
 }
 
 void TMainForm::showProgramProperties(TProgramInfo *program)
 {
+    frmOptionProgram->Bind(program);
+    frmOptionDynamicBackground->Bind(program);
     LoadFlashBorderControls(program->FlashBorder());
 }
 

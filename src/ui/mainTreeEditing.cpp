@@ -1,8 +1,10 @@
 #include "main.h"
 
+#include "dlgMonitorSetting.h"
 #include "mainShared.h"
 #include "uCardModelInfo.h"
 #include "uFrameMonitor.h"
+#include "uFrameOptionDynamicBackground.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uProgramInfo.h"
@@ -116,11 +118,17 @@ TProgramTreeNode *TMainForm::AddDisplay(bool useDefaults, bool select)
     const int count = FLedFactoryList->count();
     const QString name =
         MakeUniqueName(classText(QStringLiteral("Messages.MonitorName"), u("显示屏%d")), count + 1, nullptr);
-    // The sign-parameter dialog comes with later work; until then every new
-    // display starts with the defaults.
-    Q_UNUSED(useDefaults);
+    MonitorSettings values = MonitorSettings::of(TMonitorInfo());
     TCardModelInfo record;
-    m_cardModels->GetCardModelByIndex(0, record);
+    if (useDefaults) {
+        m_cardModels->GetCardModelByIndex(0, record);
+        values.Width = std::min(DefaultDisplayWidth, record.MaxWidth());
+        values.Height = std::min(DefaultDisplayHeight, record.MaxHeight());
+        values.ScanSetIndex = 0;
+        values.AdvancedVisible = false;
+    } else if (!askNewDisplayParameters(name, values, record)) {
+        return nullptr;
+    }
 
     auto *node = new TProgramTreeNode(name, TProgramTreeNode::imDisplay);
     {
@@ -133,21 +141,41 @@ TProgramTreeNode *TMainForm::AddDisplay(bool useDefaults, bool select)
     display->Node = node;
     TMonitorInfo &sign = display->MonitorInfo();
     sign.SetName(name);
-    sign.Width = std::min(DefaultDisplayWidth, record.MaxWidth());
-    sign.Height = std::min(DefaultDisplayHeight, record.MaxHeight());
-    sign.SetColorMode(0);
-    sign.SetGreyLevel(0);
+    sign.Width = values.Width;
+    sign.Height = values.Height;
+    sign.SetColorMode(std::uint8_t(values.ColorMode));
+    sign.SetGreyLevel(std::uint8_t(values.GreyLevel));
     TControlCardInfo &card = sign.ControlCardInfo();
     card.SetModel(GetCardModelName(record));
     card.SetColorCount(record.ColorCount());
     card.SetGreyLevel(record.GreyCode());
     card.SetCapacity(record.capacityBytes());
-    sign.SetScanSetIndex(0);
-    sign.AdvancedPanelVisible = 0;
+    sign.SetScanSetIndex(values.ScanSetIndex);
+    // A new sign's tuning values are the defaults unless the dialog set them.
+    sign.SetThreshold(values.Threshold);
+    sign.DotFrequency = values.DotFrequency;
+    sign.LineBlanking = values.LineBlanking;
+    sign.InterlaceControl = values.InterlaceControl;
+    sign.Gamma = values.Gamma;
+    sign.AdvancedPanelVisible = values.AdvancedVisible ? 1 : 0;
     node->Data = FLedFactoryList->count();
     if (select)
         SelectNode(node);
     return node;
+}
+
+bool TMainForm::askNewDisplayParameters(const QString &name, MonitorSettings &values, TCardModelInfo &record)
+{
+    // The first display of an empty project must be made.
+    TdlgMonitorSetting dialog(this, treeProgramList->topLevelItemCount() > 0);
+    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") + name);
+    TMonitorInfo fresh;
+    dialog.Set(fresh);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values = dialog.Result();
+    record = dialog.CardModelInfo();
+    return true;
 }
 
 TProgramTreeNode *TMainForm::targetDisplayNodeForProgram()
@@ -281,8 +309,10 @@ void TMainForm::addDynamicBackground()
 {
     if (!FCurrentLedFactory || isPreviewing() || FCurrentLedFactory->Programs().isEmpty())
         return;
-    if (TProgramInfo *program = FCurrentLedFactory->GetCurrentProgram())
+    if (TProgramInfo *program = FCurrentLedFactory->GetCurrentProgram()) {
         SelectNode(static_cast<TProgramTreeNode *>(program->Node));
+        frmOptionDynamicBackground->ImageLight->show();
+    }
 }
 
 // --- structural editing ----------------------------------------------------

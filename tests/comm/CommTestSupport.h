@@ -3,6 +3,7 @@
 #include "BufferManager.h"
 #include "ProcessorRegistry.h"
 #include "SimulatedCard.h"
+#include "TestSupport.h"
 #include "uLogHandler.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
@@ -37,19 +38,7 @@ inline QByteArray randomBytes(int size, quint32 seed)
     return bytes;
 }
 
-// Polls until the condition holds or the time is up; true when it held. Only
-// to wait for another thread's progress, never to measure time.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
+using TestSupport::waitUntil;
 
 // The process-wide log moved to a folder of the test's own for its lifetime.
 class ScopedLog
@@ -111,7 +100,15 @@ private:
     Line m_line;
 };
 
-// Every protocol wait shortened: one second of delay lasts `milliseconds`.
+// The length of one second of protocol waits. A card that answers ends each
+// wait with its reply, so tests talking to one keep the real second: a short
+// wait would fail whenever the loaded machine is slower than the wait. Only a
+// card that stays silent gets short waits, so that giving up on it is quick.
+inline constexpr int RealSecondMs = 1000;
+inline constexpr int SilentCardSecondMs = 10;
+
+// Every protocol wait shortened (or lengthened): one second of delay lasts
+// `milliseconds`, until the end of the scope.
 class ScopedTimeUnit
 {
 public:

@@ -149,7 +149,7 @@ TEST_F(LibraryOnCentre, CloseFromAnotherThreadEndsAWaitingReceive)
     QThread::msleep(50);
     EXPECT_FALSE(ended);
     GprsHelper2::Close(handle);
-    const bool endedInTime = waitUntil([&] { return ended.load(); }, 5000);
+    const bool endedInTime = waitUntil([&] { return ended.load(); });
     receiver.join();
     handle = 0;
 

@@ -17,13 +17,15 @@ namespace {
 
 using Behaviour = FakeDataCentre::Behaviour;
 
-// One second of reply delay lasts 50 ms: a wait lasts 300 ms with the
-// default delay of 6 seconds.
+// Waits are real while the card's replies settle the exchange. A test whose
+// exchange nothing settles shortens them: one second lasts 50 ms, so a wait
+// lasts 300 ms with the default delay of 6 seconds.
 class GprsSign : public testing::Test
 {
 protected:
-    GprsSign() : timeUnit(50) {}
+    GprsSign() : timeUnit(RealSecondMs) {}
 
+    static void shortenWaits() { ProtocolManager::SetMillisecondsPerSecond(50); }
     int sendings() const { return int(target.centre.framesTo(CardBehindCentre::TerminalId).size()); }
 
     ScopedLog log;
@@ -110,10 +112,14 @@ TEST_P(GprsFailure, EndsWithItsStatus)
 {
     const FailureCase &c = GetParam();
     centre.script(CardBehindCentre::TerminalId, c.behaviour, c.statusValue);
+    if (c.sendings > 1)
+        shortenWaits();
     QElapsedTimer timer;
     timer.start();
 
     const ProtocolResultPtr result = manager.SetScreenState(monitor);
+    // The exchange may end before the centre has read the last sending.
+    waitUntil([&] { return sendings() >= c.sendings; });
 
     EXPECT_EQ(result->Status, c.status) << result->ErrorText.toStdString();
     EXPECT_EQ(sendings(), c.sendings);
@@ -136,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GprsSign, AnOversizedDataLengthIsRefusedWithAClearError)
 {
     centre.script(CardBehindCentre::TerminalId, Behaviour::OversizedLength);
+    shortenWaits();
     const ProtocolResultPtr result = manager.SetScreenState(monitor);
     EXPECT_EQ(result->Status, rcNotSent);
     EXPECT_TRUE(result->ErrorText.contains(QStringLiteral("65535"))) << result->ErrorText.toStdString();
@@ -144,6 +151,7 @@ TEST_F(GprsSign, AnOversizedDataLengthIsRefusedWithAClearError)
 TEST_F(GprsSign, AnIdleReaderLogsNothing)
 {
     centre.script(CardBehindCentre::TerminalId, Behaviour::Silent);
+    shortenWaits();
     manager.SetScreenState(monitor);
     EXPECT_FALSE(log.text().contains(QStringLiteral("UdpDataReceived")));
 }

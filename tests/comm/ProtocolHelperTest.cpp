@@ -1,5 +1,6 @@
 #include "QvError.h"
 #include "TestSupport.h"
+#include "uControlCardInfo.h"
 #include "uProtocolBase.h"
 #include "uProtocolHelper.h"
 #include "uProtocolResult.h"
@@ -49,6 +50,24 @@ TEST(ProtocolHelper, GetReplyItem)
         EXPECT_EQ(ProtocolHelper::GetReplyItem(c.reply, QString::fromLatin1(c.key)), QString::fromLatin1(c.value))
             << c.reply << " / " << c.key;
     }
+}
+
+// A card query's reply changes the card facts only when all of it reads.
+TEST(ProtocolHelper, ReadCardFactsIsAllOrNothing)
+{
+    TControlCardInfo card;
+    card.SetModel(QStringLiteral("M7"));
+    card.SetVersion(QStringLiteral("1.0"));
+
+    EXPECT_THROW(ProtocolHelper::ReadCardFacts("PM8,V2.0,Dabc,", card), QvError);
+    EXPECT_EQ(card.Model(), QStringLiteral("M7"));
+    EXPECT_EQ(card.Version(), QStringLiteral("1.0"));
+
+    ProtocolHelper::ReadCardFacts("PM8,D4096,c2,", card);
+    EXPECT_EQ(card.Model(), QStringLiteral("M8"));
+    EXPECT_EQ(card.Capacity(), 4096);
+    EXPECT_EQ(card.ColorCount(), 2);
+    EXPECT_EQ(card.Version(), QStringLiteral("1.0")) << "what the reply does not say stays";
 }
 
 TEST(ProtocolHelper, PacketSizes)

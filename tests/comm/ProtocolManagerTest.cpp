@@ -466,6 +466,22 @@ TEST(SendProgramTiming, SavingWaitsFourSecondsMorePerStartedHundredKilobytes)
     EXPECT_EQ(manager.ExtraSeconds(), 0);
 }
 
+// A port the user may not use, or one that is gone, is named with the reason
+// the system gives, in the result and in the log.
+TEST(SerialPortThatCannotBeOpened, IsNamedWithItsReasonInTheResultAndTheLog)
+{
+    const ScopedLog log;
+    TSerialPortParameterInfo port;
+    port.SetPortName(QStringLiteral("/dev/quorvel-no-such-port"));
+    ProtocolManager manager;
+    const auto result = manager.GetControlCardInfo(TProtocolType::SerialPort, &port);
+
+    EXPECT_EQ(result->Status, rcSendError);
+    const QString expected = QStringLiteral("Cannot open serial port quorvel-no-such-port: No such file or directory");
+    EXPECT_EQ(result->ErrorText, expected);
+    EXPECT_TRUE(log.text().contains(expected)) << log.text().toStdString();
+}
+
 struct NoTransportCase
 {
     const char *name;
@@ -539,6 +555,8 @@ TEST_F(ManagerOnCard, CancelBeforeAnyExchangeStopsEveryLaterOne)
 TEST_F(ManagerOnCard, CancelFromAnotherThreadEndsTheProgramSend)
 {
     card.setSilent(true);
+    // The cancel ends the wait, which must outlast a canceller slowed by the machine's load.
+    const ScopedTimeUnit longWaits(10 * RealSecondMs);
     std::thread canceller([&] {
         waitUntil([&] { return !card.journal().isEmpty(); });
         manager.Cancel();

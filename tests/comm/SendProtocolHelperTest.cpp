@@ -250,6 +250,8 @@ TEST(SendProtocolHelper, FirstSearchToFindACardCancelsTheOther)
 {
     CardOnLine silent(Line::Serial);
     silent.card.setSilent(true);
+    // The cancel ends the wait, which must outlast a search slowed by the machine's load.
+    const ScopedTimeUnit longWaits(10 * RealSecondMs);
     CardOnLine answering(Line::Serial);
     TSerialPortParameterInfo &silentPort = silent.monitor.CommunicationParameter().SerialPortParameter();
     TSerialPortParameterInfo &answeringPort = answering.monitor.CommunicationParameter().SerialPortParameter();

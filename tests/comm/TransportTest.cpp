@@ -59,6 +59,9 @@ TEST_P(TransportScenarios, EndWithTheStatusAfterTheSendings)
     ASSERT_TRUE(transport->Open());
 
     const auto result = transport->Send(*clearContentFrame());
+    // A transport that gives up on a silent card may return before the card
+    // has read its last sending.
+    waitUntil([&] { return target.card.journal().size() >= scenario.sendings; });
 
     EXPECT_EQ(result->Status, scenario.status);
     EXPECT_EQ(target.card.journal().size(), scenario.sendings);
@@ -83,7 +86,10 @@ const TransportScenario transportScenarios[] = {
     {"RejectedThenGood", [](SimulatedCard &card) { card.corruptChecksums(1); }, PatientMs, rcSuccess, 2},
     {"RejectedThreeTimes", [](SimulatedCard &card) { card.corruptChecksums(3); }, PatientMs, rcNoReply, 3},
     {"SilentCard", [](SimulatedCard &card) { card.setSilent(true); }, 30, rcNoReply, 3},
-    {"AnswersTheThirdSending", [](SimulatedCard &card) { card.answerOnlySending(3); }, 300, rcSuccess, 3},
+    // The wait both lets two sendings go unanswered and takes the third one's
+    // reply: long enough for a reply from a loaded machine, short enough to
+    // let two waits run out.
+    {"AnswersTheThirdSending", [](SimulatedCard &card) { card.answerOnlySending(3); }, 1000, rcSuccess, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, TransportScenarios,

@@ -4,12 +4,14 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <memory>
+
 
 namespace {
 
@@ -232,6 +234,32 @@ TEST(CardModelTable, DamagedOrLyingFilesGiveAnEmptyTable)
     }
     TableFolder missing;
     EXPECT_TRUE(TCardModelInfoHandler(missing.dir.path()).Models().isEmpty());
+}
+
+TEST(CardModelTable, DevicesFifosAndOversizedFilesGiveAnEmptyTableAtOnce)
+{
+    const QByteArray table = CardModelWriter::table({model("M8", 1, 0)}, Key);
+    TableFolder sound;
+    ASSERT_EQ(sound.load(table)->Models().size(), 1);
+
+    TableFolder fifo;
+    const QString fileName = QDir(fifo.dir.path()).filePath(QStringLiteral("CardModels.dll"));
+    ASSERT_TRUE(TestSupport::makeFifo(fileName));
+    EXPECT_TRUE(TCardModelInfoHandler(fifo.dir.path()).Models().isEmpty());
+
+    TableFolder device;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QDir(device.dir.path()).filePath(QStringLiteral("CardModels.dll"))));
+    EXPECT_TRUE(TCardModelInfoHandler(device.dir.path()).Models().isEmpty());
+
+    // Zeros after the records change neither the check byte nor the count;
+    // the table is refused for its size alone (sparse, it takes no room).
+    TableFolder oversized;
+    oversized.write(table);
+    QFile padded(QDir(oversized.dir.path()).filePath(QStringLiteral("CardModels.dll")));
+    ASSERT_TRUE(padded.resize(TCardModelInfoHandler::MaxFileSize + 1));
+    EXPECT_TRUE(TCardModelInfoHandler(oversized.dir.path()).Models().isEmpty());
+    ASSERT_TRUE(padded.resize(TCardModelInfoHandler::MaxFileSize));
+    EXPECT_EQ(TCardModelInfoHandler(oversized.dir.path()).Models().size(), 1);
 }
 
 TEST(CardModelTable, ReadsTheCountedRecordsInFileOrder)

@@ -4,14 +4,17 @@
 #include "DayCount.h"
 #include "LedText.h"
 #include "QvError.h"
+#include "TestSupport.h"
 #include "UiServices.h"
 
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
 
 TEST(TruncToInt64, TruncatesTowardZero)
 {
@@ -310,4 +313,18 @@ TEST_F(LoadPicture, ShowsInvalidPictureForUnreadableOrMissingFiles)
     TLedBitmap missing;
     LoadPictureToBitmap(path("missing.jpg"), missing);
     expectInvalidPicture(missing);
+}
+
+TEST_F(LoadPicture, ShowsInvalidPictureForDevicesFifosAndOversizedFiles)
+{
+    ASSERT_TRUE(TestSupport::makeFifo(path("fifo.bmp")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.bmp")));
+    // A real picture with zeros after it: refused for its size alone (sparse, it takes no room).
+    ASSERT_TRUE(sample().save(path("huge.bmp"), "BMP"));
+    ASSERT_TRUE(QFile::resize(path("huge.bmp"), MaxPictureFileSize + 1));
+    for (const char *name : {"fifo.bmp", "zero.bmp", "huge.bmp"}) {
+        TLedBitmap bitmap;
+        LoadPictureToBitmap(path(name), bitmap);
+        expectInvalidPicture(bitmap);
+    }
 }

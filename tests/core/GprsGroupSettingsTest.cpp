@@ -7,6 +7,7 @@
 #include "uSystemConfigHandler.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -372,6 +373,33 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"HalfARecordAtTheEnd", filterFile(2, 1) + QByteArray(30, '\0'), 1},
                     FilterCase{"ShorterThanTheHeader", QByteArray("\0\0\0", 3), 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GprsGroupSettings, FilterFilesThatAreDevicesFifosOrOversizedGiveNoFiltersAtOnce)
+{
+    writeConfig("GprsFilters.dll", filterFile(2, 2));
+    store().LoadGprsIdFilters();
+    ASSERT_EQ(store().GprsIdFilters().Filters().size(), 2);
+
+    // Zeros after the records change neither the check byte nor the count;
+    // the file is refused for its size alone (sparse, it takes no room).
+    QFile padded(configFile("GprsFilters.dll"));
+    ASSERT_TRUE(padded.resize(TGprsIdFilterManager::MaxFileSize + 1));
+    store().LoadGprsIdFilters();
+    EXPECT_TRUE(store().GprsIdFilters().Filters().isEmpty()) << "the filters of an earlier load are gone too";
+    ASSERT_TRUE(padded.resize(TGprsIdFilterManager::MaxFileSize));
+    store().LoadGprsIdFilters();
+    EXPECT_EQ(store().GprsIdFilters().Filters().size(), 2);
+
+    ASSERT_TRUE(padded.remove());
+    ASSERT_TRUE(TestSupport::makeFifo(configFile("GprsFilters.dll")));
+    store().LoadGprsIdFilters();
+    EXPECT_TRUE(store().GprsIdFilters().Filters().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(configFile("GprsFilters.dll")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), configFile("GprsFilters.dll")));
+    store().LoadGprsIdFilters();
+    EXPECT_TRUE(store().GprsIdFilters().Filters().isEmpty());
+}
 
 TEST_F(GprsGroupSettings, LoadingSettingsReadsTheGroupFilesToo)
 {

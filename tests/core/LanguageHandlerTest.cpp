@@ -5,12 +5,14 @@
 #include "UiServices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
 
 using TestSupport::readFile;
 using TestSupport::writeFile;
@@ -350,6 +352,29 @@ TEST(LanguageList, AFileThatCannotBeParsedWarnsAndLeavesTheDefaults)
     EXPECT_FALSE(services->messages.at(0).text.isEmpty());
 }
 
+TEST(LanguageList, FifosAndOversizedFilesAreNotRead)
+{
+    LanguageFolder folder;
+    folder.addXml("zh-CN.xml");
+    ASSERT_TRUE(TestSupport::makeFifo(folder.path("Languages.ini")));
+    EXPECT_FALSE(folder.handler(2052)->IsLoaded()) << "a list that cannot be read names no file";
+
+    // Spaces after the root element are still well-formed XML: only the size refuses it.
+    QFile::remove(folder.path("Languages.ini"));
+    folder.writeList("[Defines]\r\n简体中文=zh-CN.xml\r\n");
+    QFile padded(folder.path("zh-CN.xml"));
+    ASSERT_TRUE(padded.open(QIODevice::Append));
+    padded.write(QByteArray(TLanguageHandler::MaxFileSize - padded.size() + 1, ' '));
+    padded.close();
+    auto services = std::make_shared<RecordingUiServices>();
+    const auto previous = UiServices::install(services);
+    const auto handler = folder.handler(2052);
+    UiServices::install(previous);
+    EXPECT_FALSE(handler->IsLoaded());
+    ASSERT_EQ(services->messages.size(), 1);
+    EXPECT_EQ(services->messages.at(0).text, folder.path("zh-CN.xml") + QStringLiteral(": larger than 16 MB"));
+}
+
 TEST(LanguageInstance, AnswersDefaultsUntilAHandlerIsInstalled)
 {
     const QString key = QStringLiteral("Comm.Found");
@@ -398,8 +423,10 @@ TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
         EXPECT_FALSE(en.FindNode(QStringLiteral("Messages"), key).isNull()) << key.toStdString();
     }
     // The 67 general texts, the three that name a connection failure, the
-    // default scan set's name and the progress of opening a project.
-    EXPECT_EQ(keys, 72);
+    // default scan set's name, the two of the sign set-up windows, the
+    // eight of the office and table imports and the progress of opening a
+    // project.
+    EXPECT_EQ(keys, 82);
     EXPECT_EQ(zh.GetMessage(QStringLiteral("Comm.InitFail"), {}), QStringLiteral("初始化失败！"));
     EXPECT_EQ(en.FormatMessage(QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {5}),
               QStringLiteral("Time left: about 5 s"));

@@ -3,6 +3,7 @@
 #include "LanguageHandler.h"
 #include "ProgramFolder.h"
 #include "QvError.h"
+#include "FullDisk.h"
 #include "ShippedLanguage.h"
 #include "TestSupport.h"
 #include "uLogHandler.h"
@@ -181,8 +182,57 @@ TEST_F(SettingsStore, AMalformedFileIsKeptAsideAndReplaced)
     writeConfigs(halfWritten);
     auto store = loadedStore();
     EXPECT_EQ(readFile(configsPath() + QStringLiteral(".bad")), halfWritten);
+    EXPECT_EQ(store->DamagedSettingsCopy(), configsPath() + QStringLiteral(".bad"));
     EXPECT_EQ(namesOf(store->ScanSets()), QStringList{QStringLiteral("ScanSetName1")});
     EXPECT_EQ(storedScanSetNames(), QStringList{QStringLiteral("ScanSetName1")});
+}
+
+TEST_F(SettingsStore, ADamagedFileIsNamedOnceWhereItWasKept)
+{
+    writeConfigs("<ConfigsInfo><ScanSetInfos><ScanSetInfo><Name>x</Na");
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopy(), configsPath() + QStringLiteral(".bad"));
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopy(), QString()) << "the replacement is sound";
+
+    // A second damaged file does not take the place of the first one kept.
+    writeConfigs("");
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopy(), configsPath() + QStringLiteral(".bad2"));
+    EXPECT_EQ(readFile(configsPath() + QStringLiteral(".bad")), QByteArray("<ConfigsInfo><ScanSetInfos><ScanSetInfo><Name>x</Na"));
+    EXPECT_EQ(readFile(configsPath() + QStringLiteral(".bad2")), QByteArray());
+}
+
+TEST_F(SettingsStore, AFileThatIsNoRegularFileIsNeitherReadNorReplaced)
+{
+    QDir(root.path()).mkpath(QStringLiteral("config"));
+    ASSERT_TRUE(TestSupport::makeFifo(configsPath()));
+    TSystemConfigHandler store(root.path());
+    EXPECT_FALSE(store.LoadSettings()) << "no scan set could be stored";
+    EXPECT_TRUE(QFileInfo(configsPath()).exists());
+    EXPECT_FALSE(QFileInfo(configsPath()).isFile());
+    EXPECT_EQ(store.DamagedSettingsCopy(), QString());
+}
+
+TEST_F(SettingsStore, OnAFullDiskAChangeFailsAndTheFileStays)
+{
+    TestSupport::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    TSystemConfigHandler store(disk.path(QStringLiteral("program")));
+    ASSERT_TRUE(store.LoadSettings());
+    ASSERT_TRUE(store.SaveScanSetInfo(scanSet("A", 4), -1, TSystemConfigHandler::ssmAdd));
+    const QString configs = store.GetConfigFolder() + QStringLiteral("configs.xml");
+    const QByteArray before = readFile(configs);
+    disk.fill();
+
+    EXPECT_EQ(TestSupport::errorOf([&] { store.SaveScanSetInfo(scanSet("B", 8), -1, TSystemConfigHandler::ssmAdd); }),
+              configs + QStringLiteral(": No space left on device"));
+    store.SetLastProjectFileName(store.GetProjectFolder() + QStringLiteral("other.qvp"));
+    EXPECT_EQ(namesOf(store.ScanSets()), (QStringList{QStringLiteral("ScanSetName1"), QStringLiteral("A")}));
+    EXPECT_EQ(readFile(configs), before);
+
+    TSystemConfigHandler next(disk.path(QStringLiteral("program")));
+    ASSERT_TRUE(next.LoadSettings());
+    EXPECT_EQ(namesOf(next.ScanSets()), (QStringList{QStringLiteral("ScanSetName1"), QStringLiteral("A")}));
+    EXPECT_EQ(next.DamagedSettingsCopy(), QString());
 }
 
 TEST_F(SettingsStore, WhenNothingCanBeStoredLoadingFails)

@@ -1,10 +1,13 @@
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "uColorFilter.h"
+#include "uCommonFunctions.h"
 #include "uImageMaker.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
 
 using namespace TestPictures;
 
@@ -159,6 +162,24 @@ TEST_F(ImageMakerTest, WhatCannotBeReadRaisesAnErrorNamingTheFile)
         EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeAllFramesFromFile(c.file); }), c.message);
         EXPECT_EQ(TestSupport::errorOf([&] { ImageMaker::GetFrameCountFromFile(c.file); }), c.message);
     }
+}
+
+TEST_F(ImageMakerTest, DevicesFifosAndOversizedFilesAreRefusedAtOnce)
+{
+    const QString fifo = m_folder.filePath(QStringLiteral("fifo.gif"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const QString device = m_folder.filePath(QStringLiteral("zero.bmp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    // A sound picture with zeros after it, refused for its size alone (sparse, it takes no room).
+    const QString oversized = file("big.bmp", encode(imageOf({{A, B}}), "BMP"));
+    ASSERT_TRUE(QFile::resize(oversized, MaxPictureFileSize + 1));
+    const ImageMaker maker(8, 8);
+    for (const QString &name : {fifo, device}) {
+        EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeImageFromFile(name); }),
+                  QStringLiteral("“%1”不是可以读取的图片文件。").arg(name));
+    }
+    EXPECT_EQ(TestSupport::errorOf([&] { ImageMaker::GetFrameCountFromFile(oversized); }),
+              QStringLiteral("图片“%1”太大，无法载入。").arg(oversized));
 }
 
 TEST_F(ImageMakerTest, ATargetWithoutPixelsIsAnError)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+
 using namespace RegionKindsTest;
 using namespace ModelTest;
 
@@ -219,6 +220,28 @@ TEST_F(PictureRegionTest, ACloneGetsItsOwnCopyOfEachDocumentAndItsCompanion)
     EXPECT_TRUE(QFile::exists(copied));
     EXPECT_TRUE(QFile::exists(copied + QStringLiteral(".rvf")));
     EXPECT_EQ(copy.Items.at(1)->FileName, QStringLiteral("p.bmp"));
+}
+
+TEST_F(PictureRegionTest, DocumentsThatAreNoRegularFilesAreNotCopied)
+{
+    const QString fifo = m_folder.projectFolder() + QStringLiteral("fifo.rtf");
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const QString document = m_folder.projectFolder() + QStringLiteral("doc.rtf");
+    touch(document);
+    ASSERT_TRUE(TestSupport::makeFifo(document + QStringLiteral(".rvf")));
+    m_region->AddItem(TRtfRegion::RichText, fifo, false, false);
+    m_region->AddItem(TRtfRegion::RichText, document, false, false);
+    auto copy = makeKind<TPictureRegionInfo>();
+    const QByteArray record = m_region->SaveToBytes();
+    copy->LoadFromBytes(record, 0, record.size());
+
+    int names = 0;
+    const QString copied = m_folder.projectFolder() + QStringLiteral("copy%1.rtf");
+    CopyRichTextDocuments(*m_region, *copy, [&] { return copied.arg(++names); }, true);
+    EXPECT_EQ(copy->Items.at(0)->GetFullFileName(), fifo);
+    EXPECT_EQ(copy->Items.at(1)->GetFullFileName(), copied.arg(1));
+    EXPECT_TRUE(QFileInfo(copied.arg(1)).isFile());
+    EXPECT_FALSE(QFileInfo::exists(copied.arg(1) + QStringLiteral(".rvf")));
 }
 
 TEST_F(PictureRegionTest, PreviewWithoutItemsYieldsNoFrame)

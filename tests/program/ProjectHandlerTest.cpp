@@ -1,9 +1,12 @@
+#include "FullDisk.h"
 #include "ModelTestSupport.h"
 #include "ProjectRecords.h"
 #include "ProjectTestSupport.h"
 #include "RegionKindsTestSupport.h"
 
 #include "AnsiCodec.h"
+#include "QvError.h"
+#include "RegionKindRegistry.h"
 #include "uPictureRegionInfo.h"
 #include "uTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
@@ -11,8 +14,14 @@
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
 
-#include <QIODevice>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <new>
+#include <stdexcept>
+
 
 using namespace ModelTest;
 using namespace ProjectRecords;
@@ -235,16 +244,33 @@ TEST_F(ProjectFileTest, AFailedWriteLeavesTheOldFileAndRunsNoAfterSave)
     list.GetItem(0)->Programs().GetItem(0)->SetName(QStringLiteral("改过的名字"));
 
     TProjectHandler handler;
-    handler.SetContentWriter([](QIODevice &device, const QByteArray &content) {
-        device.write(content.left(content.size() / 2));
-        return false;
+    handler.SetContentWriter([](const QString &fileName, const QByteArray &) {
+        throw QvError(fileName + QStringLiteral(": No space left on device"));
     });
     EXPECT_EQ(errorOf([&] { handler.SaveToFile(list, file()); }),
-              QStringLiteral("保存工程失败！\r\n>>") + file());
+              QStringLiteral("保存工程失败！\r\n>>") + file() + QStringLiteral(": No space left on device"));
     EXPECT_EQ(readFile(file()), before);
     EXPECT_TRUE(picture().Items.at(0)->OwnedFile) << "AfterSave ran for a file that was not written";
     EXPECT_EQ(QDir(environment.projectFolder()).entryList(QDir::Files), QStringList{QStringLiteral("sample.qvp")})
         << "no half-written file is left behind";
+}
+
+TEST_F(ProjectFileTest, OnAFullDiskASaveFailsAndTheOldFileStays)
+{
+    TestSupport::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString onDisk = disk.path(QStringLiteral("Quorvel.qvp"));
+    writeFile(file(), projectFile(sampleProject()));
+    GetProjectHandler().LoadFromFile(list, file());
+    GetProjectHandler().SaveToFile(list, onDisk);
+    const QByteArray before = readFile(onDisk);
+    disk.fill();
+
+    list.GetItem(0)->Programs().GetItem(0)->SetName(QStringLiteral("改过的名字"));
+    EXPECT_EQ(errorOf([&] { GetProjectHandler().SaveToFile(list, onDisk); }),
+              QStringLiteral("保存工程失败！\r\n>>") + onDisk + QStringLiteral(": No space left on device"));
+    EXPECT_EQ(readFile(onDisk), before);
 }
 
 TEST_F(ProjectFileTest, AFolderThatCannotBeMadeIsReported)
@@ -260,7 +286,8 @@ TEST_F(ProjectFileTest, AFileThatCannotBeOpenedIsReported)
     QDir(environment.projectFolder()).mkdir(QStringLiteral("folder.qvp"));
     holdOneDisplay();
     EXPECT_EQ(errorOf([&] { GetProjectHandler().LoadFromFile(list, file(QStringLiteral("folder.qvp"))); }),
-              QStringLiteral("打开工程失败！"));
+              QStringLiteral("打开工程失败！\r\n>>") + file(QStringLiteral("folder.qvp"))
+                  + QStringLiteral(": not a regular file"));
     EXPECT_EQ(list.count(), 1);
 }
 
@@ -299,6 +326,22 @@ TEST_F(ProjectFileTest, LoadingReadsRecordsAndReportsProgressByProgram)
             }
         }
     }
+}
+
+TEST_F(ProjectFileTest, APreviewStartedAndStoppedChangesNothing)
+{
+    const QByteArray golden = projectFile(sampleProject());
+    writeFile(file(), golden);
+    GetProjectHandler().LoadFromFile(list, file());
+    ChangeCounter changes;
+    list.SetOnChange(changes.handler());
+    for (TLedFactory *display : list) {
+        display->SetPreviewing(true);
+        display->SetPreviewing(false);
+        display->ReloadCurrentProgram();
+    }
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(TProjectHandler::ProjectBytes(list), golden) << "the preview changed what a save writes";
 }
 
 // --- Damaged files ---------------------------------------------------------
@@ -415,4 +458,137 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFieldCase{"SignBeyondEveryModel", [](QList<DisplayFields> &p) { p[1].sign.height = 4096; }, {}},
         DamagedFieldCase{"RtfLengthPastTheEnd", {},
                          [](QByteArray &f) { f.replace(FirstRegionEntry + 4 + 161, 4, le32(1 << 30)); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- Hostile input ---------------------------------------------------------
+
+namespace {
+
+// A region that fails the way a bug or an exhausted memory would, not with
+// the project file's error.
+class ThrowingRegion : public FakeRegion
+{
+public:
+    using FakeRegion::FakeRegion;
+    std::function<void()> Fail;
+    void LoadFromReader(ByteReader &reader) override
+    {
+        FakeRegion::LoadFromReader(reader);
+        Fail();
+    }
+};
+
+} // namespace
+
+TEST_F(DamagedProjectTest, AnyExceptionWhileReadingIsTheDamageError)
+{
+    const std::pair<const char *, std::function<void()>> failures[] = {
+        {"length_error", [] { throw std::length_error("vector::_M_default_append"); }},
+        {"bad_alloc", [] { throw std::bad_alloc(); }},
+        {"runtime_error", [] { throw std::runtime_error("anything"); }},
+    };
+    for (const auto &[name, fail] : failures) {
+        RegionKindRegistry::Register(rtClock, [fail](QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node,
+                                                     int width, int height) {
+            auto region = std::make_unique<ThrowingRegion>(rtClock, owner, templ, node, width, height);
+            region->Fail = fail;
+            return region;
+        });
+        EXPECT_EQ(load(projectFile(sampleProject(Kinds::Fake))), Damaged) << name;
+    }
+}
+
+struct HostileRegionCase
+{
+    const char *name;
+    std::int32_t areaLeft, areaTop, areaRight, areaBottom;
+    std::int32_t x, y, width, height;
+};
+
+class HostileRegionTest : public ::testing::TestWithParam<HostileRegionCase>
+{
+protected:
+    Environment environment;
+    ScopedRealKinds kinds;
+};
+
+// The sign is 128 × 32; the region is text of five paragraphs, five lines at
+// any width, so that its scroll layout multiplies its width by four.
+TEST_P(HostileRegionTest, IsCutToItsSignBeforeItsTextIsLaidOut)
+{
+    const HostileRegionCase &c = GetParam();
+    RegionFields fields;
+    fields.areaLeft = c.areaLeft, fields.areaTop = c.areaTop, fields.areaRight = c.areaRight,
+    fields.areaBottom = c.areaBottom;
+    fields.kind = rtText;
+    fields.x = c.x, fields.y = c.y, fields.width = c.width, fields.height = c.height;
+    ProgramFields program;
+    program.regions = {{rtText, fields.bytes() + le32(taLeftJustify) + le32(vaTop)
+                                    + lengthText(QStringLiteral("{\\rtf1 A\\par B\\par C\\par D\\par E}"))}};
+    DisplayFields display;
+    display.programs = {program};
+
+    TLedFactoryList loaded;
+    const QString error = errorOf([&] { TProjectHandler::ReadProject(projectFile({display}), loaded); });
+    ASSERT_EQ(error, QString());
+    const TRegionInfo &region = *loaded.GetItem(0)->Programs().GetItem(0)->Regions().GetItem(0);
+    EXPECT_GE(region.GetX(), 0);
+    EXPECT_GE(region.GetY(), 0);
+    EXPECT_GE(region.GetWidth(), 1);
+    EXPECT_GE(region.GetHeight(), 1);
+    EXPECT_LE(std::int64_t(region.GetX()) + region.GetWidth(), 128);
+    EXPECT_LE(std::int64_t(region.GetY()) + region.GetHeight(), 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, HostileRegionTest,
+    ::testing::Values(
+        HostileRegionCase{"WidthWhoseScreensOverflow", 0, 0, 536'870'927, 31, 0, 0, 536'870'928, 16},
+        HostileRegionCase{"AreaAtTheIntegerLimits", INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, 0, INT_MAX, INT_MAX},
+        HostileRegionCase{"LargerThanItsSign", 0, 0, 127, 31, 0, 0, 500, 100},
+        HostileRegionCase{"AreaBeyondItsSign", 200, 100, 300, 200, 250, 150, 20, 20},
+        HostileRegionCase{"InvertedArea", 100, 20, 10, 5, 50, 10, 20, 8}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct UnreadableProjectCase
+{
+    const char *name;
+    std::function<QString(const QString &projectFolder)> make;
+    const char *reason;
+};
+
+class UnreadableProjectTest : public ProjectFileTest, public ::testing::WithParamInterface<UnreadableProjectCase>
+{
+};
+
+TEST_P(UnreadableProjectTest, IsRefusedAtOnceAndTheProjectStays)
+{
+    const QString fileName = GetParam().make(environment.projectFolder());
+    holdOneDisplay();
+    EXPECT_EQ(errorOf([&] { GetProjectHandler().LoadFromFile(list, fileName); }),
+              QStringLiteral("打开工程失败！\r\n>>") + fileName + QStringLiteral(": ") + QLatin1String(GetParam().reason));
+    EXPECT_EQ(list.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableProjectTest,
+    ::testing::Values(
+        UnreadableProjectCase{"EndlessDevice", [](const QString &) { return QStringLiteral("/dev/zero"); },
+                              "not a regular file"},
+        UnreadableProjectCase{"Fifo",
+                              [](const QString &folder) {
+                                  const QString fifo = folder + QStringLiteral("fifo.qvp");
+                                  TestSupport::makeFifo(fifo);
+                                  return fifo;
+                              },
+                              "not a regular file"},
+        // Sparse: it takes no room on the disk.
+        UnreadableProjectCase{"FarLargerThanAnySignCouldFill",
+                              [](const QString &folder) {
+                                  QFile file(folder + QStringLiteral("huge.qvp"));
+                                  if (file.open(QIODevice::WriteOnly))
+                                      file.resize(TProjectHandler::MaxFileSize + 1);
+                                  return file.fileName();
+                              },
+                              "larger than 256 MB"}),
     [](const auto &info) { return std::string(info.param.name); });

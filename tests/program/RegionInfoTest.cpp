@@ -584,7 +584,8 @@ struct PreviewCase
     RegionType kind;
     bool animated;
     int expectedInterval;
-    int expectedDisplayMode;
+    // Time kinds show their content at once, whatever their display mode.
+    bool immediate;
 };
 
 class RegionPreviewStartTest : public ::testing::TestWithParam<PreviewCase>
@@ -604,22 +605,26 @@ TEST_P(RegionPreviewStartTest, StartsTheEntryEffectOnTheFirstFrame)
     EXPECT_TRUE(region->Animator().hasEffect());
     EXPECT_EQ(region->Animator().Interval, c.expectedInterval);
     EXPECT_EQ(region->Animator().Param, 3);
-    EXPECT_EQ(region->DisplayInfo().GetDisplayMode(), c.expectedDisplayMode);
+    EXPECT_EQ(region->DisplayInfo().GetDisplayMode(), 3) << "the preview changes nothing a save would write";
 
     region->Animator().TimerTick();
-    EXPECT_FALSE(views.last()->Frames.isEmpty()) << "frames reach the canvas";
+    ASSERT_FALSE(views.last()->Frames.isEmpty()) << "frames reach the canvas";
+    // The immediate effect shows a content frame whole at once; display mode
+    // 3 moves the content in from the right, one pixel a tick.
+    const std::uint32_t corner = views.last()->Frames.first().pixelArgb(0, 0);
+    EXPECT_EQ(corner == 0xFFFF0000 || corner == 0xFF00FF00, c.immediate) << std::hex << corner;
     region->SetPreviewing(false);
     EXPECT_FALSE(region->Animator().hasEffect());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RegionPreviewStartTest,
-    ::testing::Values(PreviewCase{"Text", rtText, false, 30, 3},
-                      PreviewCase{"Clock", rtClock, false, 1000, 1},
-                      PreviewCase{"Watch", rtWatch, false, 1000, 1},
-                      PreviewCase{"Timing", rtTiming, false, 1000, 1},
-                      PreviewCase{"StillPicture", rtPicture, false, 30, 3},
-                      PreviewCase{"AnimatedPicture", rtPicture, true, 100, 3}),
+    ::testing::Values(PreviewCase{"Text", rtText, false, 30, false},
+                      PreviewCase{"Clock", rtClock, false, 1000, true},
+                      PreviewCase{"Watch", rtWatch, false, 1000, true},
+                      PreviewCase{"Timing", rtTiming, false, 1000, true},
+                      PreviewCase{"StillPicture", rtPicture, false, 30, false},
+                      PreviewCase{"AnimatedPicture", rtPicture, true, 100, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RegionPreview, ADisplayModeWithoutEffectIsKeptFlaggedAndStartsNothing)

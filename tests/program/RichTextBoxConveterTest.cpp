@@ -7,6 +7,9 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using namespace RichTextTest;
 
 namespace {
@@ -35,6 +38,19 @@ LitRows litRows(const TLedBitmap &image, QRgb background)
         }
     }
     return rows;
+}
+
+const QString PageTooLarge = QStringLiteral("页面图像太大，无法生成！");
+
+// The message of the QvError that paging raised; what any other exception
+// says, so that one escaping the converter fails the test instead of ending it.
+QString errorOfPaging(const std::function<void()> &action)
+{
+    try {
+        return TestSupport::errorOf(action);
+    } catch (const std::exception &error) {
+        return QStringLiteral("not a QvError: ") + QString::fromLocal8Bit(error.what());
+    }
 }
 
 class ConveterTest : public ::testing::Test
@@ -236,4 +252,21 @@ TEST_F(ConveterTest, ScrollScreensSideBySideAreTheWholeStrip)
         EXPECT_EQ(joined(pages), strip.image()) << c.name;
         EXPECT_GT(colours(strip).size(), 1) << c.name;
     }
+}
+
+TEST_F(ConveterTest, ScreensWhoseStripWouldPassTheLargestWidthAreRefused)
+{
+    // Five paragraphs are five lines at any width; five screens of this
+    // width would be a strip wider than any image can be.
+    const QString paragraphs = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}\\f0\\fs24 A\\par B\\par C\\par D\\par E}");
+    constexpr int Wide = 536'870'928;
+    edit.SetRTF(paragraphs);
+    EXPECT_EQ(errorOfPaging([&] { converter.PaginateSingleLine(edit, Wide, 16); }), PageTooLarge);
+    int tallest = 0;
+    EXPECT_EQ(errorOfPaging([&] { converter.MeasureTrailingBlank(edit, Wide, 16, tallest); }), PageTooLarge);
+    EXPECT_EQ(errorOfPaging([&] { converter.PaginateSingleLine(edit, std::numeric_limits<int>::max(), 16); }),
+              PageTooLarge);
+
+    // The same text at a width whose strip fits is paged as always.
+    EXPECT_EQ(converter.PaginateSingleLine(edit, 100'000, 16), 5);
 }

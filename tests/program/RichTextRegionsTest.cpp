@@ -9,6 +9,7 @@
 #include "uRtfMaker.h"
 #include "uTextRegionInfo.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <thread>
+
 
 using namespace ModelTest;
 using namespace RegionKindsTest;
@@ -436,4 +438,52 @@ TEST_F(RichTextRegionTest, WorkerThreadDocumentPagesAreTheRegionsPages)
 
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(joined(made), joined(drawn));
+}
+
+// --- Hostile documents -------------------------------------------------------
+
+TEST_F(RichTextRegionTest, AnItemNamingADeviceOrAFifoShowsNothingAtOnce)
+{
+    const QString fifo = m_folder.projectFolder() + QStringLiteral("fifo.rtf");
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const QString fifoCompanion = documentFile(QStringLiteral("text.rtf"), QStringLiteral("A"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifoCompanion + QStringLiteral(".rvf")));
+    for (const QString &file : {QStringLiteral("/dev/zero"), fifo}) {
+        auto region = makeRegion<TPictureRegionInfo>(80, 32);
+        region->AddItem(TRtfRegion::RichText, file, false, true);
+        EXPECT_EQ(colours(shown()), QSet<QRgb>{OffRgb}) << file.toStdString();
+        EXPECT_TRUE(region->IsEmpty()) << file.toStdString();
+    }
+    // A companion that is no file gives way to the document.
+    auto region = makeRegion<TPictureRegionInfo>(80, 32);
+    region->AddItem(TRtfRegion::RichText, fifoCompanion, false, true);
+    EXPECT_NE(colours(shown()), QSet<QRgb>{OffRgb});
+}
+
+// The preview lays out on the GUI thread; a document of a megabyte in one
+// paragraph once held it for minutes. The bound is generous for a loaded
+// machine under the sanitizers: an unbounded layout takes far longer.
+TEST_F(RichTextRegionTest, AHugeDocumentPreviewsItsFirstPagesWithinABound)
+{
+    constexpr qint64 BoundMs = 10'000;
+    QString words;
+    while (words.size() < 1'000'000)
+        words += QStringLiteral("AAAAAAA ");
+    const QString file = documentFile(QStringLiteral("huge.rtf"), words);
+
+    QElapsedTimer timer;
+    timer.start();
+    auto region = makeRegion<TPictureRegionInfo>(80, 32);
+    region->AddItem(TRtfRegion::RichText, file, false, true);
+    region->SetPreviewing(true);
+    region->SetPreviewing(false);
+    EXPECT_LT(timer.elapsed(), BoundMs);
+
+    // Words of 64 pixels, one a line, two lines a page: the first page as a
+    // short document shows it.
+    RtfMaker reference(false, false);
+    ASSERT_EQ(reference.SetRtfText(unifontRtf(words.left(40)), 80, 32), 3);
+    region->SetPage(1);
+    EXPECT_EQ(shown().image(), reference.GetPage(1, vaTop, true).image());
+    EXPECT_GT(region->PageCount, 2);
 }

@@ -1,7 +1,109 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Far above what any test takes on a loaded two-core machine under the
+// sanitizers, and well below ctest's limit for a whole program.
+constexpr std::chrono::seconds DefaultTestTimeLimit{300};
+// Seconds; 0 turns the watchdog off (for a debugger session).
+constexpr const char *TestTimeLimitVariable = "QV_TEST_TIME_LIMIT";
+
+std::chrono::seconds testTimeLimit()
+{
+    const char *text = std::getenv(TestTimeLimitVariable);
+    if (text == nullptr || *text == '\0')
+        return DefaultTestTimeLimit;
+    char *end = nullptr;
+    const long long seconds = std::strtoll(text, &end, 10);
+    if (*end != '\0' || seconds < 0) {
+        std::fprintf(stderr, "%s=%s is not a number of seconds; using %lld s.\n", TestTimeLimitVariable, text,
+                     static_cast<long long>(DefaultTestTimeLimit.count()));
+        return DefaultTestTimeLimit;
+    }
+    return std::chrono::seconds(seconds);
+}
+
+// A test that hangs would only end at ctest's limit for the whole program,
+// and `--gtest_brief` would not say which test it was. The watchdog names the
+// test that has run too long and ends the program.
+class TestWatchdog : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit TestWatchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { watch(); }) {}
+
+    ~TestWatchdog() override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    void OnTestStart(const ::testing::TestInfo &test) override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_running = std::string(test.test_suite_name()) + "." + test.name();
+            m_deadline = std::chrono::steady_clock::now() + m_limit;
+        }
+        m_changed.notify_all();
+    }
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        std::lock_guard lock(m_lock);
+        m_running.clear();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_finished) {
+            if (m_running.empty()) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const std::string test = m_running;
+            const auto deadline = m_deadline;
+            const bool moved = m_changed.wait_until(lock, deadline, [&] {
+                return m_finished || m_running != test || m_deadline != deadline;
+            });
+            if (!moved)
+                stop(test);
+        }
+    }
+
+    [[noreturn]] void stop(const std::string &test) const
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "\n*** %s has run for more than %lld s: it hangs; stopping the test program.\n",
+                     test.c_str(), static_cast<long long>(m_limit.count()));
+        std::fflush(stderr);
+        std::abort();
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::string m_running;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_finished = false;
+    std::thread m_thread; // last: it starts watching once everything above exists
+};
+
+} // namespace
 
 // Every suite runs with a GUI application object on the offscreen platform:
 // fonts, images and widgets need one, no test needs a screen.
@@ -10,5 +112,13 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const std::chrono::seconds limit = testTimeLimit();
+    if (limit.count() == 0)
+        return RUN_ALL_TESTS();
+    TestWatchdog watchdog(limit);
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(&watchdog);
+    const int result = RUN_ALL_TESTS();
+    listeners.Release(&watchdog);
+    return result;
 }

@@ -3,12 +3,17 @@
 #include "LedText.h"
 #include "QvError.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace TestSupport {
 
@@ -65,6 +70,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
@@ -91,6 +101,18 @@ QString errorOf(const std::function<void()> &action)
         return error.message();
     }
     return {};
+}
+
+bool waitUntil(const std::function<bool()> &condition, int limitMs)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 } // namespace TestSupport

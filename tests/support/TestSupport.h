@@ -36,6 +36,11 @@ QByteArray readFile(const QString &path);
 // Writes a whole file; fails the test when it cannot be opened.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// Makes a FIFO (a named pipe) at `path`: opening it to read waits for a
+// writer, so a loader that does not refuse it hangs. False when it could not
+// be made.
+bool makeFifo(const QString &path);
+
 // "CF D4 CA BE" → bytes; blanks are ignored.
 QByteArray hex(const char *text);
 
@@ -46,5 +51,16 @@ void forEachCorpusSeed(const QString &folder, int minimum, const std::function<v
 
 // The message of the QvError that `action` raises; empty when it raises none.
 QString errorOf(const std::function<void()> &action);
+
+// How long a test waits for another thread's progress or a queued event
+// before it gives up. A wait ends as soon as its condition holds, so the
+// limit costs nothing when the code works; it is long because CI runs on two
+// loaded cores under the sanitizers, many times slower than a desk.
+inline constexpr int PatientWaitMs = 60000;
+
+// Polls until `condition` holds, running the calling thread's events between
+// looks; false when it still does not hold after `limitMs`. Only to wait for
+// progress, never to measure time.
+bool waitUntil(const std::function<bool()> &condition, int limitMs = PatientWaitMs);
 
 } // namespace TestSupport

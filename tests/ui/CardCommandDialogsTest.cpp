@@ -38,12 +38,13 @@ Dialog &as(TDlgProtocolBase &dialog)
 }
 
 // A sign that reaches a simulated card on 127.0.0.1, the status codes the
-// dialogs post, "now" fixed, and a second of reply delay lasting 10 ms (a
-// silent card fails after three waits of 60 ms).
+// dialogs post, and "now" fixed. Waits for the card's reply are real while it
+// answers; a silent card gets a second of 10 ms (it fails after three waits of
+// 60 ms).
 class CommandDialogTest : public ::testing::Test
 {
 protected:
-    CommandDialogTest() : m_target(Line::Udp), m_timeUnit(10)
+    CommandDialogTest() : m_target(Line::Udp), m_timeUnit(RealSecondMs)
     {
         m_previousNow = ModelClock::Install([] { return FixedNow; });
         TSystemConfigHandler::Instance().SetStatusPoster([this](int code) {
@@ -74,6 +75,12 @@ protected:
 
     TMonitorInfo &sign() { return m_target.monitor; }
     SimulatedCard &card() { return m_target.card; }
+
+    void setCardSilent(bool silent)
+    {
+        card().setSilent(silent);
+        ProtocolManager::SetMillisecondsPerSecond(silent ? SilentCardSecondMs : RealSecondMs);
+    }
 
     std::unique_ptr<TDlgProtocolBase> open(CardCommandDialog kind)
     {
@@ -227,7 +234,7 @@ class CommandDialogCases : public CommandDialogTest, public ::testing::WithParam
 TEST_P(CommandDialogCases, PendingStatesStatusesClosingAndSign)
 {
     const DialogCase &c = GetParam();
-    card().setSilent(c.card == Card::Silent);
+    setCardSilent(c.card == Card::Silent);
     const auto dialog = open(c.kind);
     const QByteArray before = sign().DisplayInfo().SaveToBytes();
 
@@ -279,7 +286,7 @@ TEST_F(CommandDialogTest, ClockTakesWholeSeconds)
 
 TEST_F(CommandDialogTest, ControlsAreDisabledAndClosingIsRefusedWhileACommandRuns)
 {
-    card().setSilent(true);
+    setCardSilent(true);
     const auto dialog = open(SetLight);
     auto &light = as<Light>(*dialog);
     light.btnOK->click();
@@ -303,7 +310,7 @@ TEST_F(CommandDialogTest, ControlsAreDisabledAndClosingIsRefusedWhileACommandRun
 
 TEST_F(CommandDialogTest, ADialogFreedWhileItsCommandRunsStopsItAndGetsNoReply)
 {
-    card().setSilent(true);
+    setCardSilent(true);
     auto dialog = open(OnOffKind);
     as<OnOff>(*dialog).btnOff->click();
     ASSERT_FALSE(dialog->Idle());
@@ -317,7 +324,7 @@ TEST_F(CommandDialogTest, ADialogFreedWhileItsCommandRunsStopsItAndGetsNoReply)
 
 TEST_F(CommandDialogTest, AFailedBrightnessCanBeRetriedAndThenSucceeds)
 {
-    card().setSilent(true);
+    setCardSilent(true);
     const auto dialog = open(SetLight);
     pickBrightness(*dialog);
     as<Light>(*dialog).btnOK->click();
@@ -325,7 +332,7 @@ TEST_F(CommandDialogTest, AFailedBrightnessCanBeRetriedAndThenSucceeds)
     EXPECT_EQ(sign().BrightnessState, 2);
     EXPECT_EQ(sign().DisplayInfo().Brightness(), 5);
 
-    card().setSilent(false);
+    setCardSilent(false);
     as<Light>(*dialog).btnOK->click();
     ASSERT_TRUE(waitForReply(*dialog));
 
@@ -442,7 +449,7 @@ TEST_F(CommandDialogTest, QueryShowsTheReportedModelVersionAndSerial)
 
 TEST_F(CommandDialogTest, QueryFailureLeavesTheValuesEmpty)
 {
-    card().setSilent(true);
+    setCardSilent(true);
     const QString modelBefore = sign().ControlCardInfo().Model();
     const auto dialog = open(CardCommandDialog::QueryModel);
     ASSERT_TRUE(waitForReply(*dialog));

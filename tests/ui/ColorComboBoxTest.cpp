@@ -13,19 +13,6 @@ using namespace ControlTest;
 
 namespace {
 
-std::int32_t rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
-    return TLedColor::FromRgb(red, green, blue).Color;
-}
-
-QStringList itemsOf(const QComboBox &combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i)
-        items << combo.itemText(i);
-    return items;
-}
-
 // Every colour the box reports as the user's choice.
 struct EditLog
 {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "uDataDefines.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +17,20 @@
 // User input for the tests of the editor's own controls, delivered the way
 // the window system delivers it: to the widget, as its own events.
 namespace ControlTest {
+
+// A Windows colour value, as the colour lists and the model hold colours.
+inline std::int32_t rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    return TLedColor::FromRgb(red, green, blue).Color;
+}
+
+inline QStringList itemsOf(const QComboBox &combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
 
 // Presses and releases `key`, typing `text` (what the key types, if anything).
 inline void pressKey(QWidget *widget, Qt::Key key, const QString &text = {})
@@ -43,6 +59,14 @@ inline void clickLeft(QWidget *widget, QPoint position = {-1, -1})
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(position), global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// The user picks item `index` of a drop-down list: the list selects it and
+// reports the choice, as it does for a click in its popup.
+inline void chooseItem(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 // The user leaves the field for another control.

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -55,18 +54,13 @@ protected:
     // Waits (bounded) until the lock file names `process` as its holder.
     bool holdsLock(const QProcess &process)
     {
-        for (int attempt = 0; attempt < 600; ++attempt) {
+        const QByteArray pid = QByteArray::number(process.processId());
+        const auto named = [&] {
             QFile file(lockFile());
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray pid = file.readLine().trimmed();
-                if (pid == QByteArray::number(process.processId()))
-                    return true;
-            }
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(50);
-        }
-        return false;
+            return file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == pid;
+        };
+        TestSupport::waitUntil([&] { return named() || process.state() == QProcess::NotRunning; });
+        return named();
     }
 
     QTemporaryDir m_programFolder;

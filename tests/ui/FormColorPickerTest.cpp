@@ -12,11 +12,6 @@ using namespace ControlTest;
 
 namespace {
 
-std::int32_t rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
-    return TLedColor::FromRgb(red, green, blue).Color;
-}
-
 void sendEnter(QWidget *widget)
 {
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));

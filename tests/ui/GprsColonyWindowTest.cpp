@@ -42,12 +42,12 @@ const QString ConnectFailed = QStringLiteral("连接失败");
 const QString ServerUnreachable = QStringLiteral("无法连接集群服务器。");
 
 // Three displays, Screen1 … Screen3, each a GPRS card (1001 … 1003) behind
-// the data centre; the group's server is the centre. One second of reply
-// delay lasts 50 ms.
+// the data centre; the group's server is the centre. Waits are real while
+// the cards answer; a test with a silent card shortens them.
 class GroupWindow : public testing::Test
 {
 protected:
-    GroupWindow() : m_savedServer(QuorvelHelper::GetGprsColonySettings()), m_timeUnit(50)
+    GroupWindow() : m_savedServer(QuorvelHelper::GetGprsColonySettings()), m_timeUnit(CommTest::RealSecondMs)
     {
         GprsColonySettingsInfo &server = QuorvelHelper::GetGprsColonySettings();
         server = GprsColonySettingsInfo();
@@ -369,6 +369,8 @@ TEST_F(GroupWindow, TheWindowRefusesToCloseWhileACommandRuns)
 {
     storeCards();
     centre.script("1001", Behaviour::Silent);
+    // Waits for the silent card of 300 ms; the fixture restores real ones.
+    ProtocolManager::SetMillisecondsPerSecond(50);
     const auto window = open();
     window->optOpenScreen->setChecked(true);
     bool visibleAfterClose = false;

@@ -32,12 +32,13 @@ using namespace CommTest;
 namespace {
 
 // A program folder, scripted message boxes, the status codes posted, and the
-// group server's client settings pointing at a simulated server. One second
-// of reply delay lasts 10 ms, so a silent server fails after 3 × 60 ms.
+// group server's client settings pointing at a simulated server. Waits are
+// real while the server answers; a silent one gets a second of 10 ms, so it
+// fails after 3 × 60 ms.
 class GroupServer : public testing::Test
 {
 protected:
-    GroupServer() : m_timeUnit(10)
+    GroupServer() : m_timeUnit(RealSecondMs)
     {
         ColonyClientInfo &client = folder.store().ColonyClient();
         client.Ip = QStringLiteral("127.0.0.1");
@@ -61,6 +62,11 @@ protected:
     {
         const QList<SimulatedCard::Request> journal = server.journal();
         return int(std::count_if(journal.begin(), journal.end(), [](const auto &r) { return r.sending == 1; }));
+    }
+    void silenceServer()
+    {
+        server.setSilent(true);
+        ProtocolManager::SetMillisecondsPerSecond(SilentCardSecondMs);
     }
     static void pressEnter(QWidget *target)
     {
@@ -95,7 +101,7 @@ TEST_P(Login, TheServersAnswerDecides)
 {
     const LoginCase &c = GetParam();
     if (c.reply.isEmpty())
-        server.setSilent(true);
+        silenceServer();
     else
         server.setServerReply(84, c.reply);
     TDlgColonyVerify dialog;
@@ -218,7 +224,7 @@ TEST_F(GroupServer, AnEmptyCardListIsSaidAndLeavesTheRowsThatWereThere)
 
 TEST_F(GroupServer, ACardListThatDoesNotComeIsSaid)
 {
-    server.setSilent(true);
+    silenceServer();
     TDlgColonySend dialog;
     dialog.show();
     dialog.reject();

@@ -50,7 +50,6 @@ TEST_F(MainFormTest, CardCommandsNeedACurrentDisplay)
 // the dialog's statuses reach the status bar.
 TEST_F(MainFormTest, CardCommandsOpenTheirDialogsForTheCurrentSign)
 {
-    const ScopedTimeUnit fastWaits(10);
     SimulatedCard card;
     auto form = makeForm();
     TMonitorInfo &sign = form->CurrentLedFactory()->MonitorInfo();

@@ -49,7 +49,6 @@ TEST_F(MainFormTest, TheGroupCommandsOpenTheirWindowsModally)
 // The login, once the server accepts it, is stored and the card list follows.
 TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
 {
-    const ScopedTimeUnit fastWaits(50);
     SimulatedCard server;
     server.setServerReply(84, "R0,");
     server.setServerReply(82, "S77,MM8,W64,H32");

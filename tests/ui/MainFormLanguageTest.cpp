@@ -166,7 +166,12 @@ TEST_F(MainFormLanguageTest, TheEnglishFileCoversEveryTextOfTheWindow)
             texts << button->text();
         if (auto *group = qobject_cast<const QGroupBox *>(widget))
             texts << group->title();
-        if (auto *combo = qobject_cast<const QComboBox *>(widget)) {
+        // Font names are names, and a clock's date and time formats are kept
+        // as the texts of their entries: neither is translated.
+        const QStringList untranslatedLists{QStringLiteral("cmbFontName"), QStringLiteral("cmbDateFormat"),
+                                            QStringLiteral("cmbTimeFormat")};
+        auto *combo = qobject_cast<const QComboBox *>(widget);
+        if (combo && !untranslatedLists.contains(combo->objectName())) {
             for (int i = 0; i < combo->count(); ++i)
                 texts << combo->itemText(i);
         }

@@ -1,5 +1,6 @@
 #include "FlashBorderComboBox.h"
 #include "MainFormTestSupport.h"
+#include "TestSupport.h"
 #include "main.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -27,18 +27,6 @@
 #include <thread>
 
 namespace {
-
-// Runs the GUI thread's queue until `done` holds (bounded).
-template <class Predicate>
-bool processUntil(Predicate done)
-{
-    for (int round = 0; round < 1000 && !done(); ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!done())
-            QThread::msleep(1);
-    }
-    return done();
-}
 
 struct StatusCase
 {
@@ -77,7 +65,7 @@ TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
         SCOPED_TRACE(entry.code);
         std::thread post([&] { form->Settings().PostStatusMessage(entry.code); });
         post.join();
-        ASSERT_TRUE(processUntil([&] {
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
             return form->StatusPanel->text() == entry.text
                    && form->StatusPanel->palette().color(QPalette::WindowText) == entry.color;
         })) << form->StatusPanel->text().toStdString();

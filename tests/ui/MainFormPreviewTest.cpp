@@ -15,12 +15,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -78,20 +76,6 @@ void tick(TRegionInfo *region, int count)
 {
     for (int i = 0; i < count; ++i)
         region->Animator().TimerTick();
-}
-
-// Runs the event loop in short waits until `done` holds; false when it
-// still does not after `waits` of them.
-bool runEventLoopUntil(const std::function<bool()> &done, int waits)
-{
-    QEventLoop loop;
-    for (int wait = 0; wait < waits; ++wait) {
-        if (done())
-            return true;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 } // namespace
@@ -238,12 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                          return buttons(f, {"ToolButtonAddProgram", "ToolButtonAddAmimateBackground",
                                             "ToolButtonAddPicture", "ToolButtonAddText", "ToolButtonAddFlashText",
                                             "ToolButtonAddClock", "ToolButtonAddWatch", "ToolButtonDelete",
-                                            "ToolButtonSend", "ToolButtonUsb"});
+                                            "ToolButtonSend", "ToolButtonUsb", "ToolButtonSearchCard"});
                      },
-                     false},
-        // Off before (their windows come later): they must stay off.
-        ControlGroup{"MainToolbarUnavailable",
-                     [](const TMainForm &f) { return buttons(f, {"ToolButtonSearchCard"}); },
                      false},
         ControlGroup{"PreviewButton", [](const TMainForm &f) { return buttons(f, {"ToolButtonPreview"}); }, true},
         ControlGroup{"ZoomButtons",
@@ -256,15 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainFormPreviewTest, TheGroupsStartAsTheTableAssumes)
 {
     for (const char *name : {"ToolButtonAddProgram", "ToolButtonDelete", "ToolButtonPreview", "ToolButtonZoomIn",
-                             "ToolButtonSend", "ToolButtonUsb"})
+                             "ToolButtonSend", "ToolButtonUsb", "ToolButtonSearchCard"})
         EXPECT_TRUE(toolButton(name)->isEnabled()) << name;
-    for (const char *name : {"ToolButtonSearchCard"})
-        EXPECT_FALSE(toolButton(name)->isEnabled()) << name;
 }
 
 TEST_F(MainFormPreviewTest, TheButtonSaysWhatItWillDoAndCardCommandsWait)
 {
-    const QList<QAction *> cardCommands = {form->ActionProtocolSetDateTime, form->ActionProtocolSetLight,
+    const QList<QAction *> cardCommands = {form->ActionModifyMonitorParams, form->ActionNetworkSetting,
+                                           form->ActionProtocolSetDateTime, form->ActionProtocolSetLight,
                                            form->ActionProtocolQueryModel, form->ActionProtocolOnOff};
     QToolButton *button = form->ToolButtonPreview;
     EXPECT_EQ(button->text(), QStringLiteral("预览"));
@@ -413,11 +392,27 @@ TEST_F(MainFormPreviewTest, ThePreviewPlaysOnTheEventLoopByItself)
     const QImage content = contentOf(region);
     preview();
     // Frames come on the player's timer: first the page moves in, then it
-    // stands in place once a frame per column has been shown. Each wait ends
-    // at the next frame at the latest.
-    EXPECT_TRUE(runEventLoopUntil([&] { return contentOf(region) != content; }, 10));
-    EXPECT_TRUE(runEventLoopUntil([&] { return contentOf(region) == content; }, 10 * RegionWidth));
+    // stands in place once a frame per column has been shown.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return contentOf(region) != content; }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return contentOf(region) == content; }));
     preview();
+}
+
+TEST_F(MainFormPreviewTest, StartingAndStoppingThePreviewLeavesAnUntouchedProjectUnmodified)
+{
+    addText(0, QStringLiteral("AB"));
+    addRegion(rtClock, RegionWidth)->DisplayInfo().SetDisplayMode(MoveInFromRight);
+    addRegion(rtTiming, 2 * RegionWidth)->DisplayInfo().SetDisplayMode(MoveInFromRight);
+    addPictureWithText(3 * RegionWidth, QStringLiteral("CD"));
+    ASSERT_TRUE(form->SaveProject());
+    const QByteArray saved = readFile(form->ProjectFileName());
+
+    preview();
+    tick(program->Regions().at(1), 2);
+    preview();
+    EXPECT_FALSE(form->Modified());
+    ASSERT_TRUE(form->SaveProject());
+    EXPECT_EQ(readFile(form->ProjectFileName()), saved) << "the preview changed what a save writes";
 }
 
 // A GIF of a red, an unlit and a green frame, and then a picture: the GIF

@@ -94,7 +94,6 @@ TEST_F(MainFormCardRoads, ExportOpensItsWindowForTheCheckedAndSavedDisplay)
 
 TEST_F(MainFormCardRoads, SendOpensItsWindowForTheCheckedAndSavedDisplay)
 {
-    const ScopedTimeUnit fastWaits(200);
     SimulatedCard card;
     connectToCard(form->CurrentLedFactory()->MonitorInfo().CommunicationParameter(), card, Line::Udp);
 

@@ -1,6 +1,7 @@
 #include "../comm/CommTestSupport.h"
 #include "CardModelWriter.h"
 #include "MainFormTestSupport.h"
+#include "ProjectLoadMarker.h"
 #include "main.h"
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
@@ -108,6 +109,82 @@ TEST_F(MainFormTest, ADamagedLastProjectIsShownAsADefaultDisplayAndNotOverwritte
     EXPECT_EQ(displayNames(*form), QStringList{QStringLiteral("显示屏1")});
     EXPECT_EQ(readFile(defaultProject()), damaged);
     EXPECT_FALSE(form->Modified());
+}
+
+// --- a project whose loading never ended, hostile names, damaged settings -----
+
+TEST_F(MainFormTest, AProjectWhoseLoadingNeverEndedIsNotLoadedAgainUntilOpenedByHand)
+{
+    writeFile(QStringLiteral("Project/saved.qvp"), makeProjectFile(2, 1));
+    const QString saved = QDir(projectFolder()).filePath(QStringLiteral("saved.qvp"));
+    const QString config = QDir(appFolder()).filePath(QStringLiteral("config"));
+    {
+        TSystemConfigHandler settings(appFolder());
+        ASSERT_TRUE(settings.LoadSettings());
+        settings.SetLastProjectFileName(saved);
+    }
+    // What a start leaves behind when it ends while it loads the file.
+    ASSERT_TRUE(ProjectLoadMarker(config).Set(saved));
+    const QByteArray before = readFile(saved);
+
+    auto form = makeForm();
+
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).text,
+              QStringLiteral("上次打开工程“%1”时程序意外结束，本次启动没有再打开它。需要时可以用“打开工程”手动打开。").arg(saved));
+    EXPECT_EQ(displayNames(*form), QStringList{QStringLiteral("显示屏1")});
+    EXPECT_EQ(readFile(saved), before) << "never written over unasked";
+    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(ProjectLoadMarker(config).Interrupted(), saved) << "the next start skips it too";
+
+    m_ui->openFileName = saved;
+    form->OpenProject();
+    EXPECT_EQ(displayNames(*form).size(), 2);
+    EXPECT_EQ(ProjectLoadMarker(config).Interrupted(), QString()) << "a loading that ended leaves no marker";
+}
+
+TEST_F(MainFormTest, AMarkerNamingAnotherProjectLoadsTheLastOne)
+{
+    writeFile(QStringLiteral("Project/Quorvel.qvp"), makeProjectFile(2, 0));
+    const QString config = QDir(appFolder()).filePath(QStringLiteral("config"));
+    ASSERT_TRUE(ProjectLoadMarker(config).Set(QDir(projectFolder()).filePath(QStringLiteral("other.qvp"))));
+
+    auto form = makeForm();
+
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+    EXPECT_EQ(displayNames(*form).size(), 2);
+    EXPECT_EQ(ProjectLoadMarker(config).Interrupted(), QString());
+}
+
+TEST_F(MainFormTest, ALastProjectNamingADeviceIsRefusedAtOnce)
+{
+    {
+        TSystemConfigHandler settings(appFolder());
+        ASSERT_TRUE(settings.LoadSettings());
+        settings.SetLastProjectFileName(QStringLiteral("/dev/zero"));
+    }
+
+    auto form = makeForm();
+
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).text, QStringLiteral("打开工程失败！\r\n>>/dev/zero: not a regular file"));
+    EXPECT_EQ(displayNames(*form), QStringList{QStringLiteral("显示屏1")});
+}
+
+TEST_F(MainFormTest, ADamagedSettingsFileIsReportedOnceWithWhereItWasKept)
+{
+    writeFile(QStringLiteral("config/configs.xml"), "");
+    const QString kept = QDir(appFolder()).filePath(QStringLiteral("config/configs.xml.bad"));
+
+    makeForm();
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages.at(0).text,
+              QStringLiteral("设置文件已损坏，已恢复默认设置。原来的文件保存为“%1”。").arg(kept));
+    EXPECT_TRUE(QFile::exists(kept));
+
+    m_ui->messages.clear();
+    makeForm();
+    EXPECT_TRUE(m_ui->messages.isEmpty()) << "the settings written after the reset are sound";
 }
 
 struct CardTableCase

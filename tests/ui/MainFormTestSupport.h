@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,14 @@ public:
         colorRequests.append(initial);
         return chosenColor;
     }
+    bool getInteger(QObject *, const QString &, const QString &prompt, int &value, int minimum, int maximum) override
+    {
+        integerPrompts.append(prompt);
+        if (integers.isEmpty())
+            return false;
+        value = std::clamp(integers.takeFirst(), minimum, maximum);
+        return true;
+    }
     std::optional<QString> getText(QObject *, const QString &, const QString &prompt, const QString &) override
     {
         prompts.append(prompt);
@@ -78,6 +87,10 @@ public:
     // The colour dialogs' starting colours, and what each answers (invalid: cancel).
     QList<QColor> colorRequests;
     QColor chosenColor;
+    // The number queries' prompts, and the numbers typed in order (the
+    // dialog keeps them within its limits); cancel once they run out.
+    QStringList integerPrompts;
+    QList<int> integers;
 };
 
 // Installs scripted dialogs for the object's lifetime.

@@ -1,5 +1,6 @@
 #include "CardModelWriter.h"
 #include "MainFormTestSupport.h"
+#include "dlgMonitorSetting.h"
 #include "main.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -370,6 +372,8 @@ TEST_F(MainFormTest, NewAsksBeforeOverwritingTheDefaultProjectOfAnotherName)
     EXPECT_EQ(readFile(defaultProject()), defaultBytes);
 
     m_ui->answers = {UiServices::Yes};
+    // The new project's first display is made through the sign parameters.
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) { dialog.btnOK->click(); });
     form->NewProject();
     EXPECT_EQ(form->ProjectFileName(), defaultProject());
     EXPECT_EQ(form->Project().count(), 1);

@@ -110,7 +110,6 @@ class SendEndToEnd : public testing::TestWithParam<Line>
 protected:
     Environment environment;
     SimulatedCard card;
-    ScopedTimeUnit timeUnit{200};
 };
 
 } // namespace
@@ -221,7 +220,8 @@ class SendFailures : public testing::TestWithParam<FailureCase>
 protected:
     Environment environment;
     SimulatedCard card;
-    ScopedTimeUnit timeUnit{20};
+    // Real waits for a card that answers; a silent one's case shortens them.
+    ScopedTimeUnit timeUnit{CommTest::RealSecondMs};
 };
 
 } // namespace
@@ -249,7 +249,12 @@ TEST_P(SendFailures, EndWithOneFailureLineAndAClosableWindow)
 INSTANTIATE_TEST_SUITE_P(
     Table, SendFailures,
     testing::Values(
-        FailureCase{"SilentCard", [](SimulatedCard &card) { card.setSilent(true); }, {Connecting, ConnectFailed},
+        FailureCase{"SilentCard",
+                    [](SimulatedCard &card) {
+                        card.setSilent(true);
+                        ProtocolManager::SetMillisecondsPerSecond(CommTest::SilentCardSecondMs);
+                    },
+                    {Connecting, ConnectFailed},
                     [](const QStringList &requests) { return requests.isEmpty(); }},
         FailureCase{"ContentAboveTheFreeCapacity",
                     [](SimulatedCard &card) { card.setCardInfoReply("PM8,V1.0,D1000,c1,g0,"); },

@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 // The text as drawn: without mnemonic marks, rich text as its plain words.
@@ -155,6 +157,18 @@ QStringList TextsCutOff(QWidget &window)
         }
     }
     return cutOff;
+}
+
+void PrintTo(const Language &language, std::ostream *os)
+{
+    *os << language.name;
+}
+
+void ExpectTextsFit(QWidget &window, const char *state)
+{
+    const QStringList cutOff = TextsCutOff(window);
+    EXPECT_TRUE(cutOff.isEmpty()) << window.metaObject()->className() << ", " << state << ":\n"
+                                  << cutOff.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace WidgetTextFit

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <ostream>
+
 class QWidget;
 
 // Whether a window's texts fit their controls, in whatever language it shows:
@@ -16,5 +18,23 @@ namespace WidgetTextFit {
 // neighbour covers (a picture under it is its background). One line per control, naming it, its text and both sizes
 // (or the neighbour). Pending layouts are run first; show the window before.
 QStringList TextsCutOff(QWidget &window);
+
+// A shipped language, for window tests run in each.
+struct Language
+{
+    const char *name;
+    // The system language that chooses its shipped file.
+    int systemLanguageId;
+    // Its entry in the language menu.
+    const char *menuEntry;
+};
+
+inline const Language English{"English", 1033, "English"};
+inline const Language Chinese{"Chinese", 2052, "简体中文"};
+
+void PrintTo(const Language &language, std::ostream *os);
+
+// A test failure that lists every text of `window` cut off in `state`.
+void ExpectTextsFit(QWidget &window, const char *state);
 
 } // namespace WidgetTextFit

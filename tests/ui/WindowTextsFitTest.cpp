@@ -26,29 +26,10 @@
 
 namespace {
 
-struct Language
-{
-    const char *name;
-    // The system language that chooses its shipped file.
-    int systemLanguageId;
-    // Its entry in the language menu.
-    const char *menuEntry;
-};
-
-const Language English{"English", 1033, "English"};
-const Language Chinese{"Chinese", 2052, "简体中文"};
-
-void PrintTo(const Language &language, std::ostream *os)
-{
-    *os << language.name;
-}
-
-void expectTextsFit(QWidget &window, const char *state)
-{
-    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
-    EXPECT_TRUE(cutOff.isEmpty()) << window.metaObject()->className() << ", " << state << ":\n"
-                                  << cutOff.join(QLatin1Char('\n')).toStdString();
-}
+using WidgetTextFit::Chinese;
+using WidgetTextFit::English;
+using WidgetTextFit::ExpectTextsFit;
+using WidgetTextFit::Language;
 
 // A sign on a serial port, so that failures name the port.
 void onSerialPort(TMonitorInfo &sign)
@@ -80,12 +61,12 @@ TEST_P(DialogTextsFit, Send)
 {
     auto *send = new TDlgSend;
     send->show();
-    expectTextsFit(*send, "opened");
+    ExpectTextsFit(*send, "opened");
     send->ShowSendStatus(ProtocolFailText(display.MonitorInfo()));
-    expectTextsFit(*send, "connecting failed");
+    ExpectTextsFit(*send, "connecting failed");
     send->ShowSendStatus(message("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
     send->ShowProgress(28, 100, 5000);
-    expectTextsFit(*send, "sending");
+    ExpectTextsFit(*send, "sending");
     delete send;
 }
 
@@ -94,15 +75,15 @@ TEST_P(DialogTextsFit, UsbExport)
     TDlgUsbForm usb(nullptr, [] { return QList<RemovableDrive>(); });
     usb.SetDisplay(&display);
     usb.show();
-    expectTextsFit(usb, "without a drive");
+    ExpectTextsFit(usb, "without a drive");
     usb.ShowRunning();
-    expectTextsFit(usb, "building");
+    ExpectTextsFit(usb, "building");
     usb.ShowExportFailure(message("Comm.ScanSetNotFound", "显示屏的扫描设置 %d 不存在。", {-1}));
-    expectTextsFit(usb, "failed with its reason");
+    ExpectTextsFit(usb, "failed with its reason");
     usb.ShowFailure(m_language.handler().GetClassText(QStringLiteral("TDlgUsbForm"),
                                                       QStringLiteral("Messages.OutOfStorageCapacity"),
                                                       QStringLiteral("导入U盘失败，生成的内容大小超出卡得剩余容量。")));
-    expectTextsFit(usb, "too large");
+    ExpectTextsFit(usb, "too large");
 }
 
 TEST_P(DialogTextsFit, CardCommands)
@@ -112,7 +93,7 @@ TEST_P(DialogTextsFit, CardCommands)
         const std::unique_ptr<TDlgProtocolBase> dialog = MakeCardCommandDialog(kind, nullptr);
         dialog->Set(display.MonitorInfo());
         dialog->show();
-        expectTextsFit(*dialog, "opened");
+        ExpectTextsFit(*dialog, "opened");
     }
 }
 
@@ -120,11 +101,11 @@ TEST_P(DialogTextsFit, AboutAndSplash)
 {
     TDlgAbout about;
     about.show();
-    expectTextsFit(about, "opened");
+    ExpectTextsFit(about, "opened");
     QTemporaryDir folder;
     TFormSpalsh splash(folder.path());
     splash.show();
-    expectTextsFit(splash, "opened");
+    ExpectTextsFit(splash, "opened");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogTextsFit, testing::Values(English, Chinese),
@@ -168,15 +149,25 @@ TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
     onSerialPort(sign);
     form->ShowStatus(TSystemConfigHandler::scCommandFailed);
     form->ShowDisplayInfo();
-    expectTextsFit(*form, "a display selected, a command failed");
+    ExpectTextsFit(*form, "a display selected, a command failed");
 
     form->AddProgram(true);
-    expectTextsFit(*form, "a program selected");
+    ExpectTextsFit(*form, "a program selected");
     form->AddRegion(rtText, true);
-    expectTextsFit(*form, "a region selected");
+    ExpectTextsFit(*form, "a region selected");
     form->ActionPreview->trigger();
-    expectTextsFit(*form, "previewing");
+    ExpectTextsFit(*form, "previewing");
     form->ActionPreview->trigger();
+}
+
+TEST_P(MainFormTextsFit, EveryOptionFrame)
+{
+    form->AddProgram(true);
+    ExpectTextsFit(*form, "the program and dynamic-background frames");
+    for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture}) {
+        form->AddRegion(kind, true);
+        ExpectTextsFit(*form, qPrintable(QStringLiteral("the frame of region kind %1").arg(kind)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainFormTextsFit, testing::Values(English, Chinese),

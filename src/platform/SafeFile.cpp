@@ -1,0 +1,234 @@
+#include "SafeFile.h"
+
+#include "QvError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Links pointing at links pointing at links: the system's own limit.
+constexpr int MaxLinkDepth = 40;
+constexpr int MaxNameAttempts = 100;
+
+[[noreturn]] void fail(const QString &fileName, const QString &reason)
+{
+    throw QvError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + reason);
+}
+
+[[noreturn]] void failWithErrno(const QString &fileName, int error)
+{
+    fail(fileName, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QByteArray nativeName(const QString &fileName)
+{
+    return QFile::encodeName(fileName);
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes % SafeFile::MiB == 0 ? QStringLiteral("%1 MB").arg(bytes / SafeFile::MiB)
+                                      : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// The file that a write to `fileName` replaces: the end of its chain of links.
+QString writeTarget(const QString &fileName)
+{
+    QString target = QFileInfo(fileName).absoluteFilePath();
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        target = info.symLinkTarget();
+    }
+    failWithErrno(fileName, ELOOP);
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now; the errno of a failed close, else 0 (write-back errors of
+    // some file systems show only here).
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// The new content while it is being written: a file of a name no other file
+// has, beside the target so that the rename stays on one file system. It is
+// removed unless it was renamed over the target.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QString &target) : m_target(target)
+    {
+        for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+            m_name = nativeName(target + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                       QLatin1Char('0')));
+            const int fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                m_file = std::make_unique<Descriptor>(fd);
+                return;
+            }
+            if (errno != EEXIST)
+                failWithErrno(target, errno);
+        }
+        failWithErrno(target, EEXIST);
+    }
+
+    ~PendingFile()
+    {
+        m_file.reset();
+        if (!m_renamed)
+            ::unlink(m_name.constData());
+    }
+
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    void write(const QByteArray &bytes)
+    {
+        const char *next = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_file->get(), next, std::size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                failWithErrno(m_target, errno);
+            if (written == 0)
+                failWithErrno(m_target, ENOSPC);
+            next += written;
+            left -= written;
+        }
+    }
+
+    // The replaced file's permissions, so that replacing it changes only its content.
+    void takePermissionsOf(const QString &fileName)
+    {
+        struct stat old {};
+        if (::stat(nativeName(fileName).constData(), &old) == 0)
+            ::fchmod(m_file->get(), old.st_mode & 07777);
+    }
+
+    void syncAndClose()
+    {
+        if (::fsync(m_file->get()) != 0)
+            failWithErrno(m_target, errno);
+        if (const int error = m_file->close())
+            failWithErrno(m_target, error);
+    }
+
+    void renameOverTarget()
+    {
+        if (::rename(m_name.constData(), nativeName(m_target).constData()) != 0)
+            failWithErrno(m_target, errno);
+        m_renamed = true;
+    }
+
+private:
+    QString m_target;
+    QByteArray m_name;
+    std::unique_ptr<Descriptor> m_file;
+    bool m_renamed = false;
+};
+
+// Makes the rename itself durable; a folder that cannot be synced (some file
+// systems refuse) still holds the complete new file.
+void syncFolderOf(const QString &fileName)
+{
+    const Descriptor folder(::open(nativeName(QFileInfo(fileName).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+}
+
+} // namespace
+
+namespace SafeFile {
+
+void write(const QString &fileName, const QByteArray &bytes)
+{
+    const QString target = writeTarget(fileName);
+    PendingFile pending(target);
+    pending.write(bytes);
+    pending.takePermissionsOf(target);
+    pending.syncAndClose();
+    pending.renameOverTarget();
+    syncFolderOf(target);
+}
+
+QByteArray read(const QString &fileName, qint64 maxSize)
+{
+    // Not blocking: opening a FIFO would otherwise wait for a writer forever.
+    const Descriptor file(::open(nativeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0)
+        failWithErrno(fileName, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        failWithErrno(fileName, errno);
+    if (!S_ISREG(status.st_mode))
+        fail(fileName, QStringLiteral("not a regular file"));
+    const QString tooLarge = QStringLiteral("larger than %1").arg(sizeText(maxSize));
+    if (status.st_size > maxSize)
+        fail(fileName, tooLarge);
+
+    // The size may change while the file is read: reading stops one byte
+    // past the limit whatever the file claimed.
+    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maxSize)
+                fail(fileName, tooLarge);
+            bytes.resize(qsizetype(std::min<qint64>(maxSize + 1, qint64(used) * 2 + 4096)));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + used, std::size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failWithErrno(fileName, errno);
+        if (got == 0)
+            break;
+        used += got;
+    }
+    if (used > maxSize)
+        fail(fileName, tooLarge);
+    bytes.truncate(used);
+    return bytes;
+}
+
+bool isRegularFile(const QString &fileName)
+{
+    return QFileInfo(fileName).isFile();
+}
+
+} // namespace SafeFile

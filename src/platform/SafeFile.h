@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole files, read and written so that nothing the user has is lost and
+// nothing a file holds can take the program down.
+namespace SafeFile {
+
+inline constexpr qint64 MiB = 1024 * 1024;
+
+// Writes `bytes` as the whole new content of `fileName`: into a new file of a
+// unique name in the same folder, every write, fsync and close checked, then
+// renamed over the old file (whose permissions it takes). A symbolic link is
+// followed, so the file it points to is replaced. Raises QvError with
+// "<file>: <the system's reason>" when anything fails; the old file is then
+// byte for byte as it was and no temporary file is left behind.
+//
+// QSaveFile is not used: Qt 6.4's commit() reports success when the data fit
+// its buffer and the final write fails for lack of space, and renames an
+// empty file over the target.
+void write(const QString &fileName, const QByteArray &bytes);
+
+// The whole content of `fileName`. Raises QvError with "<file>: <reason>"
+// when it cannot be opened, is no regular file (a device, a FIFO, a folder:
+// they could be endless or block forever) or holds more than `maxSize` bytes.
+QByteArray read(const QString &fileName, qint64 maxSize);
+
+// Whether `fileName` names a regular file (after symbolic links) that could
+// be read; a quick test for callers that skip what they cannot use.
+bool isRegularFile(const QString &fileName);
+
+} // namespace SafeFile

@@ -1,0 +1,204 @@
+#include "FontControls.h"
+
+#include "LedText.h"
+#include "uSystemConfigHandler.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace {
+
+constexpr QSize StyleButtonSize(26, 25);
+
+// A button image: the letter drawn in the style it stands for.
+QIcon glyphIcon(const QFont &font, const QString &glyph)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont drawn = font;
+    drawn.setPixelSize(14);
+    painter.setFont(drawn);
+    painter.setPen(Qt::black);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+void TFontEdit::ApplyTo(TLedFontRecord &font) const
+{
+    switch (attribute) {
+    case Name:
+        font.Name = name.left(TLedFontRecord::NameUnits);
+        break;
+    case Size:
+        font.Size = size;
+        break;
+    case Bold:
+        font.Bold = on ? 1 : 0;
+        break;
+    case Italic:
+        font.Italic = on ? 1 : 0;
+        break;
+    case Underline:
+        font.Underline = on ? 1 : 0;
+        break;
+    }
+}
+
+TFontControls::TFontControls(QWidget *parent) : QObject(parent)
+{
+    cmbFontName = new QComboBox(parent);
+    cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
+    cmbFontName->addItems(FontNames());
+    // Some family names are very long; the open list shows them whole.
+    cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFontName->setMinimumContentsLength(12);
+    cmbFontSize = new QComboBox(parent);
+    cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    cmbFontSize->addItems(FontSizes());
+    cmbFontSize->setMaxVisibleItems(20);
+
+    QFont bold;
+    bold.setBold(true);
+    QFont italic;
+    italic.setItalic(true);
+    QFont underline;
+    underline.setUnderline(true);
+    ToolButtonBold = makeStyleButton("ToolButtonBold", u("粗体"), bold, QStringLiteral("B"), parent);
+    ToolButtonItalic = makeStyleButton("ToolButtonItalic", u("斜体"), italic, QStringLiteral("I"), parent);
+    ToolButtonUnderline = makeStyleButton("ToolButtonUnderline", u("下划线"), underline, QStringLiteral("U"), parent);
+
+    // activated and clicked come from the user only.
+    connect(cmbFontName, &QComboBox::activated, this, [this] { report(TFontEdit::Name); });
+    connect(cmbFontSize, &QComboBox::activated, this, [this] { report(TFontEdit::Size); });
+    connect(ToolButtonBold, &QToolButton::clicked, this, [this](bool on) { report(TFontEdit::Bold, on); });
+    connect(ToolButtonItalic, &QToolButton::clicked, this, [this](bool on) { report(TFontEdit::Italic, on); });
+    connect(ToolButtonUnderline, &QToolButton::clicked, this,
+            [this](bool on) { report(TFontEdit::Underline, on); });
+}
+
+QToolButton *TFontControls::makeStyleButton(const char *name, const QString &hint, const QFont &glyphFont,
+                                            const QString &glyph, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setFixedSize(StyleButtonSize);
+    button->setToolTip(hint);
+    button->setIcon(glyphIcon(glyphFont, glyph));
+    return button;
+}
+
+QHBoxLayout *TFontControls::makeStyleLayout() const
+{
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(0);
+    layout->addWidget(ToolButtonBold);
+    layout->addWidget(ToolButtonItalic);
+    layout->addWidget(ToolButtonUnderline);
+    layout->addStretch(1);
+    return layout;
+}
+
+QGroupBox *TFontControls::MakeFontGroup(QWidget *parent, TFontControls *&controls)
+{
+    auto *group = new QGroupBox(QStringLiteral("字体"), parent);
+    group->setObjectName(QStringLiteral("GroupBoxFont"));
+    controls = new TFontControls(group);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(controls->cmbFontName, 0, 0);
+    grid->addWidget(controls->cmbFontSize, 0, 1);
+    grid->addLayout(controls->makeStyleLayout(), 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(2, 1);
+    return group;
+}
+
+void TFontControls::report(TFontEdit::Attribute attribute, bool on)
+{
+    if (!OnEdit)
+        return;
+    TFontEdit edit;
+    edit.attribute = attribute;
+    edit.on = on;
+    if (attribute == TFontEdit::Name) {
+        if (cmbFontName->currentIndex() < 0)
+            return;
+        edit.name = cmbFontName->currentText();
+    } else if (attribute == TFontEdit::Size) {
+        bool ok = false;
+        edit.size = cmbFontSize->currentText().toInt(&ok);
+        if (!ok)
+            return;
+    }
+    OnEdit(edit);
+}
+
+void TFontControls::ShowFont(const TLedFontRecord &font)
+{
+    ShowName(font.Name);
+    ShowSize(QString::number(font.Size));
+    ShowStyles(font.Bold != 0, font.Italic != 0, font.Underline != 0);
+}
+
+void TFontControls::ShowName(const QString &name)
+{
+    SelectText(cmbFontName, name);
+}
+
+void TFontControls::ShowSize(const QString &size)
+{
+    SelectText(cmbFontSize, size);
+}
+
+void TFontControls::ShowStyles(bool bold, bool italic, bool underline)
+{
+    ToolButtonBold->setChecked(bold);
+    ToolButtonItalic->setChecked(italic);
+    ToolButtonUnderline->setChecked(underline);
+}
+
+QStringList TFontControls::FontNames()
+{
+    const QStringList installed = QFontDatabase::families();
+    QStringList names;
+    for (const QString &stored : LedText::mappedStoredNames()) {
+        if (installed.contains(LedText::resolveFamily(stored)))
+            names.append(stored);
+    }
+    for (const QString &family : installed) {
+        if (!names.contains(family))
+            names.append(family);
+    }
+    return names;
+}
+
+QStringList TFontControls::FontSizes()
+{
+    QStringList sizes;
+    for (int size = MinFontSize; size <= TSystemConfigHandler::GetMaxFontSize(); ++size)
+        sizes.append(QString::number(size));
+    return sizes;
+}
+
+int TFontControls::SelectText(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(index);
+    return index;
+}

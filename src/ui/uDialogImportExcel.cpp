@@ -1,0 +1,87 @@
+#include "uDialogImportExcel.h"
+
+#include "LanguageTranslator.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *countBox(QWidget *parent, const char *name)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setReadOnly(true);
+    box->setEnabled(false);
+    return box;
+}
+
+} // namespace
+
+TDlgImportExcel::TDlgImportExcel(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DlgImportExcel"));
+    setWindowTitle(QStringLiteral("导入Excel"));
+    setModal(true);
+    cmbSheetNames = new QComboBox(this);
+    cmbSheetNames->setObjectName(QStringLiteral("cmbSheetNames"));
+    cmbSheetNames->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    LabelSheetNames = new QLabel(QStringLiteral("工作表名称"), this);
+    LabelSheetNames->setObjectName(QStringLiteral("LabelSheetNames"));
+    edtRowCount = countBox(this, "edtRowCount");
+    LabelRowCount = new QLabel(QStringLiteral("行数"), this);
+    LabelRowCount->setObjectName(QStringLiteral("LabelRowCount"));
+    edtColumnCount = countBox(this, "edtColumnCount");
+    LabelColumnCount = new QLabel(QStringLiteral("列数"), this);
+    LabelColumnCount->setObjectName(QStringLiteral("LabelColumnCount"));
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmbSheetNames, &QComboBox::currentIndexChanged, this, &TDlgImportExcel::showSelectedCounts);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(LabelSheetNames, 0, 0);
+    grid->addWidget(cmbSheetNames, 0, 1, 1, 3);
+    grid->addWidget(LabelRowCount, 1, 0);
+    grid->addWidget(edtRowCount, 1, 1);
+    grid->addWidget(LabelColumnCount, 1, 2);
+    grid->addWidget(edtColumnCount, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    TLanguageTranslator().TranslateForm(this);
+}
+
+void TDlgImportExcel::AddSheet(const TSheetInfo &sheet)
+{
+    m_sheets.append(sheet);
+    cmbSheetNames->addItem(sheet.Name);
+}
+
+int TDlgImportExcel::SelectedSheet() const
+{
+    return cmbSheetNames->currentIndex();
+}
+
+void TDlgImportExcel::showSelectedCounts()
+{
+    const int index = SelectedSheet();
+    if (index < 0 || index >= m_sheets.size())
+        return;
+    edtRowCount->setText(QString::number(m_sheets[index].RowCount));
+    edtColumnCount->setText(QString::number(m_sheets[index].ColumnCount));
+}

@@ -1,0 +1,904 @@
+#include "uDialogRtfEditor.h"
+
+#include "EasyOleRichEdit.h"
+#include "EasySpinEdit.h"
+#include "LanguageHandler.h"
+#include "LanguageTranslator.h"
+#include "QvError.h"
+#include "RichTextTable.h"
+#include "RtfWriter.h"
+#include "RvfFile.h"
+#include "SpreadsheetWorkbook.h"
+#include "UiServices.h"
+#include "uDialogImportExcel.h"
+#include "uDialogNewTable.h"
+#include "uDialogTableBorderWidth.h"
+#include "uPictureRegionInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextTable>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+
+TDlgRtfEditor *DlgRtfEditor = nullptr;
+
+namespace {
+
+const QString Section = QStringLiteral("TDlgRtfEditor");
+constexpr int FullColor = 2;
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QColor fromWindowsColor(std::int32_t color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+std::int32_t toWindowsColor(const QColor &color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+// The small pictures of the tool bar, drawn here.
+QIcon letterIcon(const QString &letter, bool bold, bool italic, bool underline)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
+
+// Four lines: the text's horizontal alignment (0 left, 1 centre, 2 right) or,
+// with `vertical`, a short block at the top, middle or bottom.
+QIcon alignmentIcon(int place, bool vertical)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(Qt::black, 2));
+    if (vertical) {
+        painter.drawRect(2, 2, 16, 16);
+        const int top = 4 + place * 5;
+        painter.drawLine(6, top, 14, top);
+        painter.drawLine(6, top + 3, 14, top + 3);
+        return QIcon(pixmap);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int width = i % 2 ? 10 : 16;
+        const int left = place == 0 ? 2 : place == 1 ? (20 - width) / 2 : 18 - width;
+        painter.drawLine(left, 4 + i * 4, left + width, 4 + i * 4);
+    }
+    return QIcon(pixmap);
+}
+
+QIcon tableIcon()
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(2, 3, 15, 14);
+    painter.drawLine(2, 8, 17, 8);
+    painter.drawLine(2, 13, 17, 13);
+    painter.drawLine(9, 3, 9, 17);
+    return QIcon(pixmap);
+}
+
+// A temporary folder of a unique name, removed with everything in it when
+// the import ends, whatever way it ends.
+QTemporaryDir importFolder()
+{
+    return QTemporaryDir(QDir::temp().filePath(QStringLiteral("qv-import-XXXXXX")));
+}
+
+} // namespace
+
+// --- creation ---------------------------------------------------------------
+
+TDlgRtfEditor::TDlgRtfEditor(QWidget *parent)
+    : QDialog(parent), m_engine(std::make_unique<TEasyOleRichEdit>())
+{
+    setObjectName(QStringLiteral("DlgRtfEditor"));
+    setWindowTitle(u("编辑器"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
+    setSizeGripEnabled(true);
+
+    buildToolBar();
+    buildPanel();
+    edtRegionText = new QTextEdit(this);
+    edtRegionText->setObjectName(QStringLiteral("edtRegionText"));
+    m_engine->document().setUndoRedoEnabled(true);
+    edtRegionText->setDocument(&m_engine->document());
+    edtRegionText->setAcceptRichText(true);
+    edtRegionText->setContextMenuPolicy(Qt::CustomContextMenu);
+    edtRegionText->installEventFilter(this);
+    QPalette white = edtRegionText->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    edtRegionText->setPalette(white);
+    buildMenus();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBarMain);
+    layout->addWidget(Panel1);
+    layout->addWidget(edtRegionText, 1);
+    resize(731, 418);
+
+    connect(edtRegionText, &QTextEdit::cursorPositionChanged, this, &TDlgRtfEditor::syncToolBar);
+    connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this, &TDlgRtfEditor::syncToolBar);
+    connect(&m_engine->document(), &QTextDocument::contentsChanged, this, &TDlgRtfEditor::documentChanged);
+    connect(edtRegionText, &QWidget::customContextMenuRequested, this, &TDlgRtfEditor::showEditorMenu);
+
+    TLanguageTranslator().TranslateForm(this);
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    cmbFontName->addItems(QFontDatabase::families());
+    const int defaultFont = cmbFontName->findText(language.GetDefaultFontName());
+    if (defaultFont >= 0)
+        cmbFontName->setCurrentIndex(defaultFont);
+    else
+        cmbFontName->setEditText(language.GetDefaultFontName());
+    for (int size = 5; size <= TSystemConfigHandler::GetMaxFontSize(); ++size)
+        cmbFontSize->addItem(QString::number(size));
+    cmbFontSize->setCurrentIndex(5);
+    cmbFontColor->Reset();
+    QFont font(language.GetDefaultFontName());
+    font.setPointSize(language.GetDefaultFontSize());
+    m_engine->document().setDefaultFont(font);
+    clearDocument();
+    setVertAlignment(vaTop);
+    buildBorderColorMenu();
+    m_modified = false;
+}
+
+TDlgRtfEditor::~TDlgRtfEditor()
+{
+    // The view lets go of the document before the control that owns it goes.
+    edtRegionText->setDocument(new QTextDocument(edtRegionText));
+    if (DlgRtfEditor == this)
+        DlgRtfEditor = nullptr;
+}
+
+QToolButton *TDlgRtfEditor::toolButton(const char *name, const QString &hint, const QIcon &icon, bool checkable)
+{
+    auto *button = new QToolButton(ToolBarMain);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    ToolBarMain->addWidget(button);
+    return button;
+}
+
+void TDlgRtfEditor::buildToolBar()
+{
+    ToolBarMain = new QToolBar(this);
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setIconSize(QSize(20, 20));
+    ToolButtonLoadFiles = toolButton("ToolButtonLoadFiles", u("添加DOC"), style()->standardIcon(QStyle::SP_DialogOpenButton), false);
+    ToolButtonLoadFiles->setText(u("添加DOC"));
+    ToolButtonLoadFiles->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolButtonLoadFiles->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolButtonSave = toolButton("ToolButtonSave", u("保存"), style()->standardIcon(QStyle::SP_DialogSaveButton), false);
+    ToolBarMain->addSeparator();
+    ToolButtonLeft = toolButton("ToolButtonLeft", u("左对齐"), alignmentIcon(0, false), true);
+    ToolButtonCenter = toolButton("ToolButtonCenter", u("居中"), alignmentIcon(1, false), true);
+    ToolButtonRight = toolButton("ToolButtonRight", u("右对齐"), alignmentIcon(2, false), true);
+    ToolButtonLeft->setChecked(true);
+    for (QToolButton *button : {ToolButtonLeft, ToolButtonCenter, ToolButtonRight})
+        button->setAutoExclusive(true);
+    ToolBarMain->addSeparator();
+    ToolButtonBold = toolButton("ToolButtonBold", u("粗体"), letterIcon(QStringLiteral("B"), true, false, false), true);
+    ToolButtonItalic = toolButton("ToolButtonItalic", u("斜体"), letterIcon(QStringLiteral("I"), false, true, false), true);
+    ToolButtonUnderline =
+        toolButton("ToolButtonUnderline", u("下划线"), letterIcon(QStringLiteral("U"), false, false, true), true);
+    ToolBarMain->addSeparator();
+    ToolButtonTop = toolButton("ToolButtonTop", u("顶端对齐"), alignmentIcon(0, true), true);
+    ToolButtonVCenter = toolButton("ToolButtonVCenter", u("垂直居中"), alignmentIcon(1, true), true);
+    ToolButtonBottom = toolButton("ToolButtonBottom", u("底端对齐"), alignmentIcon(2, true), true);
+    for (QToolButton *button : {ToolButtonTop, ToolButtonVCenter, ToolButtonBottom})
+        button->setAutoExclusive(true);
+    ToolBarMain->addSeparator();
+    ToolButtonTable = toolButton("ToolButtonTable", u("新建表格"), tableIcon(), false);
+    ToolButtonTable->setText(u("新建表格"));
+    ToolButtonTable->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolButtonTable->setPopupMode(QToolButton::MenuButtonPopup);
+
+    connect(ToolButtonLoadFiles, &QToolButton::clicked, this, [this] {
+        const QString file = askForFile("Comm.FileFilterWord", "Word文档(*.doc;*.docx)", "|*.doc;*.docx");
+        if (!file.isEmpty())
+            ImportWord(file);
+    });
+    connect(ToolButtonSave, &QToolButton::clicked, this, &TDlgRtfEditor::Save);
+    for (QToolButton *button : {ToolButtonLeft, ToolButtonCenter, ToolButtonRight})
+        connect(button, &QToolButton::clicked, this, &TDlgRtfEditor::applyAlignment);
+    const auto styleToggle = [this](QToolButton *button, auto apply) {
+        connect(button, &QToolButton::clicked, this, [this, button, apply] {
+            QTextCharFormat format;
+            apply(format, button->isChecked());
+            applyTextFormat(format);
+        });
+    };
+    styleToggle(ToolButtonBold, [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    styleToggle(ToolButtonItalic, [](QTextCharFormat &f, bool on) { f.setFontItalic(on); });
+    styleToggle(ToolButtonUnderline, [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); });
+    connect(ToolButtonTop, &QToolButton::clicked, this, [this] { setVertAlignment(vaTop); });
+    connect(ToolButtonVCenter, &QToolButton::clicked, this, [this] { setVertAlignment(vaCenter); });
+    connect(ToolButtonBottom, &QToolButton::clicked, this, [this] { setVertAlignment(vaBottom); });
+    connect(ToolButtonTable, &QToolButton::clicked, this, &TDlgRtfEditor::CreateTable);
+}
+
+void TDlgRtfEditor::buildPanel()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    cmbFontName = new QComboBox(Panel1);
+    cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
+    cmbFontName->setMinimumContentsLength(12);
+    cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFontSize = new QComboBox(Panel1);
+    cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    cmbFontColor = new TEasyColorComboBox(Panel1);
+    cmbFontColor->setObjectName(QStringLiteral("cmbFontColor"));
+    LabelWordSpace = new QLabel(u("字间距："), Panel1);
+    LabelWordSpace->setObjectName(QStringLiteral("LabelWordSpace"));
+    edtWordSpace = new TEasySpinEdit(Panel1);
+    edtWordSpace->setObjectName(QStringLiteral("edtWordSpace"));
+    edtWordSpace->setRange(0, 100);
+    LabelLineSpace = new QLabel(u("行间距："), Panel1);
+    LabelLineSpace->setObjectName(QStringLiteral("LabelLineSpace"));
+    edtLineSpace = new TEasySpinEdit(Panel1);
+    edtLineSpace->setObjectName(QStringLiteral("edtLineSpace"));
+    edtLineSpace->setRange(0, 65535);
+    auto *layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(cmbFontName);
+    layout->addWidget(cmbFontSize);
+    layout->addWidget(cmbFontColor);
+    layout->addWidget(LabelWordSpace);
+    layout->addWidget(edtWordSpace);
+    layout->addWidget(LabelLineSpace);
+    layout->addWidget(edtLineSpace);
+    layout->addStretch(1);
+
+    connect(cmbFontName, &QComboBox::textActivated, this, [this](const QString &name) {
+        QTextCharFormat format;
+        format.setFontFamilies(QStringList{name});
+        applyTextFormat(format);
+    });
+    connect(cmbFontSize, &QComboBox::textActivated, this, [this](const QString &size) {
+        QTextCharFormat format;
+        format.setFontPointSize(size.toInt());
+        applyTextFormat(format);
+    });
+    connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this, [this](std::int32_t color) {
+        QTextCharFormat format;
+        format.setForeground(fromWindowsColor(color));
+        applyTextFormat(format);
+    });
+    connect(edtWordSpace, &TEasySpinEdit::valueEdited, this, &TDlgRtfEditor::applyWordSpace);
+    connect(edtLineSpace, &TEasySpinEdit::valueEdited, this, &TDlgRtfEditor::applyLineSpace);
+}
+
+QAction *TDlgRtfEditor::tableAction(QMenu *menu, const QString &text, int tag)
+{
+    QAction *action = menu->addAction(text);
+    action->setProperty("tag", tag);
+    connect(action, &QAction::triggered, this, [this, tag] { TableCommand(tag); });
+    return action;
+}
+
+void TDlgRtfEditor::buildMenus()
+{
+    PopupMenuAddFile = new QMenu(this);
+    PopupMenuAddFile->setObjectName(QStringLiteral("PopupMenuAddFile"));
+    struct Import
+    {
+        QAction **action;
+        const char *name;
+        const char *text;
+        const char *filterKey;
+        const char *filterDefault;
+        const char *pattern;
+        void (TDlgRtfEditor::*run)(const QString &);
+    };
+    const Import imports[] = {
+        {&mnuAddTextFile, "mnuAddTextFile", "添加文本", "Comm.FileFilterText", "文本文件(*.txt)", "|*.txt",
+         &TDlgRtfEditor::ImportTextFile},
+        {&mnuAddRtfFile, "mnuAddRtfFile", "添加RTF文件", "Comm.FileFilterRTF", "RTF文件(*.rtf)", "|*.rtf",
+         &TDlgRtfEditor::ImportRtfFile},
+        {&mnuAddPicture, "mnuAddPicture", "添加图片", "Comm.FileFilterPicture", "图片文件(*.BMP;*.JPG;*.GIF;*.PNG)",
+         "|*.BMP;*.JPG;*.GIF;*.PNG", &TDlgRtfEditor::ImportPicture},
+        {&mnuAddDoc, "mnuAddDoc", "添加DOC", "Comm.FileFilterWord", "Word文档(*.doc;*.docx)", "|*.doc;*.docx",
+         &TDlgRtfEditor::ImportWord},
+        {&mnuAddExcel, "mnuAddExcel", "添加EXCEL", "Comm.FileFilterExcel", "Excel文档(*.xls;*.xlsx)",
+         "|*.xls;*.xlsx", &TDlgRtfEditor::ImportExcel},
+    };
+    for (const Import &import : imports) {
+        *import.action = PopupMenuAddFile->addAction(u(import.text));
+        (*import.action)->setObjectName(QString::fromLatin1(import.name));
+        connect(*import.action, &QAction::triggered, this, [this, import] {
+            const QString file = askForFile(import.filterKey, import.filterDefault, import.pattern);
+            if (!file.isEmpty())
+                (this->*import.run)(file);
+        });
+    }
+    ToolButtonLoadFiles->setMenu(PopupMenuAddFile);
+    buildTableMenu();
+
+    PopupMenuEditor = new QMenu(this);
+    PopupMenuEditor->setObjectName(QStringLiteral("PopupMenuEditor"));
+    mnuEditorCopy = PopupMenuEditor->addAction(u("复制"), edtRegionText, &QTextEdit::copy);
+    mnuEditorPaste = PopupMenuEditor->addAction(u("粘贴"), edtRegionText, &QTextEdit::paste);
+    mnuEditorSelectAll = PopupMenuEditor->addAction(u("全选"), this, &TDlgRtfEditor::selectAll);
+}
+
+void TDlgRtfEditor::buildTableMenu()
+{
+    PopupMenuTable = new QMenu(this);
+    PopupMenuTable->setObjectName(QStringLiteral("PopupMenuTable"));
+    mnuCreateTable = PopupMenuTable->addAction(u("新建表格"), this, &TDlgRtfEditor::CreateTable);
+    mnuSetTableBorderColor = PopupMenuTable->addMenu(u("边框颜色"));
+    tableAction(PopupMenuTable, u("边框宽度"), 14);
+    QMenu *insertRow = PopupMenuTable->addMenu(u("插入行"));
+    tableAction(insertRow, u("上方插入"), 1);
+    tableAction(insertRow, u("下方插入"), 2);
+    QMenu *insertColumn = PopupMenuTable->addMenu(u("插入列"));
+    tableAction(insertColumn, u("左边插入"), 3);
+    tableAction(insertColumn, u("右边插入"), 4);
+    QMenu *remove = PopupMenuTable->addMenu(u("删除"));
+    tableAction(remove, u("行"), 5);
+    tableAction(remove, u("列"), 6);
+    tableAction(PopupMenuTable, u("合并单元格"), 7);
+    QMenu *split = PopupMenuTable->addMenu(u("拆分单元格"));
+    tableAction(split, u("垂直拆分"), 12);
+    tableAction(split, u("水平拆分"), 11);
+    QMenu *unmerge = PopupMenuTable->addMenu(u("合并恢复"));
+    tableAction(unmerge, u("行"), 8);
+    tableAction(unmerge, u("列"), 9);
+    tableAction(unmerge, u("全部"), 10);
+    QMenu *align = PopupMenuTable->addMenu(u("垂直对齐"));
+    tableAction(align, u("上对齐"), 15);
+    tableAction(align, u("垂直居中"), 17);
+    tableAction(align, u("下对齐"), 16);
+    ToolButtonTable->setMenu(PopupMenuTable);
+}
+
+void TDlgRtfEditor::buildBorderColorMenu()
+{
+    mnuSetTableBorderColor->clear();
+    QStringList names;
+    TLanguageHandler::Instance().GetColorNameList(m_colorType, names);
+    for (int i = 0; i < names.size(); ++i) {
+        QAction *action = mnuSetTableBorderColor->addAction(names[i]);
+        action->setProperty("tag", 13);
+        connect(action, &QAction::triggered, this, [this, i] { TableCommand(13, i); });
+    }
+}
+
+// --- the interface ----------------------------------------------------------
+
+bool TDlgRtfEditor::EditDocument(TPictureRegionInfo &region, int itemIndex)
+{
+    SetRegion(&region);
+    region.SetCurrentIndex(itemIndex);
+    const TRtfRegion *item = region.GetCurrentItem();
+    if (!item || item->GetKind() != TRtfRegion::RichText)
+        return false;
+    SetNewDocument(false);
+    LoadDocument(item->GetFullFileName());
+    m_wrote = false;
+    exec();
+    return m_wrote;
+}
+
+bool TDlgRtfEditor::EditNewDocument(TPictureRegionInfo &region)
+{
+    SetRegion(&region);
+    SetNewDocument(true);
+    m_wrote = false;
+    exec();
+    return m_wrote;
+}
+
+void TDlgRtfEditor::SetRegion(TPictureRegionInfo *region)
+{
+    m_region = region;
+}
+
+void TDlgRtfEditor::SetNewDocument(bool value)
+{
+    m_newDocument = value;
+    if (!value)
+        return;
+    clearDocument();
+    setVertAlignment(vaTop);
+}
+
+void TDlgRtfEditor::LoadDocument(const QString &fileName)
+{
+    const TRtfRegion *item = m_region ? m_region->GetCurrentItem() : nullptr;
+    if (item && item->GetKind() == TRtfRegion::RichText)
+        setVertAlignment(TVertAlignment(static_cast<const TRtfRtfRegion *>(item)->RtfInfo.VertAlignment()));
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    clearDocument();
+    try {
+        if (!RvfFile::read(fileName + QStringLiteral(".rvf"), m_engine->document()))
+            m_engine->LoadFromFile(fileName);
+    } catch (const QvError &) {
+        clearDocument();
+    }
+    edtRegionText->moveCursor(QTextCursor::Start);
+}
+
+void TDlgRtfEditor::SetColorType(std::uint8_t value)
+{
+    if (value == m_colorType)
+        return;
+    m_colorType = value;
+    cmbFontColor->SetColorType(value);
+    buildBorderColorMenu();
+}
+
+void TDlgRtfEditor::SetGrayed(TEasyColorGrayed value)
+{
+    if (value == m_grayed)
+        return;
+    m_grayed = value;
+    cmbFontColor->SetGrayed(value);
+}
+
+void TDlgRtfEditor::Relocalize()
+{
+    TLanguageTranslator().TranslateForm(this);
+    buildBorderColorMenu();
+}
+
+// --- showing, closing, saving -------------------------------------------------
+
+void TDlgRtfEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    syncToolBar();
+    m_modified = false;
+}
+
+void TDlgRtfEditor::reject()
+{
+    // Closing saves; a document that could not be saved keeps the window open.
+    if (!Save())
+        return;
+    QDialog::reject();
+}
+
+bool TDlgRtfEditor::Save()
+{
+    if (!m_region)
+        return true;
+    try {
+        if (m_newDocument) {
+            if (!m_modified || m_engine->IsEmpty())
+                return true;
+            const QString fileName = TSystemConfigHandler::Instance().GetTempRtfFileName();
+            saveDocument(fileName);
+            m_region->AddItem(TRtfRegion::RichText, fileName, true, false);
+        } else if (m_modified) {
+            if (const TRtfRegion *item = m_region->GetCurrentItem())
+                saveDocument(item->GetFullFileName());
+        }
+    } catch (const QvError &error) {
+        warn(error.message());
+        return false;
+    }
+    m_modified = false;
+    TRtfRegion *item = m_region->GetCurrentItem();
+    if (item && item->GetKind() == TRtfRegion::RichText)
+        static_cast<TRtfRtfRegion *>(item)->RtfInfo.SetVertAlignment(m_vertAlignment);
+    if (OnSaved && item)
+        OnSaved(item->GetFullFileName(), m_newDocument);
+    m_newDocument = false;
+    return true;
+}
+
+void TDlgRtfEditor::saveDocument(const QString &fileName)
+{
+    const QString companion = fileName + QStringLiteral(".rvf");
+    const QByteArray rtf = RtfWriter::write(m_engine->document());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.flush() || !file.commit())
+        throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SaveRtfFail"),
+                                                              u("保存RTF文件失败！")) +
+                      QStringLiteral("\n") + QDir::toNativeSeparators(fileName));
+    try {
+        RvfFile::write(m_engine->document(), companion);
+    } catch (const QvError &) {
+        // The page maker prefers the companion: an old one would show the
+        // old document beside the new RTF file.
+        QFile::remove(companion);
+        throw;
+    }
+    QFile::remove(fileName + QStringLiteral(".tmp"));
+    m_wrote = true;
+}
+
+void TDlgRtfEditor::warn(const QString &text)
+{
+    UiServices::instance().showMessage(this, UiServices::Icon::Warning, text, windowTitle());
+}
+
+// --- the tool bar -------------------------------------------------------------
+
+void TDlgRtfEditor::syncToolBar()
+{
+    const QScopedValueRollback<bool> updating(m_updating, false);
+    const QTextCharFormat format = edtRegionText->currentCharFormat();
+    ToolButtonBold->setChecked(format.fontWeight() >= QFont::Bold);
+    ToolButtonItalic->setChecked(format.fontItalic());
+    ToolButtonUnderline->setChecked(format.fontUnderline());
+    ToolButtonTop->setChecked(m_vertAlignment == vaTop);
+    ToolButtonVCenter->setChecked(m_vertAlignment == vaCenter);
+    ToolButtonBottom->setChecked(m_vertAlignment == vaBottom);
+    const Qt::Alignment alignment = edtRegionText->alignment();
+    ToolButtonRight->setChecked(alignment & Qt::AlignRight);
+    ToolButtonCenter->setChecked(alignment & Qt::AlignHCenter);
+    ToolButtonLeft->setChecked(!(alignment & (Qt::AlignRight | Qt::AlignHCenter)));
+    const QStringList families = format.fontFamilies().toStringList();
+    const QString family = families.isEmpty() ? m_engine->document().defaultFont().family() : families.first();
+    cmbFontName->setCurrentIndex(cmbFontName->findText(family));
+    const qreal points = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
+                                                                        : m_engine->document().defaultFont().pointSizeF();
+    cmbFontSize->setCurrentIndex(cmbFontSize->findText(QString::number(int(points))));
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        cmbFontColor->SetSelectedColor(toWindowsColor(format.foreground().color()));
+    const QTextCursor cursor = edtRegionText->textCursor();
+    m_engine->SetSelection(cursor.selectionStart(), std::max(1, cursor.selectionEnd() - cursor.selectionStart()));
+    edtWordSpace->setValue(m_engine->GetWordSpace());
+    edtLineSpace->setValue(m_engine->GetLineSpace());
+}
+
+void TDlgRtfEditor::applyTextFormat(const QTextCharFormat &format)
+{
+    if (!m_updating)
+        return;
+    edtRegionText->mergeCurrentCharFormat(format);
+    edtRegionText->setFocus();
+}
+
+void TDlgRtfEditor::applyAlignment()
+{
+    if (!m_updating)
+        return;
+    edtRegionText->setAlignment(ToolButtonLeft->isChecked()     ? Qt::AlignLeft
+                                : ToolButtonCenter->isChecked() ? Qt::AlignHCenter
+                                                                : Qt::AlignRight);
+}
+
+void TDlgRtfEditor::setVertAlignment(TVertAlignment value)
+{
+    m_vertAlignment = value;
+    const QScopedValueRollback<bool> updating(m_updating, false);
+    ToolButtonTop->setChecked(value == vaTop);
+    ToolButtonVCenter->setChecked(value == vaCenter);
+    ToolButtonBottom->setChecked(value == vaBottom);
+}
+
+// Spacing goes through the rich-edit control, which keeps the units of the
+// codec: character spacing in points, line spacing in pixels.
+void TDlgRtfEditor::applyWordSpace(int value)
+{
+    if (!m_updating)
+        return;
+    const QTextCursor cursor = edtRegionText->textCursor();
+    if (!cursor.hasSelection()) {
+        QTextCharFormat format;
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(RtfFormat::twipsToPixels(value * 20));
+        edtRegionText->mergeCurrentCharFormat(format);
+        return;
+    }
+    m_engine->SetSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    m_engine->SetWordSpace(value);
+}
+
+void TDlgRtfEditor::applyLineSpace(int value)
+{
+    if (!m_updating)
+        return;
+    const QTextCursor cursor = edtRegionText->textCursor();
+    const int start = cursor.block().position();
+    const int end = edtRegionText->document()->findBlock(cursor.selectionEnd()).position() +
+                    edtRegionText->document()->findBlock(cursor.selectionEnd()).length() - 1;
+    m_engine->SetSelection(std::min(start, cursor.selectionStart()), std::max(1, end - start));
+    m_engine->SetLineSpace(value);
+}
+
+// --- editing ------------------------------------------------------------------
+
+QTextCharFormat TDlgRtfEditor::defaultTextFormat() const
+{
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{language.GetDefaultFontName()});
+    format.setFontPointSize(language.GetDefaultFontSize());
+    format.setForeground(QColor(255, 0, 0));
+    return format;
+}
+
+void TDlgRtfEditor::clearDocument()
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    m_engine->Clear();
+    edtRegionText->setCurrentCharFormat(defaultTextFormat());
+}
+
+void TDlgRtfEditor::documentChanged()
+{
+    if (m_loading)
+        return;
+    m_modified = true;
+    if (m_engine->IsEmpty()) {
+        const QScopedValueRollback<bool> loading(m_loading, true);
+        edtRegionText->setCurrentCharFormat(defaultTextFormat());
+    }
+}
+
+void TDlgRtfEditor::selectAll()
+{
+    if (!m_engine->IsEmpty())
+        edtRegionText->selectAll();
+}
+
+bool TDlgRtfEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtRegionText && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+            selectAll();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDlgRtfEditor::showEditorMenu(const QPoint &position)
+{
+    mnuEditorPaste->setEnabled(edtRegionText->canPaste());
+    mnuEditorCopy->setEnabled(edtRegionText->textCursor().hasSelection());
+    PopupMenuEditor->popup(edtRegionText->viewport()->mapToGlobal(position));
+}
+
+// --- imports ------------------------------------------------------------------
+
+QString TDlgRtfEditor::askForFile(const char *filterKey, const char *filterDefault, const char *pattern)
+{
+    const QString filter = TLanguageHandler::Instance().GetMessage(QString::fromLatin1(filterKey), u(filterDefault)) +
+                           QString::fromLatin1(pattern);
+    return UiServices::instance().getOpenFileName(this, QString(), TSystemConfigHandler::Instance().GetProjectFolder(),
+                                                  filter);
+}
+
+void TDlgRtfEditor::ImportTextFile(const QString &fileName)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TEasyOleRichEdit text;
+        text.LoadFromFile(fileName);
+        edtRegionText->textCursor().insertText(text.GetText());
+    } catch (const QvError &error) {
+        QApplication::restoreOverrideCursor();
+        warn(error.message());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TDlgRtfEditor::insertRtfFile(const QString &fileName)
+{
+    TEasyOleRichEdit imported;
+    imported.LoadFromFile(fileName);
+    if (cmbFontColor->ColorType() != FullColor) {
+        QTextCursor all(&imported.document());
+        all.select(QTextCursor::Document);
+        QTextCharFormat color;
+        color.setForeground(fromWindowsColor(cmbFontColor->SelectedColor()));
+        all.mergeCharFormat(color);
+    }
+    const QString rtf = imported.GetRTF();
+    const QTextCursor caret = edtRegionText->textCursor();
+    m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
+    m_engine->SetSelectedRTF(rtf);
+}
+
+void TDlgRtfEditor::ImportRtfFile(const QString &fileName)
+{
+    try {
+        insertRtfFile(fileName);
+    } catch (const QvError &) {
+        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenRtfFail"), u("读取RTF文件失败！")));
+    }
+}
+
+void TDlgRtfEditor::ImportPicture(const QString &fileName)
+{
+    // Decoded first: a file that is no picture leaves the document as it was.
+    QImageReader reader(fileName);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenPictureFail"), u("无法读取图片文件！")));
+        return;
+    }
+    const QString name = QStringLiteral("qvpicture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_engine->document().addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(picture.width());
+    format.setHeight(picture.height());
+    edtRegionText->textCursor().insertImage(format);
+}
+
+void TDlgRtfEditor::ImportWord(const QString &fileName)
+{
+    const QTemporaryDir folder = importFolder();
+    try {
+        if (!folder.isValid())
+            throw QvError(QString());
+        insertRtfFile(m_converter.Convert(fileName, QStringLiteral("rtf"), folder.path()));
+    } catch (const QvError &) {
+        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenWordFail"),
+                                                     u("无法读取Word文档，请确认是否安装了Word！")));
+    }
+}
+
+void TDlgRtfEditor::ImportExcel(const QString &fileName)
+{
+    const QTemporaryDir folder = importFolder();
+    try {
+        if (!folder.isValid())
+            throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.CreateDirFail"), u("创建目录失败！")));
+        const bool openXml = fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+        const SpreadsheetWorkbook workbook(
+            openXml ? fileName : m_converter.Convert(fileName, QStringLiteral("xlsx"), folder.path()));
+        TDlgImportExcel dialog(this);
+        for (const SpreadsheetWorkbook::Sheet &sheet : workbook.Sheets())
+            dialog.AddSheet({sheet.name, sheet.rowCount, sheet.columnCount});
+        if (ExecDialog(dialog) != QDialog::Accepted || dialog.SelectedSheet() < 0)
+            return;
+        const SpreadsheetWorkbook::Sheet &sheet = workbook.Sheets().at(dialog.SelectedSheet());
+        if (!RichTextTable::FitsLimits(sheet.rowCount, sheet.columnCount))
+            throw QvError(TLanguageHandler::Instance().FormatMessage(
+                QStringLiteral("Comm.TableTooLarge"), u("表格太大：最多%d列、%d个单元格。"),
+                {RichTextTable::MaxColumns, RichTextTable::MaxCells}));
+        // The sheet becomes an RTF file that goes the way of every RTF import.
+        TEasyOleRichEdit table;
+        QTextCursor cursor(&table.document());
+        cursor.setCharFormat(defaultTextFormat());
+        RichTextTable::Shape shape;
+        shape.rows = sheet.rowCount;
+        shape.columns = sheet.columnCount;
+        shape.borderColor = fromWindowsColor(cmbFontColor->ColorAt(0));
+        RichTextTable::Insert(cursor, shape, sheet.Texts());
+        const QString rtfFile = QDir(folder.path()).filePath(QStringLiteral("sheet.rtf"));
+        QFile file(rtfFile);
+        const QByteArray rtf = RtfWriter::write(table.document());
+        if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.flush())
+            throw QvError(file.errorString());
+        file.close();
+        insertRtfFile(rtfFile);
+    } catch (const QvError &error) {
+        warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.OpenExcelFail"),
+                                                        u("无法读取Excel文档！>> %s"), {error.message()}));
+    }
+}
+
+// --- tables -------------------------------------------------------------------
+
+void TDlgRtfEditor::CreateTable()
+{
+    TDlgNewTable dialog(this, cmbFontColor->ColorType());
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    RichTextTable::Shape shape;
+    shape.rows = dialog.edtRowCount->value();
+    shape.columns = dialog.edtColCount->value();
+    shape.borderWidth = dialog.edtBorderWidth->value();
+    shape.borderColor = fromWindowsColor(dialog.cmbBorderColor->SelectedColor());
+    shape.cellWidth = dialog.chkSetCellWidth->isChecked() ? dialog.edtCellWidth->value()
+                                                          : std::max(1, edtRegionText->viewport()->width() / shape.columns);
+    QTextCursor cursor = edtRegionText->textCursor();
+    try {
+        RichTextTable::Insert(cursor, shape);
+        // The caret goes into the new table's first cell.
+        edtRegionText->setTextCursor(cursor);
+    } catch (const QvError &error) {
+        warn(error.message());
+    }
+}
+
+void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
+{
+    QTextCursor cursor = edtRegionText->textCursor();
+    if (!cursor.currentTable()) {
+        UiServices::instance().showMessage(
+            this, UiServices::Icon::Information,
+            TLanguageHandler::Instance().GetClassText(Section, QStringLiteral("Messages.InfoSelectOneTable"),
+                                                      u("请选择一个表格！")),
+            windowTitle());
+        return;
+    }
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    try {
+        switch (tag) {
+        case 1: case 2: RichTextTable::InsertRow(cursor, tag == 2); break;
+        case 3: case 4: RichTextTable::InsertColumn(cursor, tag == 4); break;
+        case 5: RichTextTable::DeleteRows(cursor); break;
+        case 6: RichTextTable::DeleteColumns(cursor); break;
+        case 7: RichTextTable::MergeCells(cursor); break;
+        case 8: RichTextTable::UnmergeCells(cursor, true, false); break;
+        case 9: RichTextTable::UnmergeCells(cursor, false, true); break;
+        case 10: RichTextTable::UnmergeCells(cursor, true, true); break;
+        case 11:
+        case 12: {
+            const bool vertically = tag == 12;
+            const QString caption = vertically
+                ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
+                : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
+            const QString prompt = vertically
+                ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
+                : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
+            int parts = 2;
+            if (UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
+                RichTextTable::SplitCells(cursor, vertically, parts);
+            break;
+        }
+        case 13:
+            if (colorIndex >= 0 && cmbFontColor->ColorAt(colorIndex) != TEasyColorComboBox::NoColor)
+                RichTextTable::SetBorderColor(cursor, fromWindowsColor(cmbFontColor->ColorAt(colorIndex)));
+            break;
+        case 14: {
+            TDlgTableBorderWidth dialog(this);
+            dialog.edtBorderWidth->setValue(RichTextTable::BorderWidth(cursor));
+            if (ExecDialog(dialog) == QDialog::Accepted)
+                RichTextTable::SetBorderWidth(cursor, dialog.edtBorderWidth->value());
+            break;
+        }
+        case 15: RichTextTable::SetVerticalAlignment(cursor, QTextCharFormat::AlignTop); break;
+        case 16: RichTextTable::SetVerticalAlignment(cursor, QTextCharFormat::AlignBottom); break;
+        case 17: RichTextTable::SetVerticalAlignment(cursor, QTextCharFormat::AlignMiddle); break;
+        default: break;
+        }
+    } catch (const QvError &error) {
+        warn(error.message());
+    }
+}

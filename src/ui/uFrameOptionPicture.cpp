@@ -1,0 +1,251 @@
+#include "uFrameOptionPicture.h"
+
+#include "LanguageHandler.h"
+#include "UiServices.h"
+#include "uDialogRtfEditor.h"
+#include "uPictureRegionInfo.h"
+#include "uSystemConfigHandler.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    return result;
+}
+
+} // namespace
+
+TFrameOptionPicture::TFrameOptionPicture(TDlgRtfEditor *editor, QWidget *parent) : TFrame(parent), m_editor(editor)
+{
+    setObjectName(QStringLiteral("frmOptionPicture"));
+    GroupBoxFiles = new QGroupBox(u("文件列表"), this);
+    GroupBoxFiles->setObjectName(QStringLiteral("GroupBoxFiles"));
+    btnAdd = button(GroupBoxFiles, "btnAdd", u("添加"));
+    btnDelete = button(GroupBoxFiles, "btnDelete", u("删除"));
+    btnUp = button(GroupBoxFiles, "btnUp", u("↑"));
+    btnDown = button(GroupBoxFiles, "btnDown", u("↓"));
+    ListBoxFiles = new QListWidget(GroupBoxFiles);
+    ListBoxFiles->setObjectName(QStringLiteral("ListBoxFiles"));
+    ListBoxFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBoxFiles->setMinimumWidth(220);
+    PopupMenuAddFile = new QMenu(this);
+    PopupMenuAddFile->setObjectName(QStringLiteral("PopupMenuAddFile"));
+    mnuNewRtf = PopupMenuAddFile->addAction(u("新建超文本(&N)"), this, &TFrameOptionPicture::NewRtf);
+    mnuAddRtf = PopupMenuAddFile->addAction(u("添加超文本(&R)"), this, &TFrameOptionPicture::AddRtf);
+    mnuAddPicture = PopupMenuAddFile->addAction(u("添加图片(&P)"), this, &TFrameOptionPicture::AddPicture);
+    mnuNewRtf->setObjectName(QStringLiteral("mnuNewRtf"));
+    mnuAddRtf->setObjectName(QStringLiteral("mnuAddRtf"));
+    mnuAddPicture->setObjectName(QStringLiteral("mnuAddPicture"));
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {btnAdd, btnDelete, btnUp, btnDown})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto *groupLayout = new QHBoxLayout(GroupBoxFiles);
+    groupLayout->addLayout(buttons);
+    groupLayout->addWidget(ListBoxFiles, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(GroupBoxFiles);
+
+    btnAdd->installEventFilter(this);
+    connect(btnAdd, &QPushButton::clicked, this,
+            [this] { PopupMenuAddFile->popup(btnAdd->mapToGlobal(btnAdd->rect().bottomLeft())); });
+    connect(btnDelete, &QPushButton::clicked, this, &TFrameOptionPicture::DeleteItem);
+    connect(btnUp, &QPushButton::clicked, this, [this] { MoveItem(-1); });
+    connect(btnDown, &QPushButton::clicked, this, [this] { MoveItem(1); });
+    connect(ListBoxFiles, &QListWidget::itemClicked, this, &TFrameOptionPicture::entryClicked);
+    connect(ListBoxFiles, &QListWidget::itemDoubleClicked, this, &TFrameOptionPicture::OpenItem);
+    OpenWithDesktop = [](const QString &fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
+    if (m_editor)
+        m_editor->OnSaved = [this](const QString &fileName, bool added) { RtfSaved(fileName, added); };
+}
+
+bool TFrameOptionPicture::eventFilter(QObject *watched, QEvent *event)
+{
+    // Any mouse button opens the menu where the mouse is.
+    if (watched == btnAdd && event->type() == QEvent::MouseButtonPress) {
+        PopupMenuAddFile->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return TFrame::eventFilter(watched, event);
+}
+
+QString TFrameOptionPicture::classText(const char *key, const char *defaultText) const
+{
+    return TLanguageHandler::Instance().GetClassText(QStringLiteral("TFrameOptionPicture"), QString::fromLatin1(key),
+                                                     u(defaultText));
+}
+
+void TFrameOptionPicture::SetRegion(TPictureRegionInfo *region)
+{
+    m_region = region;
+    if (m_editor)
+        m_editor->SetRegion(region);
+    fillList();
+    if (ListBoxFiles->count() > 0) {
+        selectEntry(0);
+        entryClicked();
+    }
+}
+
+void TFrameOptionPicture::fillList()
+{
+    ListBoxFiles->clear();
+    if (!m_region)
+        return;
+    for (const TRtfRegion *item : m_region->Items)
+        ListBoxFiles->addItem(item->GetFullFileName());
+}
+
+void TFrameOptionPicture::selectEntry(int index)
+{
+    ListBoxFiles->setCurrentRow(index);
+}
+
+void TFrameOptionPicture::appendAndSelect(const QString &fileName)
+{
+    ListBoxFiles->addItem(fileName);
+    selectEntry(ListBoxFiles->count() - 1);
+}
+
+void TFrameOptionPicture::entryClicked()
+{
+    const int index = ListBoxFiles->currentRow();
+    if (!m_region || index < 0)
+        return;
+    m_region->SetCurrentIndex(index);
+    if (OnItemChange)
+        OnItemChange(m_region);
+}
+
+QString TFrameOptionPicture::askForFile(const char *filterKey, const char *filterDefault, const char *pattern)
+{
+    const QString filter = TLanguageHandler::Instance().GetMessage(QString::fromLatin1(filterKey), u(filterDefault)) +
+                           QString::fromLatin1(pattern);
+    return UiServices::instance().getOpenFileName(this, QString(), TSystemConfigHandler::Instance().GetProjectFolder(),
+                                                  filter);
+}
+
+void TFrameOptionPicture::NewRtf()
+{
+    if (!m_editor || !m_region)
+        return;
+    m_editor->EditNewDocument(*m_region);
+    m_region->UpdateContent(nullptr);
+}
+
+void TFrameOptionPicture::AddRtf()
+{
+    const QString file = askForFile("Comm.FileFilterRTF", "RTF文件(*.rtf)", "|*.rtf");
+    if (file.isEmpty() || !m_region)
+        return;
+    if (m_region->AddItem(TRtfRegion::RichText, file, false, true))
+        appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
+}
+
+void TFrameOptionPicture::AddPicture()
+{
+    const QString file =
+        askForFile("Comm.FileFilterPicture", "图片文件(*.BMP;*.JPG;*.GIF;*.PNG)", "|*.BMP;*.JPG;*.GIF;*.PNG");
+    if (file.isEmpty() || !m_region)
+        return;
+    const bool gif = QFileInfo(file).suffix().toUpper() == QLatin1String("GIF");
+    if (m_region->AddItem(gif ? TRtfRegion::Gif : TRtfRegion::Picture, file, false, true))
+        appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
+}
+
+void TFrameOptionPicture::AddLibraryItem(const QString &reference)
+{
+    if (!m_region)
+        return;
+    if (m_region->AddItem(TRtfRegion::LibraryPicture, reference, false, true))
+        appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
+}
+
+void TFrameOptionPicture::DeleteItem()
+{
+    const int index = ListBoxFiles->currentRow();
+    if (index < 0) {
+        if (ListBoxFiles->count() > 0)
+            UiServices::instance().showMessage(this, UiServices::Icon::Information,
+                                               classText("Messages.InfoSelectDeletedFile", "请选择要删除的文件！"),
+                                               window()->windowTitle());
+        return;
+    }
+    const QString question = classText("Messages.ConfDeleteFile", "确认要删除吗？");
+    if (UiServices::instance().askYesNo(this, question, window()->windowTitle(), false) != UiServices::Yes || !m_region)
+        return;
+    m_region->SetCurrentIndex(index);
+    m_region->DeleteCurrentItem();
+    delete ListBoxFiles->takeItem(index);
+    if (m_region->CurrentIndex >= 0)
+        selectEntry(m_region->CurrentIndex);
+    if (OnItemChange && m_region->GetCurrentItem())
+        OnItemChange(m_region);
+}
+
+void TFrameOptionPicture::MoveItem(int step)
+{
+    const int from = ListBoxFiles->currentRow();
+    const int to = from + step;
+    if (from < 0 || to < 0 || to >= ListBoxFiles->count())
+        return;
+    QListWidgetItem *entry = ListBoxFiles->takeItem(from);
+    ListBoxFiles->insertItem(to, entry);
+    selectEntry(to);
+    if (m_region)
+        m_region->MoveItem(from, to);
+}
+
+void TFrameOptionPicture::OpenItem()
+{
+    const int index = ListBoxFiles->currentRow();
+    if (!m_region || index < 0)
+        return;
+    m_region->SetCurrentIndex(index);
+    const TRtfRegion *item = m_region->GetCurrentItem();
+    if (!item || item->GetKind() == TRtfRegion::LibraryPicture)
+        return;
+    if (item->IsFileMissing()) {
+        UiServices::instance().showMessage(this, UiServices::Icon::Warning,
+                                           classText("Messages.WarnFileNotExists", "文件不存在！"),
+                                           window()->windowTitle());
+        return;
+    }
+    if (item->GetKind() != TRtfRegion::RichText) {
+        OpenWithDesktop(item->GetFullFileName());
+        return;
+    }
+    if (!m_editor)
+        return;
+    m_editor->EditDocument(*m_region, index);
+    m_region->UpdateContent(nullptr);
+}
+
+void TFrameOptionPicture::RtfSaved(const QString &fileName, bool added)
+{
+    if (!m_region)
+        return;
+    if (added)
+        appendAndSelect(fileName);
+    m_region->UpdateContent(nullptr);
+}

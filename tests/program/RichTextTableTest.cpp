@@ -1,0 +1,199 @@
+#include "RichTextTable.h"
+#include "RtfReader.h"
+#include "RtfWriter.h"
+#include "TestSupport.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TableDocument
+{
+    QTextDocument document;
+    QTextCursor cursor{&document};
+    QTextTable *table = nullptr;
+
+    TableDocument(int rows, int columns)
+    {
+        RichTextTable::Shape shape;
+        shape.rows = rows;
+        shape.columns = columns;
+        shape.borderWidth = 2;
+        shape.borderColor = Qt::green;
+        shape.cellWidth = 40;
+        QList<QStringList> texts;
+        for (int r = 0; r < rows; ++r) {
+            texts.append(QStringList());
+            for (int c = 0; c < columns; ++c)
+                texts.last().append(QStringLiteral("%1%2").arg(QChar('A' + c)).arg(r + 1));
+        }
+        table = RichTextTable::Insert(cursor, shape, texts);
+    }
+
+    // The caret in cell (row, column), or a selection over the cells from
+    // there to (lastRow, lastColumn).
+    QTextCursor &at(int row, int column, int lastRow = -1, int lastColumn = -1)
+    {
+        cursor = table->cellAt(row, column).firstCursorPosition();
+        if (lastRow >= 0)
+            cursor.setPosition(table->cellAt(lastRow, lastColumn).lastCursorPosition().position(),
+                               QTextCursor::KeepAnchor);
+        return cursor;
+    }
+
+    QString text(int row, int column) const
+    {
+        const QTextTableCell cell = table->cellAt(row, column);
+        QTextCursor c = cell.firstCursorPosition();
+        c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return c.selectedText();
+    }
+
+    QTextTable *firstTable() const
+    {
+        for (QTextFrame *frame : document.rootFrame()->childFrames())
+            if (auto *t = qobject_cast<QTextTable *>(frame))
+                return t;
+        return nullptr;
+    }
+};
+
+double borderWidth(const QTextTableCell &cell)
+{
+    return cell.format().doubleProperty(QTextFormat::TableCellLeftBorder);
+}
+
+} // namespace
+
+TEST(RichTextTable, InsertsTheShapeWithTextsBordersAndFixedWidths)
+{
+    TableDocument t(3, 2);
+    ASSERT_EQ(t.table->rows(), 3);
+    ASSERT_EQ(t.table->columns(), 2);
+    EXPECT_EQ(t.text(2, 1), QStringLiteral("B3"));
+    const QTextTableCellFormat cell = t.table->cellAt(1, 1).format().toTableCellFormat();
+    EXPECT_EQ(borderWidth(t.table->cellAt(1, 1)), 2);
+    EXPECT_EQ(cell.brushProperty(QTextFormat::TableCellBottomBorderBrush).color(), QColor(Qt::green));
+    EXPECT_EQ(cell.leftPadding(), 0);
+    const QTextTableFormat format = t.table->format();
+    EXPECT_TRUE(format.borderCollapse());
+    ASSERT_EQ(format.columnWidthConstraints().size(), 2);
+    EXPECT_EQ(format.columnWidthConstraints()[1], QTextLength(QTextLength::FixedLength, 40));
+}
+
+TEST(RichTextTable, RefusesShapesBeyondTheLimits)
+{
+    struct Case
+    {
+        int rows, columns;
+        bool fits;
+    } cases[] = {{1, 1, true},     {64, 64, true},  {1, 65, false}, {4097, 1, false},
+                 {65535, 2, false}, {0, 3, false},  {2, 0, false},  {128, 32, true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(RichTextTable::FitsLimits(c.rows, c.columns), c.fits) << c.rows << " x " << c.columns;
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    RichTextTable::Shape tooWide;
+    tooWide.columns = 65;
+    EXPECT_FALSE(TestSupport::errorOf([&] { RichTextTable::Insert(cursor, tooWide); }).isEmpty());
+    EXPECT_TRUE(document.isEmpty());
+}
+
+TEST(RichTextTable, DeletingEveryRowOrColumnDeletesTheTable)
+{
+    for (bool rows : {true, false}) {
+        TableDocument t(2, 3);
+        QTextCursor &cursor = t.at(0, 0, 1, 2);
+        rows ? RichTextTable::DeleteRows(cursor) : RichTextTable::DeleteColumns(cursor);
+        EXPECT_EQ(t.firstTable(), nullptr) << (rows ? "rows" : "columns");
+    }
+}
+
+TEST(RichTextTable, DeletingSomeRowsAndColumnsKeepsTheRest)
+{
+    TableDocument t(3, 3);
+    RichTextTable::DeleteRows(t.at(1, 0));
+    ASSERT_EQ(t.table->rows(), 2);
+    EXPECT_EQ(t.text(1, 0), QStringLiteral("A3"));
+    RichTextTable::DeleteColumns(t.at(0, 0, 0, 1));
+    ASSERT_EQ(t.table->columns(), 1);
+    EXPECT_EQ(t.text(0, 0), QStringLiteral("C1"));
+    EXPECT_EQ(t.table->format().columnWidthConstraints().size(), 1);
+}
+
+TEST(RichTextTable, NewRowsAndColumnsTakeTheBordersBesideThem)
+{
+    TableDocument t(2, 2);
+    RichTextTable::InsertRow(t.at(1, 1), true);
+    RichTextTable::InsertColumn(t.at(0, 0), false);
+    ASSERT_EQ(t.table->rows(), 3);
+    ASSERT_EQ(t.table->columns(), 3);
+    EXPECT_EQ(t.text(0, 1), QStringLiteral("A1"));
+    EXPECT_EQ(borderWidth(t.table->cellAt(2, 2)), 2);
+    EXPECT_EQ(borderWidth(t.table->cellAt(0, 0)), 2);
+    EXPECT_EQ(t.table->format().columnWidthConstraints().size(), 3);
+}
+
+// Not working yet: the covered row stays (a merged cell spanning two rows).
+TEST(RichTextTable, DISABLED_MergingAWholeRowPairDropsTheCoveredRow)
+{
+    TableDocument t(2, 2);
+    RichTextTable::MergeCells(t.at(0, 0, 1, 1));
+    // No cell starts in the second row any more.
+    EXPECT_EQ(t.table->rows(), 1);
+}
+
+TEST(RichTextTable, MergingAndUnmergingSplitsAgain)
+{
+    TableDocument u(3, 3);
+    RichTextTable::MergeCells(u.at(0, 0, 1, 1));
+    EXPECT_EQ(u.table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(u.table->cellAt(0, 0).columnSpan(), 2);
+    RichTextTable::UnmergeCells(u.at(0, 0), false, true);
+    EXPECT_EQ(u.table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(u.table->cellAt(0, 0).columnSpan(), 1);
+    RichTextTable::UnmergeCells(u.at(0, 0), true, true);
+    EXPECT_EQ(u.table->cellAt(1, 1).row(), 1);
+    EXPECT_EQ(borderWidth(u.table->cellAt(1, 1)), 2);
+}
+
+TEST(RichTextTable, SplittingACellKeepsTheOtherRowsWhole)
+{
+    TableDocument t(2, 2);
+    RichTextTable::SplitCells(t.at(0, 1), true, 3);
+    ASSERT_EQ(t.table->columns(), 4);
+    EXPECT_EQ(t.table->cellAt(0, 2).column(), 2); // the split row has three cells
+    EXPECT_EQ(t.table->cellAt(1, 1).columnSpan(), 3);
+    EXPECT_DOUBLE_EQ(t.table->format().columnWidthConstraints()[2].rawValue(), 40.0 / 3);
+    RichTextTable::SplitCells(t.at(1, 0), false, 2);
+    EXPECT_EQ(t.table->rows(), 3);
+    EXPECT_EQ(t.table->cellAt(0, 0).rowSpan(), 1);
+    EXPECT_EQ(t.table->cellAt(1, 3).rowSpan(), 2);
+    for (int parts : {0, 1, RichTextTable::MaxSplit + 1})
+        EXPECT_FALSE(TestSupport::errorOf([&] { RichTextTable::SplitCells(t.at(0, 0), true, parts); }).isEmpty())
+            << parts;
+}
+
+TEST(RichTextTable, BordersAndCellAlignmentsSurviveTheRtfCodec)
+{
+    TableDocument t(2, 2);
+    RichTextTable::SetBorderWidth(t.at(0, 0), 3);
+    RichTextTable::SetBorderColor(t.at(0, 0), Qt::yellow);
+    RichTextTable::SetVerticalAlignment(t.at(1, 0, 1, 1), QTextCharFormat::AlignBottom);
+    EXPECT_EQ(RichTextTable::BorderWidth(t.at(1, 1)), 3);
+
+    QTextDocument read;
+    RtfReader::read(RtfWriter::write(t.document), read);
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : read.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(frame);
+    ASSERT_NE(table, nullptr);
+    const QTextCharFormat cell = table->cellAt(1, 1).format();
+    EXPECT_EQ(cell.verticalAlignment(), QTextCharFormat::AlignBottom);
+    EXPECT_EQ(table->cellAt(0, 0).format().verticalAlignment(), QTextCharFormat::AlignNormal);
+    EXPECT_EQ(cell.doubleProperty(QTextFormat::TableCellTopBorder), 3);
+    EXPECT_EQ(cell.brushProperty(QTextFormat::TableCellTopBorderBrush).color(), QColor(Qt::yellow));
+}

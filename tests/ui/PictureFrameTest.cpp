@@ -1,0 +1,234 @@
+#include "MainFormTestSupport.h"
+#include "TestSupport.h"
+#include "main.h"
+#include "uDialogSystemResources.h"
+#include "uFrameOptionPicture.h"
+#include "uPictureRegionInfo.h"
+#include "uProjectTreeNode.h"
+#include "uResourceHelper.h"
+
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QScrollBar>
+
+namespace {
+
+QStringList listEntries(const TFrameOptionPicture &frame)
+{
+    QStringList entries;
+    for (int i = 0; i < frame.ListBoxFiles->count(); ++i)
+        entries.append(frame.ListBoxFiles->item(i)->text());
+    return entries;
+}
+
+QStringList regionEntries(const TPictureRegionInfo &region)
+{
+    QStringList entries;
+    for (const TRtfRegion *item : region.Items)
+        entries.append(item->GetFullFileName());
+    return entries;
+}
+
+// The list shows the region's items in its order, and the selected entry is
+// its current item.
+::testing::AssertionResult inStep(const TFrameOptionPicture &frame, const TPictureRegionInfo &region)
+{
+    if (listEntries(frame) != regionEntries(region))
+        return ::testing::AssertionFailure() << "list " << listEntries(frame).join(QLatin1Char('|')).toStdString()
+                                             << " but region " << regionEntries(region).join(QLatin1Char('|')).toStdString();
+    if (frame.ListBoxFiles->currentRow() != region.CurrentIndex)
+        return ::testing::AssertionFailure() << "selected " << frame.ListBoxFiles->currentRow() << " but current "
+                                             << region.CurrentIndex;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+class PictureFrameTest : public MainFormWithProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormWithProgramTest::SetUp();
+        ResourceHelper::setProgramFolder(TestSupport::appDir());
+        form->AddRegion(rtPicture, true);
+        region = static_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
+        frame = form->frmOptionPicture;
+        ASSERT_EQ(frame->Region(), region);
+    }
+    void TearDown() override
+    {
+        ResourceHelper::setProgramFolder(QString());
+        MainFormWithProgramTest::TearDown();
+    }
+
+    // Picture files `names` added through the menu, as the user picks them.
+    void addPictures(const QStringList &names)
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        for (const QString &name : names) {
+            const QString file = QDir(m_folder.path()).filePath(name);
+            // The kind follows the extension alone (Qt writes no GIF).
+            ASSERT_TRUE(picture.save(file, "png"));
+            m_ui->openFileName = file;
+            frame->AddPicture();
+        }
+    }
+
+    TPictureRegionInfo *region = nullptr;
+    TFrameOptionPicture *frame = nullptr;
+};
+
+TEST_F(PictureFrameTest, AddedItemsKeepTheListAndTheRegionInStep)
+{
+    addPictures({QStringLiteral("a.png"), QStringLiteral("b.gif")});
+    frame->AddLibraryItem(QStringLiteral("星与旗帜_4_2"));
+
+    EXPECT_TRUE(inStep(*frame, *region));
+    ASSERT_EQ(region->Items.count(), 3);
+    EXPECT_EQ(region->Items[0]->GetKind(), TRtfRegion::Picture);
+    EXPECT_EQ(region->Items[1]->GetKind(), TRtfRegion::Gif) << "a lower-case .gif is an animated picture";
+    EXPECT_EQ(region->Items[2]->GetKind(), TRtfRegion::LibraryPicture);
+    EXPECT_EQ(frame->ListBoxFiles->currentRow(), 2);
+}
+
+TEST_F(PictureFrameTest, DeletingAndMovingKeepTheOrderEqualAndMarkTheProject)
+{
+    addPictures({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+    const QStringList added = regionEntries(*region);
+
+    struct Step
+    {
+        const char *what;
+        int selected;
+        std::function<void()> run;
+        QList<int> order; // of the pictures added, by their first position
+    };
+    const Step steps[] = {
+        {"down", 0, [&] { frame->MoveItem(1); }, {1, 0, 2}},
+        {"up", 2, [&] { frame->MoveItem(-1); }, {1, 2, 0}},
+        {"delete the last", 2, [&] { m_ui->answers = {UiServices::Yes}; frame->DeleteItem(); }, {1, 2}},
+    };
+    for (const Step &step : steps) {
+        ASSERT_TRUE(form->SaveProject());
+        ASSERT_FALSE(form->Modified());
+        frame->ListBoxFiles->setCurrentRow(step.selected);
+        step.run();
+        QStringList expected;
+        for (int i : step.order)
+            expected.append(added[i]);
+        EXPECT_EQ(regionEntries(*region), expected) << step.what;
+        EXPECT_TRUE(inStep(*frame, *region)) << step.what;
+        EXPECT_TRUE(form->Modified()) << step.what;
+    }
+    EXPECT_EQ(frame->ListBoxFiles->currentRow(), 1) << "the new last entry is selected";
+}
+
+TEST_F(PictureFrameTest, MovingPastEitherEndOrDeletingWithoutSelectionChangesNothing)
+{
+    addPictures({QStringLiteral("a.png"), QStringLiteral("b.png")});
+    const QStringList before = regionEntries(*region);
+    ASSERT_TRUE(form->SaveProject());
+
+    frame->ListBoxFiles->setCurrentRow(0);
+    frame->MoveItem(-1);
+    frame->ListBoxFiles->setCurrentRow(1);
+    frame->MoveItem(1);
+    frame->ListBoxFiles->setCurrentRow(-1);
+    frame->DeleteItem();
+
+    EXPECT_EQ(regionEntries(*region), before);
+    EXPECT_FALSE(form->Modified());
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("请选择要删除的文件！"));
+    EXPECT_TRUE(m_ui->questions.isEmpty());
+}
+
+TEST_F(PictureFrameTest, OpeningAMissingFileWarnsButALibraryItemNever)
+{
+    addPictures({QStringLiteral("gone.png")});
+    frame->AddLibraryItem(QStringLiteral("星与旗帜_4_2"));
+    QStringList opened;
+    frame->OpenWithDesktop = [&](const QString &file) { opened.append(file); };
+    QFile::remove(QDir(m_folder.path()).filePath(QStringLiteral("gone.png")));
+
+    for (int row : {1, 0}) {
+        frame->ListBoxFiles->setCurrentRow(row);
+        frame->OpenItem();
+    }
+
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("文件不存在！"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// --- the picture library browser ----------------------------------------------
+
+class PictureBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResourceHelper::setProgramFolder(TestSupport::appDir()); }
+    void TearDown() override { ResourceHelper::setProgramFolder(QString()); }
+
+    ScopedUiServices m_ui;
+};
+
+TEST_F(PictureBrowserTest, CategorySixShowsItsPicturesInOrderFetchingEachThumbnailOnce)
+{
+    TDlgSystemResources browser(nullptr, 6);
+    ASSERT_EQ(browser.ListViewResources->count(), 167);
+    for (int i = 0; i < 167; ++i)
+        ASSERT_EQ(browser.ListViewResources->item(i)->data(Qt::UserRole).toInt(), i);
+    EXPECT_EQ(browser.ThumbnailLoads(), 0) << "nothing is fetched before it is seen";
+
+    browser.show();
+    const int firstView = browser.ThumbnailLoads();
+    EXPECT_GT(firstView, 0);
+    EXPECT_LT(firstView, 167);
+    browser.LoadVisibleThumbnails();
+    EXPECT_EQ(browser.ThumbnailLoads(), firstView);
+
+    QScrollBar *scroll = browser.ListViewResources->verticalScrollBar();
+    for (int value = scroll->minimum(); value <= scroll->maximum(); value += std::max(1, scroll->pageStep()))
+        scroll->setValue(value);
+    scroll->setValue(scroll->maximum());
+    scroll->setValue(scroll->minimum());
+    EXPECT_EQ(browser.ThumbnailLoads(), 167);
+    EXPECT_FALSE(browser.ListViewResources->item(166)->icon().isNull());
+}
+
+TEST_F(PictureBrowserTest, HoveringOneItemFetchesItsPictureOnce)
+{
+    TDlgSystemResources browser(nullptr, 8);
+    const int atStart = browser.PictureLoads(); // the first picture is shown at once
+    for (int index : {3, 3, 3, 4, 4})
+        browser.ShowPicture(index);
+    EXPECT_EQ(browser.PictureLoads(), atStart + 2);
+    EXPECT_NE(browser.ImageCurrent->movie(), nullptr) << "category 8 is animated";
+}
+
+TEST_F(PictureBrowserTest, ChoosingNothingPromptsAndStaysOpen)
+{
+    TDlgSystemResources browser(nullptr, 0);
+    browser.show();
+    browser.btnOK->click();
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("没有图片被选择，请点击图片选择，或者拖拽进行多选。"));
+    EXPECT_TRUE(browser.isVisible());
+
+    browser.ListViewResources->item(5)->setSelected(true);
+    browser.ListViewResources->item(2)->setSelected(true);
+    browser.btnOK->click();
+    EXPECT_EQ(browser.result(), QDialog::Accepted);
+    EXPECT_EQ(browser.SelectedIndexes(), (QList<int>{2, 5}));
+}
+
+TEST_F(PictureBrowserTest, AMissingLibraryGivesAnEmptyList)
+{
+    QTemporaryDir empty;
+    ResourceHelper::setProgramFolder(empty.path());
+    TDlgSystemResources browser(nullptr, 6);
+    EXPECT_EQ(browser.ListViewResources->count(), 0);
+}

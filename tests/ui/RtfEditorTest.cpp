@@ -1,0 +1,295 @@
+#include "EasyOleRichEdit.h"
+#include "MainFormTestSupport.h"
+#include "RtfReader.h"
+#include "RvfFile.h"
+#include "TestSupport.h"
+#include "main.h"
+#include "uDialogNewTable.h"
+#include "EasySpinEdit.h"
+#include "uDialogRtfEditor.h"
+#include "uPictureRegionInfo.h"
+#include "uProjectTreeNode.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextTable>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder nobody may write in while the object lives: read-only for a user,
+// immutable for root, whom permissions do not stop.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &path) : m_path(path)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        if (::geteuid() == 0)
+            m_immutable = setImmutable(true);
+    }
+    ~UnwritableFolder()
+    {
+        if (m_immutable)
+            setImmutable(false);
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool unwritable() const { return ::geteuid() != 0 || m_immutable; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString m_path;
+    bool m_immutable = false;
+};
+
+QString plainText(const QString &rtfFile)
+{
+    QTextDocument document;
+    RtfReader::read(TestSupport::readFile(rtfFile), document);
+    return document.toPlainText();
+}
+
+} // namespace
+
+class RtfEditorTest : public MainFormWithProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormWithProgramTest::SetUp();
+        form->AddRegion(rtPicture, true);
+        region = static_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
+        editor = DlgRtfEditor;
+        ASSERT_NE(editor, nullptr);
+        editor->OnSaved = [this](const QString &fileName, bool isNew) { saved.append({fileName, isNew}); };
+    }
+
+    void type(const QString &text) { editor->edtRegionText->textCursor().insertText(text); }
+
+    // A document of the region written beforehand, as an item.
+    QString addDocument(const QString &folder, const QString &text)
+    {
+        QDir().mkpath(folder);
+        const QString fileName = QDir(folder).filePath(QStringLiteral("item.rtf"));
+        TEasyOleRichEdit document;
+        QTextCursor(&document.document()).insertText(text);
+        TestSupport::writeFile(fileName, document.GetRTF().toLatin1());
+        RvfFile::write(document.document(), fileName + QStringLiteral(".rvf"));
+        region->AddItem(TRtfRegion::RichText, fileName, false, false);
+        return fileName;
+    }
+
+    TPictureRegionInfo *region = nullptr;
+    TDlgRtfEditor *editor = nullptr;
+    QList<std::pair<QString, bool>> saved;
+};
+
+TEST_F(RtfEditorTest, ClosingANewDocumentWithoutTypingAddsNoItem)
+{
+    editor->SetRegion(region);
+    editor->SetNewDocument(true);
+    editor->show();
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(region->Items.count(), 0);
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_TRUE(editor->NewDocument());
+}
+
+TEST_F(RtfEditorTest, ANewDocumentBecomesAnOwnedItemWithItsCompanion)
+{
+    editor->SetRegion(region);
+    editor->SetNewDocument(true);
+    editor->show();
+    type(QStringLiteral("今日特价 Today"));
+    editor->ToolButtonBottom->click();
+    editor->close();
+    ASSERT_EQ(region->Items.count(), 1);
+    const TRtfRegion *item = region->Items.at(0);
+    EXPECT_EQ(item->GetKind(), TRtfRegion::RichText);
+    EXPECT_TRUE(item->OwnedFile);
+    EXPECT_EQ(static_cast<const TRtfRtfRegion *>(item)->RtfInfo.VertAlignment(), vaBottom);
+    const QString fileName = item->GetFullFileName();
+    EXPECT_TRUE(fileName.startsWith(projectFolder()));
+    EXPECT_EQ(plainText(fileName), QStringLiteral("今日特价 Today"));
+    QTextDocument companion;
+    ASSERT_TRUE(RvfFile::read(fileName + QStringLiteral(".rvf"), companion));
+    EXPECT_EQ(companion.toPlainText(), QStringLiteral("今日特价 Today"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0], std::make_pair(fileName, true));
+    EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(RtfEditorTest, AFailedSaveWarnsKeepsTheWindowOpenAndTheOldFiles)
+{
+    const QString folder = QDir(m_folder.path()).filePath(QStringLiteral("locked"));
+    const QString fileName = addDocument(folder, QStringLiteral("old text"));
+    const QByteArray oldRtf = readFile(fileName);
+    const QByteArray oldCompanion = readFile(fileName + QStringLiteral(".rvf"));
+    editor->SetRegion(region);
+    editor->SetNewDocument(false);
+    editor->LoadDocument(fileName);
+    editor->show();
+    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("old text"));
+    type(QStringLiteral("new "));
+    {
+        const UnwritableFolder locked(folder);
+        ASSERT_TRUE(locked.unwritable());
+        editor->close();
+        EXPECT_TRUE(editor->isVisible());
+        ASSERT_EQ(m_ui->messages.size(), 1);
+        EXPECT_EQ(m_ui->messages[0].icon, UiServices::Icon::Warning);
+        EXPECT_TRUE(m_ui->messages[0].text.contains(QStringLiteral("保存RTF文件失败")));
+        EXPECT_TRUE(saved.isEmpty());
+        EXPECT_EQ(readFile(fileName), oldRtf);
+        EXPECT_EQ(readFile(fileName + QStringLiteral(".rvf")), oldCompanion);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+    // Once the folder may be written again, the same close saves.
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(plainText(fileName), QStringLiteral("new old text"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_FALSE(saved[0].second);
+}
+
+TEST_F(RtfEditorTest, ReopeningAnItemLoadsItsCompanionWithTableAlignments)
+{
+    editor->SetRegion(region);
+    editor->SetNewDocument(true);
+    editor->show();
+    editor->ExecDialog = [](QDialog &dialog) {
+        auto &table = static_cast<TDlgNewTable &>(dialog);
+        table.edtRowCount->setValue(2);
+        table.edtColCount->setValue(3);
+        return int(QDialog::Accepted);
+    };
+    editor->CreateTable();
+    QTextCursor caret = editor->edtRegionText->textCursor();
+    ASSERT_NE(caret.currentTable(), nullptr);
+    editor->TableCommand(16); // the caret's cell to the bottom
+    editor->close();
+    ASSERT_EQ(region->Items.count(), 1);
+    const QString fileName = region->Items.at(0)->GetFullFileName();
+
+    editor->SetNewDocument(false);
+    editor->LoadDocument(fileName);
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : editor->Document().document().rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(frame);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(0, 0).format().verticalAlignment(), QTextCharFormat::AlignBottom);
+    // Without the companion the RTF file is read.
+    QFile::remove(fileName + QStringLiteral(".rvf"));
+    editor->LoadDocument(fileName);
+    EXPECT_FALSE(editor->Document().document().rootFrame()->childFrames().isEmpty());
+}
+
+TEST_F(RtfEditorTest, TheTableMenuWithoutATableAsksForOne)
+{
+    editor->show();
+    editor->TableCommand(5);
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages[0].icon, UiServices::Icon::Information);
+    EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("请选择一个表格！"));
+    editor->hide();
+}
+
+TEST_F(RtfEditorTest, ASplitAsksForANumberWithinItsBounds)
+{
+    editor->SetRegion(region);
+    editor->SetNewDocument(true);
+    editor->show();
+    editor->ExecDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    editor->CreateTable();
+    m_ui->integers = {3};
+    editor->TableCommand(12);
+    ASSERT_EQ(m_ui->integerPrompts, QStringList{QStringLiteral("拆分列数：")});
+    EXPECT_EQ(editor->edtRegionText->textCursor().currentTable()->columns(), 4);
+    // Cancelling the query splits nothing.
+    editor->TableCommand(11);
+    EXPECT_EQ(editor->edtRegionText->textCursor().currentTable()->rows(), 2);
+    editor->hide();
+}
+
+TEST_F(RtfEditorTest, ATooLargeNewTableIsRefusedInItsDialog)
+{
+    TDlgNewTable dialog(nullptr, 1);
+    dialog.edtRowCount->setValue(65535);
+    dialog.edtColCount->setValue(2);
+    dialog.show();
+    dialog.btnOK->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages[0].icon, UiServices::Icon::Warning);
+    dialog.chkSetCellWidth->setChecked(false);
+    EXPECT_FALSE(dialog.edtCellWidth->isEnabled());
+    dialog.edtRowCount->setValue(10);
+    dialog.btnOK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(RtfEditorTest, RtfImportTakesTheChosenColourOnASignWithoutFullColour)
+{
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("blue.rtf"));
+    TestSupport::writeFile(file, "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}\\cf1 blue words\\par}");
+    editor->SetColorType(1);
+    editor->show();
+    type(QStringLiteral("<>"));
+    editor->edtRegionText->moveCursor(QTextCursor::PreviousCharacter);
+    // Chosen last: moving the caret shows the colour of the text there.
+    editor->cmbFontColor->setCurrentIndex(2); // green
+    editor->ImportRtfFile(file);
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+    const QString text = editor->Document().GetText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<blue words"))) << text.toStdString();
+    QTextCursor word(&editor->Document().document());
+    word.setPosition(3);
+    EXPECT_EQ(word.charFormat().foreground().color(), QColor(0, 255, 0));
+    editor->hide();
+}
+
+TEST_F(RtfEditorTest, APictureThatDoesNotDecodeLeavesTheDocumentAsItWas)
+{
+    editor->show();
+    type(QStringLiteral("keep me"));
+    const QString bad = QDir(m_folder.path()).filePath(QStringLiteral("bad.png"));
+    TestSupport::writeFile(bad, "not a picture");
+    editor->ImportPicture(bad);
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("无法读取图片文件！"));
+    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("keep me"));
+
+    const QString good = QDir(m_folder.path()).filePath(QStringLiteral("good.png"));
+    QImage picture(12, 7, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(good));
+    editor->ImportPicture(good);
+    const QString text = editor->Document().GetText();
+    EXPECT_EQ(text, QStringLiteral("keep me") + QChar(QChar::ObjectReplacementCharacter));
+    editor->hide();
+}
