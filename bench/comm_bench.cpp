@@ -1,15 +1,23 @@
-// Sending a program of 1 MB to a card over loopback UDP with 1024-byte frames,
-// beside the bare floor of the same traffic: the same frames as datagrams,
-// each answered by a short reply from a minimal responder, without transports,
-// frame reading, logging or waits. The program prints how many times the bare
-// round trips the program send takes.
+// Sending a 1 MB program to a card over loopback UDP, beside the floor of the
+// same traffic: the very frames of the program as datagrams from one socket,
+// each followed by the wait for its reply, without transports, frame reading,
+// logging or retries. Both talk to one minimal responder that answers every
+// frame at once with the success reply of its command.
+//
+// Every repetition sends the program and then runs the floor, for frames of
+// 256, 512 and 1024 bytes. Per frame: p50 and p99 of the program's packets
+// (the time between two packets' progress reports) and of the floor's round
+// trips. The target: the program send takes at most 1.5 times the floor
+// ("ratio_p50", and "ratio_total" for the whole file).
+#include "BenchSupport.h"
 #include "BufferManager.h"
-#include "SimulatedCard.h"
 #include "uLogHandler.h"
 #include "uMonitorInfo.h"
+#include "uProtocolBase.h"
 #include "uProtocolManager.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -22,13 +30,24 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace {
 
 constexpr int ProgramSize = 1024 * 1024;
-constexpr int FrameLength = 1024;
+constexpr int CodeOffset = 11;
+constexpr int CodeDigits = 4;
+
+// The card's reply to a command with `code`: success ("0").
+QByteArray successReply(int code)
+{
+    const QByteArray payload = "0";
+    const QByteArray frame = Frame::StartMarker.toByteArray() + Frame::ServerAddress.toByteArray()
+                             + QByteArray::number(code + ReplyCodeOffset).rightJustified(CodeDigits, '0')
+                             + QByteArray::number(payload.size()).rightJustified(CodeDigits, '0') + payload
+                             + Frame::EndMarker.toByteArray();
+    return frame + Frame::checksumText(frame);
+}
 
 QByteArray program()
 {
@@ -39,38 +58,14 @@ QByteArray program()
     return bytes;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(to - from).count();
 }
 
-double programSendSeconds = 0;
-double bareRoundTripSeconds = 0;
-
-void BM_SendProgram1MB(benchmark::State &state)
-{
-    SimulatedCard card;
-    TMonitorInfo monitor;
-    TCommunicationParameter &connection = monitor.CommunicationParameter();
-    connection.SetCommunicationType(TProtocolType::Udp);
-    connection.SetFrameLength(FrameLength);
-    connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
-    connection.NetWorkParameter().SetPort(card.startUdp());
-    const QByteArray file = program();
-    double total = 0;
-    for (auto _ : state) {
-        ProtocolManager manager;
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = manager.SendProgram(4, monitor, {file}, {QStringLiteral("s_p1.pcf")});
-        total += secondsSince(start);
-        if (result->Status != rcSuccess)
-            state.SkipWithError("the program send failed");
-    }
-    programSendSeconds = total / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * qint64(ProgramSize));
-}
-
-// Answers every datagram with a short reply until stopped.
+// Answers every datagram with the success reply ("0") of its command until stopped.
 class Responder
 {
 public:
@@ -96,7 +91,7 @@ public:
 private:
     void serve()
     {
-        const QByteArray reply = SimulatedCard::replyFrame(5004, "0");
+        QHash<int, QByteArray> replies;
         char buffer[2048];
         while (!m_stop) {
             pollfd watch{m_socket, POLLIN, 0};
@@ -104,8 +99,15 @@ private:
                 continue;
             sockaddr_in sender{};
             socklen_t length = sizeof sender;
-            if (::recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&sender), &length) > 0)
-                ::sendto(m_socket, reply.constData(), reply.size(), 0, reinterpret_cast<sockaddr *>(&sender), length);
+            const ssize_t count =
+                ::recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&sender), &length);
+            if (count < CodeOffset + CodeDigits)
+                continue;
+            const int code = QByteArray(buffer + CodeOffset, CodeDigits).toInt();
+            auto reply = replies.constFind(code);
+            if (reply == replies.constEnd())
+                reply = replies.insert(code, successReply(code));
+            ::sendto(m_socket, reply->constData(), reply->size(), 0, reinterpret_cast<sockaddr *>(&sender), length);
         }
     }
 
@@ -115,36 +117,87 @@ private:
     std::thread m_thread;
 };
 
-void BM_BareUdpRoundTrips1MB(benchmark::State &state)
+// The program send; the times between consecutive packets of a file go to `perFrame`.
+double sendProgram(TMonitorInfo &monitor, const QByteArray &file, std::vector<double> &perFrame)
 {
-    Responder responder;
-    QList<QByteArray> frames;
-    for (const auto &frame : ProtocolManager::SplitFile(program(), QStringLiteral("s_p1.pcf"), false, FrameLength, 4))
-        frames.append(BufferManager::BufferToBytes(*frame));
+    ProtocolManager manager;
+    Clock::time_point last;
+    manager.OnProgress = [&](int done, int, int) {
+        const Clock::time_point now = Clock::now();
+        if (done > 1)
+            perFrame.push_back(secondsBetween(last, now));
+        last = now;
+    };
+    double seconds = 0;
+    std::uint8_t status = rcNotSent;
+    seconds = Bench::timed([&] {
+        status = manager.SendProgram(4, monitor, {file}, {QStringLiteral("s_p1.pcf")})->Status;
+    });
+    if (status != rcSuccess)
+        throw std::runtime_error("the program send failed");
+    return seconds;
+}
+
+// The frames to the responder one after another from one socket.
+double bareRoundTrips(const QList<QByteArray> &frames, quint16 port, std::vector<double> &perFrame)
+{
     const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target.sin_port = htons(responder.port());
+    target.sin_port = htons(port);
     char reply[2048];
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (const QByteArray &frame : frames) {
-            ::sendto(client, frame.constData(), frame.size(), 0, reinterpret_cast<sockaddr *>(&target), sizeof target);
-            ::recv(client, reply, sizeof reply, 0);
-        }
-        total += secondsSince(start);
+    const Clock::time_point start = Clock::now();
+    for (const QByteArray &frame : frames) {
+        const Clock::time_point sent = Clock::now();
+        ::sendto(client, frame.constData(), frame.size(), 0, reinterpret_cast<sockaddr *>(&target), sizeof target);
+        ::recv(client, reply, sizeof reply, 0);
+        perFrame.push_back(secondsBetween(sent, Clock::now()));
     }
+    const double seconds = secondsBetween(start, Clock::now());
     ::close(client);
-    bareRoundTripSeconds = total / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * qint64(ProgramSize));
+    return seconds;
+}
+
+void BM_SendVersusBareRoundTrips(benchmark::State &state)
+{
+    const int frameLength = int(state.range(0));
+    Responder responder;
+    TMonitorInfo monitor;
+    TCommunicationParameter &connection = monitor.CommunicationParameter();
+    connection.SetCommunicationType(TProtocolType::Udp);
+    connection.SetFrameLength(frameLength);
+    connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+    connection.NetWorkParameter().SetPort(responder.port());
+    const QByteArray file = program();
+    QList<QByteArray> frames;
+    for (const auto &frame : ProtocolManager::SplitFile(file, QStringLiteral("s_p1.pcf"), false, frameLength, 4))
+        frames.append(BufferManager::BufferToBytes(*frame));
+
+    std::vector<double> sendFrames, bareFrames, sendTotals, bareTotals;
+    for (auto _ : state) {
+        sendTotals.push_back(sendProgram(monitor, file, sendFrames));
+        bareTotals.push_back(bareRoundTrips(frames, responder.port(), bareFrames));
+    }
+    const auto us = [](double seconds) { return seconds * 1e6; };
+    state.counters["send_p50_us"] = us(Bench::median(sendFrames));
+    state.counters["send_p99_us"] = us(Bench::percentile(sendFrames, 0.99));
+    state.counters["bare_p50_us"] = us(Bench::median(bareFrames));
+    state.counters["bare_p99_us"] = us(Bench::percentile(bareFrames, 0.99));
+    state.counters["ratio_p50"] = Bench::median(sendFrames) / Bench::median(bareFrames);
+    state.counters["ratio_total"] = Bench::median(Bench::ratios(sendTotals, bareTotals));
 }
 
 } // namespace
 
-BENCHMARK(BM_SendProgram1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareUdpRoundTrips1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendVersusBareRoundTrips)
+    ->ArgName("frame")
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -156,7 +209,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     TLogHandler::Install(nullptr);
-    if (programSendSeconds > 0 && bareRoundTripSeconds > 0)
-        std::printf("Program send / bare UDP round trips: %.1f\n", programSendSeconds / bareRoundTripSeconds);
     return 0;
 }

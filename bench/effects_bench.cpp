@@ -1,7 +1,8 @@
 // A region previews its entry effect frame by frame on the GUI thread; one
 // full play of a 256 × 64 region must stay far below the frame interval per
 // frame. Representatives of the rectangle, brush, polygon, texture and
-// recolouring families.
+// recolouring families. Qt spreads image conversions over its thread pool, so
+// the time is wall time and the CPU time that of the whole process.
 #include "uAnimateType.h"
 #include "uEffect.h"
 
@@ -32,14 +33,19 @@ void BM_FullPlay(benchmark::State &state, AnimateType type)
     state.counters["frames"] = frames;
 }
 
+void wallAndProcessTime(benchmark::internal::Benchmark *play)
+{
+    play->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(BM_FullPlay, Overlap, AnimateType::Animator06)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FullPlay, Laser, AnimateType::Animator19)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FullPlay, Blind, AnimateType::Animator14)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FullPlay, Scallops, AnimateType::Animator25)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FullPlay, Sweep, AnimateType::Animator27)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FullPlay, Rhombus, AnimateType::Animator37)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FullPlay, InverseBlink, AnimateType::Animator34)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullPlay, Overlap, AnimateType::Animator06)->Apply(wallAndProcessTime);
+BENCHMARK_CAPTURE(BM_FullPlay, Laser, AnimateType::Animator19)->Apply(wallAndProcessTime);
+BENCHMARK_CAPTURE(BM_FullPlay, Blind, AnimateType::Animator14)->Apply(wallAndProcessTime);
+BENCHMARK_CAPTURE(BM_FullPlay, Scallops, AnimateType::Animator25)->Apply(wallAndProcessTime);
+BENCHMARK_CAPTURE(BM_FullPlay, Sweep, AnimateType::Animator27)->Apply(wallAndProcessTime);
+BENCHMARK_CAPTURE(BM_FullPlay, Rhombus, AnimateType::Animator37)->Apply(wallAndProcessTime);
+BENCHMARK_CAPTURE(BM_FullPlay, InverseBlink, AnimateType::Animator34)->Apply(wallAndProcessTime);
 
 BENCHMARK_MAIN();

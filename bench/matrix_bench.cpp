@@ -1,41 +1,40 @@
 // A text region becomes its region file: the rich-text maker renders the
-// screens of its scroll line, the matrix packs each screen into words and the
-// region file writes them. The cases split the build so that the part outside
-// rendering can be read off: ms/page of the whole build, of rendering alone,
-// and of packing and writing pre-rendered pages.
+// screens of its scroll line, the matrix packs each screen into words, the
+// region file writes them and the file goes to disk (as the USB export writes
+// it). Every repetition renders the 50 screens of a 1024 × 128 region and
+// then packs, writes and stores those very screens, so the two parts are
+// measured on the same pages under the same load.
+//
+// The target: packing, writing and storing take at most 20 % of rendering on
+// a full-colour sign with 256 grey levels (the median of the per-repetition
+// shares, "pack_share").
+//
+// BM_RegionsConcurrently builds a display of eight equal text regions one
+// region after another and with a thread per region, back to back in every
+// repetition. The target on eight cores: "speedup" at least 4.
 #include "ACFBinaryFile.h"
-#include "BinaryFilesManager.h"
+#include "BenchSupport.h"
+#include "BuildContext.h"
+#include "BufferManager.h"
+#include "RCFBinaryFile.h"
 #include "TextMatrix.h"
-#include "TypeMatrixPickerManager.h"
+#include "uLedFactory.h"
+#include "uProgramInfo.h"
 #include "uMonitorInfo.h"
 #include "uRtfMaker.h"
 #include "uTextRegionInfo.h"
 
+#include <QFile>
+#include <QThread>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int SignWidth = 1024;
-constexpr int SignHeight = 128;
-constexpr int Pages = 50;
-// 宋体 at 24 points is 32 pixels wide: 32 characters fill a screen.
-constexpr int CharactersPerScreen = SignWidth / 32;
+using Bench::SignHeight;
+using Bench::SignWidth;
 
-// Red, yellow and green runs of Chinese text, enough for `screens` screens.
-QString rtfOfScreens(int screens)
-{
-    const QString pool = QStringLiteral("欢迎光临本店今日特价商品优惠活动火热进行中敬请关注");
-    QString body;
-    for (int i = 0; i < screens * CharactersPerScreen; ++i) {
-        if (i % 8 == 0)
-            body += QStringLiteral("\\cf%1 ").arg(1 + i / 8 % 3);
-        body += QStringLiteral("\\u%1?").arg(qint16(pool[i % pool.size()].unicode()));
-    }
-    return QStringLiteral("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
-                          "{\\colortbl ;\\red255\\green0\\blue0;\\red255\\green255\\blue0;\\red0\\green255\\blue0;}"
-                          "\\pard\\f0\\fs48 %1\\par}")
-        .arg(body);
-}
+constexpr int Pages = 50;
 
 // range(0): 0 one-colour sign, 1 full-colour sign with 256 grey levels.
 struct Build
@@ -52,12 +51,13 @@ struct Build
         place.SetWidth(SignWidth);
         place.SetHeight(SignHeight);
         region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, SignWidth, SignHeight);
-        region->SetRtfText(rtfOfScreens(Pages));
+        region->SetRtfText(Bench::colouredChineseRtf(Pages * Bench::CharactersPerScreen));
     }
 
-    TextScrollPages render() const
+    // Layout and the scroll screens through the colour filter, as the text matrix asks for them.
+    TextScrollPages render(const BuildContext &context) const
     {
-        SafeRtfMaker maker(true, true);
+        SafeRtfMaker maker(true, true, context.ColorFilter());
         maker.SetRtfText(region->Rtf(), SignWidth, SignHeight);
         TextScrollPages layout;
         layout.Pages = maker.GetAllScrollPages(TVertAlignment(region->RtfInfo.VertAlignment()));
@@ -66,12 +66,18 @@ struct Build
         return layout;
     }
 
-    qsizetype writeAcf(IMatrix &matrix) const
+    // Packs the rendered screens, writes the region file and stores it.
+    void packAndWrite(const BuildContext &context, const TextScrollPages &rendered, const QString &fileName) const
     {
-        matrix.SetMonitorInfo(&sign);
+        TextMatrix matrix([&](const QString &, int, int, TVertAlignment, const TColorFilter &) { return rendered; });
+        matrix.SetBuildContext(&context);
         const std::unique_ptr<BinaryMatrixInfo> info = matrix.MakeMatrixInfo(*region, colorCount, sign.GetScreenRect());
         TeleTextACFBinaryFile file(info.get());
-        return file.MakeBuffer()->Size();
+        file.SetBigEndianWords(context.Files().BigEndianWords);
+        const QByteArray bytes = BufferManager::BufferToBytes(*file.MakeBuffer());
+        QFile out(fileName);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            throw std::runtime_error("the region file could not be written");
     }
 
     TMonitorInfo sign;
@@ -79,49 +85,67 @@ struct Build
     std::unique_ptr<TTextRegionInfo> region;
 };
 
-void reportPerPage(benchmark::State &state, qint64 pages)
-{
-    // Seconds per page (printed with an SI prefix: 7.5m is 7.5 ms).
-    state.counters["per_page"] =
-        benchmark::Counter(double(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-// The whole build: layout, rendering, packing and writing the region file.
-void BM_TextRegionToAcf(benchmark::State &state)
+void BM_PackAndWriteShareOfRendering(benchmark::State &state)
 {
     const Build build(state);
-    const BuildSettings settings(build.sign, BuildSettings::CardWordOrder);
-    IMatrix &matrix = *GetTypeMatrixPickerManager().GetMatrix(mtText);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(build.writeAcf(matrix));
-    reportPerPage(state, state.iterations() * build.render().Pages.size());
+    const BuildContext context(build.sign, BuildContext::CardWordOrder);
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("p0_r0.acf"));
+    std::vector<double> rendering;
+    std::vector<double> packing;
+    for (auto _ : state) {
+        TextScrollPages rendered;
+        rendering.push_back(Bench::timed([&] { rendered = build.render(context); }));
+        packing.push_back(Bench::timed([&] { build.packAndWrite(context, rendered, fileName); }));
+    }
+    state.counters["render_ms"] = Bench::median(rendering) * 1e3;
+    state.counters["pack_write_ms"] = Bench::median(packing) * 1e3;
+    state.counters["pack_share"] = Bench::median(Bench::ratios(packing, rendering));
 }
+BENCHMARK(BM_PackAndWriteShareOfRendering)
+    ->ArgName("fullColour256")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
-// Rendering alone: layout and the scroll screens through the colour filter.
-void BM_RenderTextPages(benchmark::State &state)
+// A 1024 × 128 one-colour display of eight 128 × 128 text regions, 50 screens each.
+std::unique_ptr<TLedFactory> eightRegionDisplay()
 {
-    const Build build(state);
-    const BuildSettings settings(build.sign, BuildSettings::CardWordOrder);
-    qint64 pages = 0;
-    for (auto _ : state)
-        pages += build.render().Pages.size();
-    reportPerPage(state, pages);
+    constexpr int Regions = 8;
+    constexpr int RegionWidth = SignWidth / Regions;
+    auto display = std::make_unique<TLedFactory>();
+    display->MonitorInfo().Width = SignWidth;
+    display->MonitorInfo().Height = SignHeight;
+    TProgramInfo *program = display->Programs().add(std::make_unique<TProgramInfo>(nullptr, SignWidth, SignHeight));
+    const QString rtf = Bench::colouredChineseRtf(Pages * RegionWidth / 32);
+    for (int r = 0; r < Regions; ++r) {
+        TRegionBaseInfo place;
+        place.SetX(r * RegionWidth);
+        place.SetY(0);
+        place.SetWidth(RegionWidth);
+        place.SetHeight(SignHeight);
+        auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, SignWidth, SignHeight);
+        region->SetRtfText(rtf);
+        program->Regions().add(std::move(region));
+    }
+    return display;
 }
 
-// Everything outside rendering: packing pre-rendered screens and writing them.
-void BM_PackAndWriteTextPages(benchmark::State &state)
+void BM_RegionsConcurrently(benchmark::State &state)
 {
-    const Build build(state);
-    const BuildSettings settings(build.sign, BuildSettings::CardWordOrder);
-    const TextScrollPages rendered = build.render();
-    TextMatrix matrix([&](const QString &, int, int, TVertAlignment) { return rendered; });
-    for (auto _ : state)
-        benchmark::DoNotOptimize(build.writeAcf(matrix));
-    reportPerPage(state, state.iterations() * rendered.Pages.size());
+    const std::unique_ptr<TLedFactory> display = eightRegionDisplay();
+    std::vector<double> sequential;
+    std::vector<double> concurrent;
+    for (auto _ : state) {
+        sequential.push_back(Bench::timed([&] { RCFBinaryFile(*display, BuildContext::CardWordOrder, 1); }));
+        concurrent.push_back(Bench::timed([&] { RCFBinaryFile(*display, BuildContext::CardWordOrder, 8); }));
+    }
+    state.counters["cores"] = QThread::idealThreadCount();
+    state.counters["sequential_ms"] = Bench::median(sequential) * 1e3;
+    state.counters["concurrent_ms"] = Bench::median(concurrent) * 1e3;
+    state.counters["speedup"] = Bench::median(Bench::ratios(sequential, concurrent));
 }
-
-BENCHMARK(BM_TextRegionToAcf)->ArgName("fullColour256")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderTextPages)->ArgName("fullColour256")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackAndWriteTextPages)->ArgName("fullColour256")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionsConcurrently)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

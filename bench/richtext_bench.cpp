@@ -1,7 +1,13 @@
 // The card-file build of a text region renders every screen of its scroll
 // line, and a picture-and-text item every page; both must stay cheap for long
-// texts on the default 1024 × 128 sign. Each case reports pages per second,
-// the layout included, as a build does it.
+// texts on the default 1024 × 128 sign. The texts change colour every eight
+// characters, as pasted documents do: each colour run is a format of its own
+// for the layout.
+//
+// BM_ScrollLayoutGrowth is the target: a 200-screen text takes at most 4.5
+// times as long as a 50-screen one (layout and rendering, as a build does
+// them), read as the median of the ratios of runs made back to back.
+#include "BenchSupport.h"
 #include "LedText.h"
 #include "uRtfMaker.h"
 
@@ -9,33 +15,21 @@
 
 namespace {
 
-constexpr int SignWidth = 1024;
-constexpr int SignHeight = 128;
-// 宋体 at 24 points is 32 pixels wide: 32 characters fill a screen.
-constexpr int CharactersPerScreen = SignWidth / 32;
+using Bench::CharactersPerScreen;
+using Bench::SignHeight;
+using Bench::SignWidth;
 
 int linesPerPage()
 {
     return SignHeight / LedText::metrics(LedText::makeFont(QStringLiteral("宋体"), 24)).height();
 }
 
-QString chineseText(int characters)
+// Scroll mode with line measurement, as the text matrix makes it; the page count.
+qsizetype scrollPages(const QString &rtf)
 {
-    const QString pool = QStringLiteral("欢迎光临本店今日特价商品优惠活动火热进行中敬请关注");
-    QString text;
-    for (int i = 0; i < characters; ++i)
-        text += pool[i % pool.size()];
-    return text;
-}
-
-QString rtfOf(const QString &text)
-{
-    QString body;
-    for (QChar c : text)
-        body += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
-    return QStringLiteral("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
-                          "{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\f0\\fs48\\cf1 %1\\par}")
-        .arg(body);
+    SafeRtfMaker maker(true, true, TColorFilter());
+    maker.SetRtfText(rtf, SignWidth, SignHeight);
+    return maker.GetAllScrollPages(vaCenter).size();
 }
 
 void reportPages(benchmark::State &state, qint64 pages)
@@ -43,26 +37,38 @@ void reportPages(benchmark::State &state, qint64 pages)
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
-// Scroll mode with line measurement, as the text matrix makes it.
 void BM_ScrollPages(benchmark::State &state)
 {
-    const int screens = int(state.range(0));
-    const QString rtf = rtfOf(chineseText(screens * CharactersPerScreen));
+    const QString rtf = Bench::colouredChineseRtf(int(state.range(0)) * CharactersPerScreen);
     qint64 pages = 0;
-    for (auto _ : state) {
-        SafeRtfMaker maker(true, true);
-        maker.SetRtfText(rtf, SignWidth, SignHeight);
-        pages += maker.GetAllScrollPages(vaCenter).size();
-    }
+    for (auto _ : state)
+        pages += scrollPages(rtf);
     reportPages(state, pages);
 }
-BENCHMARK(BM_ScrollPages)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollPages)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// 50 and 200 screens, one after the other in every repetition.
+void BM_ScrollLayoutGrowth(benchmark::State &state)
+{
+    const QString short50 = Bench::colouredChineseRtf(50 * CharactersPerScreen);
+    const QString long200 = Bench::colouredChineseRtf(200 * CharactersPerScreen);
+    std::vector<double> times50;
+    std::vector<double> times200;
+    for (auto _ : state) {
+        times50.push_back(Bench::timed([&] { benchmark::DoNotOptimize(scrollPages(short50)); }));
+        times200.push_back(Bench::timed([&] { benchmark::DoNotOptimize(scrollPages(long200)); }));
+    }
+    state.counters["ms_50"] = Bench::median(times50) * 1e3;
+    state.counters["ms_200"] = Bench::median(times200) * 1e3;
+    state.counters["ratio_200_to_50"] = Bench::median(Bench::ratios(times200, times50));
+}
+BENCHMARK(BM_ScrollLayoutGrowth)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Page mode, as the picture-text matrix makes a rich-text item's pages.
 void BM_DocumentPages(benchmark::State &state)
 {
     const int pageCount = int(state.range(0));
-    const QString rtf = rtfOf(chineseText(pageCount * linesPerPage() * CharactersPerScreen));
+    const QString rtf = Bench::colouredChineseRtf(pageCount * linesPerPage() * CharactersPerScreen);
     qint64 pages = 0;
     for (auto _ : state) {
         RtfMaker maker(false, true);

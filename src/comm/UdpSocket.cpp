@@ -2,15 +2,13 @@
 
 #include "QvError.h"
 
-#include <QHostAddress>
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -20,30 +18,48 @@ QString systemErrorText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// When the datagram of a received message arrived; 0 when the system did not say.
+qint64 arrival(const msghdr &message)
+{
+    for (const cmsghdr *part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(const_cast<msghdr *>(&message),
+                                                                                 const_cast<cmsghdr *>(part))) {
+        if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp{};
+            std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+            return qint64(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
-UdpSocket::UdpSocket()
-    : m_descriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+UdpSocket::UdpSocket() : m_descriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
 {
-    if (m_descriptor < 0 || m_wake < 0) {
-        ::close(m_descriptor);
-        ::close(m_wake);
+    if (m_descriptor < 0)
         throw QvError(QStringLiteral("Create UdpSocket fail"));
-    }
 }
 
 UdpSocket::~UdpSocket()
 {
     ::close(m_descriptor);
-    ::close(m_wake);
 }
 
 bool UdpSocket::open()
 {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    m_open = ::bind(m_descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0;
+    if (!m_bound) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t length = sizeof local;
+        const int on = 1;
+        m_bound = ::bind(m_descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0
+                  && ::getsockname(m_descriptor, reinterpret_cast<sockaddr *>(&local), &length) == 0
+                  && ::setsockopt(m_descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+        if (m_bound)
+            m_port = ntohs(local.sin_port);
+    }
+    m_open = m_bound;
     return m_open;
 }
 
@@ -59,10 +75,10 @@ bool UdpSocket::enableBroadcast()
     return ::setsockopt(m_descriptor, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
 }
 
-bool UdpSocket::sendTo(const QByteArray &datagram, const QString &address, quint16 port)
+bool UdpSocket::sendTo(const QByteArray &datagram, const QHostAddress &address, quint16 port)
 {
     bool isIpv4 = false;
-    const quint32 ip = QHostAddress(address).toIPv4Address(&isIpv4);
+    const quint32 ip = address.toIPv4Address(&isIpv4);
     if (!m_open || !isIpv4)
         return false;
     sockaddr_in target{};
@@ -74,28 +90,68 @@ bool UdpSocket::sendTo(const QByteArray &datagram, const QString &address, quint
     return sent == datagram.size();
 }
 
+// An empty datagram to the socket's own port from a socket of its own: it
+// ends a wait in recv, and no card sends an empty datagram.
 void UdpSocket::wakeReceiver()
 {
-    ::eventfd_write(m_wake, 1);
+    const quint16 port = m_port;
+    if (port == 0)
+        return; // not bound: nothing can be waiting
+    const int waker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (waker < 0)
+        return;
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    self.sin_port = htons(port);
+    ::sendto(waker, nullptr, 0, 0, reinterpret_cast<const sockaddr *>(&self), sizeof self);
+    ::close(waker);
 }
 
-std::optional<QByteArray> UdpSocket::receive(int maxSize, int timeoutMs)
+qint64 UdpSocket::Now()
 {
-    pollfd watch[2] = {{m_descriptor, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    const int ready = ::poll(watch, 2, timeoutMs);
-    if (ready < 0 && errno != EINTR)
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The socket's own time-out of a receive: a plain recv then waits without a
+// poll before it (one system call less for every reply).
+bool UdpSocket::setReceiveTimeout(int timeoutMs)
+{
+    if (timeoutMs == m_receiveTimeoutMs)
+        return true;
+    timeval timeout{};
+    timeout.tv_sec = timeoutMs / 1000;
+    timeout.tv_usec = (timeoutMs % 1000) * 1000;
+    if (::setsockopt(m_descriptor, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
+        return false;
+    m_receiveTimeoutMs = timeoutMs;
+    return true;
+}
+
+std::optional<QByteArray> UdpSocket::receive(int maxSize, int timeoutMs, qint64 notBefore)
+{
+    // A time-out of 0 looks once (SO_RCVTIMEO 0 would wait forever).
+    const int flags = timeoutMs <= 0 ? MSG_DONTWAIT : 0;
+    if (flags == 0 && !setReceiveTimeout(timeoutMs))
         throw QvError(systemErrorText());
-    if (watch[1].revents & POLLIN) {
-        eventfd_t wakings = 0;
-        ::eventfd_read(m_wake, &wakings);
-        return std::nullopt;
+    QByteArray datagram(maxSize, Qt::Uninitialized);
+    iovec part{datagram.data(), std::size_t(datagram.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t count = ::recvmsg(m_descriptor, &message, flags);
+    if (count < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return std::nullopt;
+        throw QvError(systemErrorText());
     }
-    if (ready <= 0)
-        return std::nullopt;
-    QByteArray datagram(maxSize, '\0');
-    const ssize_t count = ::recv(m_descriptor, datagram.data(), datagram.size(), 0);
-    if (count < 0)
-        throw QvError(systemErrorText());
+    if (count == 0 || arrival(message) < notBefore)
+        return std::nullopt; // woken, or an answer to something sent before
     datagram.truncate(count);
     return datagram;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // A UDP socket on the system's socket interface, bound to any free local
@@ -17,24 +19,33 @@ public:
     UdpSocket(const UdpSocket &) = delete;
     UdpSocket &operator=(const UdpSocket &) = delete;
 
-    // Binds to any local address and a free port; false when that fails.
+    // Binds to any local address and a free port (once: the socket keeps
+    // its port when opened again); false when that fails.
     bool open();
     void close();
     bool isOpen() const { return m_open; }
     bool enableBroadcast();
 
     // False when the address is no IPv4 address or the datagram did not go out.
-    bool sendTo(const QByteArray &datagram, const QString &address, quint16 port);
-    // One datagram of at most maxSize bytes, waiting at most timeoutMs for it;
-    // none when nothing came or the wait was woken. A failure of the socket
-    // raises QvError.
-    std::optional<QByteArray> receive(int maxSize, int timeoutMs);
-    // Ends a wait in receive at once (from another thread), so that a reader
-    // being stopped need not sit out its wait.
+    bool sendTo(const QByteArray &datagram, const QHostAddress &address, quint16 port);
+    // One datagram of at most maxSize bytes that arrived at `notBefore` or
+    // later (a time of Now), waiting at most timeoutMs for it; none when
+    // nothing came, only an earlier datagram came (it is dropped) or the wait
+    // was woken. A failure of the socket raises QvError.
+    std::optional<QByteArray> receive(int maxSize, int timeoutMs, qint64 notBefore = 0);
+    // Ends a wait in receive at once (from another thread).
     void wakeReceiver();
 
+    // The system's time in nanoseconds, as it stamps arriving datagrams.
+    static qint64 Now();
+
 private:
+    bool setReceiveTimeout(int timeoutMs);
+
     int m_descriptor = -1;
-    int m_wake = -1;
+    bool m_bound = false;
     bool m_open = false;
+    // The bound port, for the wake-up datagram.
+    std::atomic<quint16> m_port{0};
+    int m_receiveTimeoutMs = -1;
 };

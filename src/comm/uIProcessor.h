@@ -8,8 +8,10 @@
 
 class IBuffer;
 
-// A transport: what every connection kind offers. One is made for each frame,
-// opened, used for one Send and freed.
+// A transport: what every connection kind offers. One is made for a frame,
+// opened, used for one Send and freed, unless it says it may serve the next
+// frame to the same place (Reusable), which is then opened and sent through
+// again.
 class IProcessor
 {
 public:
@@ -30,4 +32,6 @@ public:
     virtual void Cancel() = 0;
     // The length of each wait for a reply.
     virtual void SetTimeout(int milliseconds) = 0;
+    // Whether the next frame may go through this transport after the last Send.
+    virtual bool Reusable() const { return false; }
 };

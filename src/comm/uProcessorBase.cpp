@@ -70,6 +70,7 @@ std::unique_ptr<TProtocolResult> ProcessorBase::SendTo(const IBuffer &frame, con
 // settles the exchange (time-out, refused reply) leads to the next sending.
 void ProcessorBase::transmitAndWait(const QByteArray &frame)
 {
+    m_sendings = 0;
     Transmit(frame);
     if (NoReply)
         return;
@@ -96,6 +97,7 @@ FrameParser::Outcome ProcessorBase::DataReceived(const QByteArray &bytes)
 
 void ProcessorBase::Transmit(const QByteArray &)
 {
+    ++m_sendings;
     m_event.Reset();
     std::lock_guard lock(m_lock);
     m_parser.clear();
@@ -112,6 +114,11 @@ void ProcessorBase::SetFailure(std::uint8_t status, const QString &errorText)
     std::lock_guard lock(m_lock);
     m_result.Status = status;
     m_result.ErrorText = errorText;
+}
+
+bool ProcessorBase::AnsweredAtFirstSending() const
+{
+    return m_sendings == 1 && status() == rcSuccess;
 }
 
 QString ProcessorBase::ErrorText() const

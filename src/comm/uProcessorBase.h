@@ -12,9 +12,10 @@
 // up to three times, each sending followed by a wait for the reply, and the
 // reply is assembled from whatever bytes the concrete transport receives.
 //
-// Received bytes may arrive on another thread (a UDP reader) than the one that
-// waits in Send; the reply, the result and the bytes collected so far are
-// therefore kept under a lock, and the event is the hand-over that ends a wait.
+// Received bytes may arrive on another thread than the one that waits in
+// Send, and Cancel comes from another thread; the reply, the result and the
+// bytes collected so far are therefore kept under a lock, and the event is the
+// hand-over that ends a wait.
 class ProcessorBase : public IProcessor
 {
 public:
@@ -50,6 +51,11 @@ protected:
     virtual bool WaitForReply(int timeoutMs);
 
     bool Cancelled() const { return m_cancelled; }
+    // The sendings of the current (or last) frame so far.
+    int Sendings() const { return m_sendings; }
+    // The last frame's reply settled the exchange at its first sending: no
+    // late reply to another sending of it can still come.
+    bool AnsweredAtFirstSending() const;
     // Ends the wait: a reply was taken or refused, or receiving failed.
     void SignalReply() { m_event.Set(); }
     bool ReplySignalled() { return m_event.WaitOne(-1); }
@@ -66,4 +72,5 @@ private:
     ManualResetEvent m_event;
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_timeout;
+    int m_sendings = 0;
 };

@@ -1,7 +1,6 @@
 #include "uProtocolBase.h"
 
 #include "BufferFactory.h"
-#include "BufferManager.h"
 
 namespace {
 
@@ -70,5 +69,12 @@ void ProtocolBase::WriteHeader(IBuffer &buffer) const
 void ProtocolBase::WriteTrailer(IBuffer &buffer) const
 {
     buffer.PutBytes(Frame::EndMarker.toByteArray(), 0, false, int(Frame::EndMarker.size()));
-    buffer.PutBytes(Frame::checksumText(BufferManager::BufferToBytes(buffer)), 0, false, 2);
+    // Over the buffer's own bytes, without a copy of them (the storage is
+    // let go before the buffer is written again).
+    QByteArray checksum;
+    {
+        const QByteArray storage = buffer.GetArray();
+        checksum = Frame::checksumText(QByteArrayView(storage).sliced(buffer.Offset(), buffer.Size()));
+    }
+    buffer.PutBytes(checksum, 0, false, 2);
 }

@@ -28,26 +28,6 @@ constexpr int ColonyFileNameLength = 15;
 
 std::atomic<int> millisecondsPerSecond{1000};
 
-using FrameExchange = std::function<ProtocolResultPtr(const IBuffer &)>;
-using PacketDone = std::function<void(int done, qint64 sentBytes)>;
-
-// Sends frame after frame; the first that fails ends it with its result,
-// otherwise the last one's result is returned.
-ProtocolResultPtr sendEach(const FrameList &frames, const FrameExchange &exchange, const PacketDone &packetDone = {})
-{
-    ProtocolResultPtr result;
-    qint64 sent = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        result = exchange(*frames[i]);
-        if (result->Status != rcSuccess)
-            break;
-        sent += frames[i]->Size();
-        if (packetDone)
-            packetDone(int(i + 1), sent);
-    }
-    return result;
-}
-
 // The frame lengths a sign may use; anything else (a damaged project) is
 // taken as the default.
 int packetSizeOf(const TMonitorInfo &monitor)
@@ -151,14 +131,22 @@ ProtocolResultPtr ProtocolManager::Exchange(TProtocolType kind, ProtocolParamete
     bool constructFailed = false;
     QString failure;
     const int timeoutMs = waitMilliseconds(qint64(seconds) + m_extraSeconds);
-    std::unique_ptr<IProcessor> processor;
+    std::unique_ptr<IProcessor> processor = keptTransport(kind, parameters, timeoutMs);
     try {
-        processor = MakeProcessor(kind, parameters, constructFailed, failure, timeoutMs);
+        if (!processor)
+            processor = MakeProcessor(kind, parameters, constructFailed, failure, timeoutMs);
     } catch (const QvError &) {
         // An unregistered kind: no transport, like one that cannot be opened.
     }
-    if (processor)
-        return sendThroughProcessor(std::move(processor), frame);
+    if (processor) {
+        ProtocolResultPtr result = sendThroughProcessor(*processor, frame);
+        if (m_keepTransports && processor->Reusable()) {
+            m_kept = std::move(processor);
+            m_keptKind = kind;
+            m_keptParameters = parameters;
+        }
+        return result;
+    }
     ProtocolResultPtr result = resultWithStatus(kind == TProtocolType::Gprs ? rcConnectFail
                                                 : constructFailed           ? rcProcessorError
                                                                             : rcSendError);
@@ -166,16 +154,26 @@ ProtocolResultPtr ProtocolManager::Exchange(TProtocolType kind, ProtocolParamete
     return result;
 }
 
+std::unique_ptr<IProcessor> ProtocolManager::keptTransport(TProtocolType kind, ProtocolParameterInfo *parameters,
+                                                           int timeoutMs)
+{
+    std::unique_ptr<IProcessor> kept = std::move(m_kept);
+    if (!kept || kind != m_keptKind || parameters != m_keptParameters || !kept->Open())
+        return nullptr;
+    kept->SetTimeout(timeoutMs);
+    return kept;
+}
+
 // The transport is published for Cancel only while it is in use, and taken
 // back under the same lock before it is freed, so a cancel from another
 // thread never reaches a freed transport and never gets lost.
-ProtocolResultPtr ProtocolManager::sendThroughProcessor(std::unique_ptr<IProcessor> processor, const IBuffer &frame)
+ProtocolResultPtr ProtocolManager::sendThroughProcessor(IProcessor &processor, const IBuffer &frame)
 {
     {
         std::lock_guard lock(m_processorLock);
         if (m_cancelled)
-            processor->Cancel();
-        m_processor = processor.get();
+            processor.Cancel();
+        m_processor = &processor;
     }
     struct Unpublish
     {
@@ -186,7 +184,7 @@ ProtocolResultPtr ProtocolManager::sendThroughProcessor(std::unique_ptr<IProcess
             manager.m_processor = nullptr;
         }
     } unpublish{*this};
-    return processor->Send(frame);
+    return processor.Send(frame);
 }
 
 bool ProtocolManager::cancelled()
@@ -416,6 +414,34 @@ ProtocolResultPtr ProtocolManager::ColonySendFile(const ColonyClientInfo &client
 {
     const FrameList frames = SplitFile(bytes, name, true, GetColonyPacketSize(), code);
     return sendEach(frames, [&](const IBuffer &frame) { return ExchangeWithColony(client, frame); });
+}
+
+// A file's frames go to one place one after another, so a transport that
+// may serve the next frame is kept for it, until the last frame.
+ProtocolResultPtr ProtocolManager::sendEach(const FrameList &frames, const FrameExchange &exchange,
+                                            const PacketDone &packetDone)
+{
+    struct KeepTransports
+    {
+        ProtocolManager &manager;
+        explicit KeepTransports(ProtocolManager &manager) : manager(manager) { manager.m_keepTransports = true; }
+        ~KeepTransports()
+        {
+            manager.m_keepTransports = false;
+            manager.m_kept.reset();
+        }
+    } keep(*this);
+    ProtocolResultPtr result;
+    qint64 sent = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        result = exchange(*frames[i]);
+        if (result->Status != rcSuccess)
+            break;
+        sent += frames[i]->Size();
+        if (packetDone)
+            packetDone(int(i + 1), sent);
+    }
+    return result;
 }
 
 void ProtocolManager::DoProgress(int done, int count, int remaining)

@@ -23,9 +23,14 @@ struct ColonyClientInfo;
 using ProtocolResultPtr = std::unique_ptr<TProtocolResult>;
 // Finished frames, in sending order.
 using FrameList = std::vector<std::unique_ptr<IBuffer>>;
+using FrameExchange = std::function<std::unique_ptr<TProtocolResult>(const IBuffer &)>;
+using PacketDone = std::function<void(int done, qint64 sentBytes)>;
 
 // The operations on one card, or on the group server. For every frame a
-// transport of the connection's kind is made, used once and freed. Every
+// transport of the connection's kind is made, used once and freed; only
+// while a file's packets go out one after another does a transport that may
+// serve the next frame (IProcessor::Reusable, as a network transport whose
+// frame was answered at once) serve it. Every
 // operation returns a result that the caller owns; the results of operations
 // on a sign carry [TMonitorInfo *] as their context, those of the connection
 // test and the GPRS status query [TProtocolType, ProtocolParameterInfo *].
@@ -122,12 +127,24 @@ private:
     // Null when the transport cannot be made or opened; `failure` then says why.
     std::unique_ptr<IProcessor> MakeProcessor(TProtocolType kind, ProtocolParameterInfo *parameters,
                                               bool &constructFailed, QString &failure, int timeoutMs);
-    ProtocolResultPtr sendThroughProcessor(std::unique_ptr<IProcessor> processor, const IBuffer &frame);
+    // The kept transport when it may serve a frame to that place, opened; null otherwise.
+    std::unique_ptr<IProcessor> keptTransport(TProtocolType kind, ProtocolParameterInfo *parameters, int timeoutMs);
+    ProtocolResultPtr sendThroughProcessor(IProcessor &processor, const IBuffer &frame);
+    // Sends frame after frame; the first that fails ends it with its result,
+    // otherwise the last one's result is returned.
+    ProtocolResultPtr sendEach(const FrameList &frames, const FrameExchange &exchange,
+                               const PacketDone &packetDone = {});
     ProtocolResultPtr saveContentOf(TMonitorInfo &monitor, qint64 totalBytes);
     bool cancelled();
 
     std::mutex m_processorLock;
     IProcessor *m_processor = nullptr;
+    // While a file's frames go out: the transport of the last exchange, while
+    // it may serve the next frame to its place.
+    bool m_keepTransports = false;
+    std::unique_ptr<IProcessor> m_kept;
+    TProtocolType m_keptKind = TProtocolType::SerialPort;
+    ProtocolParameterInfo *m_keptParameters = nullptr;
     bool m_cancelled = false;
     int m_extraSeconds = 0;
 };

@@ -5,12 +5,16 @@
 #include "uLogHandler.h"
 #include "uNetWorkParameterInfo.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <mutex>
 
 namespace {
 
-// How long the reader waits for a datagram before it looks at its stop flag.
-constexpr int ReceiveSliceMs = 3;
+// How long one look at the socket waits at most; a waiting thread that has
+// an event loop gets back to it in between.
+constexpr int ReceiveSliceMs = 10;
 
 std::mutex broadcastLock;
 
@@ -23,13 +27,12 @@ QString &broadcastDestination()
 } // namespace
 
 UdpProcessor::UdpProcessor(const TNetWorkParameterInfo &parameters, int timeoutMs)
-    : ProcessorBase(timeoutMs), m_destination(parameters.Ip()), m_port(quint16(parameters.Port()))
+    : ProcessorBase(timeoutMs), m_port(quint16(parameters.Port()))
 {
-    if (m_destination == QLatin1String(BroadcastAddress)) {
-        m_destination = BroadcastDestination();
-        if (!m_socket.enableBroadcast())
-            throw QvError(QStringLiteral("Create UdpSocket fail"));
-    }
+    const bool broadcast = parameters.Ip() == QLatin1String(BroadcastAddress);
+    m_destination = QHostAddress(broadcast ? BroadcastDestination() : parameters.Ip());
+    if (broadcast && !m_socket.enableBroadcast())
+        throw QvError(QStringLiteral("Create UdpSocket fail"));
 }
 
 UdpProcessor::~UdpProcessor()
@@ -44,8 +47,13 @@ bool UdpProcessor::Open()
 
 void UdpProcessor::Close()
 {
-    stopReader();
     m_socket.close();
+}
+
+void UdpProcessor::Cancel()
+{
+    ProcessorBase::Cancel();
+    m_socket.wakeReceiver();
 }
 
 void UdpProcessor::Transmit(const QByteArray &frame)
@@ -53,6 +61,8 @@ void UdpProcessor::Transmit(const QByteArray &frame)
     ProcessorBase::Transmit(frame);
     if (Cancelled())
         return;
+    if (Sendings() == 1)
+        m_frameSentAt = UdpSocket::Now();
     // A datagram that cannot go out ends the exchange at once.
     if (!SendBytes(frame))
         Cancel();
@@ -63,43 +73,38 @@ bool UdpProcessor::SendBytes(const QByteArray &frame)
     if (!m_socket.sendTo(frame, m_destination, m_port))
         return false;
     TLogHandler::LogBytes(frame);
-    if (!m_reader.joinable())
-        m_reader = std::thread([this] { readReplies(); });
     return true;
 }
 
-// Listens until stopped, or until a reply ended the wait of a cancelled
-// exchange. Every reply taken or refused, and every receive failure, ends the
-// current wait; a failure is reported as status 6.
-void UdpProcessor::readReplies()
+// Every reply taken or refused, every receive failure (status 6) and a
+// cancel end the wait; so does the time running out, as false. Pending
+// events of the waiting thread are processed only when a look at the socket
+// found nothing: a reply that is there at once costs no turn of the loop.
+bool UdpProcessor::WaitForReply(int timeoutMs)
 {
-    bool keepListening = true;
-    while (keepListening && !m_stopReading) {
-        try {
-            if (const auto datagram = m_socket.receive(BufferFactory::ReceiveCapacity, ReceiveSliceMs)) {
-                TLogHandler::LogBytes(*datagram);
-                keepListening = DataReceived(*datagram) == FrameParser::Outcome::NeedMoreBytes;
-            }
-        } catch (const QvError &error) {
-            keepListening = false;
-            SetFailure(rcConnectFail, error.message());
-        }
-        if (!keepListening) {
-            keepListening = !Cancelled();
-            SignalReply();
-        }
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (Cancelled() || receiveOnce(int(std::min<qint64>(deadline.remainingTime(), ReceiveSliceMs))))
+            return true;
+        if (ReplySignalled())
+            return true;
+        if (deadline.hasExpired())
+            return false;
     }
-    SignalReply();
 }
 
-void UdpProcessor::stopReader()
+bool UdpProcessor::receiveOnce(int timeoutMs)
 {
-    if (!m_reader.joinable())
-        return;
-    m_stopReading = true;
-    m_socket.wakeReceiver();
-    m_reader.join();
-    m_stopReading = false;
+    try {
+        const auto datagram = m_socket.receive(BufferFactory::ReceiveCapacity, timeoutMs, m_frameSentAt);
+        if (!datagram)
+            return false;
+        TLogHandler::LogBytes(*datagram);
+        return DataReceived(*datagram) != FrameParser::Outcome::NeedMoreBytes;
+    } catch (const QvError &error) {
+        SetFailure(rcConnectFail, error.message());
+        return true;
+    }
 }
 
 QString UdpProcessor::BroadcastDestination()

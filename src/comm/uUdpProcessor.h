@@ -4,18 +4,22 @@
 #include "uProcessorBase.h"
 
 #include <QString>
-#include <atomic>
-#include <thread>
 
 class TNetWorkParameterInfo;
 
 // The transport of a card on the network, and of the group server: each frame
 // is one datagram to the card's address and port, or, when the address is
-// "255.255.255.255", a broadcast to that port. A reader thread, started by the
-// first datagram that went out, takes the replies from any sender and hands
-// them to the frame reader; it keeps listening for the replies to further
-// sendings of the frame. The socket is used by the sending thread and this
-// reader only, and Close stops and joins the reader before the socket goes.
+// "255.255.255.255", a broadcast to that port. The thread that waits for the
+// reply reads it, from any sender, and hands it to the frame reader; a reply
+// that comes late for one sending is still there for the wait of the next.
+// No thread of its own: starting one for every frame cost more than the
+// exchange, and far more on a busy machine, where a new thread waits for its
+// first time slice. Cancel, from another thread, wakes the wait.
+//
+// A transport whose frame was answered at its first sending serves the next
+// frame too: making a socket for every frame cost as much as the exchange.
+// A reply that arrived before a frame was first sent (a duplicate of an
+// earlier reply) is never taken for that frame's.
 class UdpProcessor : public ProcessorBase
 {
 public:
@@ -27,6 +31,8 @@ public:
 
     bool Open() override;
     void Close() override;
+    void Cancel() override;
+    bool Reusable() const override { return AnsweredAtFirstSending(); }
 
     // Where frames to the broadcast address really go. Tests point it at
     // 127.0.0.1 so that nothing leaves the machine.
@@ -35,17 +41,19 @@ public:
 
 protected:
     void Transmit(const QByteArray &frame) override;
+    bool WaitForReply(int timeoutMs) override;
 
 private:
     bool SendBytes(const QByteArray &frame);
-    void readReplies();
-    void stopReader();
+    // Hands one datagram, if one comes within `timeoutMs`, to the frame
+    // reader; true when that ends the wait (a reply, or a receive failure).
+    bool receiveOnce(int timeoutMs);
 
     UdpSocket m_socket;
-    QString m_destination;
+    QHostAddress m_destination;
     quint16 m_port = 0;
-    std::thread m_reader;
-    std::atomic<bool> m_stopReading{false};
+    // When the current frame was first sent (UdpSocket::Now).
+    qint64 m_frameSentAt = 0;
 };
 
 // The transport of a card wired straight to the computer, reached by

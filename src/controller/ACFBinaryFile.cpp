@@ -41,19 +41,6 @@ int putBorder(IBuffer &buffer, const BORDERPARADCB &border)
     return position;
 }
 
-// Patches the placeholder to the current position and writes the words there.
-void patchAndWrite(IBuffer &buffer, int placeholder, const TUInt16DynArray &words)
-{
-    BinaryFileBase::PatchOffset(buffer, placeholder);
-    BinaryFileBase::WriteWords(buffer, words);
-}
-
-void patchAndWrite(IBuffer &buffer, int placeholder, const TUInt16DynArrays &lists)
-{
-    BinaryFileBase::PatchOffset(buffer, placeholder);
-    BinaryFileBase::WriteWordLists(buffer, lists);
-}
-
 void putBytes(IBuffer &buffer, std::initializer_list<std::uint8_t> bytes)
 {
     for (const std::uint8_t byte : bytes)
@@ -130,7 +117,7 @@ void TeleTextACFBinaryFile::WriteBody(IBuffer &buffer)
         DataStructBinaryWriter::WriteShowPara(buffer, show);
     }
     WritePages(buffer, pageOffsets, &m_info.ShowParaExs, m_info.Pages);
-    patchAndWrite(buffer, border, m_info.BorderPages);
+    PatchAndWriteWords(buffer, border, m_info.BorderPages);
 }
 
 // Clock ----------------------------------------------------------------------
@@ -160,11 +147,11 @@ void ClockACFBinaryFile::WriteBody(IBuffer &buffer)
     putWords(buffer, m_info.TimePositions);
     const int timeGlyphs = putPlaceholder(buffer);
 
-    patchAndWrite(buffer, background, m_info.Background);
-    patchAndWrite(buffer, dateGlyphs, m_info.DateGlyphs.Glyphs);
-    patchAndWrite(buffer, weekGlyphs, m_info.WeekGlyphs.Glyphs);
-    patchAndWrite(buffer, timeGlyphs, m_info.TimeGlyphs.Glyphs);
-    patchAndWrite(buffer, border, m_info.BorderPages);
+    PatchAndWriteWords(buffer, background, m_info.Background);
+    PatchAndWriteWords(buffer, dateGlyphs, m_info.DateGlyphs.Glyphs);
+    PatchAndWriteWords(buffer, weekGlyphs, m_info.WeekGlyphs.Glyphs);
+    PatchAndWriteWords(buffer, timeGlyphs, m_info.TimeGlyphs.Glyphs);
+    PatchAndWriteWords(buffer, border, m_info.BorderPages);
 }
 
 // Watch dial -----------------------------------------------------------------
@@ -205,11 +192,11 @@ void DialACFBinaryFile::WriteBody(IBuffer &buffer)
     const QList<int> seconds = putHandTable(buffer, m_info.SecondRects, m_info.SecondPages);
     buffer.PutWord(0);
 
-    patchAndWrite(buffer, background, m_info.Background);
+    PatchAndWriteWords(buffer, background, m_info.Background);
     WritePages(buffer, hours, nullptr, m_info.HourPages);
     WritePages(buffer, minutes, nullptr, m_info.MinutePages);
     WritePages(buffer, seconds, nullptr, m_info.SecondPages);
-    patchAndWrite(buffer, border, m_info.BorderPages);
+    PatchAndWriteWords(buffer, border, m_info.BorderPages);
 }
 
 // Timing ---------------------------------------------------------------------
@@ -233,10 +220,10 @@ void TimingACFBinaryFile::WriteBody(IBuffer &buffer)
     const int digitGlyphs = putDigitTable(buffer, m_info.Digits);
     const int strip = putImageSize(buffer, m_info.StripWidth, m_info.StripHeight);
 
-    patchAndWrite(buffer, background, m_info.Background);
-    patchAndWrite(buffer, strip, m_info.Strip);
-    patchAndWrite(buffer, digitGlyphs, m_info.Digits.Glyphs);
-    patchAndWrite(buffer, border, m_info.BorderPages);
+    PatchAndWriteWords(buffer, background, m_info.Background);
+    PatchAndWriteWords(buffer, strip, m_info.Strip);
+    PatchAndWriteWords(buffer, digitGlyphs, m_info.Digits.Glyphs);
+    PatchAndWriteWords(buffer, border, m_info.BorderPages);
 }
 
 // Flash text -----------------------------------------------------------------
@@ -257,8 +244,8 @@ void DynamicTextACFBinaryFile::WriteBody(IBuffer &buffer)
     buffer.PutByte(m_info.StayTime);
     const int elementTable = putPlaceholder(buffer);
     const int iconTable = putPlaceholder(buffer);
-    BCFBinaryFile::WriteScript(buffer, m_info, elementTable, iconTable);
-    patchAndWrite(buffer, border, m_info.BorderPages);
+    BCFBinaryFile::WriteScript(*this, buffer, m_info, elementTable, iconTable);
+    PatchAndWriteWords(buffer, border, m_info.BorderPages);
 }
 
 // Temperature ----------------------------------------------------------------
@@ -278,8 +265,8 @@ void TempretureACFBinaryFile::WriteBody(IBuffer &buffer)
     const int digitGlyphs = putDigitTable(buffer, m_info.Digits);
     const int unitImage = putImageSize(buffer, m_info.UnitWidth, m_info.UnitHeight);
 
-    patchAndWrite(buffer, background, m_info.Background);
-    patchAndWrite(buffer, unitImage, m_info.UnitImage);
-    patchAndWrite(buffer, digitGlyphs, m_info.Digits.Glyphs);
-    patchAndWrite(buffer, border, m_info.BorderPages);
+    PatchAndWriteWords(buffer, background, m_info.Background);
+    PatchAndWriteWords(buffer, unitImage, m_info.UnitImage);
+    PatchAndWriteWords(buffer, digitGlyphs, m_info.Digits.Glyphs);
+    PatchAndWriteWords(buffer, border, m_info.BorderPages);
 }

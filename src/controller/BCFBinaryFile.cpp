@@ -49,11 +49,11 @@ void BCFBinaryFile::WriteBody(IBuffer &buffer)
     buffer.PutByte(0);
     const int elementTable = putPlaceholder(buffer);
     const int iconTable = putPlaceholder(buffer);
-    WriteScript(buffer, m_info, elementTable, iconTable);
+    WriteScript(*this, buffer, m_info, elementTable, iconTable);
 }
 
-void BCFBinaryFile::WriteScript(IBuffer &buffer, const DynamicBinaryMatrixInfo &info, int elementTable,
-                                int iconTable)
+void BCFBinaryFile::WriteScript(const BinaryFileBase &file, IBuffer &buffer, const DynamicBinaryMatrixInfo &info,
+                                int elementTable, int iconTable)
 {
     requireSameCount(info.Elements.size(), info.Loci.size(), "element");
     requireSameCount(info.Icons.size(), info.IconPages.size(), "icon");
@@ -74,7 +74,7 @@ void BCFBinaryFile::WriteScript(IBuffer &buffer, const DynamicBinaryMatrixInfo &
         for (const LOCUSPARADCB &locus : info.Loci.at(i))
             DataStructBinaryWriter::WriteLocusPara(buffer, locus);
     }
-    WritePages(buffer, iconOffsets, nullptr, info.IconPages);
+    file.WritePages(buffer, iconOffsets, nullptr, info.IconPages);
 }
 
 void BCFBinaryFile::ReadBody(IBuffer &)

@@ -21,8 +21,10 @@ public:
     // The script of a flash-text or background file: every element's record,
     // every icon's record, each element's loci (in element order, without
     // separators) and each icon's words, patching the two table placeholders,
-    // the elements' and the icons' offsets on the way.
-    static void WriteScript(IBuffer &buffer, const DynamicBinaryMatrixInfo &info, int elementTable, int iconTable);
+    // the elements' and the icons' offsets on the way; the icons' words in
+    // the word order of `file`, the file being written.
+    static void WriteScript(const BinaryFileBase &file, IBuffer &buffer, const DynamicBinaryMatrixInfo &info,
+                            int elementTable, int iconTable);
 
 protected:
     void WriteBody(IBuffer &buffer) override;

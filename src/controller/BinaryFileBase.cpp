@@ -1,9 +1,11 @@
 #include "BinaryFileBase.h"
 
-#include "BinaryFilesManager.h"
 #include "BufferFactory.h"
 #include "DataStructBinaryWriter.h"
 #include "QvError.h"
+
+#include <QSysInfo>
+#include <QtEndian>
 
 namespace {
 
@@ -72,28 +74,33 @@ void BinaryFileBase::PatchOffset(IBuffer &buffer, int placeholderPosition)
     buffer.SetPosition(position);
 }
 
-void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words)
+void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words) const
 {
-    const bool highFirst = GetBinaryFilesManager().BigEndianWords == 1;
-    QByteArray bytes(words.size() * 2, Qt::Uninitialized);
-    char *out = bytes.data();
-    for (const std::uint16_t word : words) {
-        const char high = char(word >> 8);
-        const char low = char(word & 0xFF);
-        *out++ = highFirst ? high : low;
-        *out++ = highFirst ? low : high;
+    // Pages are hundreds of kilobytes: their words go over in one copy, and
+    // words already in the file's byte order (the host's) as they are.
+    const int size = int(words.size() * qsizetype(sizeof(std::uint16_t)));
+    const bool bigEndian = m_bigEndianWords == 1;
+    if (bigEndian == (QSysInfo::ByteOrder == QSysInfo::BigEndian)) {
+        buffer.PutBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(words.constData()), size), 0, false,
+                        size);
+        return;
     }
-    buffer.PutBytes(bytes, 0, false, int(bytes.size()));
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (bigEndian)
+        qToBigEndian<std::uint16_t>(words.constData(), words.size(), bytes.data());
+    else
+        qToLittleEndian<std::uint16_t>(words.constData(), words.size(), bytes.data());
+    buffer.PutBytes(bytes, 0, false, size);
 }
 
-void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists)
+void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists) const
 {
     for (const TUInt16DynArray &words : lists)
         WriteWords(buffer, words);
 }
 
 void BinaryFileBase::WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
-                                const TUInt16DynArrays &pages)
+                                const TUInt16DynArrays &pages) const
 {
     if (offsets.size() < pages.size() || (showParaExs && showParaExs->size() < pages.size()))
         throw QvError(QStringLiteral("Matrix pages without their page records"));
@@ -103,6 +110,18 @@ void BinaryFileBase::WritePages(IBuffer &buffer, const QList<int> &offsets, cons
         if (showParaExs)
             DataStructBinaryWriter::WriteShowParaEx(buffer, showParaExs->at(i));
     }
+}
+
+void BinaryFileBase::PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArray &words) const
+{
+    PatchOffset(buffer, placeholder);
+    WriteWords(buffer, words);
+}
+
+void BinaryFileBase::PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArrays &lists) const
+{
+    PatchOffset(buffer, placeholder);
+    WriteWordLists(buffer, lists);
 }
 
 void BinaryFileBase::raiseNotImplemented()

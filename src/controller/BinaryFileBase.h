@@ -34,18 +34,25 @@ public:
     // so a card never receives a file whose header lies.
     std::unique_ptr<IBuffer> MakeBuffer() override;
 
+    // The byte order of the matrix words the file writes: 1 high byte first,
+    // else low byte first (the default), whatever the buffer's byte order.
+    std::uint8_t BigEndianWords() const { return m_bigEndianWords; }
+    void SetBigEndianWords(std::uint8_t value) { m_bigEndianWords = value; }
+
     // Stores the current position P as a 32-bit value at `placeholderPosition`
     // and leaves Position and Size at P.
     static void PatchOffset(IBuffer &buffer, int placeholderPosition);
-    // Matrix data: one page is a list of words, a sequence of pages a list of them.
-    // Each word high byte first when BigEndianWords of the manager is 1, else
-    // low byte first, whatever the buffer's byte order.
-    static void WriteWords(IBuffer &buffer, const TUInt16DynArray &words);
-    static void WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists);
+    // Matrix data: one page is a list of words, a sequence of pages a list of
+    // them, each word in the file's word order.
+    void WriteWords(IBuffer &buffer, const TUInt16DynArray &words) const;
+    void WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists) const;
     // For page i: patches offsets[i] to where the page begins, writes its
     // words and, when `showParaExs` is given, its SHOWPARAEXDCB after them.
-    static void WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
-                           const TUInt16DynArrays &pages);
+    void WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
+                    const TUInt16DynArrays &pages) const;
+    // Patches the placeholder to the current position and writes the words there.
+    void PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArray &words) const;
+    void PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArrays &lists) const;
 
 protected:
     // `tag`: three ASCII letters.
@@ -68,4 +75,5 @@ private:
 
     std::int64_t m_length;
     QByteArray m_tag;
+    std::uint8_t m_bigEndianWords = 0;
 };

@@ -1,5 +1,6 @@
 #include "ClockMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "uClockBinaryMatrixInfo.h"
 #include "uClockMaker.h"
@@ -43,7 +44,7 @@ struct Part
 // Separators drawn in `color`, every other character a blank cell of
 // `cellWidth`; with `oneCellPerRun` a run of such characters is one cell.
 Part renderPart(const QString &text, const TClockRegionInfo &region, std::int32_t color, int cellWidth,
-                bool oneCellPerRun)
+                bool oneCellPerRun, const TColorFilter &filter)
 {
     Part part;
     if (text.isEmpty())
@@ -53,7 +54,7 @@ Part renderPart(const QString &text, const TClockRegionInfo &region, std::int32_
     bool inCell = false;
     for (const QChar c : text) {
         if (ClockMatrix::Separators().contains(QString(c))) {
-            const TLedBitmap glyph = ClockMaker::MakeTextBitmap(region.Font(), color, QString(c));
+            const TLedBitmap glyph = ClockMaker::MakeTextBitmap(region.Font(), color, QString(c), filter);
             separators.append({x, glyph});
             x += glyph.width();
             inCell = false;
@@ -72,10 +73,10 @@ Part renderPart(const QString &text, const TClockRegionInfo &region, std::int32_
 
 // The week day: its name is one cell; a "日" in it is the name, not the
 // date's separator.
-Part renderWeekPart(QString text, const TClockRegionInfo &region, int cellWidth)
+Part renderWeekPart(QString text, const TClockRegionInfo &region, int cellWidth, const TColorFilter &filter)
 {
     text.replace(QStringLiteral("日"), QStringLiteral("天"));
-    return renderPart(text, region, region.WeekColor(), cellWidth, true);
+    return renderPart(text, region, region.WeekColor(), cellWidth, true, filter);
 }
 
 std::uint16_t flagsOf(const TClockRegionInfo &region)
@@ -135,9 +136,10 @@ void ClockMatrix::layOutParts(QSize size, const TClockRegionInfo &region, int co
 {
     const std::array<QString, 3> texts = ClockMaker::GetClockTexts(region, LayoutMoment());
     const TLedBitmap fixedText = fixedTextOf(region.Font(), region.EnabledText(), region.Text());
-    const Part date = renderPart(texts[0], region, region.DateColor(), cellWidths.Date, false);
-    const Part week = renderWeekPart(texts[1], region, cellWidths.Week);
-    const Part time = renderPart(texts[2], region, region.TimeColor(), cellWidths.Time, false);
+    const TColorFilter &filter = context().ColorFilter();
+    const Part date = renderPart(texts[0], region, region.DateColor(), cellWidths.Date, false, filter);
+    const Part week = renderWeekPart(texts[1], region, cellWidths.Week, filter);
+    const Part time = renderPart(texts[2], region, region.TimeColor(), cellWidths.Time, false, filter);
 
     // The gap follows every part but the last one there is.
     int width = 0;

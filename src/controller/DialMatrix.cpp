@@ -1,5 +1,6 @@
 #include "DialMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "WatchMaker.h"
 #include "uClockMaker.h"
@@ -14,7 +15,7 @@ std::unique_ptr<BinaryMatrixInfo> DialMatrix::MakeMatrixInfo(DataBase &source, i
     info->Delta = deltaOf(region);
     contentSize(region);
 
-    const TWatchMaker maker(region);
+    const TWatchMaker maker(region, context().ColorFilter());
     info->Background = wordsOf(maker.MakeDialImage(), colorCount);
     const auto addHand = [&](auto makeImages, QList<RECTANGULARPARADCB> &cardRects, TUInt16DynArrays &pages) {
         TLedRectDynArray rects;

@@ -1,5 +1,6 @@
 #include "DynamicTextMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "uDynamicBinaryMatrixInfo.h"
 #include "uDynamicTextEffectBase.h"
@@ -16,7 +17,7 @@ std::unique_ptr<BinaryMatrixInfo> DynamicTextMatrix::MakeMatrixInfo(DataBase &so
     contentSize(region);
     MakeBorderPattern(region.FlashBorder(), *info, colorCount);
     inRegion(region, [&] {
-        const std::unique_ptr<DynamicTextEffectBase> effect = GetEffectsManager().MakeTextEffect(region);
+        const std::unique_ptr<DynamicTextEffectBase> effect = GetEffectsManager().MakeTextEffect(region, &context().ColorFilter());
         info->IconPages = FramesToWordLists(effect->Frames, ClockMaker::OffColor(), colorCount);
         info->SetScript(*effect);
     });

@@ -1,5 +1,6 @@
 #include "GlyphMatrixBase.h"
 
+#include "BuildContext.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
 #include "uClockMaker.h"
@@ -96,9 +97,9 @@ const QStringList &GlyphMatrixBase::digitTexts()
     return digits;
 }
 
-TLedBitmap GlyphMatrixBase::fixedTextOf(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text)
+TLedBitmap GlyphMatrixBase::fixedTextOf(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text) const
 {
     if (enabledText != 1 || text.isEmpty())
         return {};
-    return ClockMaker::MakeTextBitmap(font, font.Color, text);
+    return ClockMaker::MakeTextBitmap(font, font.Color, text, context().ColorFilter());
 }

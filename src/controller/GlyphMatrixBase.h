@@ -79,7 +79,7 @@ protected:
     // "0" … "9".
     static const QStringList &digitTexts();
     // The region's fixed text in its font's colour; null when it is not shown.
-    static TLedBitmap fixedTextOf(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text);
+    TLedBitmap fixedTextOf(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text) const;
 
     // A part image the card places itself (the timing's strip, the
     // temperature's unit): its size and words; all 0 and none for no image.

@@ -1,8 +1,8 @@
 #include "HyperTextMatrixBase.h"
 
+#include "BuildContext.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
-#include "uColorFilter.h"
 #include "uRegionInfo.h"
 
 std::unique_ptr<HyperTextMatrixInfo> HyperTextMatrixBase::startPages(const TRegionInfo &region, int colorCount) const
@@ -21,7 +21,7 @@ std::unique_ptr<HyperTextMatrixInfo> HyperTextMatrixBase::startPages(const TRegi
 void HyperTextMatrixBase::appendPage(HyperTextMatrixInfo &info, const TLedBitmap &page, int colorCount,
                                      const SHOWPARADCB &show, const SHOWPARAEXDCB &used) const
 {
-    info.Pages.append(BitmapToWords(page, GetColorFilter().OffColor(), colorCount));
+    info.Pages.append(BitmapToWords(page, context().ColorFilter().OffColor(), colorCount));
     info.ShowParas.append(show);
     info.ShowParaExs.append(used);
 }

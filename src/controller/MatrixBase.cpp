@@ -1,10 +1,10 @@
 #include "MatrixBase.h"
 
+#include "BuildContext.h"
 #include "QvError.h"
 #include "uBinaryMatrixInfo.h"
 #include "uColorFilter.h"
 #include "uDataConverts.h"
-#include "uMonitorInfo.h"
 #include "uRegionInfo.h"
 #include "uResourceHelper.h"
 
@@ -35,32 +35,22 @@ std::unique_ptr<BinaryMatrixInfo> MatrixBase::MakeMatrixInfo(DataBase &, int, co
     return nullptr;
 }
 
-const TMonitorInfo &MatrixBase::sign() const
+const BuildContext &MatrixBase::context() const
 {
-    if (!m_monitorInfo)
-        throw QvError(QStringLiteral("A matrix was asked for words before it was given a sign"));
-    return *m_monitorInfo;
-}
-
-MatrixWordLayout MatrixBase::WordLayoutOf(const TMonitorInfo &sign, int colorCount)
-{
-    MatrixWordLayout layout;
-    layout.ColorCount = colorCount;
-    layout.GreyLevels = ScreenInfo::GetGreyLevels(sign);
-    layout.Gamma = sign.Gamma;
-    layout.ByteSamples = MatrixWordLayout::isByteSampleModel(sign.ControlCardInfo().Model());
-    return layout;
+    if (!m_context)
+        throw QvError(QStringLiteral("A matrix was asked for words before it was given a build"));
+    return *m_context;
 }
 
 TUInt16DynArray MatrixBase::BitmapToWords(const TLedBitmap &image, const TLedColor &offColor, int colorCount) const
 {
-    return PackMatrixWords(image, offColor.Argb, WordLayoutOf(sign(), colorCount));
+    return PackMatrixWords(image, offColor.Argb, context().WordLayout(colorCount));
 }
 
 TUInt16DynArrays MatrixBase::FramesToWordLists(const TLedBitmapDynArray &frames, const TLedColor &offColor,
                                                int colorCount) const
 {
-    const MatrixWordLayout layout = WordLayoutOf(sign(), colorCount);
+    const MatrixWordLayout layout = context().WordLayout(colorCount);
     TUInt16DynArrays lists;
     lists.reserve(frames.size());
     for (const TLedBitmap &frame : frames)
@@ -73,8 +63,8 @@ void MatrixBase::MakeBorderPattern(const TRegionFlashBorder &border, BinaryMatri
     int width = 0;
     int height = 0;
     if (border.Enabled()) {
-        TColorFilter &filter = GetColorFilter();
-        const TColorFilter::HighThresholdGuard highThreshold(filter);
+        TColorFilter filter = context().ColorFilter();
+        filter.SetHighThreshold(true);
         const TLedBitmapDynArray sides =
             ResourceHelper::LoadBorderBitmaps(border.GetBorderWidth(), border.ColorIndex(), border.IsOneColor());
         if (!sides.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class BinaryMatrixInfo;
+class BuildContext;
 class DataBase;
 class TMonitorInfo;
 class TRegionFlashBorder;
@@ -51,30 +52,27 @@ public:
     // sign's screen rectangle. A new description the caller owns, or null.
     virtual std::unique_ptr<BinaryMatrixInfo> MakeMatrixInfo(DataBase &source, int colorCount,
                                                              const TLedRect &rect) = 0;
-    // The sign the next descriptions are made for (not owned).
-    virtual void SetMonitorInfo(const TMonitorInfo *sign) = 0;
+    // The build the next descriptions are made for: its sign, colour filter
+    // and word layout (not owned).
+    virtual void SetBuildContext(const BuildContext *context) = 0;
 };
 
-// What every maker shares: the conversion of images into words for the sign
-// set last, the moving-border pattern and the region's content rectangle.
+// What every maker shares: the conversion of images into words for the
+// build's sign, the moving-border pattern and the region's content rectangle.
 class MatrixBase : public IMatrix
 {
 public:
     std::unique_ptr<BinaryMatrixInfo> MakeMatrixInfo(DataBase &source, int colorCount, const TLedRect &rect) override;
-    void SetMonitorInfo(const TMonitorInfo *sign) override { m_monitorInfo = sign; }
-    const TMonitorInfo *MonitorInfo() const { return m_monitorInfo; }
+    void SetBuildContext(const BuildContext *context) override { m_context = context; }
 
-    // The layout of the sign's words for colorCount planes.
-    static MatrixWordLayout WordLayoutOf(const TMonitorInfo &sign, int colorCount);
-
-    // The words of one image for the sign set last; a pixel of offColor
+    // The words of one image for the build's sign; a pixel of offColor
     // lights nothing.
     TUInt16DynArray BitmapToWords(const TLedBitmap &image, const TLedColor &offColor, int colorCount) const;
     TUInt16DynArrays FramesToWordLists(const TLedBitmapDynArray &frames, const TLedColor &offColor,
                                        int colorCount) const;
 
     // The border record and, when the border is on, its four pages (the strip
-    // of each side through the colour filter at its high threshold).
+    // of each side through the build's colour filter at its high threshold).
     void MakeBorderPattern(const TRegionFlashBorder &border, BinaryMatrixInfo &info, int colorCount) const;
 
     // The region's rectangle less the border's thickness on every side when
@@ -86,9 +84,9 @@ public:
     static std::int64_t GetWordListsSize(const TUInt16DynArrays &lists);
 
 protected:
-    // The sign set last; raises when none was set.
-    const TMonitorInfo &sign() const;
+    // The build set last; raises when none was set.
+    const BuildContext &context() const;
 
 private:
-    const TMonitorInfo *m_monitorInfo = nullptr;
+    const BuildContext *m_context = nullptr;
 };

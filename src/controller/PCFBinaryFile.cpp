@@ -1,20 +1,21 @@
 #include "PCFBinaryFile.h"
 
+#include "BuildContext.h"
 #include "DataStructBinaryWriter.h"
 #include "ProgramMatrix.h"
 #include "QvError.h"
 #include "uBinaryMatrixInfo.h"
 #include "uDataConverts.h"
 #include "uLedFactory.h"
+#include "uMonitorInfo.h"
 
 namespace {
 
-std::unique_ptr<BinaryMatrixInfo> programDescription(const TLedFactory &display, TProgramInfo &program)
+std::unique_ptr<BinaryMatrixInfo> programDescription(const BuildContext &context, TProgramInfo &program)
 {
-    const TMonitorInfo &sign = display.MonitorInfo();
     ProgramMatrix matrix;
-    matrix.SetMonitorInfo(&sign);
-    return matrix.MakeMatrixInfo(program, ScreenInfo::GetColorCount(sign), sign.GetScreenRect());
+    matrix.SetBuildContext(&context);
+    return matrix.MakeMatrixInfo(program, context.ColorCount(), context.Sign().GetScreenRect());
 }
 
 int indexIn(const TLedFactory &display, const TProgramInfo &program)
@@ -27,11 +28,11 @@ int indexIn(const TLedFactory &display, const TProgramInfo &program)
 
 } // namespace
 
-PCFBinaryFile::PCFBinaryFile(const TLedFactory &display, TProgramInfo &program)
+PCFBinaryFile::PCFBinaryFile(const BuildContext &context, const TLedFactory &display, TProgramInfo &program)
     : BinaryFileBase("PCF", 0),
       m_program(program),
       m_programIndex(indexIn(display, program)),
-      m_matrixInfo(programDescription(display, program))
+      m_matrixInfo(programDescription(context, program))
 {
     setLength(m_matrixInfo->DataSize + std::int64_t(NameSize) * program.Regions().count());
 }

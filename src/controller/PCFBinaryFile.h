@@ -5,6 +5,7 @@
 #include <memory>
 
 class BinaryMatrixInfo;
+class BuildContext;
 class TLedFactory;
 class TProgramInfo;
 
@@ -22,8 +23,8 @@ public:
     static constexpr int NameSize = 16;
 
     // `program` is one of `display`'s programs; its description is made for
-    // the display's sign.
-    PCFBinaryFile(const TLedFactory &display, TProgramInfo &program);
+    // the build of the display's sign.
+    PCFBinaryFile(const BuildContext &context, const TLedFactory &display, TProgramInfo &program);
     ~PCFBinaryFile() override;
 
     const BinaryMatrixInfo &MatrixInfo() const { return *m_matrixInfo; }

@@ -11,14 +11,17 @@
 #include "uBinaryMatrixInfo.h"
 #include "uDataConverts.h"
 #include "uLedFactory.h"
+#include "uMonitorInfo.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace {
-
-std::unique_ptr<IBuffer> buildWithWordOrder(IBinaryFile &file, std::uint8_t bigEndianWords)
-{
-    BinaryFilesManager::SettingsGuard wordOrder(GetBinaryFilesManager(), 1, bigEndianWords);
-    return file.MakeBuffer();
-}
 
 // How a region kind reaches the card: its matrix maker and its region file.
 struct RegionFileKind
@@ -48,73 +51,191 @@ RegionFileKind regionFileKind(RegionType kind)
                                                           QStringLiteral("不支持的区域类型。")));
 }
 
-std::unique_ptr<BinaryMatrixInfo> describe(MatrixType type, DataBase &source, const TLedFactory &display)
+int threadsToUse(int threads, std::size_t jobs)
 {
-    const TMonitorInfo &sign = display.MonitorInfo();
-    return GetTypeMatrixPickerManager().MakeMatrixInfo(type, source, sign, sign.GetScreenRect(),
-                                                       ScreenInfo::GetColorCount(sign));
+    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    return int(std::min<std::size_t>(std::size_t(std::max(1, wanted)), jobs));
 }
 
 } // namespace
 
-RCFBinaryFile::RCFBinaryFile(bool makeBothVariants)
-    : BinaryFileBase("RCF", 2), m_makeBothVariants(makeBothVariants)
+// One display's members in the making. The program list and the program files
+// are made first, one after another, because a program file names the files
+// of its regions; the region files, nearly all of the work, are then made
+// concurrently, each thread with makers of its own. Every member keeps its
+// place in the card's order, and so does a failure: what is raised is the
+// failure that a build one member after another would have met first.
+class RCFBinaryFile::DisplayBuild
 {
-}
+public:
+    DisplayBuild(const RCFBinaryFile &container, TLedFactory &display, const BuildContext &context)
+        : m_container(container), m_display(display), m_context(context)
+    {
+    }
 
-RCFBinaryFile::RCFBinaryFile(TLedFactory &display, BuildSettings::Variants variants)
-    : RCFBinaryFile(variants == BuildSettings::BothWordOrders)
-{
-    const BuildSettings settings(display.MonitorInfo(), variants);
-    BuildMembers(display);
-}
+    std::vector<Member> members(int threads)
+    {
+        planMembers();
+        makeRegionFiles(threads);
+        std::vector<Member> members;
+        for (Slot &slot : m_slots) {
+            if (slot.failure)
+                std::rethrow_exception(slot.failure);
+            if (slot.member.first)
+                members.push_back(std::move(slot.member));
+        }
+        return members;
+    }
 
-void RCFBinaryFile::BuildMembers(TLedFactory &display)
-{
-    // The program list names the program files and each program file its
-    // region files, so each is built before the files it names.
-    display.CcfFileName = QStringLiteral("ALL.ccf");
-    CCFBinaryFile programList(display);
-    AddMemberFile(programList, display.CcfFileName);
-    for (TProgramInfo *program : display.Programs()) {
-        PCFBinaryFile programFile(display, *program);
-        AddMemberFile(programFile, program->PcfFileName);
-        if (program->GetDynamicBackgroundEnabled())
-            addBackgroundFile(display, *program);
-        for (TRegionInfo *region : program->Regions()) {
-            if (!region->Empty)
-                addRegionFile(display, *region);
+private:
+    // A member in the card's order: made, failed, or a region file to be made.
+    struct Slot
+    {
+        Member member;
+        TRegionInfo *region = nullptr;
+        std::exception_ptr failure;
+    };
+
+    // The program list, the program files and the places of the region
+    // files; stops at the first failure, after which nothing would be made.
+    void planMembers()
+    {
+        m_display.CcfFileName = QStringLiteral("ALL.ccf");
+        if (!made([&] {
+                CCFBinaryFile programList(m_display);
+                return m_container.makeMember(programList, m_display.CcfFileName);
+            }))
+            return;
+        for (TProgramInfo *program : m_display.Programs()) {
+            if (!made([&] {
+                    PCFBinaryFile programFile(m_context, m_display, *program);
+                    return m_container.makeMember(programFile, program->PcfFileName);
+                }))
+                return;
+            if (program->GetDynamicBackgroundEnabled() && !made([&] { return backgroundFile(*program); }))
+                return;
+            for (TRegionInfo *region : program->Regions()) {
+                if (!region->Empty)
+                    m_slots.push_back({{region->AcfFileName, nullptr, nullptr}, region, nullptr});
+            }
         }
     }
-}
 
-void RCFBinaryFile::addBackgroundFile(const TLedFactory &display, TProgramInfo &program)
-{
-    const std::unique_ptr<BinaryMatrixInfo> description = describe(mtDynamicBackground, program, display);
-    if (!description)
-        return;
-    BCFBinaryFile file(description.get());
-    AddMemberFile(file, program.BcfFileName);
-}
-
-void RCFBinaryFile::addRegionFile(const TLedFactory &display, TRegionInfo &region)
-{
-    const RegionFileKind kind = regionFileKind(region.Kind);
-    const std::unique_ptr<BinaryMatrixInfo> description = describe(kind.matrixType, region, display);
-    const std::unique_ptr<BinaryFileBase> file = kind.makeFile(description.get());
-    AddMemberFile(*file, region.AcfFileName);
-}
-
-void RCFBinaryFile::AddMemberFile(IBinaryFile &file, const QString &name)
-{
-    if (!m_makeBothVariants) {
-        AddMemberBuffer(file.MakeBuffer(), name);
-        return;
+    template <typename Make>
+    bool made(Make make)
+    {
+        Slot slot;
+        try {
+            slot.member = make();
+        } catch (...) {
+            slot.failure = std::current_exception();
+        }
+        const bool succeeded = !slot.failure;
+        m_slots.push_back(std::move(slot));
+        return succeeded;
     }
-    AddMemberBuffer(buildWithWordOrder(file, 1), name);
-    std::unique_ptr<IBuffer> second = buildWithWordOrder(file, 0);
-    second->Flip();
-    m_secondMembers.push_back(std::move(second));
+
+    // None when the program's background gives no description.
+    Member backgroundFile(TProgramInfo &program) const
+    {
+        TypeMatrixPickerManager picker(m_context);
+        const std::unique_ptr<BinaryMatrixInfo> description = picker.MakeMatrixInfo(mtDynamicBackground, program);
+        if (!description)
+            return {};
+        BCFBinaryFile file(description.get());
+        return m_container.makeMember(file, program.BcfFileName);
+    }
+
+    void makeRegionFiles(int threads)
+    {
+        std::vector<Slot *> regions;
+        for (Slot &slot : m_slots) {
+            if (slot.region)
+                regions.push_back(&slot);
+        }
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> firstFailure{regions.size()};
+        const auto work = [&] {
+            TypeMatrixPickerManager picker(m_context);
+            for (std::size_t i = next++; i < regions.size(); i = next++) {
+                // A region after a failed one would never have been made.
+                if (i > firstFailure)
+                    continue;
+                try {
+                    regionFile(*regions[i], picker);
+                } catch (...) {
+                    regions[i]->failure = std::current_exception();
+                    for (std::size_t known = firstFailure; i < known && !firstFailure.compare_exchange_weak(known, i);)
+                        ;
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threadsToUse(threads, regions.size()); ++t) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error &) {
+                break; // no more threads to be had: fewer do the work
+            }
+        }
+        work();
+        for (std::thread &helper : helpers)
+            helper.join();
+    }
+
+    void regionFile(Slot &slot, TypeMatrixPickerManager &picker) const
+    {
+        const RegionFileKind kind = regionFileKind(slot.region->Kind);
+        const std::unique_ptr<BinaryMatrixInfo> description = picker.MakeMatrixInfo(kind.matrixType, *slot.region);
+        const std::unique_ptr<BinaryFileBase> file = kind.makeFile(description.get());
+        slot.member = m_container.makeMember(*file, slot.member.name);
+    }
+
+    const RCFBinaryFile &m_container;
+    TLedFactory &m_display;
+    const BuildContext &m_context;
+    std::vector<Slot> m_slots;
+};
+
+RCFBinaryFile::RCFBinaryFile(const BinaryFilesManager &files) : BinaryFileBase("RCF", 2), m_files(files)
+{
+}
+
+RCFBinaryFile::RCFBinaryFile(TLedFactory &display, BuildContext::Variants variants, int threads) : RCFBinaryFile()
+{
+    const BuildContext context(display.MonitorInfo(), variants);
+    m_files = context.Files();
+    for (Member &member : DisplayBuild(*this, display, context).members(threads))
+        addMember(std::move(member));
+}
+
+RCFBinaryFile::Member RCFBinaryFile::makeMember(BinaryFileBase &file, const QString &name) const
+{
+    Member member{name, nullptr, nullptr};
+    if (!MakesBothVariants()) {
+        file.SetBigEndianWords(m_files.BigEndianWords);
+        member.first = file.MakeBuffer();
+        return member;
+    }
+    file.SetBigEndianWords(1);
+    member.first = file.MakeBuffer();
+    file.SetBigEndianWords(0);
+    member.second = file.MakeBuffer();
+    return member;
+}
+
+void RCFBinaryFile::addMember(Member member)
+{
+    AddMemberBuffer(std::move(member.first), member.name);
+    if (member.second) {
+        member.second->Flip();
+        m_secondMembers.push_back(std::move(member.second));
+    }
+}
+
+void RCFBinaryFile::AddMemberFile(BinaryFileBase &file, const QString &name)
+{
+    addMember(makeMember(file, name));
 }
 
 void RCFBinaryFile::AddMemberBuffer(std::unique_ptr<IBuffer> buffer, const QString &name)
@@ -135,7 +256,7 @@ std::int64_t RCFBinaryFile::GetContentSize() const
 
 void RCFBinaryFile::WriteBody(IBuffer &buffer)
 {
-    const Buffers &members = m_makeBothVariants && UseSecondMembers ? m_secondMembers : m_members;
+    const Buffers &members = MakesBothVariants() && UseSecondMembers ? m_secondMembers : m_members;
     if (members.size() != std::size_t(m_names.size()))
         throw QvError(QStringLiteral("RCF file: %1 members, %2 names").arg(members.size()).arg(m_names.size()));
 

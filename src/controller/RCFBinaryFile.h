@@ -2,6 +2,7 @@
 
 #include "BinaryFileBase.h"
 #include "BinaryFilesManager.h"
+#include "BuildContext.h"
 
 #include <QStringList>
 
@@ -28,17 +29,20 @@ public:
 
     static constexpr int EntrySize = 20;
 
-    // An empty container. With `makeBothVariants` every member file is built
-    // twice: with big-endian matrix words in Members and with little-endian
-    // ones in SecondMembers.
-    explicit RCFBinaryFile(bool makeBothVariants = false);
-    // Every content file of `display`, built with the word order and colour
-    // filter taken from its sign (BuildSettings). Regions marked empty get
-    // no file; their program file still names them. A failure anywhere
-    // raises out of the constructor.
-    RCFBinaryFile(TLedFactory &display, BuildSettings::Variants variants);
+    // An empty container whose member files are built with `files`: with
+    // MakeBothVariants every member twice, with big-endian matrix words in
+    // Members and with little-endian ones in SecondMembers; else once, in
+    // the order BigEndianWords gives.
+    explicit RCFBinaryFile(const BinaryFilesManager &files = {});
+    // Every content file of `display`, built for its sign (BuildContext).
+    // Regions marked empty get no file; their program file still names them.
+    // The region files are made concurrently, on up to `threads` threads (0:
+    // as many as the machine has cores), and come out in the card's order,
+    // byte for byte as made one after another. A failure anywhere raises out
+    // of the constructor, the first failure in the card's order.
+    RCFBinaryFile(TLedFactory &display, BuildContext::Variants variants, int threads = 0);
 
-    bool MakesBothVariants() const { return m_makeBothVariants; }
+    bool MakesBothVariants() const { return m_files.MakeBothVariants == 1; }
     // The member files, each flipped (position 0, size = its length).
     const Buffers &Members() const { return m_members; }
     // Empty unless MakesBothVariants.
@@ -48,7 +52,7 @@ public:
     bool UseSecondMembers = false;
 
     // Builds the file's buffer (twice for both variants) and adds it under `name`.
-    void AddMemberFile(IBinaryFile &file, const QString &name);
+    void AddMemberFile(BinaryFileBase &file, const QString &name);
     void AddMemberBuffer(std::unique_ptr<IBuffer> buffer, const QString &name);
     // The sum of the member sizes: what the card has to store.
     std::int64_t GetContentSize() const;
@@ -60,11 +64,19 @@ protected:
     void ReadBody(IBuffer &buffer) override;
 
 private:
-    void BuildMembers(TLedFactory &display);
-    void addBackgroundFile(const TLedFactory &display, TProgramInfo &program);
-    void addRegionFile(const TLedFactory &display, TRegionInfo &region);
+    // A member file in the variants the container makes.
+    struct Member
+    {
+        QString name;
+        std::unique_ptr<IBuffer> first;
+        std::unique_ptr<IBuffer> second;
+    };
+    class DisplayBuild;
 
-    bool m_makeBothVariants;
+    Member makeMember(BinaryFileBase &file, const QString &name) const;
+    void addMember(Member member);
+
+    BinaryFilesManager m_files;
     Buffers m_members;
     Buffers m_secondMembers;
     QStringList m_names;

@@ -1,5 +1,6 @@
 #include "TeleTextMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "uAnimateType.h"
 #include "uPictureRegionInfo.h"
@@ -23,7 +24,7 @@ std::unique_ptr<BinaryMatrixInfo> TeleTextMatrix::MakeMatrixInfo(DataBase &sourc
 
     for (const TRtfRegion *item : region.Items) {
         const SHOWPARADCB show = item->IsAnimated() ? animationFrameOf(item->Settings) : showParaOf(item->Settings);
-        for (const TLedBitmap &page : item->MakePages(content.Width, content.Height))
+        for (const TLedBitmap &page : item->MakePages(content.Width, content.Height, context().ColorFilter()))
             appendPage(*info, page, colorCount, show, InitShowParaEx(page.width(), page.height()));
     }
     finishPages(*info);

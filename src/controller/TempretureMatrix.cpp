@@ -1,5 +1,6 @@
 #include "TempretureMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "uTempretureBinaryMatrixInfo.h"
 #include "uTempretureMaker.h"
@@ -16,7 +17,7 @@ std::unique_ptr<BinaryMatrixInfo> TempretureMatrix::MakeMatrixInfo(DataBase &sou
     const QSize content = contentSize(region);
 
     const QStringList texts = TempretureMaker::GetTexts(region);
-    const TLedBitmap unit = ClockMaker::MakeTextBitmap(region.Font(), region.UnitColor(), texts.value(1));
+    const TLedBitmap unit = ClockMaker::MakeTextBitmap(region.Font(), region.UnitColor(), texts.value(1), context().ColorFilter());
     info->Flags = region.Mode() == 1 ? Fahrenheit : 0;
     const PartImage unitImage = partImage(region, unit, colorCount, "UnitWidth", "UnitHeight");
     info->UnitWidth = unitImage.Width;

@@ -1,5 +1,6 @@
 #include "TextMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "uTextRegionInfo.h"
 
@@ -37,8 +38,8 @@ std::unique_ptr<BinaryMatrixInfo> TextMatrix::MakeMatrixInfo(DataBase &source, i
     std::unique_ptr<HyperTextMatrixInfo> info = startPages(region, colorCount);
     const TLedRect content = GetRegionContentRect(region);
 
-    TextScrollPages layout =
-        m_pageSource(region.Rtf(), content.Width, content.Height, TVertAlignment(region.RtfInfo.VertAlignment()));
+    TextScrollPages layout = m_pageSource(region.Rtf(), content.Width, content.Height,
+                                          TVertAlignment(region.RtfInfo.VertAlignment()), context().ColorFilter());
     if (layout.LineHeight <= 0)
         layout.LineHeight = content.Height;
 

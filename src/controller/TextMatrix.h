@@ -10,9 +10,9 @@
 // pages of the content area: the region makes them itself, on any thread.
 using TextScrollPages = TTextRegionInfo::ScrollPages;
 
-// Lays out `rtf` for a content area of width × height.
-using TextScrollPageSource =
-    std::function<TextScrollPages(const QString &rtf, int width, int height, TVertAlignment vertAlignment)>;
+// Lays out `rtf` for a content area of width × height, the pages through `filter`.
+using TextScrollPageSource = std::function<TextScrollPages(const QString &rtf, int width, int height,
+                                                           TVertAlignment vertAlignment, const TColorFilter &filter)>;
 
 // The maker of mtText: a text region (TTextRegionInfo) becomes pages, each
 // shown with the region's entry effect, speed and stay time. A page's used

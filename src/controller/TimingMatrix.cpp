@@ -1,5 +1,6 @@
 #include "TimingMatrix.h"
 
+#include "BuildContext.h"
 #include "ClassCast.h"
 #include "uDataConverts.h"
 #include "uTimerRegionInfo.h"
@@ -86,7 +87,8 @@ std::unique_ptr<BinaryMatrixInfo> TimingMatrix::MakeMatrixInfo(DataBase &source,
             continue;
         info->Flags += UnitFlags[i];
         unit.Number = ClockMaker::MakeBlank(numberPlace);
-        unit.Label = ClockMaker::MakeTextBitmap(region.Font(), region.UnitColor(), texts.value(2 * i + 1));
+        unit.Label = ClockMaker::MakeTextBitmap(region.Font(), region.UnitColor(), texts.value(2 * i + 1),
+                                                context().ColorFilter());
         info->LabelWidths[std::size_t(i)] = regionByte(region, unit.Label.width(), LabelWidthFields[i]);
         line << unit.Number << unit.Label;
     }

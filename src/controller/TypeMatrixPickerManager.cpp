@@ -1,5 +1,6 @@
 #include "TypeMatrixPickerManager.h"
 
+#include "BuildContext.h"
 #include "ClockMatrix.h"
 #include "DialMatrix.h"
 #include "DynamicBackgroundMatrix.h"
@@ -11,6 +12,7 @@
 #include "TextMatrix.h"
 #include "TimingMatrix.h"
 #include "uBinaryMatrixInfo.h"
+#include "uMonitorInfo.h"
 
 namespace {
 
@@ -52,25 +54,21 @@ std::unique_ptr<IMatrix> CreateMatrixClass(const QString &className)
     throw QvError(QStringLiteral("Class %1 not found").arg(className));
 }
 
+TypeMatrixPickerManager::TypeMatrixPickerManager(const BuildContext &context) : m_context(context)
+{
+}
+
 IMatrix *TypeMatrixPickerManager::GetMatrix(MatrixType type)
 {
     auto found = m_matrices.find(type);
-    if (found == m_matrices.end())
+    if (found == m_matrices.end()) {
         found = m_matrices.emplace(type, CreateMatrixClass(MatrixClassName(type))).first;
+        found->second->SetBuildContext(&m_context);
+    }
     return found->second.get();
 }
 
-std::unique_ptr<BinaryMatrixInfo> TypeMatrixPickerManager::MakeMatrixInfo(MatrixType type, DataBase &source,
-                                                                          const TMonitorInfo &sign,
-                                                                          const TLedRect &rect, int colorCount)
+std::unique_ptr<BinaryMatrixInfo> TypeMatrixPickerManager::MakeMatrixInfo(MatrixType type, DataBase &source)
 {
-    IMatrix *matrix = GetMatrix(type);
-    matrix->SetMonitorInfo(&sign);
-    return matrix->MakeMatrixInfo(source, colorCount, rect);
-}
-
-TypeMatrixPickerManager &GetTypeMatrixPickerManager()
-{
-    static TypeMatrixPickerManager picker;
-    return picker;
+    return GetMatrix(type)->MakeMatrixInfo(source, m_context.ColorCount(), m_context.Sign().GetScreenRect());
 }

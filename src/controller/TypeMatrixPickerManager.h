@@ -5,26 +5,28 @@
 #include <map>
 #include <memory>
 
+class BuildContext;
+
 // Makes one maker per matrix type, by class name, on first use and keeps it
-// for the rest of the process. Only one thread builds card data at a time.
+// while the picker lives, each maker set to the picker's build. A build has
+// pickers of its own, one for each thread that makes descriptions.
 class TypeMatrixPickerManager
 {
 public:
-    // The cached maker of `type`; the first call makes it from the class
-    // registered under MatrixClassName(type), raising "Class %s not found"
-    // when there is none.
+    explicit TypeMatrixPickerManager(const BuildContext &context);
+
+    // The maker of `type`; the first call makes it from the class registered
+    // under MatrixClassName(type), raising "Class %s not found" when there is none.
     IMatrix *GetMatrix(MatrixType type);
 
-    // The maker of `type` given the sign and asked for its description.
-    std::unique_ptr<BinaryMatrixInfo> MakeMatrixInfo(MatrixType type, DataBase &source, const TMonitorInfo &sign,
-                                                     const TLedRect &rect, int colorCount);
+    // The maker's description of `source` for the build's sign (its screen
+    // rectangle and colour planes).
+    std::unique_ptr<BinaryMatrixInfo> MakeMatrixInfo(MatrixType type, DataBase &source);
 
 private:
+    const BuildContext &m_context;
     std::map<MatrixType, std::unique_ptr<IMatrix>> m_matrices;
 };
-
-// The one picker of the process, made on first use.
-TypeMatrixPickerManager &GetTypeMatrixPickerManager();
 
 // A new object of the maker class registered under `className`; raises
 // "Class %s not found" for a name that is not registered.

@@ -5,6 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace {
 
 QMutex instanceLock;
@@ -15,9 +19,23 @@ std::shared_ptr<TLogHandler> &installed()
     return handler;
 }
 
-QString hexText(const QByteArray &bytes)
+// "[yyyy-MM-dd hh:mm:ss.zzz]", written digit by digit: the transports log
+// every frame, and a formatted date costs more than the rest of the line.
+QByteArray stampOf(const QDate &date, const QTime &time)
 {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    char stamp[] = "[0000-00-00 00:00:00.000]";
+    const auto put = [&stamp](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            stamp[at + i] = char('0' + value % 10);
+    };
+    put(1, date.year(), 4);
+    put(6, date.month(), 2);
+    put(9, date.day(), 2);
+    put(12, time.hour(), 2);
+    put(15, time.minute(), 2);
+    put(18, time.second(), 2);
+    put(21, time.msec(), 3);
+    return QByteArray(stamp, sizeof stamp - 1);
 }
 
 } // namespace
@@ -25,7 +43,8 @@ QString hexText(const QByteArray &bytes)
 TLogHandler::TLogHandler(const QString &rootFolder, Clock clock) : m_clock(std::move(clock))
 {
     const QDir logs(QDir(rootFolder).filePath(QStringLiteral("logs")));
-    m_fileName = logs.filePath(m_clock().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
+    const QDateTime started = m_clock ? m_clock() : QDateTime::currentDateTime();
+    m_fileName = logs.filePath(started.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
     if (!logs.mkpath(QStringLiteral(".")))
         return;
     m_file.setFileName(m_fileName);
@@ -42,16 +61,67 @@ TLogHandler::~TLogHandler()
 
 void TLogHandler::WriteLine(const QString &text)
 {
-    QMutexLocker locker(&m_lock);
-    if (!m_file.isOpen())
-        return;
-    const QString stamp = m_clock().toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss.zzz]"));
-    m_file.write(AnsiCodec::encode(stamp + text) + QByteArrayLiteral("\r\n"));
+    writeEncodedLine(AnsiCodec::encode(text));
 }
 
 void TLogHandler::WriteHexLine(const QByteArray &bytes)
 {
-    WriteLine(hexText(bytes));
+    // Hexadecimal digits are the same bytes in every code page. Every byte
+    // becomes its two digits and a blank, stored whole as four bytes from a
+    // table (the fourth overwritten by the next byte's): the transports log
+    // every frame.
+    static const std::array<std::uint32_t, 256> pairs = [] {
+        constexpr char Digits[] = "0123456789ABCDEF";
+        std::array<std::uint32_t, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b) {
+            const char text[4] = {Digits[b >> 4], Digits[b & 0xF], ' ', ' '};
+            std::memcpy(&table[b], text, sizeof text);
+        }
+        return table;
+    }();
+    QByteArray hex(3 * bytes.size() + 1, Qt::Uninitialized);
+    char *out = hex.data();
+    for (const char byte : bytes) {
+        std::memcpy(out, &pairs[std::uint8_t(byte)], sizeof(std::uint32_t));
+        out += 3;
+    }
+    hex.truncate(std::max<qsizetype>(0, 3 * bytes.size() - 1)); // no blank after the last pair
+    writeEncodedLine(hex);
+}
+
+void TLogHandler::writeEncodedLine(const QByteArray &text)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_file.isOpen())
+        return;
+    QByteArray line = stampNow();
+    line.reserve(line.size() + text.size() + 2);
+    line += text;
+    line += "\r\n";
+    m_file.write(line);
+}
+
+// Working out the local time of a moment costs more than the rest of a
+// line: the system clock's is worked out once a second, the milliseconds
+// added to it. A change of the offset from UTC falls on a whole second.
+QByteArray TLogHandler::stampNow() const
+{
+    if (m_clock) {
+        const QDateTime now = m_clock();
+        return stampOf(now.date(), now.time());
+    }
+    thread_local qint64 knownSecond = -1;
+    thread_local QDate knownDate;
+    thread_local QTime knownTime;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now - now % 1000;
+    if (second != knownSecond) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second);
+        knownSecond = second;
+        knownDate = local.date();
+        knownTime = local.time();
+    }
+    return stampOf(knownDate, knownTime.addMSecs(int(now - second)));
 }
 
 std::shared_ptr<TLogHandler> TLogHandler::Instance()

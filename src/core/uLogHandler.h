@@ -20,8 +20,9 @@ class TLogHandler
 public:
     using Clock = std::function<QDateTime()>;
 
-    // `rootFolder` is the program's root folder; the clock gives "now" (local time).
-    explicit TLogHandler(const QString &rootFolder, Clock clock = &QDateTime::currentDateTime);
+    // `rootFolder` is the program's root folder; the clock gives "now" (local
+    // time), the system's clock when none is given.
+    explicit TLogHandler(const QString &rootFolder, Clock clock = {});
     ~TLogHandler();
 
     TLogHandler(const TLogHandler &) = delete;
@@ -47,6 +48,10 @@ public:
     static void LogHexBytes(const void *data, qsizetype count);
 
 private:
+    // The line's text in the log's code page, after its time stamp.
+    void writeEncodedLine(const QByteArray &text);
+    QByteArray stampNow() const;
+
     QMutex m_lock;
     QString m_fileName;
     QFile m_file;

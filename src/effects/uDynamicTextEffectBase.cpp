@@ -53,7 +53,10 @@ void DynamicTextEffectBase::MakeBinary()
     const QString &text = Region.Text();
     for (qsizetype i = 0; i < text.size(); ++i) {
         CharIndex = int(i + 1);
-        const TLedBitmap glyph = ClockMaker::MakeTextBitmap(Region.Font(), Region.Font().Color, QString(text.at(i)));
+        const QString character(text.at(i));
+        const TLedBitmap glyph = m_filter
+            ? ClockMaker::MakeTextBitmap(Region.Font(), Region.Font().Color, character, *m_filter)
+            : ClockMaker::MakeTextBitmap(Region.Font(), Region.Font().Color, character);
         MakeCharBinary(glyph, x, origin.y());
         x += glyph.width();
     }

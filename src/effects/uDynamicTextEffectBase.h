@@ -1,6 +1,9 @@
 #pragma once
 
+#include "uColorFilter.h"
 #include "uDynamicEffect.h"
+
+#include <optional>
 
 class TFlashTextRegionInfo;
 
@@ -44,6 +47,9 @@ public:
     // The script of every character; nothing the second time. A text without
     // characters has no element and a cycle of one (blank) frame.
     void MakeBinary() override;
+    // The characters' glyphs go through `filter` (a card build's) instead of
+    // the shared filter the preview uses.
+    void SetColorFilter(const TColorFilter &filter) { m_filter = filter; }
 
     // The icons and element of character CharIndex: `glyph` is its image and
     // (x, y) its place.
@@ -81,5 +87,6 @@ protected:
     QSize TextAreaSize() const { return GetTextArea().GetSize(); }
 
 private:
+    std::optional<TColorFilter> m_filter;
     bool m_made = false;
 };

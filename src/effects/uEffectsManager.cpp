@@ -153,9 +153,12 @@ TLedBitmap EffectsManager::GetTextEffectFrame(const TFlashTextRegionInfo &region
     return CreateTextEffect(region, region.DisplayInfo().GetDisplayStyle())->GetFrameBitmap(frame, frameCount);
 }
 
-std::unique_ptr<DynamicTextEffectBase> EffectsManager::MakeTextEffect(const TFlashTextRegionInfo &region) const
+std::unique_ptr<DynamicTextEffectBase> EffectsManager::MakeTextEffect(const TFlashTextRegionInfo &region,
+                                                                     const TColorFilter *filter) const
 {
     std::unique_ptr<DynamicTextEffectBase> effect = CreateTextEffect(region, region.DisplayInfo().GetDisplayStyle());
+    if (filter)
+        effect->SetColorFilter(*filter);
     effect->MakeBinary();
     return effect;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uColorFilter.h"
 #include "uDataDefines.h"
 
 #include <QString>
@@ -75,8 +76,10 @@ public:
     // Preview frame `frame` (1-based) of the region's effect, which also gives
     // the effect's frame count; null past the last frame.
     TLedBitmap GetTextEffectFrame(const TFlashTextRegionInfo &region, int frame, int &frameCount) const;
-    // The region's effect with its script made.
-    std::unique_ptr<DynamicTextEffectBase> MakeTextEffect(const TFlashTextRegionInfo &region) const;
+    // The region's effect with its script made, its glyphs through `filter`
+    // when one is given (a card build's), else through the shared filter.
+    std::unique_ptr<DynamicTextEffectBase> MakeTextEffect(const TFlashTextRegionInfo &region,
+                                                          const TColorFilter *filter = nullptr) const;
 };
 
 // The one manager of the process.

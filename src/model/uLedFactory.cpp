@@ -202,7 +202,7 @@ QByteArray TLedFactory::SaveToBytes() const
     return writer.take();
 }
 
-void TLedFactory::LoadFromReader(ByteReader &reader)
+void TLedFactory::LoadFromReader(ByteReader &reader, const std::function<void()> &programRead)
 {
     Id = reader.i32();
     m_monitorInfo.LoadFromReader(reader);
@@ -212,8 +212,11 @@ void TLedFactory::LoadFromReader(ByteReader &reader)
         reader.fail();
     ModelViews::SetProgramPanelSize(m_monitorInfo.Width, m_monitorInfo.Height);
     const qsizetype count = reader.checkedCount(reader.i32(), TProgramInfo::FixedDataSize);
-    for (qsizetype i = 0; i < count; ++i)
+    for (qsizetype i = 0; i < count; ++i) {
         loadProgram(reader);
+        if (programRead)
+            programRead();
+    }
 }
 
 void TLedFactory::loadProgram(ByteReader &reader)

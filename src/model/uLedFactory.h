@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ByteReader;
@@ -75,7 +76,8 @@ public:
     // Programs are made on the preview's program panel. A sign whose width or
     // height is not positive or larger than any card model allows raises the
     // project file's damage error, as does a program count the data cannot hold.
-    void LoadFromReader(ByteReader &reader);
+    // `programRead`, when given, is called after each program.
+    void LoadFromReader(ByteReader &reader, const std::function<void()> &programRead = {});
     void LoadFromBytes(const QByteArray &data, qsizetype offset, qsizetype size);
     void AfterSave();
 

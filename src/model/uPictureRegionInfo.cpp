@@ -93,27 +93,27 @@ TRtfRtfRegion::TRtfRtfRegion() : TRtfRegion(RichText), RtfInfo(taLeftJustify, va
     RtfInfo.OnChange = [this](void *sender) { Notify(OnChange, sender); };
 }
 
-TLedBitmapDynArray TRtfRtfRegion::MakePages(int width, int height) const
+TLedBitmapDynArray TRtfRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
 {
     if (IsFileMissing())
         return {};
-    SafeRtfMaker maker(false, true);
+    SafeRtfMaker maker(false, true, filter);
     maker.LoadRtfFile(GetFullFileName(), width, height, height, true);
     return maker.GetAllPages(TVertAlignment(RtfInfo.VertAlignment()));
 }
 
-TLedBitmapDynArray TPictureRtfRegion::MakePages(int width, int height) const
+TLedBitmapDynArray TPictureRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
 {
     if (IsFileMissing())
         return {};
-    return {ImageMaker(width, height).MakeImageFromFile(GetFullFileName())};
+    return {ImageMaker(width, height, filter).MakeImageFromFile(GetFullFileName())};
 }
 
-TLedBitmapDynArray TGifRtfRegion::MakePages(int width, int height) const
+TLedBitmapDynArray TGifRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
 {
     if (IsFileMissing())
         return {};
-    return ImageMaker(width, height).MakeAllFramesFromFile(GetFullFileName());
+    return ImageMaker(width, height, filter).MakeAllFramesFromFile(GetFullFileName());
 }
 
 TSystemRtfRegion::TSystemRtfRegion(const QString &reference)
@@ -128,13 +128,13 @@ bool TSystemRtfRegion::IsAnimated() const
     return ResourceHelper::IsAnimatedCategory(Category);
 }
 
-TLedBitmapDynArray TSystemRtfRegion::MakePages(int width, int height) const
+TLedBitmapDynArray TSystemRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
 {
     QByteArray stream;
     if (!ResourceHelper::LoadPicture(FileName, stream))
         return {};
     const PictureSource picture = PictureSource::FromData(stream, FileName);
-    const ImageMaker maker(width, height);
+    const ImageMaker maker(width, height, filter);
     if (IsAnimated())
         return maker.MakeAllFrames(picture);
     return {maker.MakeImage(picture)};
@@ -264,7 +264,7 @@ const TLedBitmapDynArray &TPictureRegionInfo::picturePages(const TRtfRegion &ite
     if (size.isEmpty())
         return m_pictures;
     try {
-        m_pictures = item.MakePages(size.width(), size.height());
+        m_pictures = item.MakePages(size.width(), size.height(), GetColorFilter());
     } catch (const QvError &error) {
         if (reportOnce(error.message()))
             RegionKind::LogContentError(*this, error.message());

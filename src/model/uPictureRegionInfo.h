@@ -62,14 +62,15 @@ public:
     // A document, picture or GIF whose file is not there (a library picture
     // has no file of its own).
     bool IsFileMissing() const;
-    // The item's pages at width × height, each through the colour filter, as
-    // the card data and the preview show them: a document's pages, a
-    // picture, a GIF's frames, a library picture (its frames when animated).
-    // Made on the calling thread with makers of its own, so a card-file
-    // build's worker needs no GUI thread. A missing file, or a library picture
-    // the library does not deliver, gives no page; a file that cannot be
-    // read as a picture raises QvError naming it.
-    virtual TLedBitmapDynArray MakePages(int width, int height) const = 0;
+    // The item's pages at width × height, each through `filter` (the shared
+    // one for the preview, the build's for card data), as the card data and
+    // the preview show them: a document's pages, a picture, a GIF's frames,
+    // a library picture (its frames when animated). Made on the calling
+    // thread with makers of its own, so a card-file build's worker needs no
+    // GUI thread. A missing file, or a library picture the library does not
+    // deliver, gives no page; a file that cannot be read as a picture raises
+    // QvError naming it.
+    virtual TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const = 0;
 
 protected:
     explicit TRtfRegion(std::uint8_t kind) : m_kind(kind) {}
@@ -89,7 +90,7 @@ public:
     // Wrapped, each page aligned vertically by RtfInfo; the ".rvf" companion
     // is read when it can be, else the RTF file. An unreadable document gives
     // no page; an error of the maker is raised as QvError.
-    TLedBitmapDynArray MakePages(int width, int height) const override;
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
 class TPictureRtfRegion : public TRtfRegion
@@ -97,7 +98,7 @@ class TPictureRtfRegion : public TRtfRegion
 public:
     TPictureRtfRegion() : TRtfRegion(Picture) {}
     // The picture file's first frame.
-    TLedBitmapDynArray MakePages(int width, int height) const override;
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
 class TGifRtfRegion : public TRtfRegion
@@ -105,7 +106,7 @@ class TGifRtfRegion : public TRtfRegion
 public:
     TGifRtfRegion() : TRtfRegion(Gif) {}
     // Every frame of the file, each composed over the one before.
-    TLedBitmapDynArray MakePages(int width, int height) const override;
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
 // A picture of the picture library.
@@ -114,7 +115,7 @@ class TSystemRtfRegion : public TRtfRegion
 public:
     explicit TSystemRtfRegion(const QString &reference);
     bool IsAnimated() const override;
-    TLedBitmapDynArray MakePages(int width, int height) const override;
+    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 
     // 255 and −1 for a reference that names no picture.
     std::uint8_t Category = 255;

@@ -44,17 +44,23 @@ std::pair<std::uint8_t, std::uint8_t> foldedBytes(const QByteArray &content)
     return {odd, even};
 }
 
-// The displays of the file, read into new objects.
-std::vector<std::unique_ptr<TLedFactory>> readDisplays(const QByteArray &content, const QString &damaged)
+// The displays of the file, read into new objects; `progress` hears after
+// each program how far the reading got.
+std::vector<std::unique_ptr<TLedFactory>> readDisplays(const QByteArray &content, const QString &damaged,
+                                                       const TProjectHandler::LoadProgress &progress)
 {
     ByteReader reader(content, damaged);
     reader.seek(CountOffset);
     const qsizetype count = reader.checkedCount(reader.u32(), TLedFactory::FixedDataSize);
+    const auto programRead = [&] {
+        if (progress)
+            progress(reader.position(), content.size());
+    };
     std::vector<std::unique_ptr<TLedFactory>> displays;
     for (qsizetype i = 0; i < count; ++i) {
         auto display = std::make_unique<TLedFactory>();
         display->Id = std::int32_t(i);
-        display->LoadFromReader(reader);
+        display->LoadFromReader(reader, programRead);
         displays.push_back(std::move(display));
     }
     return displays;
@@ -105,7 +111,7 @@ void TProjectHandler::SaveToFile(TLedFactoryList &list, const QString &fileName)
         display->AfterSave();
 }
 
-void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &list)
+void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &list, const LoadProgress &progress)
 {
     const QString damaged = damagedText();
     if (content.size() < HeaderSize)
@@ -118,7 +124,7 @@ void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &li
 
     std::vector<std::unique_ptr<TLedFactory>> displays;
     try {
-        displays = readDisplays(content, damaged);
+        displays = readDisplays(content, damaged, progress);
     } catch (const QvError &) {
         throw;
     } catch (const std::exception &) {
@@ -131,7 +137,7 @@ void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &li
         list.add(std::move(display));
 }
 
-void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileName)
+void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileName, const LoadProgress &progress)
 {
     if (!QFileInfo::exists(fileName))
         return;
@@ -141,7 +147,7 @@ void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileNam
     } catch (const QvError &error) {
         failWithPath(message("Comm.OpenProjectFail", "打开工程失败！"), error.message());
     }
-    ReadProject(content, list);
+    ReadProject(content, list, progress);
 }
 
 TProjectHandler &GetProjectHandler()

@@ -23,6 +23,9 @@ class TLedFactoryList;
 class TProjectHandler
 {
 public:
+    // Bytes read so far and the file's size.
+    using LoadProgress = std::function<void(qsizetype done, qsizetype total)>;
+
     static constexpr std::uint8_t Version = 2;
     static constexpr qsizetype HeaderSize = 7;
     // Far more than the largest sign could show: a project of 100 MB already
@@ -44,15 +47,16 @@ public:
     // changes nothing and reports nothing. Raises QvError with
     // "Comm.OpenProjectFail" (and the path with the reason: no regular file,
     // larger than MaxFileSize, …), "Comm.ErrorProjectVersion" or
-    // "Comm.ErrorProjectFile", leaving `list` as it was.
-    void LoadFromFile(TLedFactoryList &list, const QString &fileName);
+    // "Comm.ErrorProjectFile", leaving `list` as it was. `progress`, when
+    // given, hears how many of the file's bytes were read after each program.
+    void LoadFromFile(TLedFactoryList &list, const QString &fileName, const LoadProgress &progress = {});
 
     // The file's bytes for `list`.
     static QByteArray ProjectBytes(const TLedFactoryList &list);
     // Reads the displays of a file's bytes into `list` (empty), all or
     // nothing. Whatever fails while reading, QvError or any other exception,
     // raises "Comm.ErrorProjectFile" (or the version error).
-    static void ReadProject(const QByteArray &content, TLedFactoryList &list);
+    static void ReadProject(const QByteArray &content, TLedFactoryList &list, const LoadProgress &progress = {});
 
     // Sets the two check bytes of a file's bytes (at least the header) from
     // the bytes after them.

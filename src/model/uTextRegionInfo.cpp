@@ -34,9 +34,9 @@ bool TTextRegionInfo::IsEmpty() const
 }
 
 TTextRegionInfo::ScrollPages TTextRegionInfo::MakeScrollPages(const QString &rtf, int width, int height,
-                                                              TVertAlignment vertAlignment)
+                                                              TVertAlignment vertAlignment, const TColorFilter &filter)
 {
-    SafeRtfMaker maker(true, true);
+    SafeRtfMaker maker(true, true, filter);
     maker.SetRtfText(rtf, width, height);
     ScrollPages layout;
     layout.Pages = maker.GetAllScrollPages(vertAlignment);
@@ -47,6 +47,7 @@ TTextRegionInfo::ScrollPages TTextRegionInfo::MakeScrollPages(const QString &rtf
 
 TLedBitmap TTextRegionInfo::currentPage()
 {
+    layOutIfPending();
     if (m_plainText.isEmpty() || m_layoutPages <= 0)
         return {};
     try {
@@ -59,6 +60,7 @@ TLedBitmap TTextRegionInfo::currentPage()
 
 void TTextRegionInfo::SetPage(int page)
 {
+    layOutIfPending();
     RegionKind::GoToPage(*this, page);
 }
 
@@ -75,6 +77,7 @@ void TTextRegionInfo::Repaint()
 
 TLedBitmap TTextRegionInfo::NextFrame()
 {
+    layOutIfPending();
     if (Page > PageCount)
         Page = 1;
     TLedBitmap frame = currentPage();
@@ -91,6 +94,14 @@ void TTextRegionInfo::UpdateContent(const IRichTextEditor *editor)
         m_rtf = rtf;
         m_plainText = editor->GetPlainText();
     }
+    layOut();
+    PageChanged();
+    Repaint();
+}
+
+void TTextRegionInfo::layOut()
+{
+    m_layoutPending = false;
     const QSize size = GetContentRect().GetSize();
     try {
         m_layoutPages = m_maker.SetRtfText(m_rtf, size.width(), size.height());
@@ -102,8 +113,14 @@ void TTextRegionInfo::UpdateContent(const IRichTextEditor *editor)
     }
     PageCount = std::max(1, m_layoutPages);
     Page = 1;
+}
+
+void TTextRegionInfo::layOutIfPending()
+{
+    if (!m_layoutPending)
+        return;
+    layOut();
     PageChanged();
-    Repaint();
 }
 
 std::unique_ptr<TRegionInfo> TTextRegionInfo::Clone() const
@@ -129,5 +146,15 @@ void TTextRegionInfo::LoadFromReader(ByteReader &reader)
     TRegionInfo::LoadFromReader(reader);
     RtfInfo.SetAlignment(std::uint8_t(reader.i32() & 0xFF));
     RtfInfo.SetVertAlignment(std::uint8_t(reader.i32() & 0xFF));
-    SetRtfText(RegionKind::ReadLengthText(reader));
+    const QString rtf = RegionKind::ReadLengthText(reader);
+    if (rtf != m_rtf)
+        Notify(OnChange(), this);
+    m_rtf = rtf;
+    m_plainText = rtf;
+    // Laid out when first drawn; no repaint here, as drawing lays it out.
+    m_layoutPages = 0;
+    PageCount = 1;
+    Page = 1;
+    m_layoutPending = true;
+    PageChanged();
 }

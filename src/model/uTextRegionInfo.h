@@ -16,6 +16,10 @@
 // thread that owns the region (the GUI thread for the preview). A card-file
 // build on a worker thread gets the pages from MakeScrollPages instead, which
 // needs nothing of the region's maker or of the GUI thread.
+//
+// A region read from a project keeps its text unlaid until it is first drawn
+// (or its page is chosen): a project of many long texts opens at the speed of
+// reading its records, and only the regions shown pay for their layout.
 class TTextRegionInfo : public TRegionInfo
 {
 public:
@@ -33,12 +37,13 @@ public:
     };
 
     // Lays `rtf` out as one line cut into pages of width × height, each
-    // vertically aligned and through the colour filter, and measures it; runs
-    // on the calling thread with a maker of its own. An error of the maker
-    // (an alignment the maker does not know, a page it cannot make) is raised
-    // as QvError, so that a build fails with its message instead of sending
-    // no pages.
-    static ScrollPages MakeScrollPages(const QString &rtf, int width, int height, TVertAlignment vertAlignment);
+    // vertically aligned and through `filter` (the build's), and measures it;
+    // runs on the calling thread with a maker of its own. An error of the
+    // maker (an alignment the maker does not know, a page it cannot make) is
+    // raised as QvError, so that a build fails with its message instead of
+    // sending no pages.
+    static ScrollPages MakeScrollPages(const QString &rtf, int width, int height, TVertAlignment vertAlignment,
+                                       const TColorFilter &filter);
 
     TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width, int height);
 
@@ -57,6 +62,9 @@ public:
     // content. The send pre-check leaves an empty region out.
     bool IsEmpty() const;
 
+    // True from loading a text until its first layout.
+    bool LayoutPending() const { return m_layoutPending; }
+
     void SetPage(int page) override;
     void Repaint() override;
     TLedBitmap NextFrame() override;
@@ -73,8 +81,13 @@ private:
     // Page `Page` of the layout; null when there is nothing to show or the
     // maker failed (logged: the preview shows the unlit colour instead).
     TLedBitmap currentPage();
+    // Lays the text out with the region's maker: PageCount, back to page 1.
+    void layOut();
+    // The layout a load deferred, made now and announced (OnPageChange).
+    void layOutIfPending();
 
     bool m_loaded = false;
+    bool m_layoutPending = false;
     RtfMaker m_maker{true, false};
     QString m_rtf;
     QString m_plainText;

@@ -3,23 +3,44 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+#include <iterator>
+#include <optional>
+
 namespace {
 
-const char *codecName(int codePage)
+constexpr int CodePages[] = {936, 950, 1252};
+constexpr const char *CodecNames[] = {"windows-936", "windows-950", "windows-1252"};
+constexpr std::size_t CodePageCount = std::size(CodePages);
+
+// The slot of a code page that RTF runs may name; any other is 936.
+std::size_t slotOf(int codePage)
 {
-    switch (codePage) {
-    case 936: return "windows-936";
-    case 950: return "windows-950";
-    case 1252: return "windows-1252";
-    default: return nullptr;
+    for (std::size_t i = 0; i < CodePageCount; ++i) {
+        if (CodePages[i] == codePage)
+            return i;
     }
+    return 0;
 }
 
-// Encodes one code point; an unrepresentable one becomes '?'. The encoder's
-// error flag is sticky, so each code point gets a fresh encoder.
-QByteArray encodeCodePoint(const char *codecName, QStringView codePoint)
+// Making a converter looks its code page up in the system's conversion
+// library, which costs more than converting a line: each thread keeps one per
+// code page. Its error flag is sticky (and Qt 6.4's resetState leaves a
+// library-backed converter unusable), so one that met an error is replaced.
+template <typename Converter>
+Converter &converterFor(int codePage)
 {
-    QStringEncoder encoder(codecName, QStringConverter::Flag::Stateless);
+    thread_local std::array<std::optional<Converter>, CodePageCount> converters;
+    std::optional<Converter> &converter = converters[slotOf(codePage)];
+    if (!converter || converter->hasError())
+        converter.emplace(CodecNames[slotOf(codePage)], QStringConverter::Flag::Stateless);
+    return *converter;
+}
+
+// Encodes one code point; an unrepresentable one becomes '?'.
+QByteArray encodeCodePoint(int codePage, QStringView codePoint)
+{
+    QStringEncoder &encoder = converterFor<QStringEncoder>(codePage);
     QByteArray bytes = encoder(codePoint);
     if (encoder.hasError() || bytes.isEmpty())
         return QByteArrayLiteral("?");
@@ -37,10 +58,7 @@ namespace AnsiCodec {
 
 QByteArray encodeCodePage(const QString &text, int codePage)
 {
-    const char *name = codecName(codePage);
-    if (!name)
-        name = codecName(936);
-    QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
+    QStringEncoder &encoder = converterFor<QStringEncoder>(codePage);
     QByteArray whole = encoder(text);
     if (!encoder.hasError())
         return whole;
@@ -48,7 +66,7 @@ QByteArray encodeCodePage(const QString &text, int codePage)
     QByteArray out;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n = codePointLength(text, i);
-        out += encodeCodePoint(name, QStringView(text).mid(i, n));
+        out += encodeCodePoint(codePage, QStringView(text).mid(i, n));
         i += n;
     }
     return out;
@@ -56,11 +74,7 @@ QByteArray encodeCodePage(const QString &text, int codePage)
 
 QString decodeCodePage(const QByteArray &bytes, int codePage)
 {
-    const char *name = codecName(codePage);
-    if (!name)
-        name = codecName(936);
-    QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
-    return decoder(bytes);
+    return converterFor<QStringDecoder>(codePage)(bytes);
 }
 
 QByteArray encode(const QString &text)
@@ -86,7 +100,7 @@ QByteArray encodeFixed(const QString &text, qsizetype width)
         out.clear();
         for (qsizetype i = 0; i < text.size();) {
             const qsizetype n = codePointLength(text, i);
-            const QByteArray one = encodeCodePoint("windows-936", QStringView(text).mid(i, n));
+            const QByteArray one = encodeCodePoint(936, QStringView(text).mid(i, n));
             if (out.size() + one.size() > width)
                 break;
             out += one;

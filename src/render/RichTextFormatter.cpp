@@ -77,6 +77,8 @@ void applyLedFormats(QTextDocument &copy)
         }
     }
     QTextCursor cursor(&copy);
+    // One edit: the document reports one change for all the runs.
+    cursor.beginEditBlock();
     for (const auto &[position, format] : blockFormats) {
         cursor.setPosition(position);
         cursor.setBlockCharFormat(format);
@@ -86,6 +88,7 @@ void applyLedFormats(QTextDocument &copy)
         cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(span.format);
     }
+    cursor.endEditBlock();
 }
 
 } // namespace
@@ -155,13 +158,16 @@ QTextDocument &RichTextFormatter::prepared()
         m_copy.reset(m_source.clone());
         m_copy->setUndoRedoEnabled(false);
         copyImageResources(m_source, *m_copy);
-        m_copy->documentLayout()->setPaintDevice(&m_device);
         m_copy->setDocumentMargin(0);
         QTextOption option = m_copy->defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_copy->setDefaultTextOption(option);
         m_copy->setDefaultFont(ledFont(m_source.defaultFont()));
         applyLedFormats(*m_copy);
+        // The layout is made last: once a document has one, every change of
+        // a format, a margin or the font lays the whole document out again,
+        // which made a text of many colour runs quadratic in its length.
+        m_copy->documentLayout()->setPaintDevice(&m_device);
         m_width = -1;
     }
     return *m_copy;

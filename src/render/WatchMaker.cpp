@@ -105,7 +105,8 @@ private:
 
 } // namespace
 
-TWatchMaker::TWatchMaker(const TWatchRegionInfo &region) : m_region(region)
+TWatchMaker::TWatchMaker(const TWatchRegionInfo &region, const TColorFilter &filter)
+    : m_region(region), m_filter(filter)
 {
     const TLedRect content = region.GetContentRect();
     SetSize(content.Width, content.Height);
@@ -160,7 +161,8 @@ void TWatchMaker::drawDial(QImage &image) const
 {
     const TWatchRegionInfo &region = m_region;
     if (region.EnabledText() == 1 && !region.Text().isEmpty()) {
-        const TLedBitmap text = ClockMaker::MakeTextBitmap(region.Font(), region.Font().Color, region.Text());
+        const TLedBitmap text =
+            ClockMaker::MakeTextBitmap(region.Font(), region.Font().Color, region.Text(), m_filter);
         if (!text.isNull()) {
             const TTextOffset &offset = region.TextOffset();
             QPainter painter(&image);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uColorFilter.h"
 #include "uDataDefines.h"
 
 #include <QPointF>
@@ -27,8 +28,10 @@ public:
     // Images per hand for the card.
     static constexpr int HandPositions = 60;
 
-    // Sized to the region's content area (inside its flash border).
-    explicit TWatchMaker(const TWatchRegionInfo &region);
+    // Sized to the region's content area (inside its flash border); its
+    // text through `filter` (the shared one for the preview, the build's for
+    // card data).
+    explicit TWatchMaker(const TWatchRegionInfo &region, const TColorFilter &filter = GetColorFilter());
 
     // The radius is half the smaller side; the centre is (width div 2,
     // height div 2); the hands are a third of the smaller side divided by
@@ -76,6 +79,7 @@ private:
     QImage blankImage() const;
 
     const TWatchRegionInfo &m_region;
+    TColorFilter m_filter;
     int m_centerX = 0;
     int m_centerY = 0;
     int m_height = 0;

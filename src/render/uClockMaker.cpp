@@ -101,7 +101,8 @@ TLedBitmap ClockMaker::MakeTextBitmapOfSize(QSize size, const TLedFontRecord &fo
     return centredText(size, FontOf(font), color, text);
 }
 
-TLedBitmap ClockMaker::MakeTextBitmap(const TLedFontRecord &font, std::int32_t color, const QString &text)
+TLedBitmap ClockMaker::MakeTextBitmap(const TLedFontRecord &font, std::int32_t color, const QString &text,
+                                      const TColorFilter &filter)
 {
     if (text.isEmpty())
         return {};
@@ -112,12 +113,12 @@ TLedBitmap ClockMaker::MakeTextBitmap(const TLedFontRecord &font, std::int32_t c
 
     // Nothing to measure (characters without advance): a half-square image,
     // its colours mapped to the sign's palette by a private copy of the
-    // filter, so that a build never changes the shared one.
+    // filter, whose switch is this call's alone.
     size.setWidth((size.height() + 1) / 2);
     const TLedBitmap drawn = centredText(size, qfont, color, text);
-    TColorFilter filter = GetColorFilter();
-    const TColorFilter::YellowAsBlueGuard yellowAsBlue(filter);
-    return filter.ConvertImage(drawn, false, false);
+    TColorFilter glyphFilter = filter;
+    const TColorFilter::YellowAsBlueGuard yellowAsBlue(glyphFilter);
+    return glyphFilter.ConvertImage(drawn, false, false);
 }
 
 std::array<QString, 3> ClockMaker::GetClockTexts(const TClockRegionInfo &region, const QDateTime &moment)

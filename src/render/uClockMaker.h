@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uColorFilter.h"
 #include "uDataDefines.h"
 
 #include <QDateTime>
@@ -63,8 +64,10 @@ public:
 
     // A glyph image exactly the size of `text` in `color` (a Windows colour
     // value); null for an empty text. A text that measures no width gets an
-    // image half as wide as high, mapped to the sign's palette.
-    static TLedBitmap MakeTextBitmap(const TLedFontRecord &font, std::int32_t color, const QString &text);
+    // image half as wide as high, mapped to the sign's palette by `filter`
+    // (the shared one for the preview, the build's for card data).
+    static TLedBitmap MakeTextBitmap(const TLedFontRecord &font, std::int32_t color, const QString &text,
+                                     const TColorFilter &filter = GetColorFilter());
     // A glyph image of `size` with `text` centred on it; null when the text
     // is only white space or the size is empty.
     static TLedBitmap MakeTextBitmapOfSize(QSize size, const TLedFontRecord &font, std::int32_t color,

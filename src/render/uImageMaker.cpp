@@ -141,7 +141,8 @@ PictureSource PictureSource::FromData(const QByteArray &data, const QString &nam
     return source;
 }
 
-ImageMaker::ImageMaker(int width, int height) : Width(width), Height(height)
+ImageMaker::ImageMaker(int width, int height, const TColorFilter &filter)
+    : Width(width), Height(height), m_filter(filter)
 {
 }
 
@@ -174,8 +175,8 @@ TLedBitmap ImageMaker::makeFiltered(const QImage &image, const QString &name) co
 {
     if (Width <= 0 || Height <= 0)
         throw QvError(QStringLiteral("A picture cannot be scaled to %1 × %2 pixels").arg(Width).arg(Height));
-    // A copy of the shared filter: the high threshold is this call's alone.
-    TColorFilter filter = GetColorFilter();
+    // A copy of the filter: the high threshold is this call's alone.
+    TColorFilter filter = m_filter;
     QImage canvas = LedText::makeImage(Width, Height);
     const QImage scaled = ScaleNearest(image, Width, Height);
     if (canvas.isNull() || scaled.isNull())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uColorFilter.h"
 #include "uDataDefines.h"
 
 #include <QByteArray>
@@ -46,7 +47,9 @@ private:
 class ImageMaker
 {
 public:
-    ImageMaker(int width, int height);
+    // Through `filter`: the shared one for the preview, the filter of the
+    // display being built for card data.
+    ImageMaker(int width, int height, const TColorFilter &filter = GetColorFilter());
 
     // The target size in pixels.
     int Width;
@@ -79,4 +82,6 @@ public:
 
 private:
     TLedBitmap makeFiltered(const QImage &image, const QString &name) const;
+
+    TColorFilter m_filter;
 };

@@ -18,12 +18,6 @@ namespace {
 const QColor Yellow(255, 255, 0);
 const QColor Blue(0, 0, 255);
 
-bool limitedPalette()
-{
-    const TColorFilter &filter = GetColorFilter();
-    return filter.Enabled() && filter.LimitedPalette();
-}
-
 bool isYellow(const QBrush &brush)
 {
     return brush.style() != Qt::NoBrush && brush.color().rgb() == Yellow.rgb();
@@ -48,11 +42,13 @@ void recolourText(QTextDocument &document)
     QTextCharFormat blue;
     blue.setForeground(Blue);
     QTextCursor cursor(&document);
+    cursor.beginEditBlock();
     for (const Span &span : yellowSpans) {
         cursor.setPosition(span.start);
         cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(blue);
     }
+    cursor.endEditBlock();
 }
 
 void recolourBorders(QTextTable &table)
@@ -200,13 +196,22 @@ int RtfMaker::LoadRtfFileEx(const QString &FileName, int Width, int Height, int 
     return LoadRtfFile(FileName, Width, Height);
 }
 
+const TColorFilter &RtfMaker::filter() const
+{
+    return m_filter ? *m_filter : GetColorFilter();
+}
+
+bool RtfMaker::limitedPalette() const
+{
+    return filter().Enabled() && filter().LimitedPalette();
+}
+
 TLedBitmap RtfMaker::convertPage(const TLedBitmap &image, bool convertColors) const
 {
-    // A copy of the shared filter: the switch is this call's alone, whatever
-    // another thread does with the filter meanwhile.
-    TColorFilter filter = GetColorFilter();
-    TColorFilter::YellowAsBlueGuard yellowAsBlue(filter);
-    return filter.ConvertImage(image, true, !convertColors);
+    // A copy of the filter: the switch is this call's alone.
+    TColorFilter pageFilter = filter();
+    TColorFilter::YellowAsBlueGuard yellowAsBlue(pageFilter);
+    return pageFilter.ConvertImage(image, true, !convertColors);
 }
 
 TLedBitmap RtfMaker::drawAlignedPage(int pageNo, TVertAlignment vertAlignment)
@@ -258,8 +263,10 @@ bool RtfMaker::IsEmpty() const
 
 // ---------------------------------------------------------------------------
 
-SafeRtfMaker::SafeRtfMaker(bool ScrollMode, bool MeasureLine) : Maker(ScrollMode, MeasureLine)
+SafeRtfMaker::SafeRtfMaker(bool ScrollMode, bool MeasureLine, const TColorFilter &filter)
+    : Maker(ScrollMode, MeasureLine)
 {
+    Maker.SetColorFilter(filter);
 }
 
 int SafeRtfMaker::SetRtfText(const QString &Text, int Width, int Height)

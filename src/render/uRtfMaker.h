@@ -1,12 +1,14 @@
 #pragma once
 
 #include "EasyOleRichEdit.h"
+#include "uColorFilter.h"
 #include "uDataDefines.h"
 #include "uVertAlignment.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Rich text → page images of a region's size, every page through the colour
 // filter. Scroll mode (text regions) lays the text out as one line and cuts
@@ -17,6 +19,10 @@
 // A maker owns its own document and works on the thread that calls it, so
 // card files are made on a worker thread without the GUI thread. Page
 // numbers are 1-based; a page outside 1 … page count is a null image.
+//
+// The preview's makers use the process's colour filter, which follows the
+// display selected last; a card-file build gives its maker the filter of the
+// display it builds.
 class RtfMaker
 {
 public:
@@ -24,6 +30,9 @@ public:
 
     // The fill of the scroll screens (opaque ARGB).
     void SetBackgroundColor(std::uint32_t Argb);
+    // Pages and recoloured documents follow `filter` from now on, not the
+    // process's filter.
+    void SetColorFilter(const TColorFilter &filter) { m_filter = filter; }
     // Content past the first `Characters` characters is left out before each
     // layout (0, as made: nothing is). The preview lays out on the GUI
     // thread: it shows the first pages of a huge document instead of
@@ -70,6 +79,8 @@ private:
     void loadDocument(const QString &fileName);
     TLedBitmap drawAlignedPage(int pageNo, TVertAlignment vertAlignment);
     TLedBitmap convertPage(const TLedBitmap &image, bool convertColors) const;
+    const TColorFilter &filter() const;
+    bool limitedPalette() const;
 
     TEasyOleRichEdit Edit;
     TRichTextBoxConveter Converter;
@@ -81,14 +92,16 @@ private:
     int TrailingBlankWidth = 0;
     bool MeasureLine;
     int TextLineHeight = 0;
+    std::optional<TColorFilter> m_filter;
     int CharacterLimit = 0;
     bool Cut = false;
 };
 
 // The maker that card-file builds use on their worker threads. It once sent
 // each call to the GUI thread as a window message; it now owns a maker of its
-// own on the calling thread, so it needs no GUI thread at all. Use it on one
-// thread.
+// own on the calling thread, so it needs no GUI thread at all, and the colour
+// filter of the build, so it reads nothing that the GUI thread changes. Use
+// it on one thread.
 class SafeRtfMaker
 {
 public:
@@ -104,7 +117,7 @@ public:
         WM_RTFMAKER_GET_CHAR_HEIGHT = 2056,
     };
 
-    SafeRtfMaker(bool ScrollMode, bool MeasureLine);
+    SafeRtfMaker(bool ScrollMode, bool MeasureLine, const TColorFilter &filter);
 
     int SetRtfText(const QString &Text, int Width, int Height);
     TLedBitmapDynArray GetAllScrollPages(TVertAlignment VertAlignment);

@@ -39,7 +39,7 @@ std::unique_ptr<TColonyPostBinaryFilesInfo> TColonyPostBinaryFilesInfo::Build(TL
 {
     TMonitorInfo &sign = copy.MonitorInfo();
     connectToCard(sign, card);
-    const RCFBinaryFile content(copy, BuildSettings::CardWordOrder);
+    const RCFBinaryFile content(copy, BuildContext::CardWordOrder);
     if (card.Capcity < content.GetContentSize())
         throw QvError(TLanguageHandler::Instance().FormatMessage(
             QStringLiteral("Comm.ColonyCommandOutofCapacity"),

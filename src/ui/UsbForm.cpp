@@ -572,7 +572,7 @@ TDlgUsbForm::TExportResult TMakeDataThread::MakeFiles()
     m_files.Scf = BufferManager::BufferToBytes(*MakeSignParameterBuffer(*m_sign));
     std::int64_t total = m_files.Scf.size();
 
-    RCFBinaryFile content(m_display, BuildSettings::BothWordOrders);
+    RCFBinaryFile content(m_display, BuildContext::BothWordOrders);
     content.UseSecondMembers = false;
     m_files.BigEndianRcf = flippedBytes(*content.MakeBuffer());
     content.UseSecondMembers = true;

@@ -601,7 +601,9 @@ void TMainForm::UpdateCaption()
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    FormShow();
+    // Queued, so that the window is drawn before a large project is read.
+    if (FFirstShow)
+        QMetaObject::invokeMethod(this, &TMainForm::FormShow, Qt::QueuedConnection);
 }
 
 void TMainForm::FormShow()

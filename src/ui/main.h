@@ -14,6 +14,7 @@ class QColor;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QPushButton;
 class QScrollArea;
 class QtTranslations;
@@ -70,7 +71,8 @@ public:
     bool Terminated() const { return FTerminated; }
 
     // --- life cycle ---
-    // The first showing: opens the last or the default project. Runs once.
+    // The first showing: opens the last or the default project. Runs once;
+    // showing the window runs it once the window is on screen.
     void FormShow();
     // The closing prompt; false keeps the window open (a failed save).
     bool FormCloseQuery();
@@ -79,8 +81,10 @@ public:
 
     // --- project ---
     // Replaces the project by the file's content; on failure shows the error
-    // and keeps the current project. True when the file was loaded.
+    // and keeps the current project. True when the file was loaded. A file
+    // of LoadProgressFrom bytes or more shows its progress while it is read.
     bool LoadProject(const QString &fileName);
+    static constexpr qint64 LoadProgressFrom = 4 * 1024 * 1024;
     // False (after showing the error) when the file could not be written.
     bool SaveProject();
     bool SaveProjectAs(const QString &fileName);
@@ -298,6 +302,9 @@ private:
     void connectRegion(TRegionInfo *region);
     void selectFirstNodeOf(TProgramTreeNode *displayNode);
     void rememberLastProject(const QString &fileName);
+    // The progress of reading a large project file; null for a small one.
+    std::unique_ptr<QProgressDialog> loadProgressFor(const QString &fileName);
+    static constexpr int ProgressSteps = 1000;
     // Loads the file into a new project, guarded by the loading marker.
     bool readProject(const QString &fileName, TLedFactoryList &project);
     // At start: true, after saying so, when the program ended while it loaded

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -70,6 +71,24 @@ void TMainForm::installProject(std::unique_ptr<TLedFactoryList> project)
     buildTree();
 }
 
+std::unique_ptr<QProgressDialog> TMainForm::loadProgressFor(const QString &fileName)
+{
+    if (QFileInfo(fileName).size() < LoadProgressFrom)
+        return nullptr;
+    // Modal to the window: it keeps drawing while the file is read, and
+    // nothing can act on the project meanwhile.
+    auto progress = std::make_unique<QProgressDialog>(this);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setWindowTitle(FCaptionBase);
+    progress->setLabelText(
+        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpeningProject"), u("正在打开工程...")));
+    progress->setCancelButton(nullptr);
+    progress->setRange(0, ProgressSteps);
+    progress->setMinimumDuration(0);
+    progress->setValue(0);
+    return progress;
+}
+
 bool TMainForm::LoadProject(const QString &fileName)
 {
     // Read into a project of its own: the open one stays when the file fails.
@@ -87,8 +106,12 @@ bool TMainForm::readProject(const QString &fileName, TLedFactoryList &project)
     // Left behind only when the program does not live through the reading.
     ProjectLoadMarker marker(m_settings->GetConfigFolder());
     marker.Set(fileName);
+    std::unique_ptr<QProgressDialog> progress = loadProgressFor(fileName);
     try {
-        GetProjectHandler().LoadFromFile(project, fileName);
+        GetProjectHandler().LoadFromFile(project, fileName, [&](qsizetype done, qsizetype total) {
+            if (progress)
+                progress->setValue(int(done * ProgressSteps / std::max<qsizetype>(total, 1)));
+        });
     } catch (const QvError &error) {
         marker.Clear();
         warn(error.message());

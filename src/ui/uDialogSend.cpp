@@ -336,7 +336,7 @@ bool TSendDataThread::sendContent()
     }
 
     SetStatus(message("Comm.MakingDataFile", "正在生成内容数据..."));
-    const RCFBinaryFile content(m_display, BuildSettings::CardWordOrder);
+    const RCFBinaryFile content(m_display, BuildContext::CardWordOrder);
     if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize()) {
         SetStatus(message("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
         return false;

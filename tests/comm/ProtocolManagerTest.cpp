@@ -308,6 +308,33 @@ TEST(SplitFile, ServerFramesCarryTheServerAddress)
     EXPECT_EQ(BufferManager::BufferToBytes(*frames[0]).mid(3, 8), "00000001");
 }
 
+TEST_F(ManagerOnCard, AFilesPacketsShareATransportWhileEachIsAnsweredAtOnce)
+{
+    int made = 0;
+    const CommTest::ScopedProcessor counting(QStringLiteral("UdpProcessor"),
+                                             [&](ProtocolParameterInfo *parameters, int timeoutMs) {
+                                                 ++made;
+                                                 return std::make_unique<UdpProcessor>(
+                                                     *static_cast<TNetWorkParameterInfo *>(parameters), timeoutMs);
+                                             });
+    monitor.CommunicationParameter().SetFrameLength(256);
+    const QByteArray file = randomBytes(500, 3);
+    ASSERT_EQ(manager.SendFile(pcProgramFile, monitor, file, QStringLiteral("s_p1.pcf"))->Status, rcSuccess);
+    EXPECT_EQ(made, 1) << "three packets, each answered at once";
+
+    const CommTest::ScopedTimeUnit shortWaits(20);
+    card.answerOnlySending(2);
+    made = 0;
+    ASSERT_EQ(manager.SendFile(pcProgramFile, monitor, file, QStringLiteral("s_p1.pcf"))->Status, rcSuccess);
+    EXPECT_EQ(made, 3) << "a packet that had to be sent again leaves its transport behind";
+
+    card.answerOnlySending(0);
+    made = 0;
+    manager.SetScreenState(monitor);
+    manager.SetScreenState(monitor);
+    EXPECT_EQ(made, 2) << "single commands each have a transport of their own";
+}
+
 class SendProgramOnLine : public testing::TestWithParam<Line>
 {
 };

@@ -196,6 +196,25 @@ TEST(UdpTransport, BroadcastGoesToTheBroadcastDestination)
     EXPECT_EQ(card.journal().size(), 1);
 }
 
+TEST(UdpTransport, AReplyThatArrivedBeforeTheFrameWentOutIsNotItsReply)
+{
+    SimulatedCard card;
+    TNetWorkParameterInfo parameters;
+    parameters.SetIp(QStringLiteral("127.0.0.1"));
+    parameters.SetPort(card.startUdp());
+    UdpProcessor transport(parameters, 50);
+    transport.CloseAfterSend = false;
+    ASSERT_TRUE(transport.Open());
+    card.setDuplicateReplies(true);
+    ASSERT_EQ(transport.Send(*clearContentFrame())->Status, rcSuccess);
+    ASSERT_TRUE(waitUntil([&] { return card.repliesSent() == 2; }));
+
+    // The duplicate of the first reply is still waiting on the socket.
+    card.setSilent(true);
+    EXPECT_EQ(transport.Send(*clearContentFrame())->Status, rcNoReply);
+    EXPECT_EQ(card.journal().size(), 1 + 3);
+}
+
 TEST(UdpTransport, DatagramThatCannotGoOutEndsTheExchangeAtOnce)
 {
     TNetWorkParameterInfo parameters;

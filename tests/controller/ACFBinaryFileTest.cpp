@@ -1,5 +1,5 @@
 #include "ACFBinaryFile.h"
-#include "BinaryFilesManager.h"
+#include "BuildContext.h"
 #include "CardFileTestSupport.h"
 #include "MatrixBase.h"
 #include "uClockBinaryMatrixInfo.h"
@@ -51,11 +51,13 @@ std::unique_ptr<Info> describe()
     return info;
 }
 
-// The file bytes of a region file made from `info`.
+// The file bytes of a region file made from `info`, its matrix words low
+// byte first unless told otherwise.
 template <typename File>
-QByteArray fileOf(const BinaryMatrixInfo &info)
+QByteArray fileOf(const BinaryMatrixInfo &info, std::uint8_t bigEndianWords = 0)
 {
     File file(&info);
+    file.SetBigEndianWords(bigEndianWords);
     const auto buffer = file.MakeBuffer();
     return BufferManager::BufferToBytes(*buffer);
 }
@@ -418,18 +420,19 @@ TEST_F(MatrixWordOrder, FollowsTheModelAndTheWordOrderSwitch)
         {"M7", 0, "40 80"},
         {"M7", 1, "80 40"}, // high byte first, written high byte first: as packed
     };
+    const TLedColor off = TColorFilter().OffColor();
     TLedBitmap image(16, 1);
-    image.image().fill(GetColorFilter().OffColor().Argb);
+    image.image().fill(off.Argb);
     image.image().setPixel(0, 0, 0xFFFF0000);
     image.image().setPixel(9, 0, 0xFFFF0000);
     for (const Case &c : cases) {
         TMonitorInfo sign;
         sign.ControlCardInfo().SetModel(QString::fromLatin1(c.model));
+        const BuildContext build(sign, BuildContext::CardWordOrder);
         MatrixBase matrix;
-        matrix.SetMonitorInfo(&sign);
-        const auto info = onePageText(matrix.BitmapToWords(image, GetColorFilter().OffColor(), 1));
-        const BinaryFilesManager::SettingsGuard order(GetBinaryFilesManager(), 0, c.bigEndianWords);
-        EXPECT_EQ(fileOf<TeleTextACFBinaryFile>(*info).mid(56, 2), hex(c.pageBytes))
+        matrix.SetBuildContext(&build);
+        const auto info = onePageText(matrix.BitmapToWords(image, off, 1));
+        EXPECT_EQ(fileOf<TeleTextACFBinaryFile>(*info, c.bigEndianWords).mid(56, 2), hex(c.pageBytes))
             << c.model << ", big-endian words " << int(c.bigEndianWords);
     }
 }

@@ -1,5 +1,5 @@
 #include "BinaryFileBase.h"
-#include "BinaryFilesManager.h"
+#include "BuildContext.h"
 #include "BufferFactory.h"
 #include "BufferManager.h"
 #include "CardFileTestSupport.h"
@@ -20,18 +20,16 @@ class FakeFile : public BinaryFileBase
 {
 public:
     FakeFile(std::int64_t length, std::function<void(IBuffer &)> body)
-        : BinaryFileBase("TST", length), m_body(std::move(body))
+        : BinaryFileBase("TST", length), body(std::move(body))
     {
     }
 
+    std::function<void(IBuffer &)> body;
     QByteArray readBack;
 
 protected:
-    void WriteBody(IBuffer &buffer) override { m_body(buffer); }
+    void WriteBody(IBuffer &buffer) override { body(buffer); }
     void ReadBody(IBuffer &buffer) override { readBack = buffer.GetBytes(buffer.Remaining()); }
-
-private:
-    std::function<void(IBuffer &)> m_body;
 };
 
 QByteArray contentOf(const IBuffer &buffer)
@@ -82,15 +80,16 @@ TEST(BinaryFileBase, PatchOffsetStoresThePositionAndKeepsSize)
     EXPECT_EQ(contentOf(*buffer).mid(12, 4), hex("1E 00 00 00"));
 }
 
-TEST(BinaryFileBase, MatrixWordsFollowTheWordOrderSwitch)
+TEST(BinaryFileBase, MatrixWordsFollowTheFilesWordOrder)
 {
     const struct { std::uint8_t bigEndianWords; const char *bytes; } cases[] = {{1, "12 34 AB CD"}, {0, "34 12 CD AB"}};
     for (const auto &c : cases) {
-        BinaryFilesManager::SettingsGuard words(GetBinaryFilesManager(), 0, c.bigEndianWords);
-        FakeFile file(4 + 2, [](IBuffer &b) {
-            BinaryFileBase::WriteWordLists(b, {{0x1234}, {}, {0xABCD}});
+        FakeFile file(4 + 2, nullptr);
+        file.body = [&](IBuffer &b) {
+            file.WriteWordLists(b, {{0x1234}, {}, {0xABCD}});
             b.PutWord(0x0102);
-        });
+        };
+        file.SetBigEndianWords(c.bigEndianWords);
         const QByteArray bytes = contentOf(*file.MakeBuffer());
         EXPECT_EQ(bytes.mid(4, 4), hex("10 00 00 00")) << "the header stays little-endian";
         EXPECT_EQ(bytes.mid(10, 4), hex(c.bytes));
@@ -102,14 +101,15 @@ TEST(BinaryFileBase, WritePagesPatchesEachPageOffset)
 {
     const TUInt16DynArrays pages{{0x0001}, {0x0002, 0x0003}};
     const QList<SHOWPARAEXDCB> showExs{InitShowParaEx(1, 2), InitShowParaEx(3, 4)};
-    FakeFile file(8 + 2 + 8 + 4 + 8, [&](IBuffer &b) {
+    FakeFile file(8 + 2 + 8 + 4 + 8, nullptr);
+    file.body = [&](IBuffer &b) {
         QList<int> offsets;
         for (int i = 0; i < 2; ++i) {
             offsets.append(b.Position());
             b.PutInt(0);
         }
-        BinaryFileBase::WritePages(b, offsets, &showExs, pages);
-    });
+        file.WritePages(b, offsets, &showExs, pages);
+    };
     const QByteArray bytes = contentOf(*file.MakeBuffer());
     QByteArray expected = hex("12 00 00 00  1C 00 00 00");
     expected += hex("01 00") + hex("01 00 02 00 00 00 00 00");
@@ -130,39 +130,35 @@ TEST(BinaryFileBase, LoadFromBytesRefusesAnImageLargerThanItsBuffer)
     EXPECT_THROW(file.LoadFromBytes(QByteArray(300, '\0')), QvError);
 }
 
-using BuildSettingsTest = CardFileTest;
+using BuildContextTest = CardFileTest;
 
-TEST_F(BuildSettingsTest, TakesWordOrderAndColoursFromTheSignAndPutsThemBack)
+TEST_F(BuildContextTest, TakesWordOrderColoursAndWordLayoutFromTheSign)
 {
-    BinaryFilesManager &manager = GetBinaryFilesManager();
-    TColorFilter &filter = GetColorFilter();
-    BinaryFilesManager::SettingsGuard before(manager, 0, 1);
-    filter.SetColorMode(1, 0);
-    filter.SetThreshold(28);
-
     TMonitorInfo sign;
     sign.SetColorMode(2);
     sign.SetGreyLevel(0);
     sign.SetThreshold(40);
-    filter.SetColorMode(1, 0); // another display selected since
-    filter.SetThreshold(28);
-    {
-        BuildSettings build(sign, BuildSettings::BothWordOrders);
-        EXPECT_EQ(manager.MakeBothVariants, 1);
-        EXPECT_EQ(manager.BigEndianWords, 0);
-        EXPECT_EQ(filter.OutputPalette().size(), 7) << "the full-colour palette of the sign";
-        EXPECT_EQ(filter.Threshold(), 40);
-    }
-    EXPECT_EQ(manager.MakeBothVariants, 0);
-    EXPECT_EQ(manager.BigEndianWords, 1);
-    EXPECT_EQ(filter.OutputPalette().size(), 3);
-    EXPECT_EQ(filter.Threshold(), 28);
+    sign.Gamma = 2.5f;
+    TColorFilter &shared = GetColorFilter();
+    shared.SetColorMode(1, 0); // another display selected since
+    shared.SetThreshold(28);
+
+    const BuildContext both(sign, BuildContext::BothWordOrders);
+    EXPECT_EQ(both.Files().MakeBothVariants, 1);
+    EXPECT_EQ(both.Files().BigEndianWords, 0);
+    EXPECT_EQ(both.ColorFilter().OutputPalette().size(), 7) << "the full-colour palette of the sign";
+    EXPECT_EQ(both.ColorFilter().Threshold(), 40);
+    EXPECT_EQ(both.ColorCount(), 3);
+    EXPECT_EQ(both.WordLayout(3).Gamma, 2.5f);
+    EXPECT_EQ(shared.OutputPalette().size(), 3) << "the shared filter is left as it was";
+    EXPECT_EQ(shared.Threshold(), 28);
 
     for (const char *model : {"M7", "M8"}) {
         sign.SetColorMode(0);
         sign.ControlCardInfo().SetModel(QString::fromLatin1(model));
-        BuildSettings build(sign, BuildSettings::CardWordOrder);
-        EXPECT_EQ(manager.MakeBothVariants, 0);
-        EXPECT_EQ(manager.BigEndianWords, QByteArray(model) == "M7" ? 1 : 0) << model;
+        const BuildContext build(sign, BuildContext::CardWordOrder);
+        EXPECT_EQ(build.Files().MakeBothVariants, 0);
+        EXPECT_EQ(build.Files().BigEndianWords, QByteArray(model) == "M7" ? 1 : 0) << model;
+        EXPECT_EQ(build.ColorCount(), 1);
     }
 }

@@ -97,10 +97,11 @@ TEST_F(ClockMatrixTest, GlyphTablesTakeTheirOwnColours)
     sign.SetColorMode(2);
     clock->SetDateColor(WinGreen);
     clock->SetTimeColor(0x00FFFF);
-    matrix.SetMonitorInfo(&sign);
+    const BuildContext build(sign, BuildContext::CardWordOrder);
+    matrix.SetBuildContext(&build);
     const std::unique_ptr<BinaryMatrixInfo> made = matrix.MakeMatrixInfo(*clock, 3, sign.GetScreenRect());
     const auto &info = dynamic_cast<const ClockBinaryMatrixInfo &>(*made);
-    const MatrixWordLayout full = MatrixBase::WordLayoutOf(sign, 3);
+    const MatrixWordLayout full = build.WordLayout(3);
     const auto glyph = [&](QRgb color) {
         return PackMatrixWords(TLedBitmap(Sketch({8, 16}).text({0, 0}, QStringLiteral("7"), color).image()), OffArgb,
                                full);

@@ -371,7 +371,7 @@ TEST_F(DynamicMatricesTest, FlashTextFileByteForByte)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 4; ++x)
             shrunk.setPixel(x, y, glyph.image().pixel(2 * x + 1, 2 * y + 1));
-    const TUInt16DynArray shrunkWords = PackMatrixWords(TLedBitmap(shrunk), OffArgb, MatrixBase::WordLayoutOf(sign, 1));
+    const TUInt16DynArray shrunkWords = PackMatrixWords(TLedBitmap(shrunk), OffArgb, BuildContext(sign, BuildContext::CardWordOrder).WordLayout(1));
 
     GoldenRecord golden(128);
     putCardFileHeader(golden, "ACF", 128);
@@ -457,8 +457,9 @@ TEST_F(DynamicMatricesTest, MakersBuildOnSeveralThreadsAsOneAfterAnother)
     DynamicTextMatrix text;
     DynamicBackgroundMatrix background;
     background.SetRandomSeed(5);
-    text.SetMonitorInfo(&sign);
-    background.SetMonitorInfo(&sign);
+    const BuildContext context(sign, BuildContext::CardWordOrder);
+    text.SetBuildContext(&context);
+    background.SetBuildContext(&context);
     const auto build = [&](std::size_t i) {
         const QByteArray flash = fileOf<DynamicTextACFBinaryFile>(*text.MakeMatrixInfo(*regions[i], 1, {}));
         return flash + fileOf<BCFBinaryFile>(*background.MakeMatrixInfo(*programs[i], 1, sign.GetScreenRect()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuildContext.h"
 #include "CardFileTestSupport.h"
 
 #include "LedText.h"
@@ -75,7 +76,7 @@ public:
     // The words of the image for a one-colour sign.
     TUInt16DynArray words(const TMonitorInfo &sign) const
     {
-        return PackMatrixWords(TLedBitmap(m_image), OffArgb, MatrixBase::WordLayoutOf(sign, 1));
+        return PackMatrixWords(TLedBitmap(m_image), OffArgb, BuildContext(sign, BuildContext::CardWordOrder).WordLayout(1));
     }
 
 private:
@@ -86,8 +87,10 @@ private:
 template <typename Info>
 std::unique_ptr<Info> describe(IMatrix &matrix, DataBase &region, const TMonitorInfo &sign)
 {
-    matrix.SetMonitorInfo(&sign);
+    const BuildContext build(sign, BuildContext::CardWordOrder);
+    matrix.SetBuildContext(&build);
     std::unique_ptr<BinaryMatrixInfo> info = matrix.MakeMatrixInfo(region, 1, sign.GetScreenRect());
+    matrix.SetBuildContext(nullptr);
     auto *kind = dynamic_cast<Info *>(info.get());
     EXPECT_NE(kind, nullptr);
     info.release();

@@ -1,3 +1,4 @@
+#include "BuildContext.h"
 #include "CardFileTestSupport.h"
 #include "ClockMatrix.h"
 #include "DialMatrix.h"
@@ -44,9 +45,16 @@ TEST(MatrixType, MakerClassIsTheTypeNameWithoutItsPrefix)
         EXPECT_EQ(MatrixClassName(c.type), QLatin1String(c.className));
 }
 
-TEST(TypeMatrixPickerManager, MakesEachMakerOnceAndKeepsIt)
+class MatrixPicker : public CardFileTest
 {
-    TypeMatrixPickerManager picker;
+protected:
+    TMonitorInfo sign;
+    BuildContext build{sign, BuildContext::CardWordOrder};
+    TypeMatrixPickerManager picker{build};
+};
+
+TEST_F(MatrixPicker, MakesEachMakerOnceAndKeepsIt)
+{
     IMatrix *text = picker.GetMatrix(mtText);
     EXPECT_NE(dynamic_cast<TextMatrix *>(text), nullptr);
     EXPECT_EQ(picker.GetMatrix(mtText), text);
@@ -58,37 +66,32 @@ TEST(TypeMatrixPickerManager, MakesEachMakerOnceAndKeepsIt)
     EXPECT_NE(dynamic_cast<TempretureMatrix *>(picker.GetMatrix(mtTempreture)), nullptr);
     EXPECT_NE(dynamic_cast<DynamicTextMatrix *>(picker.GetMatrix(mtDynamicText)), nullptr);
     EXPECT_NE(dynamic_cast<DynamicBackgroundMatrix *>(picker.GetMatrix(mtDynamicBackground)), nullptr);
-    EXPECT_EQ(&GetTypeMatrixPickerManager(), &GetTypeMatrixPickerManager());
+    EXPECT_NE(TypeMatrixPickerManager(build).GetMatrix(mtText), text) << "every picker has makers of its own";
 }
-
-class MatrixPicker : public CardFileTest
-{
-};
 
 // Lunar content has a matrix type but no maker.
 TEST_F(MatrixPicker, KindsWithoutARegisteredMakerCannotBeBuilt)
 {
-    TypeMatrixPickerManager picker;
-    TMonitorInfo sign;
     TRegionBaseInfo place;
     TTextRegionInfo region(nullptr, &place, nullptr, 128, 32);
     const QString expected = QStringLiteral("Class LunarMatrix not found");
     expectQvError([&] { picker.GetMatrix(mtLunar); }, expected);
-    expectQvError([&] { picker.MakeMatrixInfo(mtLunar, region, sign, sign.GetScreenRect(), 1); }, expected);
+    expectQvError([&] { picker.MakeMatrixInfo(mtLunar, region); }, expected);
 }
 
-TEST_F(MatrixPicker, GivesTheMakerTheSignBeforeAskingIt)
+TEST_F(MatrixPicker, DescribesForTheBuildsSign)
 {
-    TypeMatrixPickerManager picker;
-    TMonitorInfo sign;
     TRegionBaseInfo place;
     place.SetX(0);
     place.SetY(0);
     place.SetWidth(64);
     place.SetHeight(16);
     TTextRegionInfo region(nullptr, &place, nullptr, 128, 32);
-    picker.MakeMatrixInfo(mtText, region, sign, sign.GetScreenRect(), 1);
-    EXPECT_EQ(static_cast<MatrixBase *>(picker.GetMatrix(mtText))->MonitorInfo(), &sign);
+    region.SetRtfText(QStringLiteral("{\\rtf1 A}"));
+    const auto info = picker.MakeMatrixInfo(mtText, region);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(dynamic_cast<const HyperTextMatrixInfo &>(*info).Pages.value(0).size(), 64)
+        << "one plane of 64 × 16 pixels: the one-colour sign of the build";
 }
 
 class MatrixBaseWithSign : public CardFileTest
@@ -114,7 +117,7 @@ TEST_F(MatrixBaseWithSign, WordLayoutFollowsTheSignAndItsCard)
     for (const auto &c : cases) {
         sign.SetGreyLevel(c.greyLevel);
         sign.ControlCardInfo().SetModel(QString::fromLatin1(c.model));
-        const MatrixWordLayout layout = MatrixBase::WordLayoutOf(sign, 3);
+        const MatrixWordLayout layout = BuildContext(sign, BuildContext::CardWordOrder).WordLayout(3);
         EXPECT_EQ(layout.ColorCount, 3);
         EXPECT_EQ(layout.GreyLevels, c.greyLevels) << c.model << int(c.greyLevel);
         EXPECT_EQ(layout.ByteSamples, c.byteSamples) << c.model << int(c.greyLevel);
@@ -122,20 +125,24 @@ TEST_F(MatrixBaseWithSign, WordLayoutFollowsTheSignAndItsCard)
     }
 }
 
-TEST_F(MatrixBaseWithSign, ConvertsImagesForTheSignSetLast)
+TEST_F(MatrixBaseWithSign, ConvertsImagesForTheBuildSetLast)
 {
     TLedBitmap image(16, 1);
     image.image().fill(0xFF444444);
     image.image().setPixel(0, 0, 0xFFFF0000);
-    expectQvError([&] { matrix.BitmapToWords(image, GetColorFilter().OffColor(), 1); },
-                  QStringLiteral("A matrix was asked for words before it was given a sign"));
+    const TLedColor off = TColorFilter().OffColor();
+    expectQvError([&] { matrix.BitmapToWords(image, off, 1); },
+                  QStringLiteral("A matrix was asked for words before it was given a build"));
 
-    matrix.SetMonitorInfo(&sign);
-    EXPECT_EQ(matrix.BitmapToWords(image, GetColorFilter().OffColor(), 1), TUInt16DynArray({128}));
-    EXPECT_EQ(matrix.FramesToWordLists({image, image}, GetColorFilter().OffColor(), 1),
-              TUInt16DynArrays({{128}, {128}}));
+    const BuildContext oneBit(sign, BuildContext::CardWordOrder);
+    matrix.SetBuildContext(&oneBit);
+    EXPECT_EQ(matrix.BitmapToWords(image, off, 1), TUInt16DynArray({128}));
+    EXPECT_EQ(matrix.FramesToWordLists({image, image}, off, 1), TUInt16DynArrays({{128}, {128}}));
     sign.SetGreyLevel(1);
-    EXPECT_EQ(matrix.BitmapToWords(image, GetColorFilter().OffColor(), 1), TUInt16DynArray(5, 128));
+    EXPECT_EQ(matrix.BitmapToWords(image, off, 1), TUInt16DynArray({128})) << "the build keeps what it took";
+    const BuildContext grey(sign, BuildContext::CardWordOrder);
+    matrix.SetBuildContext(&grey);
+    EXPECT_EQ(matrix.BitmapToWords(image, off, 1), TUInt16DynArray(5, 128));
 }
 
 TEST_F(MatrixBaseWithSign, DisabledBorderHasARecordWithItsSpeedAndNoPages)
@@ -143,7 +150,8 @@ TEST_F(MatrixBaseWithSign, DisabledBorderHasARecordWithItsSpeedAndNoPages)
     TRegionFlashBorder border(nullptr);
     border.SetSpeed(7);
     BinaryMatrixInfo info;
-    matrix.SetMonitorInfo(&sign);
+    const BuildContext build(sign, BuildContext::CardWordOrder);
+    matrix.SetBuildContext(&build);
     matrix.MakeBorderPattern(border, info, 1);
     EXPECT_EQ(info.Border.Width, 0);
     EXPECT_EQ(info.Border.Height, 0);
@@ -156,7 +164,7 @@ TEST_F(MatrixBaseWithSign, EnabledBorderHasOnePagePerSideAtTheHighThreshold)
 {
     sign.SetColorMode(1);
     GetColorFilter().SetColorMode(2, 0);
-    const int threshold = GetColorFilter().Threshold();
+    const TColorFilter shared = GetColorFilter();
     TRegionFlashBorder border(nullptr);
     border.SetEnabled(true);
     border.SetKind(1);
@@ -166,7 +174,8 @@ TEST_F(MatrixBaseWithSign, EnabledBorderHasOnePagePerSideAtTheHighThreshold)
     ASSERT_GT(thickness, 0);
 
     BinaryMatrixInfo info;
-    matrix.SetMonitorInfo(&sign);
+    const BuildContext build(sign, BuildContext::CardWordOrder);
+    matrix.SetBuildContext(&build);
     matrix.MakeBorderPattern(border, info, 2);
     EXPECT_EQ(info.Border.Width, 64);
     EXPECT_EQ(info.Border.Height, thickness);
@@ -180,7 +189,9 @@ TEST_F(MatrixBaseWithSign, EnabledBorderHasOnePagePerSideAtTheHighThreshold)
     EXPECT_EQ(info.BorderPages[2].size(), across);
     EXPECT_EQ(info.BorderPages[3].size(), across);
     EXPECT_NE(info.BorderPages[0], zeros(int(along))) << "the strip lights LEDs";
-    EXPECT_EQ(GetColorFilter().Threshold(), threshold);
+    EXPECT_EQ(GetColorFilter().Threshold(), shared.Threshold()) << "the shared filter is left alone";
+    EXPECT_EQ(GetColorFilter().SourcePalette(), shared.SourcePalette());
+    EXPECT_EQ(build.ColorFilter().Threshold(), sign.Threshold()) << "so is the build's";
 }
 
 TEST_F(MatrixBaseWithSign, ContentRectangleLiesInsideAnEnabledBorder)

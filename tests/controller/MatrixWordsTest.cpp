@@ -113,14 +113,16 @@ std::uint32_t randomColor(std::mt19937 &random)
 
 TLedBitmap randomImage(std::mt19937 &random, TLedBitmap::Format format)
 {
-    const int width = std::uniform_int_distribution<int>(1, 40)(random);
+    const int width = std::uniform_int_distribution<int>(1, 80)(random);
     const int height = std::uniform_int_distribution<int>(1, 5)(random);
     TLedBitmap image(width, height, format);
-    // Runs of one colour, as rendered pages have, and single pixels.
+    // Runs of one colour, as rendered pages have, and single pixels; long
+    // runs fill whole groups of 16 pixels with one colour.
+    const unsigned runLength = random() % 2 ? 3 : 40;
     std::uint32_t color = randomColor(random);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (random() % 3 == 0)
+            if (random() % runLength == 0)
                 color = randomColor(random);
             image.image().setPixel(x, y, color);
         }

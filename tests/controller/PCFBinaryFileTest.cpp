@@ -1,6 +1,6 @@
 #include "CardFileTestSupport.h"
 
-#include "BinaryFilesManager.h"
+#include "BuildContext.h"
 #include "PCFBinaryFile.h"
 #include "ProgramMatrix.h"
 #include "uBinaryMatrixInfo.h"
@@ -29,9 +29,11 @@ protected:
 
     QByteArray make(TProgramInfo &program)
     {
-        PCFBinaryFile file(display, program);
+        PCFBinaryFile file(build(), display, program);
         return contentOf(*file.MakeBuffer());
     }
+
+    BuildContext build() const { return {display.MonitorInfo(), BuildContext::CardWordOrder}; }
 
     TLedFactory display;
 };
@@ -71,8 +73,8 @@ TEST_F(PCFBinaryFileTest, ABorderAddsItsPagesAfterTheNames)
     program.FlashBorder().SetStyle(4);
     program.FlashBorder().SetSpeed(3);
     for (std::uint8_t bigEndianWords : {0, 1}) {
-        BinaryFilesManager::SettingsGuard wordOrder(GetBinaryFilesManager(), 0, bigEndianWords);
-        PCFBinaryFile file(display, program);
+        PCFBinaryFile file(build(), display, program);
+        file.SetBigEndianWords(bigEndianWords);
         const BinaryMatrixInfo &info = file.MatrixInfo();
         ASSERT_EQ(info.BorderPages.size(), 4);
 
@@ -103,13 +105,13 @@ TEST_F(PCFBinaryFileTest, AProgramOfAnotherDisplayIsRefused)
 {
     TLedFactory other;
     TProgramInfo &program = *other.Programs().add(std::make_unique<TProgramInfo>(nullptr, 64, 32));
-    EXPECT_THROW(PCFBinaryFile(display, program), QvError);
+    EXPECT_THROW(PCFBinaryFile(build(), display, program), QvError);
 }
 
 TEST_F(PCFBinaryFileTest, CannotBeRead)
 {
     TProgramInfo &program = addProgram(1);
-    PCFBinaryFile file(display, program);
+    PCFBinaryFile file(build(), display, program);
     expectQvError([&] { file.LoadFromBytes(QByteArray(36, '\0')); }, QStringLiteral("NotImplemented"));
 }
 
@@ -118,7 +120,8 @@ TEST_F(PCFBinaryFileTest, ProgramDescriptionHoldsOnlyTheBorder)
     TProgramInfo &program = addProgram(1);
     program.FlashBorder().SetSpeed(9);
     ProgramMatrix matrix;
-    matrix.SetMonitorInfo(&display.MonitorInfo());
+    const BuildContext context = build();
+    matrix.SetBuildContext(&context);
     const auto plain = matrix.MakeMatrixInfo(program, 1, display.MonitorInfo().GetScreenRect());
     EXPECT_EQ(plain->DataSize, 10);
     EXPECT_TRUE(plain->BorderPages.isEmpty());

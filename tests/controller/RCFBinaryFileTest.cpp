@@ -1,7 +1,6 @@
 #include "CardFileTestSupport.h"
 
 #include "BinaryFileBase.h"
-#include "BinaryFilesManager.h"
 #include "BufferFactory.h"
 #include "RCFBinaryFile.h"
 #include "uEffectsManager.h"
@@ -11,6 +10,8 @@
 #include "uTempretureRegionInfo.h"
 #include "uTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
+
+#include <functional>
 
 using TestSupport::hex;
 
@@ -93,8 +94,7 @@ TEST(RCFBinaryFile, MembersAreFlipped)
 
 TEST(RCFBinaryFile, BothVariantsDifferOnlyInMatrixWords)
 {
-    BinaryFilesManager::SettingsGuard before(GetBinaryFilesManager(), 0, 0);
-    RCFBinaryFile file(true);
+    RCFBinaryFile file(BinaryFilesManager{1, 0});
     WordFile member;
     file.AddMemberFile(member, QStringLiteral("p0_r0.acf"));
     ASSERT_EQ(file.Members().size(), 1u);
@@ -102,8 +102,6 @@ TEST(RCFBinaryFile, BothVariantsDifferOnlyInMatrixWords)
     const QByteArray header = hex("41 43 46 01 10 00 00 00 00 00");
     EXPECT_EQ(BufferManager::BufferToBytes(*file.Members().front()), header + hex("0B 0A 12 34 AB CD"));
     EXPECT_EQ(BufferManager::BufferToBytes(*file.SecondMembers().front()), header + hex("0B 0A 34 12 CD AB"));
-    EXPECT_EQ(GetBinaryFilesManager().BigEndianWords, 0);
-    EXPECT_EQ(GetBinaryFilesManager().MakeBothVariants, 0);
 
     const QByteArray big = make(file);
     file.UseSecondMembers = true;
@@ -113,10 +111,9 @@ TEST(RCFBinaryFile, BothVariantsDifferOnlyInMatrixWords)
     EXPECT_EQ(little.mid(Body + 22), header + hex("0B 0A 34 12 CD AB"));
 }
 
-TEST(RCFBinaryFile, OneVariantKeepsTheCurrentWordOrder)
+TEST(RCFBinaryFile, OneVariantHasTheContainersWordOrder)
 {
-    BinaryFilesManager::SettingsGuard wordOrder(GetBinaryFilesManager(), 0, 1);
-    RCFBinaryFile file;
+    RCFBinaryFile file(BinaryFilesManager{0, 1});
     WordFile member;
     file.AddMemberFile(member, QStringLiteral("p0_r0.acf"));
     EXPECT_TRUE(file.SecondMembers().empty());
@@ -206,7 +203,7 @@ TEST_F(RCFDisplayTest, MembersInTheOrderTheCardNeedsThem)
     addText(program, 64);
     const QStringList names{"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf"};
 
-    RCFBinaryFile one(display, BuildSettings::CardWordOrder);
+    RCFBinaryFile one(display, BuildContext::CardWordOrder);
     EXPECT_EQ(one.Names(), names);
     EXPECT_EQ(display.CcfFileName, QStringLiteral("ALL.ccf"));
     EXPECT_TRUE(one.SecondMembers().empty());
@@ -219,7 +216,7 @@ TEST_F(RCFDisplayTest, MembersInTheOrderTheCardNeedsThem)
     EXPECT_EQ(one.GetContentSize(), content);
     EXPECT_EQ(one.Length(), 2 + content + 20 * 4);
 
-    RCFBinaryFile both(display, BuildSettings::BothWordOrders);
+    RCFBinaryFile both(display, BuildContext::BothWordOrders);
     EXPECT_EQ(both.Names(), names);
     EXPECT_EQ(both.Members().size(), 4u);
     EXPECT_EQ(both.SecondMembers().size(), 4u);
@@ -230,7 +227,7 @@ TEST_F(RCFDisplayTest, EmptyRegionsGetNoFileButAreStillNamed)
     TProgramInfo &program = addProgram();
     addText(program, 0).Empty = true;
     addText(program, 64).Empty = true;
-    RCFBinaryFile file(display, BuildSettings::CardWordOrder);
+    RCFBinaryFile file(display, BuildContext::CardWordOrder);
     EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf"}));
     EXPECT_EQ(contentOf(*file.Members().at(1)).mid(Body, 2), hex("02 00"));
 }
@@ -242,7 +239,7 @@ TEST_F(RCFDisplayTest, FlashTextAndBackgroundsBecomeTheirFiles)
     addRegion<TFlashTextRegionInfo>(program, 0).SetText(QStringLiteral("AB"));
     program.SetDynamicBackgroundEnabled(true);
     program.SetDynamicBackgroundStyle(int(DynamicBackgroundEffectType::SingleScan));
-    RCFBinaryFile file(display, BuildSettings::BothWordOrders);
+    RCFBinaryFile file(display, BuildContext::BothWordOrders);
     EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "s_p0_b.bcf", "p0_r0.acf"}));
     const QByteArray background = contentOf(*file.Members().at(2));
     EXPECT_EQ(background.left(3), QByteArray("BCF"));
@@ -255,18 +252,47 @@ TEST_F(RCFDisplayTest, StylesWithoutAnEffectAndUnknownKindsFailTheBuild)
 {
     TProgramInfo &program = addProgram();
     addRegion<TFlashTextRegionInfo>(program, 0).DisplayInfo().SetDisplayStyle(8);
-    expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
+    expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
                   QStringLiteral("区域“”：Class ShiverEffect not found"));
 
     program.Regions().at(0)->Kind = RegionType(RegionTypeCount);
-    expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
+    expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
                   QStringLiteral("不支持的区域类型。"));
 
     program.Regions().at(0)->Empty = true;
     program.SetDynamicBackgroundEnabled(true);
     program.SetDynamicBackgroundStyle(DynamicBackgroundEffectTypeCount);
-    expectQvError([&] { RCFBinaryFile(display, BuildSettings::CardWordOrder); },
+    expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder); },
                   QStringLiteral("Background style 12 names no effect"));
+}
+
+TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThreadsMakeRegions)
+{
+    TestSupport::expectPinnedFontAvailable();
+    TProgramInfo &first = addProgram();
+    addText(first, 0);
+    auto &flashText = addRegion<TFlashTextRegionInfo>(first, 64);
+    flashText.DisplayInfo().SetDisplayStyle(8);
+    TProgramInfo &second = addProgram();
+    addText(second, 0);
+    addText(second, 64).Kind = RegionType(RegionTypeCount);
+    second.SetDynamicBackgroundEnabled(true);
+    second.SetDynamicBackgroundStyle(DynamicBackgroundEffectTypeCount);
+    const struct
+    {
+        std::function<void()> change;
+        const char *error;
+    } steps[] = {
+        {[] {}, "区域“”：Class ShiverEffect not found"},
+        {[&] { flashText.Empty = true; }, "Background style 12 names no effect"},
+        {[&] { second.SetDynamicBackgroundEnabled(false); }, "不支持的区域类型。"},
+    };
+    for (const auto &step : steps) {
+        step.change();
+        for (int threads : {1, 2, 8})
+            expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder, threads); },
+                          QString::fromUtf8(step.error), std::to_string(threads) + " threads");
+    }
 }
 
 TEST_F(RCFDisplayTest, TheTimeKindsBuildTheSameFilesWhateverTheMoment)
@@ -278,7 +304,7 @@ TEST_F(RCFDisplayTest, TheTimeKindsBuildTheSameFilesWhateverTheMoment)
     addRegion<TTempretureRegionInfo>(program, 64);
     const auto buildAt = [&](const QDateTime &now) {
         const ModelClock::Source previous = ModelClock::Install([now] { return now; });
-        RCFBinaryFile file(display, BuildSettings::BothWordOrders);
+        RCFBinaryFile file(display, BuildContext::BothWordOrders);
         ModelClock::Install(previous);
         QList<QByteArray> members;
         for (const auto &member : file.Members())
@@ -296,7 +322,7 @@ TEST_F(RCFDisplayTest, TheTwoVariantsDifferOnlyBySwappedBytesInsideMatrixWords)
 {
     TestSupport::expectPinnedFontAvailable();
     addText(addProgram(), 0);
-    RCFBinaryFile file(display, BuildSettings::BothWordOrders);
+    RCFBinaryFile file(display, BuildContext::BothWordOrders);
     ASSERT_EQ(file.Names().size(), 3);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(contentOf(*file.Members().at(i)), contentOf(*file.SecondMembers().at(i))) << file.Names().at(i).toStdString();
@@ -316,7 +342,7 @@ TEST_F(RCFDisplayTest, TheTwoVariantsDifferOnlyBySwappedBytesInsideMatrixWords)
     EXPECT_EQ(littleContainer.mid(region), little);
 }
 
-TEST_F(RCFDisplayTest, TheCardModelsWordOrderIsUsedAndPutBack)
+TEST_F(RCFDisplayTest, TheCardModelsWordOrderIsUsed)
 {
     // "M7" forms its words with the first byte high and takes them high byte
     // first; the other models form them low byte first and take them so. Either
@@ -324,14 +350,11 @@ TEST_F(RCFDisplayTest, TheCardModelsWordOrderIsUsedAndPutBack)
     // little-endian variant of a model other than "M7".
     TestSupport::expectPinnedFontAvailable();
     addText(addProgram(), 0);
-    RCFBinaryFile both(display, BuildSettings::BothWordOrders);
+    RCFBinaryFile both(display, BuildContext::BothWordOrders);
     const QByteArray packedOrder = contentOf(*both.SecondMembers().at(2));
-    BinaryFilesManager::SettingsGuard before(GetBinaryFilesManager(), 0, 0);
     for (const char *model : {"M7", "M8"}) {
         display.MonitorInfo().ControlCardInfo().SetModel(QString::fromLatin1(model));
-        RCFBinaryFile one(display, BuildSettings::CardWordOrder);
+        RCFBinaryFile one(display, BuildContext::CardWordOrder);
         EXPECT_EQ(contentOf(*one.Members().at(2)), packedOrder) << model;
-        EXPECT_EQ(GetBinaryFilesManager().BigEndianWords, 0);
-        EXPECT_EQ(GetBinaryFilesManager().MakeBothVariants, 0);
     }
 }

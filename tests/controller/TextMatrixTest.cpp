@@ -1,5 +1,5 @@
 #include "ACFBinaryFile.h"
-#include "BinaryFilesManager.h"
+#include "BuildContext.h"
 #include "CardFileTestSupport.h"
 #include "TeleTextMatrix.h"
 #include "TextMatrix.h"
@@ -75,13 +75,15 @@ protected:
 
     std::unique_ptr<HyperTextMatrixInfo> make(int colorCount = 1)
     {
-        TextMatrix matrix([this](const QString &rtf, int width, int height, TVertAlignment vertAlignment) {
+        TextMatrix matrix([this](const QString &rtf, int width, int height, TVertAlignment vertAlignment,
+                                 const TColorFilter &filter) {
             askedRtf = rtf;
             askedSize = QSize(width, height);
             askedVertAlignment = vertAlignment;
+            askedFilter = &filter;
             return layout;
         });
-        matrix.SetMonitorInfo(&sign);
+        matrix.SetBuildContext(&build);
         return asText(matrix.MakeMatrixInfo(*region, colorCount, sign.GetScreenRect()));
     }
 
@@ -96,11 +98,13 @@ protected:
     }
 
     TMonitorInfo sign;
+    BuildContext build{sign, BuildContext::CardWordOrder};
     std::unique_ptr<TTextRegionInfo> region;
     TextScrollPages layout;
     QString askedRtf;
     QSize askedSize;
     TVertAlignment askedVertAlignment = vaTop;
+    const TColorFilter *askedFilter = nullptr;
 };
 
 } // namespace
@@ -145,6 +149,7 @@ TEST_F(TextMatrixPages, PagesCarryTheRegionsEntryAndItsWords)
     EXPECT_EQ(askedRtf, region->Rtf());
     EXPECT_EQ(askedSize, QSize(64, 32));
     EXPECT_EQ(askedVertAlignment, vaBottom);
+    EXPECT_EQ(askedFilter, &build.ColorFilter()) << "the pages go through the build's filter";
 
     EXPECT_EQ(info->Rect.X, 8);
     EXPECT_EQ(info->Rect.Y, 4);
@@ -205,7 +210,7 @@ TEST_F(TextMatrixPages, OnlyTextRegionsAreTaken)
 {
     auto pictures = regionAt<TPictureRegionInfo>(0, 0, 64, 16);
     TextMatrix matrix;
-    matrix.SetMonitorInfo(&sign);
+    matrix.SetBuildContext(&build);
     expectQvError([&] { matrix.MakeMatrixInfo(*pictures, 1, sign.GetScreenRect()); },
                   QStringLiteral("Invalid class typecast"));
 }
@@ -215,8 +220,7 @@ TEST_F(TextMatrixPages, TheRichTextMakerLaysOutTheRegionsText)
     TestSupport::expectPinnedFontAvailable();
     region = regionAt<TTextRegionInfo>(0, 0, 64, 16);
     region->SetRtfText(RedTextRtf);
-    const BuildSettings build(sign, BuildSettings::CardWordOrder);
-    const auto info = asText(GetTypeMatrixPickerManager().MakeMatrixInfo(mtText, *region, sign, sign.GetScreenRect(), 1));
+    const auto info = asText(TypeMatrixPickerManager(build).MakeMatrixInfo(mtText, *region));
 
     ASSERT_FALSE(info->Pages.isEmpty());
     bool lit = false;
@@ -276,13 +280,14 @@ protected:
 
     std::unique_ptr<HyperTextMatrixInfo> make()
     {
-        matrix.SetMonitorInfo(&sign);
+        matrix.SetBuildContext(&build);
         return asText(matrix.MakeMatrixInfo(*region, 1, sign.GetScreenRect()));
     }
 
     QString missingFile() const { return m_files.filePath(QStringLiteral("deleted.rtf")); }
 
     TMonitorInfo sign;
+    BuildContext build{sign, BuildContext::CardWordOrder};
     TeleTextMatrix matrix;
     std::unique_ptr<TPictureRegionInfo> region;
 
@@ -305,7 +310,6 @@ TEST_F(TeleTextMatrixItems, ItemsWhoseFileIsMissingGiveNoPage)
 TEST_F(TeleTextMatrixItems, RichTextItemsGivePagesWithTheItemsEntry)
 {
     TestSupport::expectPinnedFontAvailable();
-    const BuildSettings build(sign, BuildSettings::CardWordOrder);
     TRtfRegion *item = region->AddItem(TRtfRegion::RichText, fileWith(QStringLiteral("a.rtf"), RedTextRtf.toLatin1()),
                                        false, false);
     item->Settings = {7, 2, 4};
@@ -327,7 +331,6 @@ TEST_F(TeleTextMatrixItems, RichTextItemsGivePagesWithTheItemsEntry)
 // whichever item the window shows at the time of the build.
 TEST_F(TeleTextMatrixItems, GifFramesStayForTheItemsOwnSpeed)
 {
-    const BuildSettings build(sign, BuildSettings::CardWordOrder);
     region->AddItem(TRtfRegion::Gif, fiveFrameGif(), false, false)->Settings = {9, 5, 3};
     region->AddItem(TRtfRegion::Picture, redPicture(), false, false)->Settings = {4, 2, 7};
     ASSERT_EQ(region->DisplayInfo().GetSpeed(), 7);
@@ -358,7 +361,6 @@ TEST_F(TeleTextMatrixItems, GifFramesStayForTheItemsOwnSpeed)
 // an animated category gives one page per frame with the frames' entry.
 TEST_F(TeleTextMatrixItems, LibraryPicturesGivePagesOfTheContentArea)
 {
-    const BuildSettings build(sign, BuildSettings::CardWordOrder);
     region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Clouds_3_7"), false, false)->Settings = {5, 1, 2};
     region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Fire_9_4"), false, false)->Settings = {5, 1, 6};
     QByteArray stream;
@@ -409,7 +411,7 @@ TEST_F(TeleTextMatrixItems, ARegionWithoutContentAreaFailsTheBuild)
         c.region->FlashBorder().SetColorIndex(56);
         c.region->FlashBorder().SetEnabled(true);
         ASSERT_EQ(c.region->FlashBorder().GetBorderWidth(), 8);
-        c.matrix->SetMonitorInfo(&sign);
+        c.matrix->SetBuildContext(&build);
         expectQvError([&] { c.matrix->MakeMatrixInfo(*c.region, 1, sign.GetScreenRect()); },
                       QStringLiteral("区域“窄”的边框和区域一样宽，没有显示内容的地方。"));
     }

@@ -96,7 +96,7 @@ TEST_F(TimerMatricesTest, TheDialIsItsEmptyFaceAndSixtyImagesOfEachHand)
     EXPECT_EQ(info->Rect.Width, 64);
 
     const TWatchMaker maker(*watch);
-    const MatrixWordLayout layout = MatrixBase::WordLayoutOf(sign, 1);
+    const MatrixWordLayout layout = BuildContext(sign, BuildContext::CardWordOrder).WordLayout(1);
     EXPECT_EQ(info->Background, PackMatrixWords(maker.MakeDialImage(), OffArgb, layout));
     TLedRectDynArray rects;
     const TLedBitmapDynArray minutes = maker.MakeMinuteLineImages(rects);
@@ -300,8 +300,9 @@ TEST_F(TimerMatricesTest, EachMakerRefusesAnotherRegionKind)
     DialMatrix dial;
     TimingMatrix timing;
     TempretureMatrix temperature;
+    const BuildContext build(sign, BuildContext::CardWordOrder);
     for (IMatrix *matrix : std::initializer_list<IMatrix *>{&dial, &timing, &temperature}) {
-        matrix->SetMonitorInfo(&sign);
+        matrix->SetBuildContext(&build);
         EXPECT_EQ(TestSupport::errorOf([&] { matrix->MakeMatrixInfo(*clock, 1, sign.GetScreenRect()); }),
                   QStringLiteral("Invalid class typecast"));
     }
@@ -318,7 +319,8 @@ TEST_F(TimerMatricesTest, OneMakerBuildsRegionsOnSeveralThreadsAsItDoesOneAfterA
         clocks.back()->SetMultiLine(std::uint8_t(i % 2));
     }
     ClockMatrix matrix;
-    matrix.SetMonitorInfo(&sign);
+    const BuildContext context(sign, BuildContext::CardWordOrder);
+    matrix.SetBuildContext(&context);
     const auto build = [&](TClockRegionInfo &clock) {
         return fileOf<ClockACFBinaryFile>(*matrix.MakeMatrixInfo(clock, 1, sign.GetScreenRect()));
     };

@@ -423,9 +423,10 @@ TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
         EXPECT_FALSE(en.FindNode(QStringLiteral("Messages"), key).isNull()) << key.toStdString();
     }
     // The 67 general texts, the three that name a connection failure, the
-    // default scan set's name, the two of the sign set-up windows and the
-    // eight of the office and table imports.
-    EXPECT_EQ(keys, 81);
+    // default scan set's name, the two of the sign set-up windows, the
+    // eight of the office and table imports and the progress of opening a
+    // project.
+    EXPECT_EQ(keys, 82);
     EXPECT_EQ(zh.GetMessage(QStringLiteral("Comm.InitFail"), {}), QStringLiteral("初始化失败！"));
     EXPECT_EQ(en.FormatMessage(QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {5}),
               QStringLiteral("Time left: about 5 s"));

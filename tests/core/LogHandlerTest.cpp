@@ -53,6 +53,24 @@ TEST_F(LogHandler, WritesBytesAsUpperCaseHexPairs)
     EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]0A FF\r\n[2012-09-20 09:05:03.007]\r\n"));
 }
 
+TEST_F(LogHandler, OnTheSystemClockLinesCarryTheLocalTimeNow)
+{
+    TLogHandler log(root.path());
+    const QDateTime before = QDateTime::currentDateTime();
+    log.WriteHexLine(QByteArray("\x01", 1));
+    log.WriteLine(QStringLiteral("x"));
+    const QDateTime after = QDateTime::currentDateTime();
+    const QList<QByteArray> lines = readAll(log.FileName()).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    for (const QByteArray &line : lines.first(2)) {
+        const QDateTime stamped =
+            QDateTime::fromString(QString::fromLatin1(line.mid(1, 23)), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        ASSERT_TRUE(stamped.isValid()) << line.toStdString();
+        EXPECT_GE(stamped, before.addMSecs(-1)) << line.toStdString();
+        EXPECT_LE(stamped, after) << line.toStdString();
+    }
+}
+
 TEST_F(LogHandler, KeepsTheStartDaysFileAndAppendsOnTheSameDay)
 {
     {

@@ -301,6 +301,33 @@ TEST_F(ProjectFileTest, LoadingReportsNoChange)
     EXPECT_EQ(changes.count, 0);
 }
 
+// Opening reads the records only: a text region is laid out when it is first
+// drawn, and the progress hears every program up to the file's end.
+TEST_F(ProjectFileTest, LoadingReadsRecordsAndReportsProgressByProgram)
+{
+    const QByteArray content = projectFile(sampleProject());
+    writeFile(file(), content);
+    QList<qsizetype> done;
+    GetProjectHandler().LoadFromFile(list, file(), [&](qsizetype read, qsizetype total) {
+        EXPECT_EQ(total, content.size());
+        done.append(read);
+    });
+
+    ASSERT_EQ(done.size(), 3) << "one report per program";
+    EXPECT_LT(done[0], done[1]);
+    EXPECT_LT(done[1], done[2]);
+    EXPECT_EQ(done[2], content.size());
+    for (TLedFactory *display : list) {
+        for (TProgramInfo *program : display->Programs()) {
+            for (TRegionInfo *region : program->Regions()) {
+                if (auto *text = dynamic_cast<TTextRegionInfo *>(region)) {
+                    EXPECT_TRUE(text->LayoutPending()) << region->GetName().toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, APreviewStartedAndStoppedChangesNothing)
 {
     const QByteArray golden = projectFile(sampleProject());

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <thread>
 
 
@@ -171,6 +172,44 @@ TEST_F(RichTextRegionTest, TextRegionPagesThroughItsPagesAndReportsEachLayout)
     }
 }
 
+// A text read from its record (a project being opened) is not laid out until
+// the region is first drawn, paged or previewed; then it shows the pixels of
+// a region that laid the same text out at once.
+TEST_F(RichTextRegionTest, ALoadedTextIsLaidOutWhenFirstDrawnAndShowsTheSamePixels)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QImage(TTextRegionInfo &, const TLedBitmap &shown)> draw;
+    };
+    const Case cases[] = {
+        {"drawn", [](TTextRegionInfo &r, const TLedBitmap &shown) { r.Repaint(); return shown.image(); }},
+        {"paged", [](TTextRegionInfo &r, const TLedBitmap &shown) { r.SetPage(2); return shown.image(); }},
+        {"previewed", [](TTextRegionInfo &r, const TLedBitmap &) { r.NextFrame(); return r.NextFrame().image(); }},
+    };
+    const QString rtf = unifontRtf(LongLine);
+    for (const Case &c : cases) {
+        auto atOnce = makeRegion<TTextRegionInfo>(64, 16);
+        FakeCanvas &atOnceCanvas = canvas();
+        atOnce->RtfInfo.SetVertAlignment(vaBottom);
+        atOnce->SetRtfText(rtf);
+        const QImage expected = c.draw(*atOnce, atOnceCanvas.Content);
+
+        const std::unique_ptr<TRegionInfo> copy = atOnce->Clone();
+        auto &loaded = dynamic_cast<TTextRegionInfo &>(*copy);
+        canvas().Content = TLedBitmap(64, 16);
+        int pageChanges = 0;
+        loaded.OnPageChange = [&](TRegionInfo *) { ++pageChanges; };
+        EXPECT_TRUE(loaded.LayoutPending()) << c.name;
+        EXPECT_EQ(loaded.PageCount, 1) << c.name;
+
+        EXPECT_EQ(c.draw(loaded, canvas().Content), expected) << c.name;
+        EXPECT_FALSE(loaded.LayoutPending()) << c.name;
+        EXPECT_EQ(loaded.PageCount, 3) << c.name;
+        EXPECT_EQ(pageChanges, 1) << c.name << ": the window hears the page count once";
+    }
+}
+
 TEST_F(RichTextRegionTest, TextRegionIsEmptyByTheMakersOwnTest)
 {
     struct Case
@@ -202,7 +241,8 @@ TEST_F(RichTextRegionTest, AMakerErrorLeavesThePreviewBlankButReachesTheCardBuil
     EXPECT_TRUE(region->NextFrame().isNull());
 
     const QString message = errorOf([&] {
-        TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 16, TVertAlignment(region->RtfInfo.VertAlignment()));
+        TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 16, TVertAlignment(region->RtfInfo.VertAlignment()),
+                                         GetColorFilter());
     });
     EXPECT_FALSE(message.isEmpty());
 }
@@ -220,9 +260,10 @@ TEST_F(RichTextRegionTest, WorkerThreadScrollPagesAreTheRegionsPages)
 
     TTextRegionInfo::ScrollPages made;
     std::exception_ptr error;
+    const TColorFilter filter = GetColorFilter();
     std::thread worker([&] {
         try {
-            made = TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 24, vaBottom);
+            made = TTextRegionInfo::MakeScrollPages(region->Rtf(), 64, 24, vaBottom, filter);
         } catch (...) {
             error = std::current_exception();
         }
@@ -391,7 +432,8 @@ TEST_F(RichTextRegionTest, WorkerThreadDocumentPagesAreTheRegionsPages)
     }
 
     TLedBitmapDynArray made;
-    std::thread worker([&] { made = item->MakePages(80, 32); });
+    const TColorFilter filter = GetColorFilter();
+    std::thread worker([&] { made = item->MakePages(80, 32, filter); });
     worker.join();
 
     ASSERT_EQ(made.size(), 2);

@@ -82,6 +82,20 @@ TEST_F(RtfMakerTest, YellowStaysYellowOnAFullColourSign)
     EXPECT_EQ(colours(maker.GetScrollPage(1, vaTop, true)), (QSet<QRgb>{0xFFFF00, 0x000000 | OffRgb}));
 }
 
+TEST_F(RtfMakerTest, AMakerGivenAFilterFollowsItAndNotTheSharedOne)
+{
+    // The shared filter is the two-colour sign's, which has no magenta.
+    TColorFilter fullColour;
+    fullColour.applySettings({3, 0, 28});
+    RtfMaker maker(true, false);
+    maker.SetColorFilter(fullColour);
+    maker.SetRtfText(unifontRtf(QStringLiteral("Magenta"), QColor(255, 0, 255)), 64, 16);
+    EXPECT_EQ(colours(maker.GetScrollPage(1, vaTop, true)), (QSet<QRgb>{0xFF00FF, OffRgb}));
+    RtfMaker preview(true, false);
+    preview.SetRtfText(unifontRtf(QStringLiteral("Magenta"), QColor(255, 0, 255)), 64, 16);
+    EXPECT_FALSE(colours(preview.GetScrollPage(1, vaTop, true)).contains(0xFF00FF));
+}
+
 TEST_F(RtfMakerTest, YellowAsBlueIsNeverLeftOnTheSharedFilter)
 {
     const TLedColorList before = GetColorFilter().SourcePalette();
@@ -200,13 +214,14 @@ TEST_F(RtfMakerTest, WorkerThreadMakesTheSamePagesAsADirectCall)
 
     TLedBitmapDynArray workerScroll, workerPages;
     int blank = -1, lineHeight = -1;
+    const TColorFilter filter = GetColorFilter();
     std::thread worker([&] {
-        SafeRtfMaker scrollMaker(true, true);
+        SafeRtfMaker scrollMaker(true, true, filter);
         scrollMaker.SetRtfText(scrollRtf, 96, 24);
         workerScroll = scrollMaker.GetAllScrollPages(vaCenter);
         blank = scrollMaker.GetTrailingBlankWidth();
         lineHeight = scrollMaker.GetTextLineHeight();
-        SafeRtfMaker pageMaker(false, true);
+        SafeRtfMaker pageMaker(false, true, filter);
         pageMaker.LoadRtfFile(file, 80, 32, 128, true);
         workerPages = pageMaker.GetAllPages(vaBottom);
     });
@@ -225,7 +240,7 @@ TEST_F(RtfMakerTest, AnErrorInsideTheMakerReachesTheCaller)
     std::exception_ptr error;
     std::thread worker([&] {
         try {
-            SafeRtfMaker maker(true, true);
+            SafeRtfMaker maker(true, true, TColorFilter());
             maker.SetRtfText(unifontRtf(QStringLiteral("Hello")), 80, 16);
             maker.GetAllScrollPages(TVertAlignment(5));
         } catch (...) {

@@ -167,21 +167,21 @@ void SimulatedCard::serveUdp(int socket)
             ::sendto(socket, bytes.constData(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&sender),
                      sizeof sender);
         };
-        serve(pending, buffer.first(count), write);
+        serve(pending, buffer.first(count), write, ntohs(sender.sin_port));
     }
 }
 
 void SimulatedCard::serve(QByteArray &pending, const QByteArray &arrived,
-                          const std::function<void(const QByteArray &)> &write)
+                          const std::function<void(const QByteArray &)> &write, quint16 senderPort)
 {
     pending.append(arrived);
-    for (const QByteArray &reply : takeRequests(pending))
+    for (const QByteArray &reply : takeRequests(pending, senderPort))
         deliver(reply, write);
 }
 
 // Takes every complete frame off the front of `pending`, skipping bytes that
 // do not start one and frames that fail their checks, as a card does.
-QList<QByteArray> SimulatedCard::takeRequests(QByteArray &pending)
+QList<QByteArray> SimulatedCard::takeRequests(QByteArray &pending, quint16 senderPort)
 {
     QList<QByteArray> replies;
     for (;;) {
@@ -209,15 +209,16 @@ QList<QByteArray> SimulatedCard::takeRequests(QByteArray &pending)
             continue;
         }
         pending.remove(0, frame.size());
-        if (QByteArray reply = answer(frame); !reply.isEmpty())
+        if (QByteArray reply = answer(frame, senderPort); !reply.isEmpty())
             replies.append(reply);
     }
 }
 
-QByteArray SimulatedCard::answer(const QByteArray &frame)
+QByteArray SimulatedCard::answer(const QByteArray &frame, quint16 senderPort)
 {
     std::lock_guard lock(m_lock);
     Request request;
+    request.senderPort = senderPort;
     request.code = frame.mid(11, 4).toInt();
     request.toServer = frame.mid(3, 8) == "00000001";
     request.payload = frame.mid(HeaderLength, frame.size() - FrameOverhead);
@@ -267,21 +268,27 @@ void SimulatedCard::deliver(const QByteArray &reply, const std::function<void(co
 {
     int delay = 0;
     bool split = false;
+    int copies = 1;
     {
         std::lock_guard lock(m_lock);
         delay = m_replyDelayMs;
         split = m_splitReply;
+        copies = m_duplicateReplies ? 2 : 1;
     }
     if (delay > 0)
         pause(delay);
-    if (!split) {
-        write(reply);
-        return;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (!split) {
+            write(reply);
+        } else {
+            const qsizetype half = reply.size() / 2;
+            write(reply.left(half));
+            pause(SplitPauseMs);
+            write(reply.mid(half));
+        }
+        std::lock_guard lock(m_lock);
+        ++m_repliesSent;
     }
-    const qsizetype half = reply.size() / 2;
-    write(reply.left(half));
-    pause(SplitPauseMs);
-    write(reply.mid(half));
 }
 
 QByteArray SimulatedCard::replyFrame(int code, const QByteArray &payload)
@@ -324,6 +331,17 @@ void SimulatedCard::setSilent(bool silent)
 void SimulatedCard::setReplyDelayMs(int milliseconds)
 {
     store(m_replyDelayMs, milliseconds);
+}
+
+void SimulatedCard::setDuplicateReplies(bool duplicate)
+{
+    store(m_duplicateReplies, duplicate);
+}
+
+int SimulatedCard::repliesSent() const
+{
+    std::lock_guard lock(m_lock);
+    return m_repliesSent;
 }
 
 void SimulatedCard::answerOnlySending(int n)

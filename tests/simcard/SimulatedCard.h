@@ -31,6 +31,8 @@ public:
         QByteArray payload;
         // Which sending of the same frame this was (1 for the first).
         int sending = 1;
+        // The port it came from over UDP; 0 over the serial line.
+        quint16 senderPort = 0;
 
         bool isFilePacket() const;
         // The payload as text (command texts).
@@ -56,8 +58,10 @@ public:
     quint16 startUdp();
     // Serves a line of the caller's own (a data centre's link to the card's
     // terminal): `arrived` joins the bytes kept in `pending`, and the reply to
-    // every complete frame goes out through `write`, on the calling thread.
-    void serve(QByteArray &pending, const QByteArray &arrived, const std::function<void(const QByteArray &)> &write);
+    // every complete frame goes out through `write`, on the calling thread;
+    // `senderPort` is the UDP port the bytes came from (0 for other lines).
+    void serve(QByteArray &pending, const QByteArray &arrived, const std::function<void(const QByteArray &)> &write,
+               quint16 senderPort = 0);
 
     // The texts the card answers queries with.
     void setDisplayReply(const QByteArray &text);
@@ -77,6 +81,10 @@ public:
     void setSplitReply(bool split);
     // The next `count` replies carry a wrong checksum.
     void corruptChecksums(int count);
+    // Every reply goes out twice, as a network may duplicate a datagram.
+    void setDuplicateReplies(bool duplicate);
+    // Replies that went out (a duplicate counts too).
+    int repliesSent() const;
     // Requests that match are answered with `payload` (a failure status, a
     // text that is no number, …) instead of their normal reply.
     void answerWhen(Match match, const QByteArray &payload);
@@ -96,8 +104,8 @@ private:
     void serveSerial(int master);
     void serveUdp(int socket);
     // The reply frames to the complete frames now in `pending`.
-    QList<QByteArray> takeRequests(QByteArray &pending);
-    QByteArray answer(const QByteArray &frame);
+    QList<QByteArray> takeRequests(QByteArray &pending, quint16 senderPort);
+    QByteArray answer(const QByteArray &frame, quint16 senderPort);
     QByteArray replyPayload(const Request &request);
     void storePacket(const Request &request);
     void deliver(const QByteArray &reply, const std::function<void(const QByteArray &)> &write);
@@ -126,6 +134,8 @@ private:
     QByteArray m_noise;
     bool m_splitReply = false;
     int m_corruptChecksums = 0;
+    bool m_duplicateReplies = false;
+    int m_repliesSent = 0;
     QList<std::pair<Match, QByteArray>> m_answers;
 
     QList<Request> m_journal;

@@ -1,3 +1,4 @@
+#include "../comm/CommTestSupport.h"
 #include "CardModelWriter.h"
 #include "MainFormTestSupport.h"
 #include "ProjectLoadMarker.h"
@@ -56,6 +57,25 @@ TEST_F(MainFormTest, StartOpensTheLastProject)
     EXPECT_EQ(displayNames(*form), (QStringList{QStringLiteral("显示屏1"), QStringLiteral("显示屏2")}));
     EXPECT_TRUE(form->ProjectFileName().endsWith(QStringLiteral("saved.qvp")));
     EXPECT_FALSE(QFile::exists(defaultProject()));
+    EXPECT_TRUE(TreeMatchesProject(*form));
+}
+
+// Showing the window draws it first and reads the last project after, so a
+// large project never keeps the window from appearing.
+TEST_F(MainFormTest, TheShownWindowOpensTheLastProjectAfterItIsDrawn)
+{
+    writeFile(QStringLiteral("Project/saved.qvp"), makeProjectFile(2, 1));
+    {
+        TSystemConfigHandler settings(appFolder());
+        ASSERT_TRUE(settings.LoadSettings());
+        settings.SetLastProjectFileName(QDir(projectFolder()).filePath(QStringLiteral("saved.qvp")));
+    }
+    auto form = makeForm(false);
+
+    form->show();
+    EXPECT_TRUE(displayNames(*form).isEmpty());
+    ASSERT_TRUE(CommTest::waitUntil([&] { return displayNames(*form).size() == 2; }));
+    EXPECT_TRUE(form->ProjectFileName().endsWith(QStringLiteral("saved.qvp")));
     EXPECT_TRUE(TreeMatchesProject(*form));
 }
 

@@ -134,7 +134,7 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
     EXPECT_EQ(changeThreads, QSet<QThread *>({QThread::currentThread()}));
 
     const QByteArray signFile = bytesOf(*SCFBinaryFile(project.sign(), false).MakeBuffer());
-    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf"}));
     QStringList expected = QStringList{QueryRequest} + packetsOf(0, QStringLiteral("ALL.SCF"), int(signFile.size()))
         + QStringList{QStringLiteral("50 S0"), QStringLiteral("20 CLEAR_CONTENT")};
@@ -161,7 +161,7 @@ TEST_P(SendEndToEnd, ClocksDialsTimersAndTemperaturesReachTheCard)
 
     SendWindow send(project.display());
     ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
-    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names().size(), 6);
     for (qsizetype i = 2; i < content.Names().size(); ++i) {
         EXPECT_EQ(card.file(content.Names().at(i)), bytesOf(*content.Members().at(std::size_t(i))))
@@ -182,7 +182,7 @@ TEST_P(SendEndToEnd, APictureRegionOfEveryItemKindReachesTheCardAsBuilt)
     SendWindow send(project.display());
     ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
 
-    const RCFBinaryFile content(project.display(), BuildSettings::CardWordOrder);
+    const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf"}));
     for (qsizetype i = 0; i < content.Names().size(); ++i)
         EXPECT_EQ(card.file(content.Names().at(i)), bytesOf(*content.Members().at(std::size_t(i))))

@@ -133,7 +133,7 @@ TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
     EXPECT_EQ(readFile(onDrive("ALL.scf")), signFile);
     EXPECT_EQ(readFile(onDrive("ALL.scx")), signFile);
 
-    RCFBinaryFile content(project.display(), BuildSettings::BothWordOrders);
+    RCFBinaryFile content(project.display(), BuildContext::BothWordOrders);
     const QByteArray big = readFile(onDrive("ALL.rcf"));
     const QByteArray little = readFile(onDrive("ALL.rcx"));
     EXPECT_EQ(big, bytesOf(*content.MakeBuffer()));
@@ -236,7 +236,7 @@ TEST_F(UsbExport, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
 
         const QStringList written = QDir(target.path()).entryList(QDir::Files);
         if (QLatin1String(model) == QLatin1String("U256")) {
-            const std::int64_t size = RCFBinaryFile(project.display(), BuildSettings::CardWordOrder).GetContentSize();
+            const std::int64_t size = RCFBinaryFile(project.display(), BuildContext::CardWordOrder).GetContentSize();
             EXPECT_GT(size, 256 * 1024);
             EXPECT_LT(size, 300000);
             EXPECT_EQ(usb.prompt(), TooLarge);
@@ -379,7 +379,7 @@ TEST_F(UsbExport, AFailingBuildEndsWithItsReasonAndAUsableWindow)
     Project project(environment, ProjectRecipe{});
     project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
     const QString reason = TestSupport::errorOf(
-        [&] { RCFBinaryFile(project.display(), BuildSettings::BothWordOrders).MakeBuffer(); });
+        [&] { RCFBinaryFile(project.display(), BuildContext::BothWordOrders).MakeBuffer(); });
     ASSERT_FALSE(reason.isEmpty());
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     ASSERT_TRUE(usb.exportFiles());
@@ -454,7 +454,7 @@ TEST_F(UsbExport, InEnglishAFailureSaysWhy)
     Project project(environment, ProjectRecipe{});
     project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
     const QString reason = TestSupport::errorOf(
-        [&] { RCFBinaryFile(project.display(), BuildSettings::BothWordOrders).MakeBuffer(); });
+        [&] { RCFBinaryFile(project.display(), BuildContext::BothWordOrders).MakeBuffer(); });
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     ASSERT_TRUE(usb.exportFiles());
     EXPECT_EQ(usb.prompt(), QStringLiteral("Exporting to the USB disk failed.\n") + reason);
@@ -479,7 +479,7 @@ TEST_F(UsbExport, ClocksDialsTimersAndTemperaturesAreExported)
     ASSERT_TRUE(usb.exportFiles());
     EXPECT_EQ(usb.prompt(), Success);
 
-    RCFBinaryFile content(project.display(), BuildSettings::BothWordOrders);
+    RCFBinaryFile content(project.display(), BuildContext::BothWordOrders);
     EXPECT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf", "p0_r2.acf", "p0_r3.acf"}));
     EXPECT_EQ(readFile(onDrive("ALL.rcf")), bytesOf(*content.MakeBuffer()));
 }
