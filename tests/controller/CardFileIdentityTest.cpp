@@ -70,7 +70,7 @@ QString documentText()
 
 enum class Content { Scroll, Document };
 
-struct RegionSpec
+struct RegionCase
 {
     Content content;
     QRect place;
@@ -89,7 +89,7 @@ struct DisplayCase
     std::uint8_t greyLevel;
     const char *model;
     float gamma;
-    QList<QList<RegionSpec>> programs;
+    QList<QList<RegionCase>> programs;
     const char *digest;
 };
 
@@ -161,11 +161,11 @@ protected:
         sign.SetGreyLevel(c.greyLevel);
         sign.Gamma = c.gamma;
         sign.ControlCardInfo().SetModel(QString::fromLatin1(c.model));
-        for (const QList<RegionSpec> &regions : c.programs) {
+        for (const QList<RegionCase> &regions : c.programs) {
             TProgramInfo &program =
                 *display->Programs().add(std::make_unique<TProgramInfo>(nullptr, c.width, c.height));
-            for (const RegionSpec &spec : regions)
-                addRegion(program, spec, c);
+            for (const RegionCase &wanted : regions)
+                addRegion(program, wanted, c);
         }
         return display;
     }
@@ -183,29 +183,29 @@ protected:
     }
 
 private:
-    void addRegion(TProgramInfo &program, const RegionSpec &spec, const DisplayCase &c)
+    void addRegion(TProgramInfo &program, const RegionCase &wanted, const DisplayCase &c)
     {
         TRegionBaseInfo place;
-        place.SetX(spec.place.x());
-        place.SetY(spec.place.y());
-        place.SetWidth(spec.place.width());
-        place.SetHeight(spec.place.height());
+        place.SetX(wanted.place.x());
+        place.SetY(wanted.place.y());
+        place.SetWidth(wanted.place.width());
+        place.SetHeight(wanted.place.height());
         std::unique_ptr<TRegionInfo> region;
-        if (spec.content == Content::Scroll) {
+        if (wanted.content == Content::Scroll) {
             auto text = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, c.width, c.height);
-            text->RtfInfo.SetAlignment(spec.alignment);
-            text->RtfInfo.SetVertAlignment(spec.vertAlignment);
-            text->SetRtfText(spec.rtf);
+            text->RtfInfo.SetAlignment(wanted.alignment);
+            text->RtfInfo.SetVertAlignment(wanted.vertAlignment);
+            text->SetRtfText(wanted.rtf);
             region = std::move(text);
         } else {
             auto pictures = std::make_unique<TPictureRegionInfo>(nullptr, &place, nullptr, c.width, c.height);
             const QString file = m_documents.filePath(QStringLiteral("doc%1.rtf").arg(++m_documentCount));
-            TestSupport::writeFile(file, spec.rtf.toLatin1());
+            TestSupport::writeFile(file, wanted.rtf.toLatin1());
             auto *item = static_cast<TRtfRtfRegion *>(pictures->AddItem(TRtfRegion::RichText, file, false, false));
-            item->RtfInfo.SetVertAlignment(spec.vertAlignment);
+            item->RtfInfo.SetVertAlignment(wanted.vertAlignment);
             region = std::move(pictures);
         }
-        if (spec.border) {
+        if (wanted.border) {
             region->FlashBorder().SetColorIndex(9);
             region->FlashBorder().SetEnabled(true);
         }
