@@ -1,5 +1,6 @@
 #include "uDialogImportExcel.h"
 
+#include "DialogControls.h"
 #include "LanguageTranslator.h"
 
 #include <QComboBox>
@@ -41,11 +42,9 @@ TDlgImportExcel::TDlgImportExcel(QWidget *parent) : QDialog(parent)
     LabelColumnCount->setObjectName(QStringLiteral("LabelColumnCount"));
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmbSheetNames, &QComboBox::currentIndexChanged, this, &TDlgImportExcel::showSelectedCounts);
 
     auto *grid = new QGridLayout;
@@ -55,10 +54,7 @@ TDlgImportExcel::TDlgImportExcel(QWidget *parent) : QDialog(parent)
     grid->addWidget(edtRowCount, 1, 1);
     grid->addWidget(LabelColumnCount, 1, 2);
     grid->addWidget(edtColumnCount, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = OkCancelRow(this, btnOK, btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);

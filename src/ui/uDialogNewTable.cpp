@@ -1,6 +1,7 @@
 #include "uDialogNewTable.h"
 
 #include "ColorComboBox.h"
+#include "DialogControls.h"
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
 #include "RichTextTable.h"
@@ -56,11 +57,9 @@ TDlgNewTable::TDlgNewTable(QWidget *parent, std::uint8_t colorType) : QDialog(pa
     connect(chkSetCellWidth, &QCheckBox::toggled, edtCellWidth, &QWidget::setEnabled);
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout;
     grid->addWidget(LabelRowCount, 0, 0);
@@ -73,10 +72,7 @@ TDlgNewTable::TDlgNewTable(QWidget *parent, std::uint8_t colorType) : QDialog(pa
     grid->addWidget(cmbBorderColor, 1, 3);
     grid->addWidget(chkSetCellWidth, 2, 0, 1, 3);
     grid->addWidget(edtCellWidth, 2, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = OkCancelRow(this, btnOK, btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);

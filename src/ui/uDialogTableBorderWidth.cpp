@@ -1,5 +1,6 @@
 #include "uDialogTableBorderWidth.h"
 
+#include "DialogControls.h"
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
 
@@ -22,19 +23,14 @@ TDlgTableBorderWidth::TDlgTableBorderWidth(QWidget *parent) : QDialog(parent)
     LabelBorderWidth->setBuddy(edtBorderWidth);
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *row = new QHBoxLayout;
     row->addWidget(LabelBorderWidth);
     row->addWidget(edtBorderWidth, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = OkCancelRow(this, btnOK, btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addStretch(1);
