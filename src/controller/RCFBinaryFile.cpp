@@ -13,13 +13,15 @@
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -55,6 +57,32 @@ int threadsToUse(int threads, std::size_t jobs)
 {
     const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
     return int(std::min<std::size_t>(std::size_t(std::max(1, wanted)), jobs));
+}
+
+// The helpers of every build live as long as the application: Qt keeps font
+// engines, loaded glyphs and their advances per thread, and a thread made for
+// one build would load all of them again, which took longer than the build.
+QMutex helperPoolLock;
+QThreadPool *helperPool = nullptr;
+
+void endHelpers()
+{
+    QMutexLocker locker(&helperPoolLock);
+    delete helperPool; // waits for the helpers, which end with what they hold
+    helperPool = nullptr;
+}
+
+QThreadPool &helpers(int wanted)
+{
+    QMutexLocker locker(&helperPoolLock);
+    if (!helperPool) {
+        helperPool = new QThreadPool;
+        helperPool->setExpiryTimeout(-1);
+        // Ended with the application, while the fonts they hold are still there.
+        qAddPostRoutine(endHelpers);
+    }
+    helperPool->setMaxThreadCount(std::max(helperPool->maxThreadCount(), wanted));
+    return *helperPool;
 }
 
 } // namespace
@@ -170,17 +198,20 @@ private:
                 }
             }
         };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threadsToUse(threads, regions.size()); ++t) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error &) {
-                break; // no more threads to be had: fewer do the work
-            }
+        // Helpers busy with another build are not waited for: fewer do the work.
+        const int wanted = threadsToUse(threads, regions.size()) - 1;
+        QSemaphore finished;
+        int started = 0;
+        if (wanted > 0) {
+            QThreadPool &pool = helpers(wanted);
+            while (started < wanted && pool.tryStart([&] {
+                work();
+                finished.release();
+            }))
+                ++started;
         }
         work();
-        for (std::thread &helper : helpers)
-            helper.join();
+        finished.acquire(started);
     }
 
     void regionFile(Slot &slot, TypeMatrixPickerManager &picker) const
