@@ -14,14 +14,14 @@
 #include "uMonitorInfo.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 namespace {
 
@@ -62,19 +62,19 @@ int threadsToUse(int threads, std::size_t jobs)
 // The helpers of every build live as long as the application: Qt keeps font
 // engines, loaded glyphs and their advances per thread, and a thread made for
 // one build would load all of them again, which took longer than the build.
-QMutex helperPoolLock;
+std::mutex helperPoolLock;
 QThreadPool *helperPool = nullptr;
 
 void endHelpers()
 {
-    QMutexLocker locker(&helperPoolLock);
+    std::lock_guard locker(helperPoolLock);
     delete helperPool; // waits for the helpers, which end with what they hold
     helperPool = nullptr;
 }
 
 QThreadPool &helpers(int wanted)
 {
-    QMutexLocker locker(&helperPoolLock);
+    std::lock_guard locker(helperPoolLock);
     if (!helperPool) {
         helperPool = new QThreadPool;
         helperPool->setExpiryTimeout(-1);
@@ -84,6 +84,61 @@ QThreadPool &helpers(int wanted)
     helperPool->setMaxThreadCount(std::max(helperPool->maxThreadCount(), wanted));
     return *helperPool;
 }
+
+// What the helpers of every build report back to their build, under a lock
+// of the C++ library that exists before any build: taking and leaving it
+// also hands what a build made before its helpers start to them, and what
+// they made back to the build, in a way ThreadSanitizer sees (the locks
+// inside Qt's pool order the same, unseen by it).
+std::mutex crewLock;
+std::condition_variable crewChanged;
+
+// The helpers of one build.
+class HelperCrew
+{
+public:
+    HelperCrew() = default;
+    HelperCrew(const HelperCrew &) = delete;
+    HelperCrew &operator=(const HelperCrew &) = delete;
+
+    // Waits for the helpers: what they use ends with the build.
+    ~HelperCrew()
+    {
+        std::unique_lock locker(crewLock);
+        crewChanged.wait(locker, [this] { return m_running == 0; });
+    }
+
+    // Starts `work` on up to `count` helpers, as many as the pool has free
+    // now: helpers busy with another build are not waited for.
+    template <typename Work>
+    void start(QThreadPool &pool, int count, Work &work)
+    {
+        for (int i = 0; i < count; ++i) {
+            changeRunning(+1);
+            const bool started = pool.tryStart([this, &work] {
+                changeRunning(0);
+                work();
+                changeRunning(-1);
+            });
+            if (!started) {
+                changeRunning(-1);
+                return;
+            }
+        }
+    }
+
+private:
+    // Notifies under the lock: once the last helper lets go of it, the build
+    // may end and the crew with it.
+    void changeRunning(int by)
+    {
+        std::lock_guard locker(crewLock);
+        m_running += by;
+        crewChanged.notify_all();
+    }
+
+    int m_running = 0;
+};
 
 } // namespace
 
@@ -198,20 +253,11 @@ private:
                 }
             }
         };
-        // Helpers busy with another build are not waited for: fewer do the work.
         const int wanted = threadsToUse(threads, regions.size()) - 1;
-        QSemaphore finished;
-        int started = 0;
-        if (wanted > 0) {
-            QThreadPool &pool = helpers(wanted);
-            while (started < wanted && pool.tryStart([&] {
-                work();
-                finished.release();
-            }))
-                ++started;
-        }
+        HelperCrew crew;
+        if (wanted > 0)
+            crew.start(helpers(wanted), wanted, work);
         work();
-        finished.acquire(started);
     }
 
     void regionFile(Slot &slot, TypeMatrixPickerManager &picker) const
