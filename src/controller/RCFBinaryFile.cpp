@@ -97,33 +97,36 @@ std::condition_variable crewChanged;
 class HelperCrew
 {
 public:
-    HelperCrew() = default;
+    explicit HelperCrew(QThreadPool &pool) : m_pool(pool) {}
     HelperCrew(const HelperCrew &) = delete;
     HelperCrew &operator=(const HelperCrew &) = delete;
 
-    // Waits for the helpers: what they use ends with the build.
+    // Waits for the helpers that have started: what they use ends with the
+    // build. Those not started yet (the pool busy with another build, or a
+    // thread slow to wake) are taken back; the build has done their share.
     ~HelperCrew()
     {
+        for (const std::unique_ptr<QRunnable> &job : m_jobs) {
+            if (m_pool.tryTake(job.get()))
+                changeRunning(-1);
+        }
         std::unique_lock locker(crewLock);
         crewChanged.wait(locker, [this] { return m_running == 0; });
     }
 
-    // Starts `work` on up to `count` helpers, as many as the pool has free
-    // now: helpers busy with another build are not waited for.
+    // Starts `work` on `count` helpers, each as soon as the pool has one free.
     template <typename Work>
-    void start(QThreadPool &pool, int count, Work &work)
+    void start(int count, Work &work)
     {
         for (int i = 0; i < count; ++i) {
             changeRunning(+1);
-            const bool started = pool.tryStart([this, &work] {
+            m_jobs.emplace_back(QRunnable::create([this, &work] {
                 changeRunning(0);
                 work();
                 changeRunning(-1);
-            });
-            if (!started) {
-                changeRunning(-1);
-                return;
-            }
+            }));
+            m_jobs.back()->setAutoDelete(false);
+            m_pool.start(m_jobs.back().get());
         }
     }
 
@@ -137,6 +140,8 @@ private:
         crewChanged.notify_all();
     }
 
+    QThreadPool &m_pool;
+    std::vector<std::unique_ptr<QRunnable>> m_jobs;
     int m_running = 0;
 };
 
@@ -254,9 +259,12 @@ private:
             }
         };
         const int wanted = threadsToUse(threads, regions.size()) - 1;
-        HelperCrew crew;
-        if (wanted > 0)
-            crew.start(helpers(wanted), wanted, work);
+        if (wanted <= 0) {
+            work();
+            return;
+        }
+        HelperCrew crew(helpers(wanted));
+        crew.start(wanted, work);
         work();
     }
 

@@ -9,10 +9,9 @@ namespace HeapPolicy {
 void keepFreedMemory()
 {
 #if defined(__GLIBC__)
-    // glibc's own ceilings for the limits it adapts on 64-bit systems.
-    constexpr int LargestHeapBlock = 32 * 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
-    mallopt(M_TRIM_THRESHOLD, 2 * LargestHeapBlock);
+    constexpr int MiB = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, 32 * MiB);
+    mallopt(M_TRIM_THRESHOLD, 512 * MiB);
 #endif
 }
 
