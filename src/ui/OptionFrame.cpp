@@ -4,6 +4,27 @@
 #include <QDateEdit>
 #include <QEvent>
 
+namespace {
+
+// Qt renews a list's size hint when its texts change, but keeps the smallest
+// size it measured from the first texts: a layout with little room would cut
+// the longer texts of another language.
+class TextListBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+QComboBox *TextList(const char *name, QWidget *parent)
+{
+    auto *list = Named(new TextListBox(parent), name);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
+}
+
 void ShowItem(QComboBox *combo, int index)
 {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);

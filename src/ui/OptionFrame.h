@@ -19,6 +19,10 @@ Control *Named(Control *control, const char *name)
     return control;
 }
 
+// A drop-down list of language texts. It keeps the width of its longest item
+// in the language shown, so that the chosen item shows whole.
+QComboBox *TextList(const char *name, QWidget *parent);
+
 // Selects item `index` of a list, or none when it has no such item (a value
 // from a file outside the list's range).
 void ShowItem(QComboBox *combo, int index);
