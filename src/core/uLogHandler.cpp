@@ -37,22 +37,26 @@ std::shared_ptr<TLogHandler> &installed()
     return handler;
 }
 
+void putDigits(char *text, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        text[i] = char('0' + value % 10);
+}
+
+constexpr int MillisecondsOffset = 21;
+
 // "[yyyy-MM-dd hh:mm:ss.zzz]", written digit by digit: the transports log
 // every frame, and a formatted date costs more than the rest of the line.
 void writeStamp(char *stamp, const QDate &date, const QTime &time)
 {
     std::memcpy(stamp, "[0000-00-00 00:00:00.000]", StampLength);
-    const auto put = [stamp](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            stamp[at + i] = char('0' + value % 10);
-    };
-    put(1, date.year(), 4);
-    put(6, date.month(), 2);
-    put(9, date.day(), 2);
-    put(12, time.hour(), 2);
-    put(15, time.minute(), 2);
-    put(18, time.second(), 2);
-    put(21, time.msec(), 3);
+    putDigits(stamp + 1, date.year(), 4);
+    putDigits(stamp + 6, date.month(), 2);
+    putDigits(stamp + 9, date.day(), 2);
+    putDigits(stamp + 12, time.hour(), 2);
+    putDigits(stamp + 15, time.minute(), 2);
+    putDigits(stamp + 18, time.second(), 2);
+    putDigits(stamp + MillisecondsOffset, time.msec(), 3);
 }
 
 // Every byte becomes its two digits and a blank, stored whole as four bytes
@@ -209,9 +213,10 @@ void TLogHandler::writeQueuedLines()
     }
 }
 
-// Working out the local time of a moment costs more than the rest of a
-// line: the system clock's is worked out once a second, the milliseconds
-// added to it. A change of the offset from UTC falls on a whole second.
+// Working out the local time of a moment, and even the date's digits, cost
+// more than the rest of a line: the system clock's stamp is worked out once
+// a second, and only its milliseconds are written for each line. A change of
+// the offset from UTC falls on a whole second.
 void TLogHandler::writeStampNow(char *stamp) const
 {
     if (m_clock) {
@@ -220,17 +225,16 @@ void TLogHandler::writeStampNow(char *stamp) const
         return;
     }
     thread_local qint64 knownSecond = -1;
-    thread_local QDate knownDate;
-    thread_local QTime knownTime;
+    thread_local char knownStamp[StampLength];
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 second = now - now % 1000;
     if (second != knownSecond) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(second);
+        writeStamp(knownStamp, local.date(), local.time());
         knownSecond = second;
-        knownDate = local.date();
-        knownTime = local.time();
     }
-    writeStamp(stamp, knownDate, knownTime.addMSecs(int(now - second)));
+    std::memcpy(stamp, knownStamp, StampLength);
+    putDigits(stamp + MillisecondsOffset, int(now - second), 3);
 }
 
 std::shared_ptr<TLogHandler> TLogHandler::Instance()
