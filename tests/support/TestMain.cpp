@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 // Far above what any test takes on a loaded two-core machine under the
@@ -85,12 +88,24 @@ private:
         }
     }
 
+    // Where every thread stands, for the log of a run that hung: through gdb
+    // where it is installed, silently nothing where it is not.
+    static void printStacks()
+    {
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY); // gdb is our child, not our parent
+        const std::string command = "gdb -p " + std::to_string(getpid())
+                                    + " -batch -ex 'thread apply all bt' 1>&2 2>/dev/null </dev/null";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "(no stacks: gdb could not attach)\n");
+    }
+
     [[noreturn]] void stop(const std::string &test) const
     {
         std::fflush(stdout);
         std::fprintf(stderr, "\n*** %s has run for more than %lld s: it hangs; stopping the test program.\n",
                      test.c_str(), static_cast<long long>(m_limit.count()));
         std::fflush(stderr);
+        printStacks();
         std::abort();
     }
 

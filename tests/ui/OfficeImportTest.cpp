@@ -11,8 +11,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTextTable>
+
+#include <memory>
 
 
 // Word documents and workbooks go through the real LibreOffice. Each
@@ -49,6 +52,26 @@ QStringList leftoverImportFolders()
     return QDir::temp().entryList({QStringLiteral("qv-import-*"), QStringLiteral("qv-office-*")}, QDir::Dirs);
 }
 
+// Points the system's temporary folder (TMPDIR, read afresh by Qt on every
+// use) at a folder of the test's own, so that imports run at the same time by
+// other test programs do not count as this test's leftovers.
+class PrivateTemporaryFolder
+{
+public:
+    PrivateTemporaryFolder() : m_before(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_folder.path().toLocal8Bit()); }
+    ~PrivateTemporaryFolder()
+    {
+        if (m_before.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_before);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_before;
+};
+
 // Whether a process runs; a zombie that nobody has reaped yet does not.
 bool processRuns(pid_t pid)
 {
@@ -68,19 +91,20 @@ protected:
         editor = DlgRtfEditor;
         editor->show();
         editor->edtRegionText->textCursor().insertText(QStringLiteral("before|"));
-        m_foldersBefore = leftoverImportFolders();
+        m_temporaryFolder = std::make_unique<PrivateTemporaryFolder>();
     }
     void TearDown() override
     {
         editor->hide();
-        EXPECT_EQ(leftoverImportFolders(), m_foldersBefore);
+        EXPECT_EQ(leftoverImportFolders(), QStringList());
+        m_temporaryFolder.reset();
         MainFormWithProgramTest::TearDown();
     }
 
     QString text() const { return editor->Document().GetText(); }
 
     TDlgRtfEditor *editor = nullptr;
-    QStringList m_foldersBefore;
+    std::unique_ptr<PrivateTemporaryFolder> m_temporaryFolder;
 };
 
 TEST_F(OfficeImportTest, AWordDocumentIsInsertedAtTheCaret)
