@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "BufferFactory.h"
+#include "HugePages.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -84,7 +85,7 @@ IBuffer::IBuffer(int capacity)
 {
     if (capacity < 0)
         fail(CapacityErrorText);
-    m_data = std::make_shared<QByteArray>(capacity, '\0');
+    m_data = std::make_shared<QByteArray>(HugePages::zeroFilled(capacity));
     m_capacity = capacity;
 }
 
