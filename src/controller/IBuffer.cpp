@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -408,6 +409,18 @@ void IBuffer::PutWord(std::uint16_t w)
     char bytes[2];
     storeWord(bytes, w, m_bigEndian);
     writeBytes(bytes, 2);
+}
+
+void IBuffer::PutWords(const std::uint16_t *words, int count, bool bigEndian)
+{
+    if (count < 0)
+        failRange();
+    char *to = writeAt(std::int64_t(count) * 2);
+    if (count > 0 && bigEndian)
+        qToBigEndian<std::uint16_t>(words, count, to);
+    else if (count > 0)
+        qToLittleEndian<std::uint16_t>(words, count, to);
+    advanceWrite(2 * count);
 }
 
 void IBuffer::PutInt(std::int32_t v)
