@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextTable>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -100,33 +101,86 @@ void removeTable(QTextTable &table)
     all.removeSelectedText();
 }
 
+bool cellStartsInRow(const QTextTable &table, int row)
+{
+    for (int c = 0; c < table.columns(); ++c)
+        if (table.cellAt(row, c).row() == row)
+            return true;
+    return false;
+}
+
+bool cellStartsInColumn(const QTextTable &table, int column)
+{
+    for (int r = 0; r < table.rows(); ++r)
+        if (table.cellAt(r, column).column() == column)
+            return true;
+    return false;
+}
+
+struct CellArea
+{
+    int row, column, rows, columns;
+};
+
+// Qt's removeRows and removeColumns shorten the cells that span the line
+// removed but keep the table's cell grid as it was, so the line would stay.
+// The cells over a line that no cell starts in are therefore cut short at it
+// first (new cells renew the grid), the line goes with those new cells, and
+// the cells that reached beyond it are merged whole again.
+void removeCoveredRow(QTextTable &table, int row)
+{
+    QList<CellArea> covering;
+    for (int c = 0; c < table.columns();) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        covering.append({cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan()});
+        c += std::max(1, cell.columnSpan());
+    }
+    for (const CellArea &cell : covering)
+        table.splitCell(cell.row, cell.column, row - cell.row, cell.columns);
+    table.removeRows(row, 1);
+    for (const CellArea &cell : covering)
+        if (cell.row + cell.rows - 1 > row)
+            table.mergeCells(cell.row, cell.column, cell.rows - 1, cell.columns);
+}
+
+void removeCoveredColumn(QTextTable &table, int column)
+{
+    QList<CellArea> covering;
+    for (int r = 0; r < table.rows();) {
+        const QTextTableCell cell = table.cellAt(r, column);
+        covering.append({cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan()});
+        r += std::max(1, cell.rowSpan());
+    }
+    for (const CellArea &cell : covering)
+        table.splitCell(cell.row, cell.column, cell.rows, column - cell.column);
+    // The cells keep their width: the column left of the covered one, which
+    // each of them spans too, takes its width.
+    QTextTableFormat format = table.format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    table.removeColumns(column, 1);
+    if (column < widths.size()) {
+        const QTextLength left = widths[column - 1];
+        widths[column - 1] = QTextLength(left.type(), left.rawValue() + widths[column].rawValue());
+        widths.removeAt(column);
+        format = table.format();
+        format.setColumnWidthConstraints(widths);
+        table.setFormat(format);
+    }
+    for (const CellArea &cell : covering)
+        if (cell.column + cell.columns - 1 > column)
+            table.mergeCells(cell.row, cell.column, cell.rows, cell.columns - 1);
+}
+
 // Rows (and columns) in which no cell starts any more, after merges and
-// deletions, are dropped: the merged cell loses the span over them.
+// deletions, are dropped: the merged cells lose the span over them.
 void removeCoveredRowsAndColumns(QTextTable &table)
 {
-    for (int r = table.rows() - 1; r >= 0 && table.rows() > 1; --r) {
-        bool starts = false;
-        for (int c = 0; c < table.columns() && !starts; ++c)
-            starts = table.cellAt(r, c).row() == r;
-        if (!starts)
-            table.removeRows(r, 1);
-    }
-    for (int c = table.columns() - 1; c >= 0 && table.columns() > 1; --c) {
-        bool starts = false;
-        for (int r = 0; r < table.rows() && !starts; ++r)
-            starts = table.cellAt(r, c).column() == c;
-        if (!starts) {
-            QTextTableFormat format = table.format();
-            QList<QTextLength> widths = format.columnWidthConstraints();
-            table.removeColumns(c, 1);
-            // Qt drops the column's width itself when it keeps one per column.
-            if (c < widths.size() && table.format().columnWidthConstraints().size() > table.columns()) {
-                widths.removeAt(c);
-                format.setColumnWidthConstraints(widths);
-                table.setFormat(format);
-            }
-        }
-    }
+    for (int r = table.rows() - 1; r >= 0 && table.rows() > 1; --r)
+        if (!cellStartsInRow(table, r))
+            removeCoveredRow(table, r);
+    for (int c = table.columns() - 1; c >= 0 && table.columns() > 1; --c)
+        if (!cellStartsInColumn(table, c))
+            removeCoveredColumn(table, c);
 }
 
 void setColumnWidths(QTextTable &table, int column, int count, qreal eachWidth, int inserted)

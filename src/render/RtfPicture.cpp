@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QtEndian>
 #include <QImageReader>
 
 #include <algorithm>
@@ -35,6 +36,31 @@ QImage decodeWithQt(const QByteArray &data, const char *format)
     if (!acceptableSize(reader.size()))
         return {};
     return reader.read();
+}
+
+// Whether PNG data holds every chunk up to the closing IEND chunk. A picture
+// cut short (a document cut off inside its data) never reaches the PNG
+// decoder, whose library reports such data on the error stream.
+bool isWholePng(const QByteArray &data)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!data.startsWith(signature))
+        return false;
+    constexpr qsizetype ChunkFrame = 12; // length, type, and CRC after the data
+    for (qsizetype pos = signature.size(); pos + ChunkFrame <= data.size();) {
+        const quint32 length = qFromBigEndian<quint32>(data.constData() + pos);
+        if (length > quint32(data.size() - pos - ChunkFrame))
+            return false;
+        if (data.sliced(pos + 4, 4) == "IEND")
+            return true;
+        pos += ChunkFrame + qsizetype(length);
+    }
+    return false;
+}
+
+QImage decodePng(const QByteArray &data)
+{
+    return isWholePng(data) ? decodeWithQt(data, "png") : QImage();
 }
 
 // A DIB is a BMP file without its 14-byte file header.
@@ -111,7 +137,7 @@ QImage RtfPicture::decode() const
     if (m_tooLarge)
         return {};
     switch (kind) {
-    case Kind::Png: return decodeWithQt(m_data, "png");
+    case Kind::Png: return decodePng(m_data);
     case Kind::Jpeg: return decodeWithQt(m_data, "jpeg");
     case Kind::Dib: return decodeDib(m_data);
     case Kind::Ddb: return decodeDdb();
@@ -119,7 +145,7 @@ QImage RtfPicture::decode() const
     case Kind::Unknown: break;
     }
     if (m_data.startsWith("\x89PNG"))
-        return decodeWithQt(m_data, "png");
+        return decodePng(m_data);
     if (m_data.startsWith("\xFF\xD8"))
         return decodeWithQt(m_data, "jpeg");
     return {};

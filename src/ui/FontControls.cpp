@@ -66,7 +66,7 @@ TFontControls::TFontControls(QWidget *parent) : QObject(parent)
     cmbFontName->addItems(FontNames());
     // Some family names are very long; the open list shows them whole.
     cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cmbFontName->setMinimumContentsLength(12);
+    cmbFontName->setMinimumContentsLength(10);
     cmbFontSize = new QComboBox(parent);
     cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
     cmbFontSize->addItems(FontSizes());

@@ -1,6 +1,29 @@
 #include "OptionFrame.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+
+namespace {
+
+// Qt renews a list's size hint when its texts change, but keeps the smallest
+// size it measured from the first texts: a layout with little room would cut
+// the longer texts of another language.
+class TextListBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+QComboBox *TextList(const char *name, QWidget *parent)
+{
+    auto *list = Named(new TextListBox(parent), name);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
+}
 
 void ShowItem(QComboBox *combo, int index)
 {
@@ -18,6 +41,28 @@ TEasyColorComboBox *TOptionFrame::makeColorList(const char *name, QWidget *paren
     list->Reset();
     m_colorLists.append(list);
     return list;
+}
+
+QDateEdit *TOptionFrame::makeDatePicker(const char *name, QWidget *parent)
+{
+    auto *picker = Named(new QDateEdit(parent), name);
+    picker->setDisplayFormat(picker->locale().dateFormat(QLocale::LongFormat));
+    m_datePickers.append(picker);
+    return picker;
+}
+
+// A new language brings its own order and names of the date's parts.
+void TOptionFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        showLongDates();
+    TFrame::changeEvent(event);
+}
+
+void TOptionFrame::showLongDates()
+{
+    for (QDateEdit *picker : m_datePickers)
+        picker->setDisplayFormat(locale().dateFormat(QLocale::LongFormat));
 }
 
 void TOptionFrame::SetColorMode(std::uint8_t mode)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QComboBox;
+class QDateEdit;
 
 // Gives a control its name (the key of its texts in the language files).
 template <class Control>
@@ -17,6 +18,10 @@ Control *Named(Control *control, const char *name)
     control->setObjectName(QString::fromLatin1(name));
     return control;
 }
+
+// A drop-down list of language texts. It keeps the width of its longest item
+// in the language shown, so that the chosen item shows whole.
+QComboBox *TextList(const char *name, QWidget *parent);
 
 // Selects item `index` of a list, or none when it has no such item (a value
 // from a file outside the list's range).
@@ -46,9 +51,13 @@ public:
 
     // A colour list of the frame, following the sign's colours.
     TEasyColorComboBox *makeColorList(const char *name, QWidget *parent);
+    // A date picker of the frame, showing the long date of the language
+    // chosen (the widgets' locale, which follows the language).
+    QDateEdit *makeDatePicker(const char *name, QWidget *parent);
 
 protected:
     explicit TOptionFrame(QWidget *parent);
+    void changeEvent(QEvent *event) override;
 
     // Runs `fill` with change handling off; it is on again afterwards, also
     // when `fill` throws.
@@ -65,7 +74,10 @@ protected:
 private:
     void colorsChanged();
 
+    void showLongDates();
+
     QList<TEasyColorComboBox *> m_colorLists;
+    QList<QDateEdit *> m_datePickers;
     std::uint8_t m_colorMode = 0;
     TEasyColorGrayed m_colorGrayed = COLORG_NONE;
     bool m_changeHandlingOn = true;

@@ -1,6 +1,7 @@
 #include "QtTranslations.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -9,6 +10,17 @@ namespace {
 
 // Every text built into the program is Chinese.
 const QString BuiltInCulture = QStringLiteral("zh-CN");
+
+// Widgets that have no locale of their own take the new default one (and
+// hear of it through their change event).
+void useLocale(const QLocale &locale)
+{
+    QLocale::setDefault(locale);
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QEvent changed(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(application, &changed);
+    }
+}
 
 } // namespace
 
@@ -19,6 +31,7 @@ QtTranslations::QtTranslations(const QString &folder) : m_folder(folder)
 QtTranslations::~QtTranslations()
 {
     remove();
+    useLocale(m_localeBefore);
 }
 
 QString QtTranslations::defaultFolder()
@@ -30,6 +43,7 @@ bool QtTranslations::Select(const QString &cultureCode)
 {
     remove();
     const QString culture = cultureCode.isEmpty() ? BuiltInCulture : cultureCode;
+    useLocale(QLocale(culture));
     auto translator = std::make_unique<QTranslator>();
     // "qt_" is Qt's catalogue of catalogues: the base texts and the modules'.
     if (!translator->load(QLocale(culture), QStringLiteral("qt"), QStringLiteral("_"), m_folder))

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <memory>
 
 class QTranslator;
 
-// Qt's own texts (the buttons of message boxes, the file dialogs) in the
-// language of the editor's texts: Qt's translation catalogue of that language
-// is installed on the application while the object lives, in place of the
-// one chosen before.
+// Qt's own texts (the buttons of message boxes, the file dialogs) and the
+// dates that widgets show in the language of the editor's texts: Qt's
+// translation catalogue of that language is installed on the application and
+// its locale is the default locale while the object lives, in place of the
+// ones chosen before.
 class QtTranslations
 {
 public:
@@ -20,8 +22,9 @@ public:
     QtTranslations &operator=(const QtTranslations &) = delete;
 
     // `cultureCode` as the language files are named ("zh-CN", "en"); empty
-    // for the built-in Chinese texts. False when Qt has no catalogue for it:
-    // Qt's English texts are shown then.
+    // for the built-in Chinese texts. Every widget takes the language's
+    // locale. False when Qt has no catalogue for it: Qt's English texts are
+    // shown then.
     bool Select(const QString &cultureCode);
 
     static QString defaultFolder();
@@ -30,5 +33,6 @@ private:
     void remove();
 
     QString m_folder;
+    QLocale m_localeBefore;
     std::unique_ptr<QTranslator> m_translator;
 };

@@ -204,9 +204,9 @@ public:
     QMenu *PopupMenuTreeProgramList = nullptr;
     QToolButton *ToolButtonPreview = nullptr;
     // The option frames, one of each, on the property panel: made in
-    // createOptionFrames() (the picture frame with the rich-text editor in
-    // buildOptionFrames()), unbound in releaseOptionFrames() and bound in
-    // bindRegionFrame().
+    // createOptionFrames() (after the rich-text editor, which the picture
+    // frame uses, in buildOptionFrames()), unbound in releaseOptionFrames()
+    // and bound in bindRegionFrame().
     TFrameOptionText *frmOptionText = nullptr;
     TFrameOptionFlashText *frmOptionFlashText = nullptr;
     TFrameOptionClock *frmOptionClock = nullptr;
@@ -335,10 +335,10 @@ private:
     void enableFlashBorderControls();
     void showBaseInfo(TRegionInfo *region);
     void showProgramProperties(TProgramInfo *program);
-    // The frames that edit regions and offer the sign's colours.
+    // The frames that edit regions; those with colour lists offer the sign's colours.
     QList<TOptionFrame *> regionOptionFrames() const;
     // Shows `shown` (null: none) of the frames on the frame holder.
-    void showOptionFrame(QWidget *shown);
+    void showOptionFrame(TOptionFrame *shown);
     // Unbinds every frame: the node it edits may be going away.
     void releaseOptionFrames();
     void bindRegionFrame(TRegionInfo *region);

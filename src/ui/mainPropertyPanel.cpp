@@ -191,6 +191,8 @@ void TMainForm::createOptionFrames()
                                        "frmOptionDynamicBackground");
     frmOptionDynamicBackground->show();
     frmOptionTempreture = place(new TFrameOptionTempreture(holder), "frmOptionTempreture");
+    frmOptionPicture = place(new TFrameOptionPicture(m_rtfEditor, holder), "frmOptionPicture");
+    frmOptionPicture->OnItemChange = [this](TPictureRegionInfo *region) { showPictureItem(region); };
     frmOptionText->OnChange = [this](const IRichTextEditor &editor) {
         if (TRegionInfo *region = selectedRegion())
             region->UpdateContent(&editor);
@@ -199,15 +201,15 @@ void TMainForm::createOptionFrames()
 
 QList<TOptionFrame *> TMainForm::regionOptionFrames() const
 {
-    return {frmOptionText, frmOptionFlashText, frmOptionClock, frmOptionWatch, frmOptionTiming, frmOptionTempreture};
+    return {frmOptionText,   frmOptionFlashText,  frmOptionClock,  frmOptionWatch,
+            frmOptionTiming, frmOptionTempreture, frmOptionPicture};
 }
 
-void TMainForm::showOptionFrame(QWidget *shown)
+void TMainForm::showOptionFrame(TOptionFrame *shown)
 {
-    QList<QWidget *> frames{frmOptionProgram, frmOptionPicture};
-    for (TOptionFrame *frame : regionOptionFrames())
-        frames.append(frame);
-    for (QWidget *frame : frames) {
+    QList<TOptionFrame *> frames = regionOptionFrames();
+    frames.append(frmOptionProgram);
+    for (TOptionFrame *frame : frames) {
         if (frame != shown)
             frame->hide();
     }
@@ -267,10 +269,6 @@ void TMainForm::buildOptionFrames()
 {
     m_rtfEditor = new TDlgRtfEditor(this);
     DlgRtfEditor = m_rtfEditor;
-    frmOptionPicture = new TFrameOptionPicture(m_rtfEditor, PanelRegionParams->PanelRegionInfo);
-    PanelRegionParams->PanelRegionInfo->layout()->addWidget(frmOptionPicture);
-    frmOptionPicture->hide();
-    frmOptionPicture->OnItemChange = [this](TPictureRegionInfo *region) { showPictureItem(region); };
 }
 
 // The current item's entry effect, speed and stay time are the region's.

@@ -18,10 +18,10 @@ TFrameOptionDynamicBackground::TFrameOptionDynamicBackground(QWidget *parent) : 
     chkEnabledDynamicBackground =
         Named(new QCheckBox(QStringLiteral("使用动态背景"), group), "chkEnabledDynamicBackground");
     // The item index is the number of the background effect.
-    cmbDynamicBackgroundStyle = Named(new QComboBox(group), "cmbDynamicBackgroundStyle");
+    cmbDynamicBackgroundStyle = TextList("cmbDynamicBackgroundStyle", group);
     cmbDynamicBackgroundStyle->addItems(DynamicBackgroundEffectListItems());
     cmbDynamicBackgroundStyle->setCurrentIndex(0);
-    cmbDynamicBackgroundSpeed = Named(new QComboBox(group), "cmbDynamicBackgroundSpeed");
+    cmbDynamicBackgroundSpeed = TextList("cmbDynamicBackgroundSpeed", group);
     // Points the user to the group after the dynamic-background command.
     ImageLight = Named(new QLabel(this), "ImageLight");
     ImageLight->setPixmap(style()->standardPixmap(QStyle::SP_ArrowRight));

@@ -33,7 +33,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-TFrameOptionPicture::TFrameOptionPicture(TDlgRtfEditor *editor, QWidget *parent) : TFrame(parent), m_editor(editor)
+TFrameOptionPicture::TFrameOptionPicture(TDlgRtfEditor *editor, QWidget *parent)
+    : TOptionFrame(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("frmOptionPicture"));
     GroupBoxFiles = new QGroupBox(u("文件列表"), this);
@@ -86,7 +87,7 @@ bool TFrameOptionPicture::eventFilter(QObject *watched, QEvent *event)
         PopupMenuAddFile->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
     }
-    return TFrame::eventFilter(watched, event);
+    return TOptionFrame::eventFilter(watched, event);
 }
 
 QString TFrameOptionPicture::classText(const char *key, const char *defaultText) const
@@ -95,16 +96,29 @@ QString TFrameOptionPicture::classText(const char *key, const char *defaultText)
                                                      u(defaultText));
 }
 
+TPictureRegionInfo *TFrameOptionPicture::editable() const
+{
+    return ChangeHandlingOn() ? m_region : nullptr;
+}
+
 void TFrameOptionPicture::SetRegion(TPictureRegionInfo *region)
 {
     m_region = region;
     if (m_editor)
         m_editor->SetRegion(region);
-    fillList();
-    if (ListBoxFiles->count() > 0) {
-        selectEntry(0);
-        entryClicked();
-    }
+    showBound();
+    if (ListBoxFiles->count() > 0)
+        showItem(0);
+}
+
+// The list again, with the region's current item selected.
+void TFrameOptionPicture::showBound()
+{
+    loading([this] {
+        fillList();
+        if (m_region && m_region->CurrentIndex >= 0)
+            selectEntry(m_region->CurrentIndex);
+    });
 }
 
 void TFrameOptionPicture::fillList()
@@ -127,14 +141,20 @@ void TFrameOptionPicture::appendAndSelect(const QString &fileName)
     selectEntry(ListBoxFiles->count() - 1);
 }
 
-void TFrameOptionPicture::entryClicked()
+// The region shows item `index`, and the property panel its entry effect.
+void TFrameOptionPicture::showItem(int index)
 {
-    const int index = ListBoxFiles->currentRow();
-    if (!m_region || index < 0)
-        return;
+    selectEntry(index);
     m_region->SetCurrentIndex(index);
     if (OnItemChange)
         OnItemChange(m_region);
+}
+
+void TFrameOptionPicture::entryClicked()
+{
+    const int index = ListBoxFiles->currentRow();
+    if (editable() && index >= 0)
+        showItem(index);
 }
 
 QString TFrameOptionPicture::askForFile(const char *filterKey, const char *filterDefault, const char *pattern)
@@ -147,7 +167,7 @@ QString TFrameOptionPicture::askForFile(const char *filterKey, const char *filte
 
 void TFrameOptionPicture::NewRtf()
 {
-    if (!m_editor || !m_region)
+    if (!m_editor || !editable())
         return;
     m_editor->EditNewDocument(*m_region);
     m_region->UpdateContent(nullptr);
@@ -155,8 +175,10 @@ void TFrameOptionPicture::NewRtf()
 
 void TFrameOptionPicture::AddRtf()
 {
+    if (!editable())
+        return;
     const QString file = askForFile("Comm.FileFilterRTF", "RTF文件(*.rtf)", "|*.rtf");
-    if (file.isEmpty() || !m_region)
+    if (file.isEmpty())
         return;
     if (m_region->AddItem(TRtfRegion::RichText, file, false, true))
         appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
@@ -164,9 +186,11 @@ void TFrameOptionPicture::AddRtf()
 
 void TFrameOptionPicture::AddPicture()
 {
+    if (!editable())
+        return;
     const QString file =
         askForFile("Comm.FileFilterPicture", "图片文件(*.BMP;*.JPG;*.GIF;*.PNG)", "|*.BMP;*.JPG;*.GIF;*.PNG");
-    if (file.isEmpty() || !m_region)
+    if (file.isEmpty())
         return;
     const bool gif = QFileInfo(file).suffix().toUpper() == QLatin1String("GIF");
     if (m_region->AddItem(gif ? TRtfRegion::Gif : TRtfRegion::Picture, file, false, true))
@@ -175,7 +199,7 @@ void TFrameOptionPicture::AddPicture()
 
 void TFrameOptionPicture::AddLibraryItem(const QString &reference)
 {
-    if (!m_region)
+    if (!editable())
         return;
     if (m_region->AddItem(TRtfRegion::LibraryPicture, reference, false, true))
         appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
@@ -192,7 +216,8 @@ void TFrameOptionPicture::DeleteItem()
         return;
     }
     const QString question = classText("Messages.ConfDeleteFile", "确认要删除吗？");
-    if (UiServices::instance().askYesNo(this, question, window()->windowTitle(), false) != UiServices::Yes || !m_region)
+    if (UiServices::instance().askYesNo(this, question, window()->windowTitle(), false) != UiServices::Yes ||
+        !editable())
         return;
     m_region->SetCurrentIndex(index);
     m_region->DeleteCurrentItem();
@@ -212,14 +237,14 @@ void TFrameOptionPicture::MoveItem(int step)
     QListWidgetItem *entry = ListBoxFiles->takeItem(from);
     ListBoxFiles->insertItem(to, entry);
     selectEntry(to);
-    if (m_region)
+    if (editable())
         m_region->MoveItem(from, to);
 }
 
 void TFrameOptionPicture::OpenItem()
 {
     const int index = ListBoxFiles->currentRow();
-    if (!m_region || index < 0)
+    if (!editable() || index < 0)
         return;
     m_region->SetCurrentIndex(index);
     const TRtfRegion *item = m_region->GetCurrentItem();
@@ -243,7 +268,7 @@ void TFrameOptionPicture::OpenItem()
 
 void TFrameOptionPicture::RtfSaved(const QString &fileName, bool added)
 {
-    if (!m_region)
+    if (!editable())
         return;
     if (added)
         appendAndSelect(fileName);

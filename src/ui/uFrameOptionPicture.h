@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFrame.h"
+#include "OptionFrame.h"
 
 #include <QString>
 
@@ -22,7 +22,8 @@ class TPictureRegionInfo;
 //
 // The list and the region's items stay in step, and the selected entry is
 // the region's current item. Deleting and reordering change the project.
-class TFrameOptionPicture : public TFrame
+// Binding shows the first item; only the user's commands change the region.
+class TFrameOptionPicture : public TOptionFrame
 {
     Q_OBJECT
 
@@ -64,8 +65,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showBound() override;
 
 private:
+    TPictureRegionInfo *editable() const;
+    void showItem(int index);
     void fillList();
     void appendAndSelect(const QString &fileName);
     void selectEntry(int index);

@@ -32,13 +32,6 @@ const std::array<WeekDayBox, 7> WeekDayBoxes = {{
     {"chkWeekDaysSaturday", "星期六"},
 }};
 
-QDateEdit *datePicker(const char *name, QWidget *parent)
-{
-    auto *picker = Named(new QDateEdit(parent), name);
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    return picker;
-}
-
 QTimeEdit *timePicker(const char *name, QWidget *parent)
 {
     auto *picker = Named(new QTimeEdit(parent), name);
@@ -86,9 +79,9 @@ QWidget *TFrameOptionProgram::buildTimeParams(QWidget *parent)
 {
     PanelSetTimeParams = Named(new QWidget(parent), "PanelSetTimeParams");
     QWidget *panel = PanelSetTimeParams;
-    dtStart = datePicker("dtStart", panel);
+    dtStart = makeDatePicker("dtStart", panel);
     timeStart = timePicker("timeStart", panel);
-    dtEnd = datePicker("dtEnd", panel);
+    dtEnd = makeDatePicker("dtEnd", panel);
     timeEnd = timePicker("timeEnd", panel);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);

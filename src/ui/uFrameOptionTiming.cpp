@@ -31,8 +31,7 @@ QGroupBox *TFrameOptionTiming::buildTimingGroup()
     optCountDown = Named(new QRadioButton(QStringLiteral("倒计时"), group), "optCountDown");
     optCountDown->setChecked(true);
     optCountUp = Named(new QRadioButton(QStringLiteral("正计时"), group), "optCountUp");
-    DestDate = Named(new QDateEdit(group), "DestDate");
-    DestDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    DestDate = makeDatePicker("DestDate", group);
     DestTime = Named(new QTimeEdit(group), "DestTime");
     DestTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     chkShowDay = Named(new QCheckBox(QStringLiteral("天"), group), "chkShowDay");

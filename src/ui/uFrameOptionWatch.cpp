@@ -104,7 +104,7 @@ QGroupBox *TFrameOptionWatch::buildDialGroup()
 {
     GroupBoxRegionInfo = Named(new QGroupBox(QStringLiteral("表盘属性"), this), "GroupBoxRegionInfo");
     QGroupBox *group = GroupBoxRegionInfo;
-    cmbStyle = Named(new QComboBox(group), "cmbStyle");
+    cmbStyle = TextList("cmbStyle", group);
     cmbStyle->addItem(QStringLiteral("传统"));
     cmbStyle->setCurrentIndex(0);
 

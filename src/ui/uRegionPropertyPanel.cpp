@@ -1,6 +1,7 @@
 #include "uRegionPropertyPanel.h"
 
 #include "FlashBorderComboBox.h"
+#include "OptionFrame.h"
 #include "uAnimateType.h"
 #include "uEffectsManager.h"
 
@@ -41,7 +42,7 @@ QSpinBox *spinEdit(const char *name, int tag, int maximum, QWidget *parent)
 
 QComboBox *dropDownList(const char *name, int tag, const QStringList &items, QWidget *parent)
 {
-    auto *combo = named(new QComboBox(parent), name, tag);
+    auto *combo = named(TextList(name, parent), name, tag);
     combo->addItems(items);
     return combo;
 }

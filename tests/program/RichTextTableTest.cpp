@@ -137,13 +137,45 @@ TEST(RichTextTable, NewRowsAndColumnsTakeTheBordersBesideThem)
     EXPECT_EQ(t.table->format().columnWidthConstraints().size(), 3);
 }
 
-// Not working yet: the covered row stays (a merged cell spanning two rows).
-TEST(RichTextTable, DISABLED_MergingAWholeRowPairDropsTheCoveredRow)
+TEST(RichTextTable, MergingWholeRowsOrColumnsDropsTheCoveredOnes)
 {
-    TableDocument t(2, 2);
-    RichTextTable::MergeCells(t.at(0, 0, 1, 1));
-    // No cell starts in the second row any more.
-    EXPECT_EQ(t.table->rows(), 1);
+    TableDocument rows(3, 2);
+    RichTextTable::MergeCells(rows.at(0, 0, 1, 1));
+    ASSERT_EQ(rows.table->rows(), 2);
+    EXPECT_EQ(rows.table->cellAt(0, 0).rowSpan(), 1);
+    EXPECT_EQ(rows.table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_TRUE(rows.text(0, 0).contains(QStringLiteral("B2"))) << rows.text(0, 0).toStdString();
+    EXPECT_EQ(rows.text(1, 1), QStringLiteral("B3"));
+
+    TableDocument whole(2, 2);
+    RichTextTable::MergeCells(whole.at(0, 0, 1, 1));
+    EXPECT_EQ(whole.table->rows(), 1);
+    EXPECT_EQ(whole.table->columns(), 1);
+
+    TableDocument columns(2, 3);
+    RichTextTable::MergeCells(columns.at(0, 0, 1, 1));
+    ASSERT_EQ(columns.table->columns(), 2);
+    ASSERT_EQ(columns.table->rows(), 2);
+    EXPECT_EQ(columns.table->cellAt(0, 0).columnSpan(), 1);
+    EXPECT_EQ(columns.table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(columns.text(1, 1), QStringLiteral("C2"));
+    // The merged cell keeps the width of both columns.
+    EXPECT_EQ(columns.table->format().columnWidthConstraints(),
+              (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 80), QTextLength(QTextLength::FixedLength, 40)}));
+}
+
+TEST(RichTextTable, ARowCoveredInTheMiddleOfASpanGoesAndTheSpanStaysWhole)
+{
+    // Column A merged over three rows, column B over the first two: no cell
+    // starts in the second row any more.
+    TableDocument t(3, 2);
+    RichTextTable::MergeCells(t.at(0, 0, 2, 0));
+    RichTextTable::MergeCells(t.at(0, 1, 1, 1));
+    ASSERT_EQ(t.table->rows(), 2);
+    EXPECT_EQ(t.table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(t.table->cellAt(0, 1).rowSpan(), 1);
+    EXPECT_EQ(t.text(1, 1), QStringLiteral("B3"));
+    EXPECT_EQ(borderWidth(t.table->cellAt(1, 1)), 2);
 }
 
 TEST(RichTextTable, MergingAndUnmergingSplitsAgain)

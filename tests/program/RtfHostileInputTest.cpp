@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TruncatedInEscape", "{\\rtf1 a\\'d", u"a"},
         HostileCase{"TruncatedAfterBackslash", "{\\rtf1 a\\", u"a"},
         HostileCase{"TruncatedInPicture", "{\\rtf1 a{\\pict\\pngblip 89504e47", u"a"},
+        HostileCase{"TruncatedAfterAWholePicture", "{\\rtf1 a{\\pict\\pngblip " + pngHex(sampleImage()), u"a\uFFFC"},
         HostileCase{"HugeBinary", "{\\rtf1 a\\bin2147483647 lost}", u"a"},
         HostileCase{"HugerBinaryNumber", "{\\rtf1 a\\bin99999999999999999999 lost}", u"a"},
         HostileCase{"NegativeBinary", "{\\rtf1 a\\bin-5 b}", u"ab"},
@@ -92,8 +93,12 @@ TEST(RtfHostileInput, EveryPrefixOfARichDocumentReads)
                            "\\cell\\row\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl\\cell c\\cell\\row"
                            "{\\pict\\pngblip\\picwgoal300 " +
                            pngHex(sampleImage()) + "}{\\field{\\*\\fldinst x}{\\fldrslt y}}\\par}";
+    // Quietly: a picture cut short is dropped, not handed to a decoder that
+    // reports it on the error stream.
+    testing::internal::CaptureStderr();
     for (qsizetype length = 5; length <= rtf.size(); ++length)
         readWriteRead(rtf.left(length));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(RtfHostileInput, GarbageAfterTheHeaderReads)

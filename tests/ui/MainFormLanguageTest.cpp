@@ -1,11 +1,14 @@
 #include "MainFormTestSupport.h"
 #include "main.h"
+#include "uFrameOptionProgram.h"
+#include "uFrameOptionTiming.h"
 #include "uRegionPropertyPanel.h"
 #include "uRegionInfo.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTreeWidget>
@@ -117,6 +120,31 @@ TEST_F(MainFormLanguageTest, QtsOwnTextsFollowTheChosenLanguage)
     form.reset();
     EXPECT_EQ(questionButtons(), (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}))
         << "the window takes its translations with it";
+}
+
+TEST_F(MainFormLanguageTest, TheOptionFramesDatesFollowTheChosenLanguage)
+{
+    copyShippedLanguages();
+    const QLocale before;
+    auto form = makeForm();
+    const QDate day(2026, 3, 9);
+    for (QDateEdit *picker : {form->frmOptionProgram->dtStart, form->frmOptionProgram->dtEnd,
+                              form->frmOptionTiming->DestDate})
+        picker->setDate(day);
+    const struct
+    {
+        const char *entry;
+        const char *date;
+    } languages[] = {{"English", "Monday, March 9, 2026"}, {"简体中文", "2026年3月9日星期一"}, {"English", "Monday, March 9, 2026"}};
+    for (const auto &language : languages) {
+        chooseLanguage(*form, QString::fromUtf8(language.entry));
+        for (QDateEdit *picker : {form->frmOptionProgram->dtStart, form->frmOptionProgram->dtEnd,
+                                  form->frmOptionTiming->DestDate})
+            EXPECT_EQ(picker->text(), QString::fromUtf8(language.date))
+                << language.entry << " " << picker->objectName().toStdString();
+    }
+    form.reset();
+    EXPECT_EQ(QLocale(), before) << "the window takes its locale with it";
 }
 
 TEST_F(MainFormLanguageTest, WithoutFurtherLanguagesTheMenuHoldsTheAutomaticEntryAlone)

@@ -146,6 +146,43 @@ TEST_F(PictureFrameTest, MovingPastEitherEndOrDeletingWithoutSelectionChangesNot
     EXPECT_TRUE(m_ui->questions.isEmpty());
 }
 
+TEST_F(PictureFrameTest, BindingShowsTheFirstItemAndAnUnboundFrameWritesNothing)
+{
+    addPictures({QStringLiteral("a.png"), QStringLiteral("b.png")});
+    ASSERT_TRUE(form->SaveProject());
+    const QStringList before = regionEntries(*region);
+
+    frame->SetRegion(nullptr);
+    EXPECT_EQ(frame->ListBoxFiles->count(), 0);
+    m_ui->openFileName = QDir(m_folder.path()).filePath(QStringLiteral("a.png"));
+    frame->AddPicture();
+    frame->AddRtf();
+    frame->AddLibraryItem(QStringLiteral("星与旗帜_4_2"));
+    frame->RtfSaved(m_ui->openFileName, true);
+    EXPECT_EQ(frame->ListBoxFiles->count(), 0);
+    EXPECT_EQ(regionEntries(*region), before);
+
+    int shown = 0;
+    frame->OnItemChange = [&](TPictureRegionInfo *item) { shown += item == region; };
+    frame->SetRegion(region);
+    EXPECT_TRUE(inStep(*frame, *region));
+    EXPECT_EQ(region->CurrentIndex, 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form->Modified());
+}
+
+TEST_F(PictureFrameTest, ANewColourModeKeepsTheItemShown)
+{
+    addPictures({QStringLiteral("a.png"), QStringLiteral("b.png")});
+    frame->ListBoxFiles->setCurrentRow(1);
+    region->SetCurrentIndex(1);
+    for (std::uint8_t mode : {2, 0}) {
+        frame->SetColorMode(mode);
+        EXPECT_TRUE(inStep(*frame, *region)) << int(mode);
+        EXPECT_EQ(frame->ListBoxFiles->currentRow(), 1) << int(mode);
+    }
+}
+
 TEST_F(PictureFrameTest, OpeningAMissingFileWarnsButALibraryItemNever)
 {
     addPictures({QStringLiteral("gone.png")});

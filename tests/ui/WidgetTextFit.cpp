@@ -1,6 +1,7 @@
 #include "WidgetTextFit.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -112,6 +113,33 @@ void checkGroupBox(const QGroupBox &box, QStringList &cutOff)
                            QStringLiteral("0 to %1").arg(box.width() - 1));
 }
 
+// A closed drop-down list shows its chosen item clipped to its field, so
+// every item must fit there: any of them may be chosen. Lists kept short on
+// purpose (a length in characters; the open list shows long items whole) and
+// lists that draw their own items are left out.
+void checkComboBox(const QComboBox &combo, QStringList &cutOff)
+{
+    if (combo.isEditable() || combo.inherits("TOwnerDrawnComboBox")
+        || combo.sizeAdjustPolicy() != QComboBox::AdjustToContents
+               && combo.sizeAdjustPolicy() != QComboBox::AdjustToContentsOnFirstShow)
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.frame = combo.hasFrame();
+    option.subControls = QStyle::SC_All;
+    // The style draws the text a pixel in from either side of the field.
+    const int room =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width() - 2;
+    const QFontMetrics metrics(combo.font());
+    for (int i = 0; i < combo.count(); ++i) {
+        const QString text = combo.itemText(i);
+        const int icon = combo.itemIcon(i).isNull() ? 0 : combo.iconSize().width() + 4;
+        const int width = metrics.horizontalAdvance(text) + icon;
+        if (width > room)
+            cutOff << describe(combo, text, QStringLiteral("%1 px").arg(width), QString::number(room));
+    }
+}
+
 bool isPicture(const QWidget &widget)
 {
     auto *label = qobject_cast<const QLabel *>(&widget);
@@ -154,6 +182,8 @@ QStringList TextsCutOff(QWidget &window)
             checkNeighbours(*button, window, cutOff);
         } else if (auto *box = qobject_cast<const QGroupBox *>(control)) {
             checkGroupBox(*box, cutOff);
+        } else if (auto *combo = qobject_cast<const QComboBox *>(control)) {
+            checkComboBox(*combo, cutOff);
         }
     }
     return cutOff;

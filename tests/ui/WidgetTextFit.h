@@ -16,7 +16,9 @@ namespace WidgetTextFit {
 // wider than a button's style asks for it (icon, indicator and margins
 // included), or a title beyond its box; and every such label or button that a
 // neighbour covers (a picture under it is its background). One line per control, naming it, its text and both sizes
-// (or the neighbour). Pending layouts are run first; show the window before.
+// (or the neighbour); and every item of a shown drop-down list that its
+// closed field would cut (lists kept short on purpose and lists that draw
+// their own items aside). Pending layouts are run first; show the window before.
 QStringList TextsCutOff(QWidget &window);
 
 // A shipped language, for window tests run in each.

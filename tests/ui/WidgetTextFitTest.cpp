@@ -1,6 +1,7 @@
 #include "WidgetTextFit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PlacementCase{"Label", [](QWidget &w) { return named(new QLabel(LongText, &w)); }},
                     PlacementCase{"CheckBox", [](QWidget &w) { return named(new QCheckBox(LongText, &w)); }},
                     PlacementCase{"PushButton", [](QWidget &w) { return named(new QPushButton(LongText, &w)); }},
+                    PlacementCase{"ComboBoxItem",
+                                  [](QWidget &w) {
+                                      auto *combo = named(new QComboBox(&w));
+                                      combo->addItems({QStringLiteral("a"), LongText});
+                                      return combo;
+                                  }},
                     PlacementCase{"GroupBoxTitle",
                                   [](QWidget &w) {
                                       auto *box = named(new QGroupBox(LongText, &w));

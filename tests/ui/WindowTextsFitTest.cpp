@@ -12,9 +12,11 @@
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uRegionInfo.h"
+#include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
 
 #include <QMenu>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -162,11 +164,25 @@ TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
 
 TEST_P(MainFormTextsFit, EveryOptionFrame)
 {
+    // The frame shown is no wider than the property panel of the window at
+    // its first size.
+    auto expectFrameFits = [&](const char *state) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int room = form->ScrollBoxRegionParams->viewport()->width();
+        for (QWidget *frame : form->PanelRegionParams->PanelRegionInfo->findChildren<QWidget *>(
+                 Qt::FindDirectChildrenOnly)) {
+            if (frame->isVisible())
+                EXPECT_LE(frame->minimumSizeHint().width(), room) << state << ": " << frame->objectName().toStdString();
+        }
+    };
     form->AddProgram(true);
     ExpectTextsFit(*form, "the program and dynamic-background frames");
+    expectFrameFits("the program frame");
     for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture}) {
         form->AddRegion(kind, true);
-        ExpectTextsFit(*form, qPrintable(QStringLiteral("the frame of region kind %1").arg(kind)));
+        const QString state = QStringLiteral("the frame of region kind %1").arg(kind);
+        ExpectTextsFit(*form, qPrintable(state));
+        expectFrameFits(qPrintable(state));
     }
 }
 
