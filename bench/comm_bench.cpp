@@ -4,11 +4,14 @@
 // logging or retries. Both talk to one minimal responder that answers every
 // frame at once with the success reply of its command.
 //
-// Every repetition sends the program and then runs the floor, for frames of
+// Every repetition sends the program and runs the floor, taking turns at
+// going first so that neither gains from the other's warm-up, for frames of
 // 256, 512 and 1024 bytes. Per frame: p50 and p99 of the program's packets
 // (the time between two packets' progress reports) and of the floor's round
-// trips. The target: the program send takes at most 1.5 times the floor
-// ("ratio_p50", and "ratio_total" for the whole file).
+// trips, over all repetitions. The target: the program send takes at most
+// 1.5 times the floor ("ratio_p50": the median over the repetitions of the
+// send's p50 over the floor's in the same repetition; "ratio_total" likewise
+// for the whole file).
 #include "BenchSupport.h"
 #include "BufferManager.h"
 #include "uLogHandler.h"
@@ -130,8 +133,10 @@ double sendProgram(TMonitorInfo &monitor, const QByteArray &file, std::vector<do
     };
     double seconds = 0;
     std::uint8_t status = rcNotSent;
+    // The send's log is part of its work: it is all written before the send counts as done.
     seconds = Bench::timed([&] {
         status = manager.SendProgram(4, monitor, {file}, {QStringLiteral("s_p1.pcf")})->Status;
+        TLogHandler::Instance()->Flush();
     });
     if (status != rcSuccess)
         throw std::runtime_error("the program send failed");
@@ -174,17 +179,33 @@ void BM_SendVersusBareRoundTrips(benchmark::State &state)
     for (const auto &frame : ProtocolManager::SplitFile(file, QStringLiteral("s_p1.pcf"), false, frameLength, 4))
         frames.append(BufferManager::BufferToBytes(*frame));
 
-    std::vector<double> sendFrames, bareFrames, sendTotals, bareTotals;
+    // All frames of all repetitions, and each repetition's p50 and total.
+    std::vector<double> sendFrames, bareFrames, sendMedians, bareMedians, sendTotals, bareTotals;
+    const auto record = [](const std::vector<double> &repetition, std::vector<double> &all,
+                           std::vector<double> &medians) {
+        all.insert(all.end(), repetition.begin(), repetition.end());
+        medians.push_back(Bench::median(repetition));
+    };
+    bool sendFirst = true;
     for (auto _ : state) {
-        sendTotals.push_back(sendProgram(monitor, file, sendFrames));
-        bareTotals.push_back(bareRoundTrips(frames, responder.port(), bareFrames));
+        std::vector<double> sent, bare;
+        if (sendFirst)
+            sendTotals.push_back(sendProgram(monitor, file, sent));
+        bareTotals.push_back(bareRoundTrips(frames, responder.port(), bare));
+        if (!sendFirst)
+            sendTotals.push_back(sendProgram(monitor, file, sent));
+        sendFirst = !sendFirst;
+        record(sent, sendFrames, sendMedians);
+        record(bare, bareFrames, bareMedians);
     }
     const auto us = [](double seconds) { return seconds * 1e6; };
     state.counters["send_p50_us"] = us(Bench::median(sendFrames));
     state.counters["send_p99_us"] = us(Bench::percentile(sendFrames, 0.99));
     state.counters["bare_p50_us"] = us(Bench::median(bareFrames));
     state.counters["bare_p99_us"] = us(Bench::percentile(bareFrames, 0.99));
-    state.counters["ratio_p50"] = Bench::median(sendFrames) / Bench::median(bareFrames);
+    // Each repetition's send against its own floor, so that a machine that
+    // got busier or quieter between repetitions moves both sides of a ratio.
+    state.counters["ratio_p50"] = Bench::median(Bench::ratios(sendMedians, bareMedians));
     state.counters["ratio_total"] = Bench::median(Bench::ratios(sendTotals, bareTotals));
 }
 

@@ -1,5 +1,8 @@
 // The main of the benchmarks that draw text: fonts and images need a
-// QGuiApplication, on the offscreen platform unless the caller chose one.
+// QGuiApplication, on the offscreen platform unless the caller chose one, and
+// the heap kept as the program keeps it.
+#include "HeapPolicy.h"
+
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -7,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::keepFreedMemory();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

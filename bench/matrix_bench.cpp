@@ -137,15 +137,20 @@ void BM_RegionsConcurrently(benchmark::State &state)
     const std::unique_ptr<TLedFactory> display = eightRegionDisplay();
     std::vector<double> sequential;
     std::vector<double> concurrent;
+    std::vector<double> concurrentCpu;
     for (auto _ : state) {
         sequential.push_back(Bench::timed([&] { RCFBinaryFile(*display, BuildContext::CardWordOrder, 1); }));
+        const double cpuBefore = Bench::processCpuSeconds();
         concurrent.push_back(Bench::timed([&] { RCFBinaryFile(*display, BuildContext::CardWordOrder, 8); }));
+        concurrentCpu.push_back(Bench::processCpuSeconds() - cpuBefore);
     }
     state.counters["cores"] = QThread::idealThreadCount();
     state.counters["sequential_ms"] = Bench::median(sequential) * 1e3;
     state.counters["concurrent_ms"] = Bench::median(concurrent) * 1e3;
     state.counters["speedup"] = Bench::median(Bench::ratios(sequential, concurrent));
+    // The cores the concurrent build kept busy: the process's CPU time over the wall time.
+    state.counters["cpu_per_wall"] = Bench::median(Bench::ratios(concurrentCpu, concurrent));
 }
-BENCHMARK(BM_RegionsConcurrently)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RegionsConcurrently)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,33 +8,51 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
-// Remembers when a widget of the window was first painted.
+// Remembers when the window's first drawing was done: its first paint event
+// posts a call, which runs once that drawing has been flushed (the window's
+// widgets are drawn and flushed within one event).
 class FirstPaint : public QObject
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit FirstPaint(QWidget &window) : m_window(window) { qApp->installEventFilter(this); }
     ~FirstPaint() override { qApp->removeEventFilter(this); }
-    bool seen() const { return m_seen; }
+    bool seen() const { return m_drawnAt.has_value(); }
+    Clock::time_point drawnAt() const { return *m_drawnAt; }
+    // How often a progress of the window's was drawn.
+    int progressPaints() const { return m_progressPaints; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == &m_window)
-            m_seen = true;
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window == &m_window && !m_painted) {
+            m_painted = true;
+            QMetaObject::invokeMethod(this, [this] { m_drawnAt = Clock::now(); }, Qt::QueuedConnection);
+        } else if (qobject_cast<const QProgressDialog *>(window) && window->parentWidget() == &m_window) {
+            ++m_progressPaints;
+        }
         return false;
     }
 
 private:
     QWidget &m_window;
-    bool m_seen = false;
+    bool m_painted = false;
+    std::optional<Clock::time_point> m_drawnAt;
+    int m_progressPaints = 0;
 };
 
 bool projectLoaded(const TMainForm &form, int programs)
@@ -65,6 +83,7 @@ void BM_WindowWithLargeLastProject(benchmark::State &state)
     }
     std::vector<double> shown;
     std::vector<double> loaded;
+    std::vector<double> progressPaints;
     for (auto _ : state) {
         {
             TSystemConfigHandler settings(folder.path());
@@ -80,13 +99,18 @@ void BM_WindowWithLargeLastProject(benchmark::State &state)
         form.show();
         while (!paint.seen())
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        shown.push_back(since());
+        // Not the time processEvents returns: the call that drew the window
+        // may go on to run the loading queued behind the drawing.
+        shown.push_back(std::chrono::duration<double>(paint.drawnAt() - start).count());
         while (!projectLoaded(form, programs))
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         loaded.push_back(since());
+        progressPaints.push_back(paint.progressPaints());
     }
     state.counters["shown_ms"] = Bench::median(shown) * 1e3;
     state.counters["loaded_ms"] = Bench::median(loaded) * 1e3;
+    // The user sees the loading advance: more than a couple of drawings.
+    state.counters["progress_paints"] = Bench::median(progressPaints);
 }
 BENCHMARK(BM_WindowWithLargeLastProject)->ArgName("programs")->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond);
 

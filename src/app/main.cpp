@@ -1,4 +1,5 @@
 #include "FormSplash.h"
+#include "HeapPolicy.h"
 #include "QtUiServices.h"
 #include "SingleInstance.h"
 #include "main.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::keepFreedMemory();
     // Taken before the application object exists; a second copy ends at
     // once and silently.
     const SingleInstance instance;

@@ -136,8 +136,10 @@ std::optional<QByteArray> UdpSocket::receive(int maxSize, int timeoutMs, qint64 
     const int flags = timeoutMs <= 0 ? MSG_DONTWAIT : 0;
     if (flags == 0 && !setReceiveTimeout(timeoutMs))
         throw QvError(systemErrorText());
-    QByteArray datagram(maxSize, Qt::Uninitialized);
-    iovec part{datagram.data(), std::size_t(datagram.size())};
+    // Into a buffer kept for the next datagram: the reply is far shorter
+    // than the most a datagram may hold, and only it is copied out.
+    m_receiveBuffer.resize(std::size_t(maxSize));
+    iovec part{m_receiveBuffer.data(), m_receiveBuffer.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     msghdr message{};
     message.msg_iov = &part;
@@ -152,6 +154,5 @@ std::optional<QByteArray> UdpSocket::receive(int maxSize, int timeoutMs, qint64 
     }
     if (count == 0 || arrival(message) < notBefore)
         return std::nullopt; // woken, or an answer to something sent before
-    datagram.truncate(count);
-    return datagram;
+    return QByteArray(m_receiveBuffer.data(), qsizetype(count));
 }

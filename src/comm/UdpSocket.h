@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 // A UDP socket on the system's socket interface, bound to any free local
 // port. One thread may send while another receives, which the system allows
@@ -48,4 +49,6 @@ private:
     // The bound port, for the wake-up datagram.
     std::atomic<quint16> m_port{0};
     int m_receiveTimeoutMs = -1;
+    // Used by the receiving thread only.
+    std::vector<char> m_receiveBuffer;
 };

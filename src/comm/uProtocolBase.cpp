@@ -24,10 +24,12 @@ bool IsValidCommandCode(int code)
 
 QByteArray Frame::checksumText(QByteArrayView bytes)
 {
-    unsigned sum = 0;
+    std::uint8_t sum = 0;
     for (char c : bytes)
         sum += std::uint8_t(c);
-    return QByteArray::number(sum % 256, 16).toUpper().rightJustified(2, '0');
+    constexpr char Digits[] = "0123456789ABCDEF";
+    const char text[2] = {Digits[sum >> 4], Digits[sum & 0xF]};
+    return QByteArray(text, 2);
 }
 
 ProtocolBase::ProtocolBase(std::uint16_t code) : m_code(code)

@@ -13,13 +13,15 @@
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 
+#include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
-#include <system_error>
-#include <thread>
+#include <mutex>
 
 namespace {
 
@@ -56,6 +58,92 @@ int threadsToUse(int threads, std::size_t jobs)
     const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
     return int(std::min<std::size_t>(std::size_t(std::max(1, wanted)), jobs));
 }
+
+// The helpers of every build live as long as the application: Qt keeps font
+// engines, loaded glyphs and their advances per thread, and a thread made for
+// one build would load all of them again, which took longer than the build.
+std::mutex helperPoolLock;
+QThreadPool *helperPool = nullptr;
+
+void endHelpers()
+{
+    std::lock_guard locker(helperPoolLock);
+    delete helperPool; // waits for the helpers, which end with what they hold
+    helperPool = nullptr;
+}
+
+QThreadPool &helpers(int wanted)
+{
+    std::lock_guard locker(helperPoolLock);
+    if (!helperPool) {
+        helperPool = new QThreadPool;
+        helperPool->setExpiryTimeout(-1);
+        // Ended with the application, while the fonts they hold are still there.
+        qAddPostRoutine(endHelpers);
+    }
+    helperPool->setMaxThreadCount(std::max(helperPool->maxThreadCount(), wanted));
+    return *helperPool;
+}
+
+// What the helpers of every build report back to their build, under a lock
+// of the C++ library that exists before any build: taking and leaving it
+// also hands what a build made before its helpers start to them, and what
+// they made back to the build, in a way ThreadSanitizer sees (the locks
+// inside Qt's pool order the same, unseen by it).
+std::mutex crewLock;
+std::condition_variable crewChanged;
+
+// The helpers of one build.
+class HelperCrew
+{
+public:
+    explicit HelperCrew(QThreadPool &pool) : m_pool(pool) {}
+    HelperCrew(const HelperCrew &) = delete;
+    HelperCrew &operator=(const HelperCrew &) = delete;
+
+    // Waits for the helpers that have started: what they use ends with the
+    // build. Those not started yet (the pool busy with another build, or a
+    // thread slow to wake) are taken back; the build has done their share.
+    ~HelperCrew()
+    {
+        for (const std::unique_ptr<QRunnable> &job : m_jobs) {
+            if (m_pool.tryTake(job.get()))
+                changeRunning(-1);
+        }
+        std::unique_lock locker(crewLock);
+        crewChanged.wait(locker, [this] { return m_running == 0; });
+    }
+
+    // Starts `work` on `count` helpers, each as soon as the pool has one free.
+    template <typename Work>
+    void start(int count, Work &work)
+    {
+        for (int i = 0; i < count; ++i) {
+            changeRunning(+1);
+            m_jobs.emplace_back(QRunnable::create([this, &work] {
+                changeRunning(0);
+                work();
+                changeRunning(-1);
+            }));
+            m_jobs.back()->setAutoDelete(false);
+            m_pool.start(m_jobs.back().get());
+        }
+    }
+
+private:
+    // Notifies under the lock: once the last helper lets go of it, the build
+    // may end and the crew with it.
+    void changeRunning(int by)
+    {
+        std::lock_guard locker(crewLock);
+        m_running += by;
+        crewChanged.notify_all();
+    }
+
+    QThreadPool &m_pool;
+    std::vector<std::unique_ptr<QRunnable>> m_jobs;
+    int m_running = 0;
+};
 
 } // namespace
 
@@ -170,17 +258,14 @@ private:
                 }
             }
         };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threadsToUse(threads, regions.size()); ++t) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error &) {
-                break; // no more threads to be had: fewer do the work
-            }
+        const int wanted = threadsToUse(threads, regions.size()) - 1;
+        if (wanted <= 0) {
+            work();
+            return;
         }
+        HelperCrew crew(helpers(wanted));
+        crew.start(wanted, work);
         work();
-        for (std::thread &helper : helpers)
-            helper.join();
     }
 
     void regionFile(Slot &slot, TypeMatrixPickerManager &picker) const

@@ -156,10 +156,12 @@ TLedBitmap TColorFilter::ConvertImage(const TLedBitmap &image, bool replaceYello
     // Pages hold few distinct colours, so each is mapped once per call.
     QHash<QRgb, QRgb> mapped;
     QRgb lastIn = 0, lastOut = onlyBlack ? offRgb : mapPixel(0, replaceYellow);
-    for (int y = 0; y < source.height(); ++y) {
+    const int width = source.width();
+    const int height = source.height();
+    for (int y = 0; y < height; ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb rgb = in[x] & RgbMask;
             if (rgb != lastIn) {
                 lastIn = rgb;

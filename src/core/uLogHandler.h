@@ -1,19 +1,29 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
-#include <QMutex>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // Appends time-stamped lines to one log file per program run:
 // <root>/logs/yyyymmdd.log, named after the day the handler was created. A run
 // that passes midnight keeps its first file; a later run on the same day
 // appends to it. Lines are "[yyyy-mm-dd hh:mm:ss.zzz]text" + CR LF in code page
-// 936, each handed to the system in one unbuffered write so that a crash loses
-// nothing already logged. Any thread may log; a mutex keeps lines whole.
+// 936, stamped when they are logged and kept in the order in which they were
+// logged. Any thread may log; a mutex keeps lines whole.
+//
+// A thread of the log's own spells the lines out and hands them to the
+// system, in one write for all that gathered over a couple of milliseconds:
+// the transports log every frame, and a write for each line took as long as
+// the frame's exchange with the card. Those who log only copy the line's
+// bytes. A crash therefore loses at most the lines of the last moments.
 // When the folder or file cannot be written, logging is silently skipped.
 class TLogHandler
 {
@@ -23,6 +33,7 @@ public:
     // `rootFolder` is the program's root folder; the clock gives "now" (local
     // time), the system's clock when none is given.
     explicit TLogHandler(const QString &rootFolder, Clock clock = {});
+    // Writes the lines still waiting, then closes the file.
     ~TLogHandler();
 
     TLogHandler(const TLogHandler &) = delete;
@@ -31,9 +42,11 @@ public:
     void WriteLine(const QString &text);
     // One line of the bytes as upper-case hexadecimal pairs separated by blanks.
     void WriteHexLine(const QByteArray &bytes);
+    // Returns once every line logged before the call is in the file.
+    void Flush();
 
     QString FileName() const { return m_fileName; }
-    bool IsOpen() const { return m_file.isOpen(); }
+    bool IsOpen() const { return m_open; }
 
     // The process-wide log. Created on first use in the executable's folder
     // unless one was installed before; the settings store installs one on the
@@ -48,12 +61,33 @@ public:
     static void LogHexBytes(const void *data, qsizetype count);
 
 private:
-    // The line's text in the log's code page, after its time stamp.
-    void writeEncodedLine(const QByteArray &text);
-    QByteArray stampNow() const;
+    // Queues a line of `kind` with the time stamp of now.
+    void queueLine(char kind, QByteArrayView bytes);
+    // "[yyyy-mm-dd hh:mm:ss.zzz]" of now into the 25 bytes at `stamp`.
+    void writeStampNow(char *stamp) const;
+    // Wakes the writer at once and waits until it wrote what is queued now.
+    void waitUntilWritten(std::unique_lock<std::mutex> &lock);
+    // The writer thread: hands the queued lines to the system until the log closes.
+    void writeQueuedLines();
 
-    QMutex m_lock;
+    std::mutex m_lock;
+    // Wakes the writer: lines to write, a flush or the end.
+    std::condition_variable m_wakeWriter;
+    // Tells those who wait for the writer that it wrote.
+    std::condition_variable m_wrote;
+    // The lines logged and not yet written, as records (see the source).
+    QByteArray m_queue;
+    // Bytes ever queued and ever written: a flush waits for the second to
+    // reach what the first was.
+    qint64 m_queuedBytes = 0;
+    qint64 m_writtenBytes = 0;
+    bool m_writerIdle = false;
+    bool m_flushWanted = false;
+    bool m_closing = false;
     QString m_fileName;
+    // Set once, before the writer starts; the file itself is the writer's.
+    bool m_open = false;
     QFile m_file;
     Clock m_clock;
+    std::thread m_writer;
 };

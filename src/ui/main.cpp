@@ -601,9 +601,26 @@ void TMainForm::UpdateCaption()
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // Queued, so that the window is drawn before a large project is read.
+    // A window shown minimised is not drawn: there is no drawing to wait for.
+    if (FFirstShow && isMinimized())
+        queueFirstShow();
+}
+
+void TMainForm::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // The last project is read after the first drawing has reached the
+    // screen, so that a large one never keeps the window from appearing.
     if (FFirstShow)
-        QMetaObject::invokeMethod(this, &TMainForm::FormShow, Qt::QueuedConnection);
+        queueFirstShow();
+}
+
+void TMainForm::queueFirstShow()
+{
+    if (m_firstShowQueued)
+        return;
+    m_firstShowQueued = true;
+    QMetaObject::invokeMethod(this, &TMainForm::FormShow, Qt::QueuedConnection);
 }
 
 void TMainForm::FormShow()

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -72,7 +73,7 @@ public:
 
     // --- life cycle ---
     // The first showing: opens the last or the default project. Runs once;
-    // showing the window runs it once the window is on screen.
+    // showing the window runs it once the window has been drawn.
     void FormShow();
     // The closing prompt; false keeps the window open (a failed save).
     bool FormCloseQuery();
@@ -260,11 +261,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Creation.
+    // Queues FormShow once, to run after the events at hand.
+    void queueFirstShow();
     void buildActions();
     void buildMenus();
     void buildMainToolBar();
@@ -305,8 +309,12 @@ private:
     // The progress of reading a large project file; null for a small one.
     std::unique_ptr<QProgressDialog> loadProgressFor(const QString &fileName);
     static constexpr int ProgressSteps = 1000;
-    // Loads the file into a new project, guarded by the loading marker.
+    // Loads the file into a new project, guarded by the loading marker;
+    // false after showing why it failed.
     bool readProject(const QString &fileName, TLedFactoryList &project);
+    // The reading itself, with its progress shown while it lasts; the
+    // message of its failure, if it failed.
+    std::optional<QString> readProjectWithProgress(const QString &fileName, TLedFactoryList &project);
     // At start: true, after saying so, when the program ended while it loaded
     // this very file; it is then not loaded again by itself.
     bool skipInterruptedLoad(const QString &fileName);
@@ -381,6 +389,7 @@ private:
     std::unique_ptr<TLedFactoryList> FLedFactoryList;
     TProgramTreeNode *FCopiedNode = nullptr;
     bool FFirstShow = true;
+    bool m_firstShowQueued = false;
     TFrameMonitor *FFrameMonitor = nullptr;
     // The file the start did not load (skipInterruptedLoad); it stays the
     // current file name, and opening it by hand is allowed.

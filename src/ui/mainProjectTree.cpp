@@ -106,24 +106,29 @@ bool TMainForm::readProject(const QString &fileName, TLedFactoryList &project)
     // Left behind only when the program does not live through the reading.
     ProjectLoadMarker marker(m_settings->GetConfigFolder());
     marker.Set(fileName);
-    std::unique_ptr<QProgressDialog> progress = loadProgressFor(fileName);
+    const std::optional<QString> failure = readProjectWithProgress(fileName, project);
+    marker.Clear();
+    // Said once the progress is gone: never a message beside a dialog still open.
+    if (failure)
+        warn(*failure);
+    return !failure;
+}
+
+std::optional<QString> TMainForm::readProjectWithProgress(const QString &fileName, TLedFactoryList &project)
+{
+    const std::unique_ptr<QProgressDialog> progress = loadProgressFor(fileName);
     try {
         GetProjectHandler().LoadFromFile(project, fileName, [&](qsizetype done, qsizetype total) {
             if (progress)
                 progress->setValue(int(done * ProgressSteps / std::max<qsizetype>(total, 1)));
         });
     } catch (const QvError &error) {
-        marker.Clear();
-        warn(error.message());
-        return false;
+        return error.message();
     } catch (const std::exception &) {
         // Whatever else failed (memory for a huge file), the file is not usable.
-        marker.Clear();
-        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ErrorProjectFile"), u("工程文件已损坏！")));
-        return false;
+        return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ErrorProjectFile"), u("工程文件已损坏！"));
     }
-    marker.Clear();
-    return true;
+    return std::nullopt;
 }
 
 void TMainForm::buildTree()

@@ -49,6 +49,7 @@ public:
 
     QString text() const
     {
+        TLogHandler::Instance()->Flush();
         QFile file(TLogHandler::Instance()->FileName());
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }

@@ -20,6 +20,8 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
+#include <thread>
+
 namespace {
 
 // Runs of text cycling through `colours` (indexes into the colour table of
@@ -262,6 +264,27 @@ TEST_F(CardFileIdentity, RegionsMadeConcurrentlyGiveTheBytesOfOneAfterAnother)
         EXPECT_EQ(cardFiles(*display, 3), sequential) << c.name << ", fewer threads than regions";
         EXPECT_EQ(cardFiles(*display, 16), sequential) << c.name << ", more threads than regions";
     }
+}
+
+// A send and a USB export may build at the same time: each build gets the
+// helpers the other leaves free, and none waits for the other's regions.
+TEST_F(CardFileIdentity, DisplaysBuiltAtTheSameTimeEachGiveTheirOwnBytes)
+{
+    TestSupport::expectPinnedFontAvailable();
+    std::vector<std::unique_ptr<TLedFactory>> displays;
+    std::vector<QByteArray> sequential;
+    for (const DisplayCase &c : displayCases()) {
+        displays.push_back(makeDisplay(c));
+        sequential.push_back(cardFiles(*displays.back(), 1));
+    }
+    std::vector<QByteArray> together(displays.size());
+    std::vector<std::thread> builds;
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        builds.emplace_back([&, i] { together[i] = cardFiles(*displays[i], 16); });
+    for (std::thread &build : builds)
+        build.join();
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        EXPECT_EQ(together[i], sequential[i]) << displayCases().at(qsizetype(i)).name;
 }
 
 // Every region kind a card is sent (text, every item of a picture-and-text

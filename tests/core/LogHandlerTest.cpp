@@ -41,6 +41,7 @@ TEST_F(LogHandler, WritesTimeStampedLinesInCodePage936WithCrLf)
     log.WriteLine(QStringLiteral("abc"));
     now = now.addMSecs(1);
     log.WriteLine(QStringLiteral("显示屏"));
+    log.Flush();
     EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]abc\r\n[2012-09-20 09:05:03.008]")
                                       + hex("CF D4 CA BE C6 C1") + "\r\n");
 }
@@ -50,6 +51,7 @@ TEST_F(LogHandler, WritesBytesAsUpperCaseHexPairs)
     TLogHandler log(root.path(), clock);
     log.WriteHexLine(QByteArray("\x0A\xFF", 2));
     log.WriteHexLine(QByteArray());
+    log.Flush();
     EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]0A FF\r\n[2012-09-20 09:05:03.007]\r\n"));
 }
 
@@ -60,6 +62,7 @@ TEST_F(LogHandler, OnTheSystemClockLinesCarryTheLocalTimeNow)
     log.WriteHexLine(QByteArray("\x01", 1));
     log.WriteLine(QStringLiteral("x"));
     const QDateTime after = QDateTime::currentDateTime();
+    log.Flush();
     const QList<QByteArray> lines = readAll(log.FileName()).split('\n');
     ASSERT_EQ(lines.size(), 3);
     for (const QByteArray &line : lines.first(2)) {
@@ -81,6 +84,7 @@ TEST_F(LogHandler, KeepsTheStartDaysFileAndAppendsOnTheSameDay)
     now = StartTime.addSecs(3600);
     TLogHandler second(root.path(), clock);
     second.WriteLine(QStringLiteral("second run"));
+    second.Flush();
     EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-21 00:00:01.000]after midnight\r\n"
                                              "[2012-09-20 10:05:03.007]second run\r\n"));
 
@@ -103,6 +107,7 @@ TEST_F(LogHandler, LinesFromTwoThreadsNeverInterleave)
     std::thread b(writer, lineB);
     a.join();
     b.join();
+    log.Flush();
 
     const QList<QByteArray> lines = readAll(logFile()).split('\n');
     ASSERT_EQ(lines.size(), 2 * linesPerThread + 1); // the last line end leaves an empty piece
@@ -112,6 +117,30 @@ TEST_F(LogHandler, LinesFromTwoThreadsNeverInterleave)
         ASSERT_TRUE(line == stamp + lineA.toLatin1() + '\r' || line == stamp + lineB.toLatin1() + '\r')
             << "line " << i << " is mixed: " << line.left(60).toStdString();
     }
+}
+
+TEST_F(LogHandler, LinesReachTheFileWithoutBeingFlushed)
+{
+    TLogHandler log(root.path(), clock);
+    log.WriteLine(QStringLiteral("first"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return readAll(logFile()).endsWith("]first\r\n"); }));
+    // The writer went back to waiting; a line after that wakes it again.
+    log.WriteHexLine(QByteArray("\x02", 1));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return readAll(logFile()).endsWith("]first\r\n[2012-09-20 09:05:03.007]02\r\n"); }));
+}
+
+TEST_F(LogHandler, ClosingWritesEveryLineStillWaitingInOrder)
+{
+    const int lineCount = 5000;
+    {
+        TLogHandler log(root.path(), clock);
+        for (int i = 0; i < lineCount; ++i)
+            log.WriteLine(QString::number(i));
+    }
+    const QList<QByteArray> lines = readAll(logFile()).split('\n');
+    ASSERT_EQ(lines.size(), lineCount + 1);
+    for (int i = 0; i < lineCount; ++i)
+        ASSERT_EQ(lines.at(i), "[2012-09-20 09:05:03.007]" + QByteArray::number(i) + '\r') << "line " << i;
 }
 
 TEST_F(LogHandler, AnUnwritableFolderSkipsWritesSilently)

@@ -33,6 +33,8 @@ public:
     void showMessage(QObject *, Icon icon, const QString &text, const QString &) override
     {
         messages.append({icon, text});
+        if (whileMessageShown)
+            whileMessageShown();
     }
     Answer askYesNo(QObject *, const QString &text, const QString &, bool) override
     {
@@ -76,6 +78,8 @@ public:
     }
 
     QList<Message> messages;
+    // Runs while each message is up, where a real box runs its event loop.
+    std::function<void()> whileMessageShown;
     QStringList questions;
     // Answers to the questions in order; No once they run out.
     QList<Answer> answers;
