@@ -4,9 +4,6 @@
 #include "DataStructBinaryWriter.h"
 #include "QvError.h"
 
-#include <QSysInfo>
-#include <QtEndian>
-
 namespace {
 
 constexpr std::uint8_t FileVersion = 1;
@@ -76,21 +73,9 @@ void BinaryFileBase::PatchOffset(IBuffer &buffer, int placeholderPosition)
 
 void BinaryFileBase::WriteWords(IBuffer &buffer, const TUInt16DynArray &words) const
 {
-    // Pages are hundreds of kilobytes: their words go over in one copy, and
-    // words already in the file's byte order (the host's) as they are.
-    const int size = int(words.size() * qsizetype(sizeof(std::uint16_t)));
-    const bool bigEndian = m_bigEndianWords == 1;
-    if (bigEndian == (QSysInfo::ByteOrder == QSysInfo::BigEndian)) {
-        buffer.PutBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(words.constData()), size), 0, false,
-                        size);
-        return;
-    }
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (bigEndian)
-        qToBigEndian<std::uint16_t>(words.constData(), words.size(), bytes.data());
-    else
-        qToLittleEndian<std::uint16_t>(words.constData(), words.size(), bytes.data());
-    buffer.PutBytes(bytes, 0, false, size);
+    // Pages are hundreds of kilobytes: their words go over in one pass,
+    // turned to the file's word order on the way.
+    buffer.PutWords(words.constData(), int(words.size()), m_bigEndianWords == 1);
 }
 
 void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists) const

@@ -2,9 +2,11 @@
 
 #include "AnsiCodec.h"
 #include "BufferFactory.h"
+#include "HugePages.h"
 
 #include <QByteArrayView>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -84,7 +86,7 @@ IBuffer::IBuffer(int capacity)
 {
     if (capacity < 0)
         fail(CapacityErrorText);
-    m_data = std::make_shared<QByteArray>(capacity, '\0');
+    m_data = std::make_shared<QByteArray>(HugePages::zeroFilled(capacity));
     m_capacity = capacity;
 }
 
@@ -407,6 +409,18 @@ void IBuffer::PutWord(std::uint16_t w)
     char bytes[2];
     storeWord(bytes, w, m_bigEndian);
     writeBytes(bytes, 2);
+}
+
+void IBuffer::PutWords(const std::uint16_t *words, int count, bool bigEndian)
+{
+    if (count < 0)
+        failRange();
+    char *to = writeAt(std::int64_t(count) * 2);
+    if (count > 0 && bigEndian)
+        qToBigEndian<std::uint16_t>(words, count, to);
+    else if (count > 0)
+        qToLittleEndian<std::uint16_t>(words, count, to);
+    advanceWrite(2 * count);
 }
 
 void IBuffer::PutInt(std::int32_t v)

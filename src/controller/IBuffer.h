@@ -106,6 +106,8 @@ public:
     // `count` bytes of `bytes` from `offset`, after their count as an int when `withLength`.
     void PutBytes(const QByteArray &bytes, int offset, bool withLength, int count);
     void PutWord(std::uint16_t w);
+    // `count` words, each in the order `bigEndian` gives (not the buffer's).
+    void PutWords(const std::uint16_t *words, int count, bool bigEndian);
     void PutInt(std::int32_t v);
     // The text as UTF-8 without a terminator, after its byte count when `withLength`.
     void PutString(const QString &text, bool withLength);

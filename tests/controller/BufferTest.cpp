@@ -83,6 +83,9 @@ TEST(Buffer, AWriteBeyondTheCapacityFailsAndChangesNothing)
 
     expectError([&] { buffer->PutInt(1); }, RangeError);
     expectError([&] { buffer->PutString(QStringLiteral("abc"), false); }, RangeError);
+    const std::uint16_t words[] = {1, 2};
+    expectError([&] { buffer->PutWords(words, 2, false); }, RangeError);
+    expectError([&] { buffer->PutWords(words, -1, false); }, RangeError);
     EXPECT_EQ(buffer->Size(), 254);
     EXPECT_EQ(buffer->Position(), 254);
     EXPECT_EQ(buffer->GetArray(), before);
@@ -110,6 +113,20 @@ TEST(Buffer, StoresWordsAndIntsInItsByteOrder)
         EXPECT_EQ(buffer->GetWord(), 258);
         EXPECT_EQ(buffer->GetInt(), 258);
         EXPECT_EQ(buffer->GetInt(), -2);
+    }
+}
+
+// Word arrays take the order they are given, whatever the buffer's.
+TEST(Buffer, WordArraysTakeTheirOwnByteOrder)
+{
+    const std::uint16_t words[] = {0x0102, 0xA0B0};
+    for (const bool bufferBigEndian : {false, true}) {
+        auto buffer = BufferFactory::Allocate(16);
+        buffer->SetBigEndian(bufferBigEndian);
+        buffer->PutWords(words, 2, true);
+        buffer->PutWords(words, 2, false);
+        buffer->PutWords(words, 0, true);
+        EXPECT_EQ(content(*buffer), hex("01 02 A0 B0 02 01 B0 A0")) << bufferBigEndian;
     }
 }
 
