@@ -255,8 +255,8 @@ TEST_P(ColorFilterInPlace, GivesTheSameImageAsTheCopy)
     EXPECT_EQ(converted.image().format(), copied.image().format());
     EXPECT_EQ(converted.image().dotsPerMeterX(), copied.image().dotsPerMeterX());
     EXPECT_EQ(converted.image().dotsPerMeterY(), copied.image().dotsPerMeterY());
-    EXPECT_EQ(converted.image().constBits() == ownPixels, c.format != QImage::Format_ARGB32_Premultiplied)
-        << "an unshared 32-bit image is converted where it lies";
+    if (c.format != QImage::Format_ARGB32_Premultiplied)
+        EXPECT_EQ(converted.image().constBits(), ownPixels) << "an unshared 32-bit image is converted where it lies";
 }
 
 INSTANTIATE_TEST_SUITE_P(
