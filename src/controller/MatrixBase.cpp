@@ -65,15 +65,17 @@ void MatrixBase::MakeBorderPattern(const TRegionFlashBorder &border, BinaryMatri
     if (border.Enabled()) {
         TColorFilter filter = context().ColorFilter();
         filter.SetHighThreshold(true);
-        const TLedBitmapDynArray sides =
+        TLedBitmapDynArray sides =
             ResourceHelper::LoadBorderBitmaps(border.GetBorderWidth(), border.ColorIndex(), border.IsOneColor());
         if (!sides.isEmpty()) {
             width = sides.first().width();
             height = sides.first().height();
         }
         TUInt16DynArrays pages;
-        for (const TLedBitmap &side : sides)
-            pages.append(BitmapToWords(filter.ConvertImage(side, false, false), filter.OffColor(), colorCount));
+        for (TLedBitmap &side : sides) {
+            const TLedBitmap converted = filter.ConvertImage(std::move(side), false, false);
+            pages.append(BitmapToWords(converted, filter.OffColor(), colorCount));
+        }
         info.BorderPages = std::move(pages);
     }
     info.Border = InitBorderPara(width, height, border.Enabled(), border.Style(), border.Speed());

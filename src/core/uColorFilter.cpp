@@ -3,11 +3,14 @@
 #include "LedText.h"
 #include "uQuorvelHelper.h"
 
+#include <QColorSpace>
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,54 @@ double distance(const Rgb &pixel, const TLedColor &pixelColor, const TLedColor &
     const double cosine = std::clamp(d / c, -1.0, 1.0);
     return (std::acos(cosine) * AngleScale + 0.01) * weight;
 }
+
+bool isPixelFormat(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+}
+
+// An image that only its holder sees and that carries nothing a new image
+// lacks, so converting it in place gives what a copy would.
+bool isPlainOwnImage(const QImage &image)
+{
+    return !image.isNull() && image.isDetached() && isPixelFormat(image) && image.devicePixelRatio() == 1.0
+           && !image.colorSpace().isValid() && image.offset().isNull() && image.textKeys().isEmpty();
+}
+
+// Maps each colour once through `map`. Text changes colour often, so the
+// recent colours sit in a small direct-mapped cache in front of the table of
+// all of them. A key above 24 bits marks an empty slot.
+template <typename Map>
+class ColourCache
+{
+public:
+    explicit ColourCache(Map map) : m_map(map) {}
+
+    // Out of line, so the pixel loop keeps its run in registers.
+    [[gnu::noinline]] QRgb operator()(QRgb rgb)
+    {
+        Entry &entry = m_recent[(rgb * 0x9E3779B1u) >> (32 - RecentBits)];
+        if (entry.in != rgb) {
+            auto found = m_mapped.constFind(rgb);
+            if (found == m_mapped.constEnd())
+                found = m_mapped.insert(rgb, m_map(rgb));
+            entry = {rgb, *found};
+        }
+        return entry.out;
+    }
+
+private:
+    struct Entry
+    {
+        QRgb in = ~0u;
+        QRgb out = 0;
+    };
+    static constexpr int RecentBits = 6;
+
+    Map m_map;
+    std::array<Entry, 1 << RecentBits> m_recent{};
+    QHash<QRgb, QRgb> m_mapped;
+};
 
 } // namespace
 
@@ -147,37 +198,49 @@ QRgb TColorFilter::mapPixel(QRgb rgb, bool replaceYellow) const
 TLedBitmap TColorFilter::ConvertImage(const TLedBitmap &image, bool replaceYellow, bool onlyBlack) const
 {
     const QImage &original = image.image();
-    const QImage source = original.format() == QImage::Format_RGB32 || original.format() == QImage::Format_ARGB32
-                              ? original
-                              : original.convertToFormat(QImage::Format_ARGB32);
+    const QImage source = isPixelFormat(original) ? original : original.convertToFormat(QImage::Format_ARGB32);
     QImage result = LedText::makeImage(source.width(), source.height());
-    const QRgb offRgb = rgbOf(m_offColor);
+    mapPixels(source, result, replaceYellow, onlyBlack);
+    return TLedBitmap(std::move(result));
+}
 
-    // Pages hold few distinct colours, so each is mapped once per call.
-    QHash<QRgb, QRgb> mapped;
-    QRgb lastIn = 0, lastOut = onlyBlack ? offRgb : mapPixel(0, replaceYellow);
+TLedBitmap TColorFilter::ConvertImage(TLedBitmap &&image, bool replaceYellow, bool onlyBlack) const
+{
+    QImage &pixels = image.image();
+    if (!isPlainOwnImage(pixels))
+        return ConvertImage(std::as_const(image), replaceYellow, onlyBlack);
+    // The image then looks as a new one from ConvertImage would.
+    pixels.reinterpretAsFormat(QImage::Format_RGB32);
+    LedText::setDpi(pixels);
+    mapPixels(pixels, pixels, replaceYellow, onlyBlack);
+    return TLedBitmap(std::move(pixels));
+}
+
+void TColorFilter::mapPixels(const QImage &source, QImage &target, bool replaceYellow, bool onlyBlack) const
+{
+    const QRgb offRgb = rgbOf(m_offColor);
+    ColourCache mapped([&](QRgb rgb) {
+        if (onlyBlack)
+            return rgb == 0 ? offRgb : rgb;
+        return mapPixel(rgb, replaceYellow);
+    });
+
+    QRgb lastIn = 0, lastOut = mapped(0);
     const int width = source.width();
     const int height = source.height();
     for (int y = 0; y < height; ++y) {
+        // Each pixel is read before it is written: target may be source.
         const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb rgb = in[x] & RgbMask;
             if (rgb != lastIn) {
                 lastIn = rgb;
-                if (onlyBlack) {
-                    lastOut = rgb == 0 ? offRgb : rgb;
-                } else {
-                    auto found = mapped.constFind(rgb);
-                    if (found == mapped.constEnd())
-                        found = mapped.insert(rgb, mapPixel(rgb, replaceYellow));
-                    lastOut = *found;
-                }
+                lastOut = mapped(rgb);
             }
             out[x] = 0xFF000000u | lastOut;
         }
     }
-    return TLedBitmap(std::move(result));
 }
 
 TColorFilter::HighThresholdGuard::HighThresholdGuard(TColorFilter &filter)

@@ -43,6 +43,9 @@ public:
     // pure black to OffColor and leaves every other pixel; replaceYellow (on a
     // limited palette) treats pure yellow as blue first.
     TLedBitmap ConvertImage(const TLedBitmap &image, bool replaceYellow, bool onlyBlack) const;
+    // The same result, reusing the pixels of image when nothing else shares
+    // them: a page made for this call needs no second buffer.
+    TLedBitmap ConvertImage(TLedBitmap &&image, bool replaceYellow, bool onlyBlack) const;
 
     const TLedColor &BlackColor() const { return m_blackColor; }
     // The colour of an unlit LED, RGB(68, 68, 68).
@@ -88,6 +91,9 @@ public:
 
 private:
     QRgb mapPixel(QRgb rgb, bool replaceYellow) const;
+    // Maps every pixel of source into target, which has its size and may be
+    // source itself.
+    void mapPixels(const QImage &source, QImage &target, bool replaceYellow, bool onlyBlack) const;
 
     TLedColor m_blackColor;
     TLedColor m_offColor;

@@ -115,10 +115,9 @@ TLedBitmap ClockMaker::MakeTextBitmap(const TLedFontRecord &font, std::int32_t c
     // its colours mapped to the sign's palette by a private copy of the
     // filter, whose switch is this call's alone.
     size.setWidth((size.height() + 1) / 2);
-    const TLedBitmap drawn = centredText(size, qfont, color, text);
     TColorFilter glyphFilter = filter;
     const TColorFilter::YellowAsBlueGuard yellowAsBlue(glyphFilter);
-    return glyphFilter.ConvertImage(drawn, false, false);
+    return glyphFilter.ConvertImage(centredText(size, qfont, color, text), false, false);
 }
 
 std::array<QString, 3> ClockMaker::GetClockTexts(const TClockRegionInfo &region, const QDateTime &moment)

@@ -206,12 +206,12 @@ bool RtfMaker::limitedPalette() const
     return filter().Enabled() && filter().LimitedPalette();
 }
 
-TLedBitmap RtfMaker::convertPage(const TLedBitmap &image, bool convertColors) const
+TLedBitmap RtfMaker::convertPage(TLedBitmap image, bool convertColors) const
 {
     // A copy of the filter: the switch is this call's alone.
     TColorFilter pageFilter = filter();
     TColorFilter::YellowAsBlueGuard yellowAsBlue(pageFilter);
-    return pageFilter.ConvertImage(image, true, !convertColors);
+    return pageFilter.ConvertImage(std::move(image), true, !convertColors);
 }
 
 TLedBitmap RtfMaker::drawAlignedPage(int pageNo, TVertAlignment vertAlignment)
@@ -227,17 +227,17 @@ TLedBitmap RtfMaker::GetPage(int PageNo, TVertAlignment VertAlignment, bool Conv
 {
     if (PageNo < 1 || PageNo > PageCount)
         return {};
-    const TLedBitmap page = ScrollMode ? Converter.GetPage(Edit, Width, VertAlignment, PageNo, Height)
+    TLedBitmap page = ScrollMode ? Converter.GetPage(Edit, Width, VertAlignment, PageNo, Height)
                                        : drawAlignedPage(PageNo, VertAlignment);
-    return page.isNull() ? TLedBitmap() : convertPage(page, ConvertColors);
+    return page.isNull() ? TLedBitmap() : convertPage(std::move(page), ConvertColors);
 }
 
 TLedBitmap RtfMaker::GetScrollPage(int PageNo, TVertAlignment VertAlignment, bool ConvertColors)
 {
     if (PageNo < 1 || PageNo > PageCount)
         return {};
-    const TLedBitmap page = Converter.GetScrollPage(Edit, Width, VertAlignment, PageNo, Height);
-    return page.isNull() ? TLedBitmap() : convertPage(page, ConvertColors);
+    TLedBitmap page = Converter.GetScrollPage(Edit, Width, VertAlignment, PageNo, Height);
+    return page.isNull() ? TLedBitmap() : convertPage(std::move(page), ConvertColors);
 }
 
 TLedBitmapDynArray RtfMaker::GetAllPages(TVertAlignment VertAlignment)

@@ -78,7 +78,7 @@ private:
     void loadIgnoringFailure(const QString &fileName);
     void loadDocument(const QString &fileName);
     TLedBitmap drawAlignedPage(int pageNo, TVertAlignment vertAlignment);
-    TLedBitmap convertPage(const TLedBitmap &image, bool convertColors) const;
+    TLedBitmap convertPage(TLedBitmap image, bool convertColors) const;
     const TColorFilter &filter() const;
     bool limitedPalette() const;
 

@@ -202,3 +202,85 @@ TEST(ColorFilter, ThereIsOneFilter)
 {
     EXPECT_EQ(&GetColorFilter(), &GetColorFilter());
 }
+
+namespace {
+
+struct InPlaceCase
+{
+    const char *name;
+    int colorCount;
+    int greyLevel;
+    bool replaceYellow;
+    bool onlyBlack;
+    QImage::Format format;
+};
+
+class ColorFilterInPlace : public ::testing::TestWithParam<InPlaceCase>
+{
+};
+
+// Far more colours than a page usually holds, in an order that revisits them,
+// with the colours the filter treats specially among them.
+TLedBitmap manyColours(QImage::Format format)
+{
+    QList<QRgb> colours = {0xFF000000, 0xFFFFFF00, 0x80FFFF00, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF444444,
+                           0xFFFFFFFF, 0x00000000, 0xFF808080};
+    std::uint32_t seed = 12345;
+    while (colours.size() < 300) {
+        seed = seed * 1664525u + 1013904223u;
+        colours.append(seed | 0xFF000000u);
+    }
+    QImage image(37, 23, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, colours[(x * 7 + y * 13 + (x / 3) * y) % colours.size()]);
+    return TLedBitmap(std::move(image));
+}
+
+} // namespace
+
+TEST_P(ColorFilterInPlace, GivesTheSameImageAsTheCopy)
+{
+    const InPlaceCase &c = GetParam();
+    TColorFilter filter;
+    filter.SetColorMode(c.colorCount, c.greyLevel);
+    const TLedBitmap source = manyColours(c.format);
+    const TLedBitmap copied = filter.ConvertImage(source, c.replaceYellow, c.onlyBlack);
+
+    TLedBitmap own = manyColours(c.format);
+    const uchar *ownPixels = own.image().constBits();
+    const TLedBitmap converted = filter.ConvertImage(std::move(own), c.replaceYellow, c.onlyBlack);
+
+    EXPECT_EQ(converted.image(), copied.image());
+    EXPECT_EQ(converted.image().format(), copied.image().format());
+    EXPECT_EQ(converted.image().dotsPerMeterX(), copied.image().dotsPerMeterX());
+    EXPECT_EQ(converted.image().dotsPerMeterY(), copied.image().dotsPerMeterY());
+    if (c.format != QImage::Format_ARGB32_Premultiplied)
+        EXPECT_EQ(converted.image().constBits(), ownPixels) << "an unshared 32-bit image is converted where it lies";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColourModes, ColorFilterInPlace,
+    ::testing::Values(InPlaceCase{"single", 0, 0, false, false, QImage::Format_RGB32},
+                      InPlaceCase{"doubleYellowAsBlue", 2, 0, true, false, QImage::Format_ARGB32},
+                      InPlaceCase{"doubleOnlyBlack", 2, 0, true, true, QImage::Format_RGB32},
+                      InPlaceCase{"full", 3, 0, false, false, QImage::Format_ARGB32},
+                      InPlaceCase{"fullYellowAsBlue", 3, 0, true, false, QImage::Format_RGB32},
+                      InPlaceCase{"full32Grey", 3, 1, false, false, QImage::Format_RGB32},
+                      InPlaceCase{"full256GreyOnlyBlack", 3, 2, false, true, QImage::Format_ARGB32},
+                      InPlaceCase{"double256Grey", 2, 2, true, false, QImage::Format_ARGB32},
+                      InPlaceCase{"premultipliedCopied", 3, 0, false, false, QImage::Format_ARGB32_Premultiplied}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ColorFilter, ConvertingAnImageHeldElsewhereLeavesTheOtherHolderAlone)
+{
+    TColorFilter filter;
+    filter.SetColorMode(2, 0);
+    const TLedBitmap kept = manyColours(QImage::Format_RGB32);
+    const QImage before = kept.image().copy();
+    TLedBitmap shared = kept;
+    const TLedBitmap converted = filter.ConvertImage(std::move(shared), false, false);
+
+    EXPECT_EQ(kept.image(), before);
+    EXPECT_EQ(converted.image(), filter.ConvertImage(kept, false, false).image());
+}
