@@ -7,6 +7,7 @@
 #include "RtfPicture.h"
 
 #include <QHash>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -1142,6 +1143,19 @@ private:
     RtfDocumentBuilder m_builder;
 };
 
+// One edit block for as long as it lives, however the reading ends.
+class EditBlock
+{
+public:
+    explicit EditBlock(QTextDocument &document) : m_cursor(&document) { m_cursor.beginEditBlock(); }
+    ~EditBlock() { m_cursor.endEditBlock(); }
+    EditBlock(const EditBlock &) = delete;
+    EditBlock &operator=(const EditBlock &) = delete;
+
+private:
+    QTextCursor m_cursor;
+};
+
 bool isBlank(const QByteArray &data)
 {
     return std::all_of(data.begin(), data.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
@@ -1160,6 +1174,10 @@ void read(const QByteArray &rtf, QTextDocument &document)
     document.setUndoRedoEnabled(false);
     document.clear();
     if (!trimmed.isEmpty()) {
+        // Outside an edit block every insertion measures the cursor's x, which
+        // lays the whole paragraph out again: a long line of many runs was
+        // quadratic in its length.
+        EditBlock batch(document);
         Parser parser(trimmed, document);
         parser.run();
     }
