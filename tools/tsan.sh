@@ -44,7 +44,9 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[
 cmake --build build/tsan -j "${QV_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=0 second_deadlock_stack=1 history_size=4"
+# die_after_fork=0: the Office imports start LibreOffice (fork, then exec at
+# once) while worker threads run, which the sanitizer otherwise ends the suite for.
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=0 second_deadlock_stack=1 history_size=4 die_after_fork=0"
 status=0
 for suite in "${suites[@]}"; do
   log=build/tsan/tsan-$suite.log
