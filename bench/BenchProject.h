@@ -20,6 +20,22 @@ constexpr int RegionWidth = SignWidth / RegionsPerProgram;
 // About 20 KB of RTF: eight bytes per character.
 constexpr int CharactersPerText = 2400;
 
+// A program of the display's size with eight text regions of `rtf` side by side.
+inline void addEightTextRegions(TLedFactory &display, const QString &rtf)
+{
+    TProgramInfo *program = display.Programs().add(std::make_unique<TProgramInfo>(nullptr, SignWidth, SignHeight));
+    for (int r = 0; r < RegionsPerProgram; ++r) {
+        TRegionBaseInfo place;
+        place.SetX(r * RegionWidth);
+        place.SetY(0);
+        place.SetWidth(RegionWidth);
+        place.SetHeight(SignHeight);
+        auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, SignWidth, SignHeight);
+        region->SetRtfText(rtf);
+        program->Regions().add(std::move(region));
+    }
+}
+
 // The file's bytes with `programs` programs (64 make 10 MB).
 inline QByteArray textProjectBytes(int programs)
 {
@@ -31,19 +47,8 @@ inline QByteArray textProjectBytes(int programs)
     display->MonitorInfo().Width = SignWidth;
     display->MonitorInfo().Height = SignHeight;
     const QString rtf = colouredChineseRtf(CharactersPerText);
-    for (int p = 0; p < programs; ++p) {
-        TProgramInfo *program = display->Programs().add(std::make_unique<TProgramInfo>(nullptr, SignWidth, SignHeight));
-        for (int r = 0; r < RegionsPerProgram; ++r) {
-            TRegionBaseInfo place;
-            place.SetX(r * RegionWidth);
-            place.SetY(0);
-            place.SetWidth(RegionWidth);
-            place.SetHeight(SignHeight);
-            auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, SignWidth, SignHeight);
-            region->SetRtfText(rtf);
-            program->Regions().add(std::move(region));
-        }
-    }
+    for (int p = 0; p < programs; ++p)
+        addEightTextRegions(*display, rtf);
     project.add(std::move(display));
     return TProjectHandler::ProjectBytes(project);
 }

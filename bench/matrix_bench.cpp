@@ -13,6 +13,7 @@
 // region after another and with a thread per region, back to back in every
 // repetition. The target on eight cores: "speedup" at least 4.
 #include "ACFBinaryFile.h"
+#include "BenchProject.h"
 #include "BenchSupport.h"
 #include "BuildContext.h"
 #include "BufferManager.h"
@@ -112,23 +113,10 @@ BENCHMARK(BM_PackAndWriteShareOfRendering)
 // A 1024 × 128 one-colour display of eight 128 × 128 text regions, 50 screens each.
 std::unique_ptr<TLedFactory> eightRegionDisplay()
 {
-    constexpr int Regions = 8;
-    constexpr int RegionWidth = SignWidth / Regions;
     auto display = std::make_unique<TLedFactory>();
     display->MonitorInfo().Width = SignWidth;
     display->MonitorInfo().Height = SignHeight;
-    TProgramInfo *program = display->Programs().add(std::make_unique<TProgramInfo>(nullptr, SignWidth, SignHeight));
-    const QString rtf = Bench::colouredChineseRtf(Pages * RegionWidth / 32);
-    for (int r = 0; r < Regions; ++r) {
-        TRegionBaseInfo place;
-        place.SetX(r * RegionWidth);
-        place.SetY(0);
-        place.SetWidth(RegionWidth);
-        place.SetHeight(SignHeight);
-        auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, SignWidth, SignHeight);
-        region->SetRtfText(rtf);
-        program->Regions().add(std::move(region));
-    }
+    Bench::addEightTextRegions(*display, Bench::colouredChineseRtf(Pages * Bench::RegionWidth / 32));
     return display;
 }
 
