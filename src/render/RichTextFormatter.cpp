@@ -23,6 +23,9 @@ constexpr qreal Slack = 1.0 / 128;
 // A window of a long line draws pieces of this many glyphs that touch it.
 constexpr qsizetype GlyphsPerPiece = 32;
 
+// The widths whose units are kept; a search that tries more starts again.
+constexpr std::size_t MeasuredWidths = 32;
+
 // Points → pixels at 96 dpi, rounded as Windows rounds (half away from zero),
 // also for the half points that RTF sizes allow.
 int pixelsOfPoints(qreal points)
@@ -135,6 +138,7 @@ void RichTextFormatter::invalidate()
     m_copy.reset();
     m_width = -1;
     m_units.clear();
+    m_measured.clear();
     m_pieces.clear();
 }
 
@@ -193,6 +197,21 @@ void RichTextFormatter::layOut(int width)
     for (std::size_t i = 0; i < m_units.size(); ++i)
         m_units[i].Bottom = i + 1 < m_units.size() ? m_units[i + 1].Top : std::max(documentBottom, m_units[i].Top);
     m_width = width;
+    if (m_measured.size() >= MeasuredWidths)
+        m_measured.clear();
+    m_measured[width] = m_units;
+}
+
+// Lays the copy out again only for a width not measured since it was made.
+const std::vector<RichTextFormatter::Unit> &RichTextFormatter::unitsAt(int width)
+{
+    if (width != m_width) {
+        const auto measured = m_measured.find(width);
+        if (measured != m_measured.end())
+            return measured->second;
+        layOut(width);
+    }
+    return m_units;
 }
 
 void RichTextFormatter::addBlockUnits(const QTextBlock &block)
@@ -241,11 +260,11 @@ void RichTextFormatter::addFrameUnits(QTextFrame *frame)
         m_units.push_back({frameEnd, bounds.top(), 0, bounds.width()});
 }
 
-std::size_t RichTextFormatter::unitAt(int position) const
+std::size_t RichTextFormatter::unitAt(const std::vector<Unit> &units, int position)
 {
-    const auto found = std::upper_bound(m_units.begin(), m_units.end(), position,
+    const auto found = std::upper_bound(units.begin(), units.end(), position,
                                         [](int p, const Unit &unit) { return p < unit.End; });
-    return std::size_t(found - m_units.begin());
+    return std::size_t(found - units.begin());
 }
 
 RichTextFormatter::Result RichTextFormatter::format(int first, int end, int width, qreal height, QImage *surface,
@@ -255,7 +274,10 @@ RichTextFormatter::Result RichTextFormatter::format(int first, int end, int widt
     result.Next = first;
     if (width <= 0)
         return result;
-    layOut(width);
+    // Drawing needs the copy laid out at the width; measuring, its units.
+    if (surface)
+        layOut(width);
+    const std::vector<Unit> &units = unitsAt(width);
     const int length = textLength();
     if (end < 0 || end > length)
         end = length;
@@ -263,18 +285,18 @@ RichTextFormatter::Result RichTextFormatter::format(int first, int end, int widt
     if (first >= end)
         return result;
 
-    const std::size_t firstUnit = unitAt(first);
+    const std::size_t firstUnit = unitAt(units, first);
     std::size_t next = firstUnit;
-    for (; next < m_units.size() && unitStart(next) < end; ++next) {
-        const qreal taller = result.UsedHeight + m_units[next].height();
+    for (; next < units.size() && unitStart(units, next) < end; ++next) {
+        const qreal taller = result.UsedHeight + units[next].height();
         if (next > firstUnit && std::floor(taller + Slack) > height)
             break;
         result.UsedHeight = taller;
-        result.UsedWidth = std::max(result.UsedWidth, m_units[next].Width);
+        result.UsedWidth = std::max(result.UsedWidth, units[next].Width);
     }
     if (next == firstUnit)
         return result;
-    result.Next = std::min(m_units[next - 1].End, end);
+    result.Next = std::min(units[next - 1].End, end);
     if (surface)
         draw(*surface, origin, firstUnit, next, result.UsedHeight, width);
     return result;
@@ -450,6 +472,6 @@ int RichTextFormatter::firstLineWidth(int width)
 {
     if (width <= 0)
         return 0;
-    layOut(width);
-    return m_units.empty() ? 0 : int(std::ceil(m_units.front().Width - Slack));
+    const std::vector<Unit> &units = unitsAt(width);
+    return units.empty() ? 0 : int(std::ceil(units.front().Width - Slack));
 }
