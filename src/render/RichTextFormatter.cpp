@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -456,11 +457,16 @@ int RichTextFormatter::maxFontHeight()
     QTextDocument &document = prepared();
     const int length = textLength();
     int tallest = 0;
+    // Runs of a format measured before: a font's metrics come from Qt's font
+    // engines under a lock of the whole process.
+    std::set<int> measured;
     for (QTextBlock block = document.begin(); block.isValid() && block.position() < length; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.position() >= length)
                 break;
+            if (!measured.insert(fragment.charFormatIndex()).second)
+                continue;
             const QFont font = fragment.charFormat().font().resolve(document.defaultFont());
             tallest = std::max(tallest, LedText::metrics(font).height());
         }
