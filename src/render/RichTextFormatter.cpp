@@ -115,6 +115,17 @@ void copyImageResources(const QTextDocument &from, QTextDocument &to)
 
 namespace {
 
+// A picture is sized by the document, a tab stops at a distance from where
+// the layout starts, a soft hyphen shows and a line separator ends a line
+// where the layout ends: only the line itself places them.
+bool holdsPlacedByLine(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\t' || c == QChar::ObjectReplacementCharacter || c == QChar::SoftHyphen
+               || c == QChar::LineSeparator;
+    });
+}
+
 qreal cellTop(const QTextTableCell &cell, const QTextTable &table, QAbstractTextDocumentLayout &layout)
 {
     const QTextBlock block = cell.firstCursorPosition().block();
@@ -409,6 +420,7 @@ void RichTextFormatter::addLinePieces(LinePieces &line, const QTextBlock &block,
         addRunsOfLine(line, runs, geometry);
         return;
     }
+    // A run that only its line places stands alone between chunks.
     for (std::size_t first = 0; first < runs.size();) {
         std::size_t end = first + 1;
         while (!runs[first].needsLine && end < runs.size() && end - first < RunsPerChunk && !runs[end].needsLine)
@@ -513,10 +525,8 @@ std::vector<RichTextFormatter::Run> RichTextFormatter::runsOf(const QTextBlock &
         if (start >= end)
             continue;
         const QTextCharFormat format = fragment.charFormat();
-        // A picture is sized by the document, a tab stops at a distance from
-        // where the layout starts: only the line itself places them.
-        const bool needsLine = format.isImageFormat() || QStringView(blockText).mid(start, end - start).contains(u'\t');
-        runs.push_back({start, end, format, needsLine});
+        const QStringView text = QStringView(blockText).mid(start, end - start);
+        runs.push_back({start, end, format, format.isImageFormat() || holdsPlacedByLine(text)});
     }
     return runs;
 }

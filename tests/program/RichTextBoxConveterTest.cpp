@@ -289,7 +289,7 @@ TEST_F(ConveterTest, ALongLineDrawnInPartsEqualsItDrawnWhole)
         return joined(pages);
     };
     const QStringList cases[] = {
-        {"ab ", "c", " de", "fgh", "  ", "i j"},
+        {"ab ", "c", " de", "fgh", "  ", "i j", "e\\u173?"}, // a soft hyphen where a part ends
         {"Quorvel ", "\\u27426?\\u36814?", "x", "\\u20809? "},
         {"ab ", "c "}, // underlined spaces where a part ends
     };
