@@ -292,6 +292,7 @@ TEST_F(ConveterTest, ALongLineDrawnInPartsEqualsItDrawnWhole)
         {"ab ", "c", " de", "fgh", "  ", "i j", "e\\u173?"}, // a soft hyphen where a part ends
         {"Quorvel ", "\\u27426?\\u36814?", "x", "\\u20809? "},
         {"ab ", "c "}, // underlined spaces where a part ends
+        {"ab", "\\u1488?\\u1489? ", "\\u1490? 12 ", "\\u1491?"}, // right to left in places
     };
     for (const QStringList &words : cases) {
         const QImage whole = screens(manyRunsRtf(words, QStringLiteral("\\qj")));
