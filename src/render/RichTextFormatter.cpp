@@ -187,7 +187,11 @@ QTextDocument &RichTextFormatter::prepared()
         applyLedFormats(*m_copy);
         // The layout is made last: once a document has one, every change of
         // a format, a margin or the font lays the whole document out again,
-        // which made a text of many colour runs quadratic in its length.
+        // which made a text of many colour runs quadratic in its length. It
+        // is made for no page, which lays nothing out: laid out before it
+        // has its device, a text makes its fonts again for every run, each
+        // under a lock of the whole process.
+        m_copy->setPageSize(QSizeF(0, 0));
         m_copy->documentLayout()->setPaintDevice(&m_device);
         m_width = -1;
     }
