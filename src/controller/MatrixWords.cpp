@@ -3,6 +3,7 @@
 #include "uQuorvelHelper.h"
 
 #include <QImage>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
@@ -11,10 +12,11 @@
 // The packer never builds a list of single bits. It works row by row, in
 // groups of 16 pixels, each group one word of every plane (and level bit).
 // Nearly every group of a page holds one or two colours (the unlit background
-// and a stroke): such a group is two masks of pixels, and each of its words
-// is the masks of the colours that light that plane and level bit, worked
-// out for a whole row of groups at a time. A group of more colours has its
-// pixels' bits ORed into its words one by one.
+// and a stroke), and neighbouring groups the same two: such groups form a
+// run, each group two masks of pixels, and the run's words in a plane and
+// level bit are the masks of the colours that light it, copied as they are.
+// A group of more colours has its pixels' bits ORed into its words one by
+// one. Every word is written, so the words need no zero-filling first.
 
 namespace {
 
@@ -133,19 +135,6 @@ private:
     std::size_t m_next = 0;
 };
 
-// Eight words side by side in one vector register (a vector type of GCC and
-// Clang; without vector instructions the compiler does it word by word).
-constexpr std::size_t WordLanes = 8;
-using Words = std::uint16_t __attribute__((vector_size(2 * WordLanes)));
-using SignedWords = std::int16_t __attribute__((vector_size(2 * WordLanes)));
-
-Words load(const std::uint16_t *words)
-{
-    Words lanes;
-    std::memcpy(&lanes, words, sizeof lanes);
-    return lanes;
-}
-
 // Whether the 16 pixels of a group hold one value, four pixels at a time.
 bool isUniform(const std::uint32_t *pixels)
 {
@@ -179,50 +168,56 @@ QImage argbRows(const TLedBitmap &image)
     return source.convertToFormat(QImage::Format_ARGB32);
 }
 
-// The groups of one row reduced to two colours each: per group the mask of
-// each colour's pixels and the colour's value in every plane. A group of more
-// colours has empty masks and is listed among the mixed ones.
-struct RowGroups
+// Stores of words where the destination may lie at any byte.
+void storeWord(char *to, std::uint16_t word)
 {
-    explicit RowGroups(int groups)
+    std::memcpy(to, &word, sizeof word);
+}
+
+// The groups of one row cut into runs that hold at most two colours, with
+// per group the mask of each colour's pixels. A group of more colours has
+// empty masks and is listed among the mixed ones.
+struct RowRuns
+{
+    struct Run
     {
-        for (int colour = 0; colour < 2; ++colour) {
-            pixels[colour].resize(std::size_t(groups));
-            for (auto &plane : values[colour])
-                plane.resize(std::size_t(groups));
-        }
+        int begin;
+        int end;
+        std::array<std::uint32_t, 2> colours;
+    };
+
+    explicit RowRuns(int groups)
+    {
+        for (auto &colourMasks : masks)
+            colourMasks.resize(std::size_t(groups));
     }
 
-    std::array<std::vector<std::uint16_t>, 2> pixels;
-    // 16 bits wide, as the words they choose between.
-    std::array<std::array<std::vector<std::uint16_t>, MaxPlanes>, 2> values;
+    std::array<std::vector<std::uint16_t>, 2> masks;
+    std::vector<Run> runs;
     std::vector<int> mixed;
 };
 
 class Packer
 {
 public:
-    Packer(const QImage &rows, std::uint32_t offArgb, const MatrixWordLayout &layout)
+    // `words`: room for layout.wordCount(width, height) words, in the
+    // machine's byte order; every one of them is written.
+    Packer(const QImage &rows, std::uint32_t offArgb, const MatrixWordLayout &layout, char *words)
         : m_rows(rows), m_offArgb(offArgb), m_layout(layout), m_width(rows.width()), m_height(rows.height()),
           m_rowBits(QuorvelHelper::RoundUpTo16(m_width)), m_planeBits(qsizetype(m_height) * m_rowBits),
           m_masks(pixelMasks(layout.ByteSamples)),
           // An RGB32 image is opaque whatever its unused byte holds.
           m_opaqueBits(rows.format() == QImage::Format_RGB32 ? 0xFF000000u : 0),
-          m_values(layout, offArgb)
+          m_values(layout, offArgb), m_words(words)
     {
-        // Zero: every bit that nothing lights.
-        m_words.resize(layout.wordCount(m_width, m_height));
     }
 
-    TUInt16DynArray run()
+    void run()
     {
-        if (m_words.isEmpty())
-            return {};
         if (m_layout.hasGreyLevels() && m_layout.ByteSamples)
             packByteSamples();
         else
             packBitPlanes();
-        return std::move(m_words);
     }
 
 private:
@@ -231,19 +226,32 @@ private:
     int valueBits() const { return m_layout.hasGreyLevels() ? m_layout.sampleBits() : 1; }
     // Bit k of every value goes to block k, each block holding every plane.
     qsizetype blockBits() const { return m_planeBits * m_layout.ColorCount; }
+    int rowGroups() const { return m_rowBits / GroupPixels; }
 
-    // The first word of row y of plane c in the block starting at bit blockBits.
-    std::uint16_t *rowWords(qsizetype blockBits, int plane, int y)
+    // The first word of row y of plane c in block k.
+    char *rowWords(int k, int plane, int y) const
     {
-        return m_words.data() + (blockBits + plane * m_planeBits + qsizetype(y) * m_rowBits) / GroupPixels;
+        return m_words + 2 * ((k * blockBits() + plane * m_planeBits + qsizetype(y) * m_rowBits) / GroupPixels);
     }
 
     const std::uint32_t *row(int y) const { return reinterpret_cast<const std::uint32_t *>(m_rows.constScanLine(y)); }
 
     int groupEnd(int group) const { return std::min(GroupPixels, m_width - group * GroupPixels); }
 
-    // Every pixel of the row is of the off colour: its words stay 0. Looks
-    // at 64 pixels at a time, four in each vector.
+    // A page was drawn well before it is packed and is no longer in the
+    // caches: its rows are asked for ahead of their turn, so that reading
+    // them overlaps with packing the rows before.
+    static constexpr int RowsAhead = 2;
+    void prefetchRow(int y) const
+    {
+        constexpr int CacheLine = 64;
+        const auto *bytes = reinterpret_cast<const char *>(row(y));
+        for (int offset = 0; offset < 4 * m_width; offset += CacheLine)
+            __builtin_prefetch(bytes + offset);
+    }
+
+    // Every pixel of the row is of the off colour. Looks at 64 pixels at a
+    // time, four in each vector.
     bool isUnlitRow(const std::uint32_t *pixels) const
     {
         using Pixels = std::uint32_t __attribute__((vector_size(16)));
@@ -268,47 +276,122 @@ private:
         return true;
     }
 
+    // Row by row; a row's words in every plane and block are either all 0
+    // (rows of the unlit background, most of a page) or chosen run by run
+    // among the masks of its colours, then the mixed groups.
     void packBitPlanes()
     {
-        RowGroups groups(m_rowBits / GroupPixels);
+        RowRuns runs(rowGroups());
+        const qsizetype rowBytes = 2 * qsizetype(rowGroups());
         for (int y = 0; y < m_height; ++y) {
-            // The words start at 0; rows of the unlit background, most of a
-            // page, are left so.
-            if (isUnlitRow(row(y)))
+            const std::uint32_t *pixels = row(y);
+            if (y + RowsAhead < m_height)
+                prefetchRow(y + RowsAhead);
+            if (isUnlitRow(pixels)) {
+                forEachRowOfBlocks(y, [&](char *words, int, int) { std::memset(words, 0, std::size_t(rowBytes)); });
                 continue;
-            reduceRow(row(y), groups);
-            for (int c = 0; c < litPlanes(); ++c) {
-                for (int k = 0; k < valueBits(); ++k)
-                    spread(groups, c, k, rowWords(k * blockBits(), c, y));
             }
-            for (const int group : groups.mixed)
-                packMixedGroup(row(y) + group * GroupPixels, groupEnd(group), y, group);
+            cutIntoRuns(pixels, runs);
+            for (const RowRuns::Run &run : runs.runs)
+                writeRun(run, runs, y);
+            for (const int group : runs.mixed)
+                packMixedGroup(pixels + group * GroupPixels, groupEnd(group), y, group);
         }
     }
 
-    void reduceRow(const std::uint32_t *pixels, RowGroups &groups)
+    // Calls action(words, plane, bit) for row y of every plane and block.
+    template <typename Action>
+    void forEachRowOfBlocks(int y, Action &&action) const
     {
-        groups.mixed.clear();
-        // Neighbouring groups mostly hold the same colours.
-        std::array<std::uint32_t, 2> known{};
-        std::array<PlaneValues::Values, 2> values{m_values.of(0), m_values.of(0)};
-        for (int group = 0; group < int(groups.pixels[0].size()); ++group) {
+        for (int k = 0; k < valueBits(); ++k) {
+            for (int c = 0; c < m_layout.ColorCount; ++c)
+                action(rowWords(k, c, y), c, k);
+        }
+    }
+
+    // The run's words of every plane and block: per plane and value bit the
+    // masks of the colours whose value has that bit.
+    void writeRun(const RowRuns::Run &run, const RowRuns &runs, int y)
+    {
+        const PlaneValues::Values first = m_values.of(run.colours[0]);
+        const PlaneValues::Values second = m_values.of(run.colours[1]);
+        const std::uint16_t *firstMasks = runs.masks[0].data() + run.begin;
+        const std::uint16_t *secondMasks = runs.masks[1].data() + run.begin;
+        const int count = run.end - run.begin;
+        forEachRowOfBlocks(y, [&](char *words, int c, int k) {
+            const bool inFirst = c < MaxPlanes && (first[std::size_t(c)] >> k & 1);
+            const bool inSecond = c < MaxPlanes && (second[std::size_t(c)] >> k & 1);
+            char *to = words + 2 * run.begin;
+            if (inFirst && inSecond) {
+                for (int g = 0; g < count; ++g)
+                    storeWord(to + 2 * g, std::uint16_t(firstMasks[g] | secondMasks[g]));
+            } else if (inFirst || inSecond) {
+                std::memcpy(to, inFirst ? firstMasks : secondMasks, 2 * std::size_t(count));
+            } else {
+                std::memset(to, 0, 2 * std::size_t(count));
+            }
+        });
+    }
+
+    // Neighbouring groups mostly hold the same two colours (the unlit
+    // background and a stroke): they form one run. A group of one colour
+    // joins any run with room for it.
+    void cutIntoRuns(const std::uint32_t *pixels, RowRuns &runs) const
+    {
+        runs.runs.clear();
+        runs.mixed.clear();
+        RowRuns::Run run{0, 0, {}};
+        bool hasSecond = false;
+        for (int group = 0; group < rowGroups(); ++group) {
             std::array<std::uint32_t, 2> colours{};
             std::array<std::uint16_t, 2> masks{};
             if (!twoColours(pixels + group * GroupPixels, groupEnd(group), colours, masks)) {
-                groups.mixed.push_back(group);
-                masks = {};
+                runs.mixed.push_back(group);
+                runs.masks[0][std::size_t(group)] = 0;
+                runs.masks[1][std::size_t(group)] = 0;
+                continue;
             }
-            for (std::size_t colour = 0; colour < 2; ++colour) {
-                if (colours[colour] != known[colour]) {
-                    known[colour] = colours[colour];
-                    values[colour] = m_values.of(colours[colour]);
-                }
-                groups.pixels[colour][std::size_t(group)] = masks[colour];
-                for (std::size_t c = 0; c < MaxPlanes; ++c)
-                    groups.values[colour][c][std::size_t(group)] = values[colour][c];
+            if (group == 0)
+                run.colours[0] = colours[0];
+            std::array<std::uint16_t, 2> placed{};
+            if (!place(run, hasSecond, colours, masks, placed)) {
+                run.end = group;
+                runs.runs.push_back(run);
+                run = {group, group, {colours[0], colours[0]}};
+                hasSecond = false;
+                place(run, hasSecond, colours, masks, placed);
+            }
+            runs.masks[0][std::size_t(group)] = placed[0];
+            runs.masks[1][std::size_t(group)] = placed[1];
+        }
+        run.end = rowGroups();
+        runs.runs.push_back(run);
+    }
+
+    // The group's masks under the run's colours; the run takes a second
+    // colour while it has none. False when the group's colours do not fit.
+    static bool place(RowRuns::Run &run, bool &hasSecond, const std::array<std::uint32_t, 2> &colours,
+                      const std::array<std::uint16_t, 2> &masks, std::array<std::uint16_t, 2> &placed)
+    {
+        std::array<std::uint32_t, 2> runColours = run.colours;
+        bool second = hasSecond;
+        placed = {};
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (masks[i] == 0)
+                continue;
+            if (colours[i] == runColours[0]) {
+                placed[0] |= masks[i];
+            } else if (!second || colours[i] == runColours[1]) {
+                runColours[1] = colours[i];
+                second = true;
+                placed[1] |= masks[i];
+            } else {
+                return false;
             }
         }
+        run.colours = runColours;
+        hasSecond = second;
+        return true;
     }
 
     // The group's colours and the masks of their pixels; false for more than two.
@@ -369,32 +452,6 @@ private:
         return true;
     }
 
-    // Bit k of plane c for every group of the row: the pixels of the colours
-    // whose value has that bit. The bit is shifted into the sign and spread
-    // over the word by an arithmetic shift, eight groups at a time in one
-    // vector (the bulk of the packing: every word of the page is made here).
-    static void spread(const RowGroups &groups, int c, int k, std::uint16_t *words)
-    {
-        const std::uint16_t *first = groups.pixels[0].data();
-        const std::uint16_t *second = groups.pixels[1].data();
-        const std::uint16_t *firstValues = groups.values[0][std::size_t(c)].data();
-        const std::uint16_t *secondValues = groups.values[1][std::size_t(c)].data();
-        const std::size_t count = groups.pixels[0].size();
-        const int toSign = 15 - k;
-        std::size_t g = 0;
-        for (; g + WordLanes <= count; g += WordLanes) {
-            const Words firstLights = Words(SignedWords(load(firstValues + g) << toSign) >> 15);
-            const Words secondLights = Words(SignedWords(load(secondValues + g) << toSign) >> 15);
-            const Words lit = (firstLights & load(first + g)) | (secondLights & load(second + g));
-            std::memcpy(words + g, &lit, sizeof lit);
-        }
-        for (; g < count; ++g) {
-            const auto firstLights = std::uint16_t(std::int16_t(firstValues[g] << toSign) >> 15);
-            const auto secondLights = std::uint16_t(std::int16_t(secondValues[g] << toSign) >> 15);
-            words[g] = std::uint16_t((firstLights & first[g]) | (secondLights & second[g]));
-        }
-    }
-
     // A group of more than two colours: each pixel's value bits ORed into the
     // words. The values of eight pixels are one 8 × 8 bit matrix (pixel m in
     // byte 7 − m); transposed, byte k holds bit k of each value with pixel m
@@ -417,32 +474,40 @@ private:
             for (int k = 0; k < valueBits(); ++k) {
                 const auto firstByte = unsigned((first >> (8 * k)) & 0xFF);
                 const auto secondByte = unsigned((second >> (8 * k)) & 0xFF);
-                rowWords(k * blockBits(), c, y)[group] =
-                    std::uint16_t(firstByte << firstShift | secondByte << (8 - firstShift));
+                storeWord(rowWords(k, c, y) + 2 * group,
+                          std::uint16_t(firstByte << firstShift | secondByte << (8 - firstShift)));
             }
         }
     }
 
     // Sample s is byte s of the stream: the high byte of word s / 2 when s is
-    // even. Rows and planes start at even samples, so the column decides.
+    // even. Rows and planes start at even samples; a row's padding samples
+    // and every plane past the third stay 0.
     void packByteSamples()
     {
         const int shift = MaxSampleBits - m_layout.sampleBits();
-        std::uint16_t *words = m_words.data();
+        std::memset(m_words, 0, std::size_t(2 * m_layout.wordCount(m_width, m_height)));
         for (int y = 0; y < m_height; ++y) {
             const std::uint32_t *pixels = row(y);
-            for (int x = 0; x < m_width; ++x) {
-                const std::uint32_t argb = pixels[x] | m_opaqueBits;
-                if (argb == m_offArgb)
-                    continue;
-                const PlaneValues::Values sample = m_values.of(argb);
-                for (int c = 0; c < litPlanes(); ++c) {
-                    const auto byte = std::uint16_t((sample[std::size_t(c)] << shift) & 0xFF);
-                    const qsizetype index = (c * m_planeBits + qsizetype(y) * m_rowBits + x) / 2;
-                    words[index] = std::uint16_t(words[index] | (x % 2 == 0 ? byte << 8 : byte));
+            for (int c = 0; c < litPlanes(); ++c) {
+                char *words = m_words + (c * m_planeBits + qsizetype(y) * m_rowBits);
+                for (int x = 0; x + 1 < m_width; x += 2) {
+                    const std::uint8_t first = sample(pixels[x], c, shift);
+                    storeWord(words + x, std::uint16_t(first << 8 | sample(pixels[x + 1], c, shift)));
                 }
+                if (m_width % 2)
+                    storeWord(words + m_width - 1, std::uint16_t(sample(pixels[m_width - 1], c, shift) << 8));
             }
         }
+    }
+
+    // The byte of plane c of one pixel.
+    std::uint8_t sample(std::uint32_t pixel, int c, int shift)
+    {
+        const std::uint32_t argb = pixel | m_opaqueBits;
+        if (argb == m_offArgb)
+            return 0;
+        return std::uint8_t(m_values.of(argb)[std::size_t(c)] << shift);
     }
 
     const QImage &m_rows;
@@ -455,7 +520,7 @@ private:
     std::array<std::uint16_t, GroupPixels> m_masks;
     std::uint32_t m_opaqueBits;
     PlaneValues m_values;
-    TUInt16DynArray m_words;
+    char *m_words;
 };
 
 } // namespace
@@ -478,6 +543,45 @@ qsizetype MatrixWordLayout::wordCount(int width, int height) const
 
 TUInt16DynArray PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout)
 {
-    const QImage rows = argbRows(image);
-    return Packer(rows, offArgb, layout).run();
+    TUInt16DynArray words(layout.wordCount(image.width(), image.height()));
+    if (!words.isEmpty())
+        Packer(argbRows(image), offArgb, layout, reinterpret_cast<char *>(words.data())).run();
+    return words;
+}
+
+void PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout, char *to,
+                     bool bigEndian)
+{
+    const qsizetype count = layout.wordCount(image.width(), image.height());
+    if (count == 0)
+        return;
+    Packer(argbRows(image), offArgb, layout, to).run();
+    if (bigEndian)
+        qToBigEndian<std::uint16_t>(to, count, to);
+    else
+        qToLittleEndian<std::uint16_t>(to, count, to);
+}
+
+MatrixPage::MatrixPage(TUInt16DynArray words) : m_words(std::move(words)), m_size(m_words.size())
+{
+}
+
+MatrixPage::MatrixPage(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout)
+    : m_image(image), m_offArgb(offArgb), m_layout(layout), m_size(layout.wordCount(image.width(), image.height()))
+{
+}
+
+TUInt16DynArray MatrixPage::Words() const
+{
+    return m_image.isNull() ? m_words : PackMatrixWords(m_image, m_offArgb, m_layout);
+}
+
+void MatrixPage::Store(char *to, bool bigEndian) const
+{
+    if (!m_image.isNull())
+        PackMatrixWords(m_image, m_offArgb, m_layout, to, bigEndian);
+    else if (bigEndian)
+        qToBigEndian<std::uint16_t>(m_words.constData(), m_size, to);
+    else
+        qToLittleEndian<std::uint16_t>(m_words.constData(), m_size, to);
 }
