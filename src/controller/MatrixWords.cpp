@@ -238,18 +238,6 @@ private:
 
     int groupEnd(int group) const { return std::min(GroupPixels, m_width - group * GroupPixels); }
 
-    // A page was drawn well before it is packed and is no longer in the
-    // caches: its rows are asked for ahead of their turn, so that reading
-    // them overlaps with packing the rows before.
-    static constexpr int RowsAhead = 2;
-    void prefetchRow(int y) const
-    {
-        constexpr int CacheLine = 64;
-        const auto *bytes = reinterpret_cast<const char *>(row(y));
-        for (int offset = 0; offset < 4 * m_width; offset += CacheLine)
-            __builtin_prefetch(bytes + offset);
-    }
-
     // Every pixel of the row is of the off colour. Looks at 64 pixels at a
     // time, four in each vector.
     bool isUnlitRow(const std::uint32_t *pixels) const
@@ -285,8 +273,6 @@ private:
         const qsizetype rowBytes = 2 * qsizetype(rowGroups());
         for (int y = 0; y < m_height; ++y) {
             const std::uint32_t *pixels = row(y);
-            if (y + RowsAhead < m_height)
-                prefetchRow(y + RowsAhead);
             if (isUnlitRow(pixels)) {
                 forEachRowOfBlocks(y, [&](char *words, int, int) { std::memset(words, 0, std::size_t(rowBytes)); });
                 continue;
