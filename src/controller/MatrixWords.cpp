@@ -6,8 +6,13 @@
 #include <QtEndian>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The packer never builds a list of single bits. It works row by row, in
 // groups of 16 pixels, each group one word of every plane (and level bit).
@@ -37,6 +42,31 @@ std::array<std::uint16_t, GroupPixels> pixelMasks(bool highByteFirst)
         masks[std::size_t(m)] = std::uint16_t(1u << (bitInByte + (highByte ? 8 : 0)));
     }
     return masks;
+}
+
+// For each byte b of a mask in pixel order (bit m for pixel m), the word bits
+// of its pixels: entries 0 … 255 for pixels 0 … 7, 256 … 511 for 8 … 15.
+using ByteMasks = std::array<std::uint16_t, 512>;
+
+const ByteMasks &byteMasks(bool highByteFirst)
+{
+    static const std::array<ByteMasks, 2> tables = [] {
+        std::array<ByteMasks, 2> made{};
+        for (bool high : {false, true}) {
+            const std::array<std::uint16_t, GroupPixels> masks = pixelMasks(high);
+            ByteMasks &table = made[std::size_t(high)];
+            for (std::size_t b = 0; b < 256; ++b) {
+                for (std::size_t m = 0; m < 8; ++m) {
+                    if (b >> m & 1) {
+                        table[b] = std::uint16_t(table[b] | masks[m]);
+                        table[256 + b] = std::uint16_t(table[256 + b] | masks[8 + m]);
+                    }
+                }
+            }
+        }
+        return made;
+    }();
+    return tables[std::size_t(highByteFirst)];
 }
 
 // The planes a palette colour lights, by palette index.
@@ -135,18 +165,26 @@ private:
     std::size_t m_next = 0;
 };
 
-// Whether the 16 pixels of a group hold one value, four pixels at a time.
-bool isUniform(const std::uint32_t *pixels)
+// Bit m set for each pixel m of a group of 16 that holds `argb` (with the
+// bits of `opaqueBits` set).
+std::uint32_t pixelOrderMask(const std::uint32_t *pixels, std::uint32_t argb, std::uint32_t opaqueBits)
 {
-    using Pixels = std::uint32_t __attribute__((vector_size(16)));
-    const Pixels first = Pixels{} + pixels[0];
-    Pixels differing{};
-    for (int m = 0; m < GroupPixels; m += 4) {
-        Pixels four;
-        std::memcpy(&four, pixels + m, sizeof four);
-        differing |= four ^ first;
-    }
-    return (differing[0] | differing[1] | differing[2] | differing[3]) == 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(int(argb));
+    const __m128i opaque = _mm_set1_epi32(int(opaqueBits));
+    // Four pixels, each 0 or all ones, narrowed to bytes in pixel order.
+    const auto equal = [&](int first) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + first));
+        return _mm_cmpeq_epi32(_mm_or_si128(four, opaque), wanted);
+    };
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(equal(0), equal(4)), _mm_packs_epi32(equal(8), equal(12)));
+    return std::uint32_t(_mm_movemask_epi8(bytes));
+#else
+    std::uint32_t mask = 0;
+    for (int m = 0; m < GroupPixels; ++m)
+        mask |= std::uint32_t((pixels[m] | opaqueBits) == argb) << m;
+    return mask;
+#endif
 }
 
 // The 8 × 8 bit matrix of byte r, bit c transposed: bit c of byte r becomes
@@ -166,6 +204,18 @@ QImage argbRows(const TLedBitmap &image)
     if (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32)
         return source;
     return source.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Eight words side by side in one vector register (a vector type of GCC and
+// Clang; without vector instructions the compiler does it word by word).
+constexpr std::size_t WordLanes = 8;
+using Words = std::uint16_t __attribute__((vector_size(2 * WordLanes)));
+
+Words load(const std::uint16_t *words)
+{
+    Words lanes;
+    std::memcpy(&lanes, words, sizeof lanes);
+    return lanes;
 }
 
 // Stores of words where the destination may lie at any byte.
@@ -205,7 +255,7 @@ public:
     Packer(const QImage &rows, std::uint32_t offArgb, const MatrixWordLayout &layout, char *words)
         : m_rows(rows), m_offArgb(offArgb), m_layout(layout), m_width(rows.width()), m_height(rows.height()),
           m_rowBits(QuorvelHelper::RoundUpTo16(m_width)), m_planeBits(qsizetype(m_height) * m_rowBits),
-          m_masks(pixelMasks(layout.ByteSamples)),
+          m_masks(pixelMasks(layout.ByteSamples)), m_byteMasks(byteMasks(layout.ByteSamples)),
           // An RGB32 image is opaque whatever its unused byte holds.
           m_opaqueBits(rows.format() == QImage::Format_RGB32 ? 0xFF000000u : 0),
           m_values(layout, offArgb), m_words(words)
@@ -271,18 +321,27 @@ private:
     {
         RowRuns runs(rowGroups());
         const qsizetype rowBytes = 2 * qsizetype(rowGroups());
+        // The rows of a plane follow one another: unlit rows in a row are
+        // cleared at once.
+        int unlitFrom = 0;
+        const auto clearUnlit = [&](int end) {
+            const auto bytes = std::size_t(rowBytes * (end - unlitFrom));
+            if (bytes > 0)
+                forEachRowOfBlocks(unlitFrom, [&](char *words, int, int) { std::memset(words, 0, bytes); });
+        };
         for (int y = 0; y < m_height; ++y) {
             const std::uint32_t *pixels = row(y);
-            if (isUnlitRow(pixels)) {
-                forEachRowOfBlocks(y, [&](char *words, int, int) { std::memset(words, 0, std::size_t(rowBytes)); });
+            if (isUnlitRow(pixels))
                 continue;
-            }
+            clearUnlit(y);
+            unlitFrom = y + 1;
             cutIntoRuns(pixels, runs);
             for (const RowRuns::Run &run : runs.runs)
                 writeRun(run, runs, y);
             for (const int group : runs.mixed)
                 packMixedGroup(pixels + group * GroupPixels, groupEnd(group), y, group);
         }
+        clearUnlit(m_height);
     }
 
     // Calls action(words, plane, bit) for row y of every plane and block.
@@ -307,16 +366,27 @@ private:
         forEachRowOfBlocks(y, [&](char *words, int c, int k) {
             const bool inFirst = c < MaxPlanes && (first[std::size_t(c)] >> k & 1);
             const bool inSecond = c < MaxPlanes && (second[std::size_t(c)] >> k & 1);
-            char *to = words + 2 * run.begin;
-            if (inFirst && inSecond) {
-                for (int g = 0; g < count; ++g)
-                    storeWord(to + 2 * g, std::uint16_t(firstMasks[g] | secondMasks[g]));
-            } else if (inFirst || inSecond) {
-                std::memcpy(to, inFirst ? firstMasks : secondMasks, 2 * std::size_t(count));
-            } else {
-                std::memset(to, 0, 2 * std::size_t(count));
-            }
+            selectMasks(words + 2 * run.begin, firstMasks, secondMasks, inFirst, inSecond, count);
         });
+    }
+
+    // The words of `count` groups: the first masks where `inFirst`, ORed
+    // with the second where `inSecond`. Runs are a few groups long: the
+    // words are chosen eight at a time in one vector, without branches.
+    static void selectMasks(char *to, const std::uint16_t *firstMasks, const std::uint16_t *secondMasks,
+                            bool inFirst, bool inSecond, int count)
+    {
+        const auto firstLights = std::uint16_t(inFirst ? 0xFFFF : 0);
+        const auto secondLights = std::uint16_t(inSecond ? 0xFFFF : 0);
+        const Words firstSelect = Words{} + firstLights;
+        const Words secondSelect = Words{} + secondLights;
+        int g = 0;
+        for (; g + int(WordLanes) <= count; g += int(WordLanes)) {
+            const Words words = (load(firstMasks + g) & firstSelect) | (load(secondMasks + g) & secondSelect);
+            std::memcpy(to + 2 * g, &words, sizeof words);
+        }
+        for (; g < count; ++g)
+            storeWord(to + 2 * g, std::uint16_t((firstMasks[g] & firstLights) | (secondMasks[g] & secondLights)));
     }
 
     // Neighbouring groups mostly hold the same two colours (the unlit
@@ -388,35 +458,19 @@ private:
         masks = {0xFFFF, 0};
         if (end < GroupPixels)
             return twoColoursOfPart(pixels, end, colours, masks);
-        if (isUniform(pixels))
+        const std::uint32_t first = pixelOrderMask(pixels, colours[0], m_opaqueBits);
+        if (first == 0xFFFF)
             return true;
-        masks[0] = pixelsOf(pixels, colours[0]);
-        int other = 1;
-        while (other < GroupPixels && (pixels[other] | m_opaqueBits) == colours[0])
-            ++other;
-        if (other == GroupPixels)
-            return true; // pixels that differ only in an RGB32 image's unused byte
-        colours[1] = pixels[other] | m_opaqueBits;
-        masks[1] = pixelsOf(pixels, colours[1]);
-        return (masks[0] | masks[1]) == 0xFFFF;
+        colours[1] = pixels[std::countr_zero(~first)] | m_opaqueBits;
+        const std::uint32_t second = pixelOrderMask(pixels, colours[1], m_opaqueBits);
+        masks = {wordMask(first), wordMask(second)};
+        return (first | second) == 0xFFFF;
     }
 
-    // The bits of the group's word of the pixels that hold `argb`, four
-    // pixels at a time.
-    std::uint16_t pixelsOf(const std::uint32_t *pixels, std::uint32_t argb) const
+    // A mask of pixels in pixel order as the bits of their word.
+    std::uint16_t wordMask(std::uint32_t pixelOrder) const
     {
-        using Pixels = std::uint32_t __attribute__((vector_size(16)));
-        const Pixels opaque = Pixels{} + m_opaqueBits;
-        const Pixels wanted = Pixels{} + argb;
-        Pixels found{};
-        for (int m = 0; m < GroupPixels; m += 4) {
-            Pixels four;
-            std::memcpy(&four, pixels + m, sizeof four);
-            const Pixels masks{m_masks[std::size_t(m)], m_masks[std::size_t(m) + 1], m_masks[std::size_t(m) + 2],
-                               m_masks[std::size_t(m) + 3]};
-            found |= Pixels((four | opaque) == wanted) & masks;
-        }
-        return std::uint16_t(found[0] | found[1] | found[2] | found[3]);
+        return std::uint16_t(m_byteMasks[pixelOrder & 0xFF] | m_byteMasks[256 + (pixelOrder >> 8 & 0xFF)]);
     }
 
     // The last group of a row that ends inside it, pixel by pixel.
@@ -504,6 +558,7 @@ private:
     int m_rowBits;
     qsizetype m_planeBits;
     std::array<std::uint16_t, GroupPixels> m_masks;
+    const ByteMasks &m_byteMasks;
     std::uint32_t m_opaqueBits;
     PlaneValues m_values;
     char *m_words;
