@@ -23,6 +23,11 @@ constexpr qreal Slack = 1.0 / 128;
 // A window of a long line draws pieces of this many glyphs that touch it.
 constexpr qsizetype GlyphsPerPiece = 32;
 
+// Qt walks every item of a line each time it is asked for the glyphs of a
+// part of it: a line of more colour runs than this is laid out again in
+// chunks of this many runs to find their glyphs.
+constexpr std::size_t RunsPerChunk = 32;
+
 // Points → pixels at 96 dpi, rounded as Windows rounds (half away from zero),
 // also for the half points that RTF sizes allow.
 int pixelsOfPoints(qreal points)
@@ -109,6 +114,17 @@ void copyImageResources(const QTextDocument &from, QTextDocument &to)
 }
 
 namespace {
+
+// A picture is sized by the document, a tab stops at a distance from where
+// the layout starts, a soft hyphen shows and a line separator ends a line
+// where the layout ends: only the line itself places them.
+bool holdsPlacedByLine(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\t' || c == QChar::ObjectReplacementCharacter || c == QChar::SoftHyphen
+               || c == QChar::LineSeparator;
+    });
+}
 
 qreal cellTop(const QTextTableCell &cell, const QTextTable &table, QAbstractTextDocumentLayout &layout)
 {
@@ -397,10 +413,111 @@ const RichTextFormatter::LinePieces &RichTextFormatter::piecesOf(std::size_t uni
 
 void RichTextFormatter::addLinePieces(LinePieces &line, const QTextBlock &block, const QTextLine &textLine)
 {
-    const QPointF at = block.layout()->position();
+    const QString text = block.text();
+    const std::vector<Run> runs = runsOf(block, text, textLine);
+    const LineGeometry geometry{block.layout()->position(), textLine};
+    if (runs.size() <= RunsPerChunk || !canLayOutInChunks(block, text, textLine)) {
+        addRunsOfLine(line, runs, geometry);
+        return;
+    }
+    // A run that only its line places stands alone between chunks.
+    for (std::size_t first = 0; first < runs.size();) {
+        std::size_t end = first + 1;
+        while (!runs[first].needsLine && end < runs.size() && end - first < RunsPerChunk && !runs[end].needsLine)
+            ++end;
+        const std::span<const Run> chunk(runs.begin() + first, runs.begin() + end);
+        if (runs[first].needsLine || !addChunkPieces(line, block.layout()->textOption(), text, chunk, geometry))
+            addRunsOfLine(line, chunk, geometry);
+        first = end;
+    }
+}
+
+void RichTextFormatter::addRunsOfLine(LinePieces &line, std::span<const Run> runs, const LineGeometry &geometry)
+{
+    for (const Run &run : runs)
+        addRunPieces(line, run, geometry.line, 0, geometry);
+}
+
+// The runs of a chunk laid out by themselves, placed where the line has them:
+// a line of N runs asked for each run's glyphs costs N × N, a chunk of
+// RunsPerChunk of them only RunsPerChunk × RunsPerChunk. False when the chunk
+// does not lay out as one line.
+bool RichTextFormatter::addChunkPieces(LinePieces &line, QTextOption option, const QString &blockText,
+                                       std::span<const Run> runs, const LineGeometry &geometry)
+{
+    const QTextLine &textLine = geometry.line;
+    const int from = runs.front().start;
+    const int to = runs.back().end;
+    QTextLayout chunk(blockText.mid(from, to - from), m_copy->defaultFont(), &m_device);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    // Spaces before the next chunk are inside the line, not at its end.
+    if (to < textLine.textStart() + textLine.textLength())
+        option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    chunk.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const Run &run : runs)
+        formats.append({run.start - from, run.end - run.start, run.format});
+    chunk.setFormats(formats);
+    chunk.setCacheEnabled(true);
+    chunk.beginLayout();
+    QTextLine chunkLine = chunk.createLine();
+    if (chunkLine.isValid()) {
+        chunkLine.setLeadingIncluded(textLine.leadingIncluded());
+        chunkLine.setLineWidth(textLine.width());
+    }
+    const bool oneLine = chunkLine.isValid() && chunkLine.textLength() == to - from && !chunk.createLine().isValid();
+    chunk.endLayout();
+    if (!oneLine)
+        return false;
+    // On the line's baseline, from where the line has the chunk's first character.
+    chunkLine.setPosition({textLine.cursorToX(from), textLine.y() + baseOf(textLine) - baseOf(chunkLine)});
+    for (const Run &run : runs)
+        addRunPieces(line, run, chunkLine, from, geometry);
+    return true;
+}
+
+qreal RichTextFormatter::baseOf(const QTextLine &line)
+{
+    return line.ascent() + (line.leadingIncluded() ? std::max(0.0, line.leading()) : 0.0);
+}
+
+// Laying out a part of a line alone gives its glyphs where the line has
+// them only when nothing in it depends on the rest of the line: no text
+// ordered right to left, no stretched spaces.
+bool RichTextFormatter::canLayOutInChunks(const QTextBlock &block, const QString &blockText,
+                                          const QTextLine &textLine)
+{
+    if (block.textDirection() != Qt::LeftToRight || (block.layout()->textOption().alignment() & Qt::AlignJustify))
+        return false;
+    const QList<uint> characters = QStringView(blockText).mid(textLine.textStart(), textLine.textLength()).toUcs4();
+    return std::none_of(characters.begin(), characters.end(), [](uint character) {
+        switch (QChar::direction(character)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDF:
+        case QChar::DirPDI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+std::vector<RichTextFormatter::Run> RichTextFormatter::runsOf(const QTextBlock &block, const QString &blockText,
+                                                             const QTextLine &textLine)
+{
     const int lineStart = textLine.textStart();
     const int lineEnd = lineStart + textLine.textLength();
-    const qreal lineTop = at.y() + textLine.y();
+    std::vector<Run> runs;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const int start = std::max(fragment.position() - block.position(), lineStart);
@@ -408,25 +525,40 @@ void RichTextFormatter::addLinePieces(LinePieces &line, const QTextBlock &block,
         if (start >= end)
             continue;
         const QTextCharFormat format = fragment.charFormat();
-        const bool picture = format.isImageFormat();
-        const bool filled = format.background().style() != Qt::NoBrush;
-        const qreal startX = picture || filled ? at.x() + textLine.cursorToX(start) : 0;
-        if (picture) {
-            const QTextImageFormat image = format.toImageFormat();
-            const QRectF rect(startX, lineTop + textLine.ascent() - image.height(), image.width(), image.height());
-            line.pieces.push_back({Piece::Picture, rect.left(), rect.right(), {}, rect, image.name(), {}, {}});
-            continue;
-        }
-        if (filled) {
-            const QRectF rect(startX, lineTop, at.x() + textLine.cursorToX(end) - startX, textLine.height());
-            line.pieces.push_back(
-                {Piece::Fill, rect.left(), rect.right(), format.background().color(), rect, {}, {}, {}});
-        }
-        const QColor colour = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
-                                                                          : QColor(Qt::black);
-        for (const QGlyphRun &run : textLine.glyphRuns(start, end - start))
-            addGlyphPieces(line, run, colour, at);
+        const QStringView text = QStringView(blockText).mid(start, end - start);
+        runs.push_back({start, end, format, format.isImageFormat() || holdsPlacedByLine(text)});
     }
+    return runs;
+}
+
+// `layoutLine` holds the run's characters from `offset` on: the line itself,
+// or a chunk of it laid out alone at the line's place.
+void RichTextFormatter::addRunPieces(LinePieces &line, const Run &run, const QTextLine &layoutLine, int offset,
+                                     const LineGeometry &geometry)
+{
+    const QPointF at = geometry.at;
+    const QTextLine &textLine = geometry.line;
+    const qreal lineTop = at.y() + textLine.y();
+    const int start = run.start - offset;
+    const int end = run.end - offset;
+    const QTextCharFormat &format = run.format;
+    const bool picture = format.isImageFormat();
+    const bool filled = format.background().style() != Qt::NoBrush;
+    const qreal startX = picture || filled ? at.x() + layoutLine.cursorToX(start) : 0;
+    if (picture) {
+        const QTextImageFormat image = format.toImageFormat();
+        const QRectF rect(startX, lineTop + textLine.ascent() - image.height(), image.width(), image.height());
+        line.pieces.push_back({Piece::Picture, rect.left(), rect.right(), {}, rect, image.name(), {}, {}});
+        return;
+    }
+    if (filled) {
+        const QRectF rect(startX, lineTop, at.x() + layoutLine.cursorToX(end) - startX, textLine.height());
+        line.pieces.push_back({Piece::Fill, rect.left(), rect.right(), format.background().color(), rect, {}, {}, {}});
+    }
+    const QColor colour = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
+                                                                      : QColor(Qt::black);
+    for (const QGlyphRun &glyphs : layoutLine.glyphRuns(start, end - start))
+        addGlyphPieces(line, glyphs, colour, at);
 }
 
 int RichTextFormatter::maxFontHeight()

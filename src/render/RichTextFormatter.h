@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 // Answers what a rich-edit control's format-range request answered, over a
@@ -109,7 +110,29 @@ private:
               int width);
     void drawWindow(QPainter &painter, const QRectF &window, std::size_t firstUnit, std::size_t endUnit);
     const LinePieces &piecesOf(std::size_t unit);
+    // A run of one format within a line, in characters of its block.
+    struct Run
+    {
+        int start = 0;
+        int end = 0;
+        QTextCharFormat format;
+        bool needsLine = false; // placed by its line only, never by a chunk laid out alone
+    };
+    // Where a line is in the document.
+    struct LineGeometry
+    {
+        QPointF at; // of the line's block layout
+        const QTextLine &line;
+    };
     void addLinePieces(LinePieces &line, const QTextBlock &block, const QTextLine &textLine);
+    bool addChunkPieces(LinePieces &line, QTextOption option, const QString &blockText, std::span<const Run> runs,
+                        const LineGeometry &geometry);
+    static void addRunsOfLine(LinePieces &line, std::span<const Run> runs, const LineGeometry &geometry);
+    static void addRunPieces(LinePieces &line, const Run &run, const QTextLine &layoutLine, int offset,
+                             const LineGeometry &geometry);
+    static std::vector<Run> runsOf(const QTextBlock &block, const QString &blockText, const QTextLine &textLine);
+    static bool canLayOutInChunks(const QTextBlock &block, const QString &blockText, const QTextLine &textLine);
+    static qreal baseOf(const QTextLine &line);
     static void addGlyphPieces(LinePieces &line, const QGlyphRun &run, const QColor &colour, const QPointF &layoutAt);
 
     const QTextDocument &m_source;

@@ -102,6 +102,7 @@ QList<DisplayCase> displayCases()
     const QString red = colouredRuns(6, 7, {1});
     const QString limited = colouredRuns(9, 5, {1, 2, 3, 8});
     const QString full = colouredRuns(12, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const QString manyRuns = colouredRuns(100, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     return {
         {"OneColourScroll", 128, 32, 0, 0, "M8", 3.0f,
          {{{Content::Scroll, left, red},
@@ -140,6 +141,11 @@ QList<DisplayCase> displayCases()
           {{Content::Document, QRect(0, 0, 96, 32), documentText(), taLeftJustify, vaTop},
            {Content::Scroll, QRect(96, 0, 96, 32), limited}}},
          "109027334913a380eb1380c2a602e21ff29f04e9"},
+        // Lines of more colour runs than are laid out at once.
+        {"ManyColourRunsScroll", 128, 32, 2, 2, "M16", 3.0f,
+         {{{Content::Scroll, left, manyRuns, taCenter},
+           {Content::Scroll, right, manyRuns, taRightJustify, vaTop, true}}},
+         "406950c90ab59877b748f6ff43d165968e721aad"},
     };
 }
 

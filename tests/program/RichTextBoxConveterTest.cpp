@@ -72,6 +72,28 @@ struct ScrollCase
     int blank;
 };
 
+// One line of many runs, each a format of its own, with tabs, a picture, a
+// stretch of smaller text and every decoration among them.
+QString manyRunsRtf(const QStringList &words, const QString &paragraph = QString())
+{
+    const QString decorations[] = {"", "\\ul ", "", "\\cb2 ", "", "\\strike ", "", "\\expndtw40 ", "", "\\b "};
+    QString body;
+    for (int i = 0; i < 120; ++i) {
+        QString run = QStringLiteral("\\cf%1 ").arg(1 + i % 3) + decorations[i % 10];
+        if (i >= 40 && i < 80)
+            run += QStringLiteral("\\fs16 ");
+        if (i % 17 == 8)
+            run += QStringLiteral("\\tab ");
+        if (i == 50)
+            run += QStringLiteral("{\\pict\\pngblip\\picw4\\pich4\\picwgoal150\\pichgoal120 %1}")
+                       .arg(QString::fromLatin1(RtfTestSupport::pngHex(RtfTestSupport::sampleImage())));
+        body += QLatin1Char('{') + run + words[i % words.size()] + QLatin1Char('}');
+    }
+    return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;"
+                          "\\red0\\green255\\blue0;\\red255\\green255\\blue0;}\\pard%1\\f0\\fs24 %2\\par}")
+        .arg(paragraph, body);
+}
+
 } // namespace
 
 TEST_F(ConveterTest, ScrollScreensAndTrailingBlank)
@@ -251,6 +273,33 @@ TEST_F(ConveterTest, ScrollScreensSideBySideAreTheWholeStrip)
 
         EXPECT_EQ(joined(pages), strip.image()) << c.name;
         EXPECT_GT(colours(strip).size(), 1) << c.name;
+    }
+}
+
+// A justified line is drawn from the whole line (its spaces may stretch), any
+// other line of many runs from parts of it laid out alone. A scroll line is
+// never stretched: both ways must give the same screens, pixel for pixel.
+TEST_F(ConveterTest, ALongLineDrawnInPartsEqualsItDrawnWhole)
+{
+    const auto screens = [this](const QString &rtf) {
+        edit.SetRTF(rtf);
+        TLedBitmapDynArray pages;
+        for (int pageNo = 1, count = converter.PaginateSingleLine(edit, 80, 24); pageNo <= count; ++pageNo)
+            pages.append(converter.GetScrollPage(edit, 80, vaCenter, pageNo, 24));
+        return joined(pages);
+    };
+    const QStringList cases[] = {
+        {"ab ", "c", " de", "fgh", "  ", "i j", "e\\u173?"}, // a soft hyphen where a part ends
+        {"Quorvel ", "\\u27426?\\u36814?", "x", "\\u20809? "},
+        {"ab ", "c "}, // underlined spaces where a part ends
+        {"ab", "\\u1488?\\u1489? ", "\\u1490? 12 ", "\\u1491?"}, // right to left in places
+    };
+    for (const QStringList &words : cases) {
+        const QImage whole = screens(manyRunsRtf(words, QStringLiteral("\\qj")));
+        const QImage parts = screens(manyRunsRtf(words));
+        EXPECT_GT(whole.width(), 30 * 80) << words.join('|').toStdString();
+        EXPECT_EQ(parts, whole) << words.join('|').toStdString();
+        EXPECT_GE(colours(TLedBitmap(parts)).size(), 4) << words.join('|').toStdString();
     }
 }
 
