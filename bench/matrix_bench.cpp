@@ -7,7 +7,10 @@
 //
 // The target: packing, writing and storing take at most 20 % of rendering on
 // a full-colour sign with 256 grey levels (the median of the per-repetition
-// shares, "pack_share").
+// shares, "pack_share"). "pack_ms" is the program's part (packing and
+// writing the file in memory, share "pack_only_share"), "store_ms" the file
+// system's (writing the file over the one of the repetition before, through
+// the page cache).
 //
 // BM_RegionsConcurrently builds a display of eight equal text regions one
 // region after another and with a thread per region, back to back in every
@@ -70,15 +73,20 @@ struct Build
         return layout;
     }
 
-    // Packs the rendered screens, writes the region file and stores it.
-    void packAndWrite(const BuildContext &context, const TextScrollPages &rendered, const QString &fileName) const
+    // Packs the rendered screens and writes the region file: its bytes.
+    QByteArray packAndWrite(const BuildContext &context, const TextScrollPages &rendered) const
     {
         TextMatrix matrix([&](const QString &, int, int, TVertAlignment, const TColorFilter &) { return rendered; });
         matrix.SetBuildContext(&context);
         const std::unique_ptr<BinaryMatrixInfo> info = matrix.MakeMatrixInfo(*region, colorCount, sign.GetScreenRect());
         TeleTextACFBinaryFile file(info.get());
         file.SetBigEndianWords(context.Files().BigEndianWords);
-        const QByteArray bytes = BufferManager::BufferToBytes(*file.MakeBuffer());
+        return BufferManager::BufferToBytes(*file.MakeBuffer());
+    }
+
+    // Stores the file over the one of the repetition before.
+    static void store(const QByteArray &bytes, const QString &fileName)
+    {
         QFile out(fileName);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             throw std::runtime_error("the region file could not be written");
@@ -97,14 +105,27 @@ void BM_PackAndWriteShareOfRendering(benchmark::State &state)
     const QString fileName = folder.filePath(QStringLiteral("p0_r0.acf"));
     std::vector<double> rendering;
     std::vector<double> packing;
+    std::vector<double> storing;
+    std::vector<double> packingAndStoring;
     for (auto _ : state) {
         TextScrollPages rendered;
         rendering.push_back(Bench::timed([&] { rendered = build.render(context); }));
-        packing.push_back(Bench::timed([&] { build.packAndWrite(context, rendered, fileName); }));
+        QByteArray bytes;
+        packing.push_back(Bench::timed([&] { bytes = build.packAndWrite(context, rendered); }));
+        storing.push_back(Bench::timed([&] {
+            Build::store(bytes, fileName);
+            bytes = QByteArray();
+        }));
+        packingAndStoring.push_back(packing.back() + storing.back());
     }
     state.counters["render_ms"] = Bench::median(rendering) * 1e3;
-    state.counters["pack_write_ms"] = Bench::median(packing) * 1e3;
-    state.counters["pack_share"] = Bench::median(Bench::ratios(packing, rendering));
+    state.counters["pack_write_ms"] = Bench::median(packingAndStoring) * 1e3;
+    state.counters["pack_share"] = Bench::median(Bench::ratios(packingAndStoring, rendering));
+    // The two parts of it: packing and writing the region file in memory,
+    // and storing the file.
+    state.counters["pack_ms"] = Bench::median(packing) * 1e3;
+    state.counters["store_ms"] = Bench::median(storing) * 1e3;
+    state.counters["pack_only_share"] = Bench::median(Bench::ratios(packing, rendering));
 }
 BENCHMARK(BM_PackAndWriteShareOfRendering)
     ->ArgName("fullColour256")

@@ -31,7 +31,9 @@ IBinaryFile &BinaryFileBase::LoadFromBytes(const QByteArray &bytes)
 
 std::unique_ptr<IBuffer> BinaryFileBase::MakeBuffer()
 {
-    std::unique_ptr<IBuffer> buffer = AllocateBuffer();
+    // Every byte is written, from the header on: the size check below holds
+    // only then.
+    std::unique_ptr<IBuffer> buffer = BufferFactory::allocateUnfilled(m_length + HeaderSize);
     WriteHeader(*buffer);
     WriteBody(*buffer);
     if (buffer->Size() != m_length + HeaderSize)
@@ -84,17 +86,21 @@ void BinaryFileBase::WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lis
         WriteWords(buffer, words);
 }
 
-void BinaryFileBase::WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
-                                const TUInt16DynArrays &pages) const
+void BinaryFileBase::WriteWords(IBuffer &buffer, const MatrixPage &page) const
 {
-    if (offsets.size() < pages.size() || (showParaExs && showParaExs->size() < pages.size()))
+    page.Store(buffer.PutUnfilled(int(2 * page.size())), m_bigEndianWords == 1);
+}
+
+void BinaryFileBase::requirePageRecords(const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
+                                        qsizetype pages)
+{
+    if (offsets.size() < pages || (showParaExs && showParaExs->size() < pages))
         throw QvError(QStringLiteral("Matrix pages without their page records"));
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        PatchOffset(buffer, offsets.at(i));
-        WriteWords(buffer, pages.at(i));
-        if (showParaExs)
-            DataStructBinaryWriter::WriteShowParaEx(buffer, showParaExs->at(i));
-    }
+}
+
+void BinaryFileBase::writeShowParaEx(IBuffer &buffer, const SHOWPARAEXDCB &showParaEx)
+{
+    DataStructBinaryWriter::WriteShowParaEx(buffer, showParaEx);
 }
 
 void BinaryFileBase::PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArray &words) const

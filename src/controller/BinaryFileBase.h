@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IBinaryFile.h"
+#include "MatrixWords.h"
 #include "uDataDefines.h"
 #include "uDataStruct.h"
 
@@ -45,11 +46,22 @@ public:
     // Matrix data: one page is a list of words, a sequence of pages a list of
     // them, each word in the file's word order.
     void WriteWords(IBuffer &buffer, const TUInt16DynArray &words) const;
+    void WriteWords(IBuffer &buffer, const MatrixPage &page) const;
     void WriteWordLists(IBuffer &buffer, const TUInt16DynArrays &lists) const;
     // For page i: patches offsets[i] to where the page begins, writes its
     // words and, when `showParaExs` is given, its SHOWPARAEXDCB after them.
+    template <typename Page>
     void WritePages(IBuffer &buffer, const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
-                    const TUInt16DynArrays &pages) const;
+                    const QList<Page> &pages) const
+    {
+        requirePageRecords(offsets, showParaExs, pages.size());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            PatchOffset(buffer, offsets.at(i));
+            WriteWords(buffer, pages.at(i));
+            if (showParaExs)
+                writeShowParaEx(buffer, showParaExs->at(i));
+        }
+    }
     // Patches the placeholder to the current position and writes the words there.
     void PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArray &words) const;
     void PatchAndWriteWords(IBuffer &buffer, int placeholder, const TUInt16DynArrays &lists) const;
@@ -69,6 +81,9 @@ protected:
     [[noreturn]] static void raiseSystemNotImplemented();
 
 private:
+    static void requirePageRecords(const QList<int> &offsets, const QList<SHOWPARAEXDCB> *showParaExs,
+                                   qsizetype pages);
+    static void writeShowParaEx(IBuffer &buffer, const SHOWPARAEXDCB &showParaEx);
     std::unique_ptr<IBuffer> AllocateBuffer() const;
     static void SkipHeader(IBuffer &buffer);
     void WriteHeader(IBuffer &buffer) const;

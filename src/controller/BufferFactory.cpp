@@ -1,5 +1,7 @@
 #include "BufferFactory.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 
 std::unique_ptr<IBuffer> BufferFactory::Allocate(int n)
@@ -10,11 +12,33 @@ std::unique_ptr<IBuffer> BufferFactory::Allocate(int n)
     return std::make_unique<IBuffer>(sizeClass != SizeClasses.end() ? *sizeClass : n);
 }
 
+namespace {
+
+void requireAllowedCapacity(std::int64_t n)
+{
+    if (n > BufferFactory::MaxCapacity)
+        throw QvError(QStringLiteral("分配缓冲容量 %1 字节超过所允许最大缓冲长度 %2 字节。")
+                          .arg(n)
+                          .arg(BufferFactory::MaxCapacity));
+}
+
+} // namespace
+
 std::unique_ptr<IBuffer> BufferFactory::allocateLittleEndian(std::int64_t n)
 {
-    if (n > MaxCapacity)
-        throw QvError(QStringLiteral("分配缓冲容量 %1 字节超过所允许最大缓冲长度 %2 字节。").arg(n).arg(MaxCapacity));
+    requireAllowedCapacity(n);
     std::unique_ptr<IBuffer> buffer = Allocate(int(std::max<std::int64_t>(n, 0)));
+    buffer->SetBigEndian(false);
+    return buffer;
+}
+
+std::unique_ptr<IBuffer> BufferFactory::allocateUnfilled(std::int64_t n)
+{
+    // Filling a small buffer costs nothing worth saving.
+    if (n < HugePages::MinimumSize)
+        return allocateLittleEndian(n);
+    requireAllowedCapacity(n);
+    auto buffer = std::make_unique<IBuffer>(int(std::max<std::int64_t>(n, 0)), Qt::Uninitialized);
     buffer->SetBigEndian(false);
     return buffer;
 }

@@ -25,4 +25,7 @@ public:
     // The allocation of card files and frames: refuses more than MaxCapacity
     // bytes with the text both show, and returns a little-endian buffer.
     static std::unique_ptr<IBuffer> allocateLittleEndian(std::int64_t n);
+    // The same for a card file that is written from its first byte to its
+    // last: a large one of exactly n bytes, not zero-filled.
+    static std::unique_ptr<IBuffer> allocateUnfilled(std::int64_t n);
 };

@@ -21,7 +21,7 @@ std::unique_ptr<HyperTextMatrixInfo> HyperTextMatrixBase::startPages(const TRegi
 void HyperTextMatrixBase::appendPage(HyperTextMatrixInfo &info, const TLedBitmap &page, int colorCount,
                                      const SHOWPARADCB &show, const SHOWPARAEXDCB &used) const
 {
-    info.Pages.append(BitmapToWords(page, context().ColorFilter().OffColor(), colorCount));
+    info.Pages.append(MatrixPage(page, context().ColorFilter().OffColor().Argb, context().WordLayout(colorCount)));
     info.ShowParas.append(show);
     info.ShowParaExs.append(used);
 }

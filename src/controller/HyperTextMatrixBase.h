@@ -13,7 +13,8 @@ protected:
     // A description with the region's rectangle and border. Raises QvError
     // when the border leaves no content area.
     std::unique_ptr<HyperTextMatrixInfo> startPages(const TRegionInfo &region, int colorCount) const;
-    // The page's words through the colour filter's off colour, with its records.
+    // The page with its records; its words, through the colour filter's off
+    // colour, are packed as the file is written.
     void appendPage(HyperTextMatrixInfo &info, const TLedBitmap &page, int colorCount, const SHOWPARADCB &show,
                     const SHOWPARAEXDCB &used) const;
     static void finishPages(HyperTextMatrixInfo &info) { info.DataSize = info.computeDataSize(); }

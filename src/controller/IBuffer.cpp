@@ -90,6 +90,14 @@ IBuffer::IBuffer(int capacity)
     m_capacity = capacity;
 }
 
+IBuffer::IBuffer(int capacity, Qt::Initialization)
+{
+    if (capacity < 0)
+        fail(CapacityErrorText);
+    m_data = std::make_shared<QByteArray>(HugePages::unfilled(capacity));
+    m_capacity = capacity;
+}
+
 IBuffer::IBuffer(Storage storage, int offset, int capacity)
     : m_data(std::move(storage)), m_capacity(capacity), m_offset(offset)
 {
@@ -415,12 +423,18 @@ void IBuffer::PutWords(const std::uint16_t *words, int count, bool bigEndian)
 {
     if (count < 0)
         failRange();
-    char *to = writeAt(std::int64_t(count) * 2);
+    char *to = PutUnfilled(2 * count);
     if (count > 0 && bigEndian)
         qToBigEndian<std::uint16_t>(words, count, to);
     else if (count > 0)
         qToLittleEndian<std::uint16_t>(words, count, to);
-    advanceWrite(2 * count);
+}
+
+char *IBuffer::PutUnfilled(int n)
+{
+    char *to = writeAt(n);
+    advanceWrite(n);
+    return to;
 }
 
 void IBuffer::PutInt(std::int32_t v)

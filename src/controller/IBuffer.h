@@ -44,6 +44,9 @@ public:
     // A zero-filled buffer of `capacity` bytes; BufferFactory::Allocate picks
     // the capacity for callers.
     explicit IBuffer(int capacity);
+    // A buffer whose bytes are left as they come, for content that is written
+    // from its first byte up to its capacity before any is read.
+    IBuffer(int capacity, Qt::Initialization);
     IBuffer(const IBuffer &) = delete;
     IBuffer &operator=(const IBuffer &) = delete;
 
@@ -108,6 +111,9 @@ public:
     void PutWord(std::uint16_t w);
     // `count` words, each in the order `bigEndian` gives (not the buffer's).
     void PutWords(const std::uint16_t *words, int count, bool bigEndian);
+    // Counts the next n bytes as written and returns where they start, for
+    // the caller to fill in place (data made straight into the buffer).
+    char *PutUnfilled(int n);
     void PutInt(std::int32_t v);
     // The text as UTF-8 without a terminator, after its byte count when `withLength`.
     void PutString(const QString &text, bool withLength);

@@ -85,11 +85,3 @@ TLedRect MatrixBase::GetRegionContentRect(const TRegionInfo &region)
 {
     return region.GetContentRect();
 }
-
-std::int64_t MatrixBase::GetWordListsSize(const TUInt16DynArrays &lists)
-{
-    std::int64_t size = 0;
-    for (const TUInt16DynArray &list : lists)
-        size += GetWordListSize(list);
-    return size;
-}

@@ -81,7 +81,15 @@ public:
 
     // Byte sizes of word data: 2 per word.
     static std::int64_t GetWordListSize(const TUInt16DynArray &list) { return 2 * std::int64_t(list.size()); }
-    static std::int64_t GetWordListsSize(const TUInt16DynArrays &lists);
+    // Lists of words or pages.
+    template <typename Page>
+    static std::int64_t GetWordListsSize(const QList<Page> &lists)
+    {
+        std::int64_t size = 0;
+        for (const Page &list : lists)
+            size += 2 * std::int64_t(list.size());
+        return size;
+    }
 
 protected:
     // The build set last; raises when none was set.

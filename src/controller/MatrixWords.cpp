@@ -3,18 +3,25 @@
 #include "uQuorvelHelper.h"
 
 #include <QImage>
+#include <QtEndian>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The packer never builds a list of single bits. It works row by row, in
 // groups of 16 pixels, each group one word of every plane (and level bit).
 // Nearly every group of a page holds one or two colours (the unlit background
-// and a stroke): such a group is two masks of pixels, and each of its words
-// is the masks of the colours that light that plane and level bit, worked
-// out for a whole row of groups at a time. A group of more colours has its
-// pixels' bits ORed into its words one by one.
+// and a stroke), and neighbouring groups the same two: such groups form a
+// run, each group two masks of pixels, and the run's words in a plane and
+// level bit are the masks of the colours that light it, copied as they are.
+// A group of more colours has its pixels' bits ORed into its words one by
+// one. Every word is written, so the words need no zero-filling first.
 
 namespace {
 
@@ -35,6 +42,31 @@ std::array<std::uint16_t, GroupPixels> pixelMasks(bool highByteFirst)
         masks[std::size_t(m)] = std::uint16_t(1u << (bitInByte + (highByte ? 8 : 0)));
     }
     return masks;
+}
+
+// For each byte b of a mask in pixel order (bit m for pixel m), the word bits
+// of its pixels: entries 0 … 255 for pixels 0 … 7, 256 … 511 for 8 … 15.
+using ByteMasks = std::array<std::uint16_t, 512>;
+
+const ByteMasks &byteMasks(bool highByteFirst)
+{
+    static const std::array<ByteMasks, 2> tables = [] {
+        std::array<ByteMasks, 2> made{};
+        for (bool high : {false, true}) {
+            const std::array<std::uint16_t, GroupPixels> masks = pixelMasks(high);
+            ByteMasks &table = made[std::size_t(high)];
+            for (std::size_t b = 0; b < 256; ++b) {
+                for (std::size_t m = 0; m < 8; ++m) {
+                    if (b >> m & 1) {
+                        table[b] = std::uint16_t(table[b] | masks[m]);
+                        table[256 + b] = std::uint16_t(table[256 + b] | masks[8 + m]);
+                    }
+                }
+            }
+        }
+        return made;
+    }();
+    return tables[std::size_t(highByteFirst)];
 }
 
 // The planes a palette colour lights, by palette index.
@@ -133,31 +165,26 @@ private:
     std::size_t m_next = 0;
 };
 
-// Eight words side by side in one vector register (a vector type of GCC and
-// Clang; without vector instructions the compiler does it word by word).
-constexpr std::size_t WordLanes = 8;
-using Words = std::uint16_t __attribute__((vector_size(2 * WordLanes)));
-using SignedWords = std::int16_t __attribute__((vector_size(2 * WordLanes)));
-
-Words load(const std::uint16_t *words)
+// Bit m set for each pixel m of a group of 16 that holds `argb` (with the
+// bits of `opaqueBits` set).
+std::uint32_t pixelOrderMask(const std::uint32_t *pixels, std::uint32_t argb, std::uint32_t opaqueBits)
 {
-    Words lanes;
-    std::memcpy(&lanes, words, sizeof lanes);
-    return lanes;
-}
-
-// Whether the 16 pixels of a group hold one value, four pixels at a time.
-bool isUniform(const std::uint32_t *pixels)
-{
-    using Pixels = std::uint32_t __attribute__((vector_size(16)));
-    const Pixels first = Pixels{} + pixels[0];
-    Pixels differing{};
-    for (int m = 0; m < GroupPixels; m += 4) {
-        Pixels four;
-        std::memcpy(&four, pixels + m, sizeof four);
-        differing |= four ^ first;
-    }
-    return (differing[0] | differing[1] | differing[2] | differing[3]) == 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(int(argb));
+    const __m128i opaque = _mm_set1_epi32(int(opaqueBits));
+    // Four pixels, each 0 or all ones, narrowed to bytes in pixel order.
+    const auto equal = [&](int first) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + first));
+        return _mm_cmpeq_epi32(_mm_or_si128(four, opaque), wanted);
+    };
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(equal(0), equal(4)), _mm_packs_epi32(equal(8), equal(12)));
+    return std::uint32_t(_mm_movemask_epi8(bytes));
+#else
+    std::uint32_t mask = 0;
+    for (int m = 0; m < GroupPixels; ++m)
+        mask |= std::uint32_t((pixels[m] | opaqueBits) == argb) << m;
+    return mask;
+#endif
 }
 
 // The 8 × 8 bit matrix of byte r, bit c transposed: bit c of byte r becomes
@@ -179,50 +206,68 @@ QImage argbRows(const TLedBitmap &image)
     return source.convertToFormat(QImage::Format_ARGB32);
 }
 
-// The groups of one row reduced to two colours each: per group the mask of
-// each colour's pixels and the colour's value in every plane. A group of more
-// colours has empty masks and is listed among the mixed ones.
-struct RowGroups
+// Eight words side by side in one vector register (a vector type of GCC and
+// Clang; without vector instructions the compiler does it word by word).
+constexpr std::size_t WordLanes = 8;
+using Words = std::uint16_t __attribute__((vector_size(2 * WordLanes)));
+
+Words load(const std::uint16_t *words)
 {
-    explicit RowGroups(int groups)
+    Words lanes;
+    std::memcpy(&lanes, words, sizeof lanes);
+    return lanes;
+}
+
+// Stores of words where the destination may lie at any byte.
+void storeWord(char *to, std::uint16_t word)
+{
+    std::memcpy(to, &word, sizeof word);
+}
+
+// The groups of one row cut into runs that hold at most two colours, with
+// per group the mask of each colour's pixels. A group of more colours has
+// empty masks and is listed among the mixed ones.
+struct RowRuns
+{
+    struct Run
     {
-        for (int colour = 0; colour < 2; ++colour) {
-            pixels[colour].resize(std::size_t(groups));
-            for (auto &plane : values[colour])
-                plane.resize(std::size_t(groups));
-        }
+        int begin;
+        int end;
+        std::array<std::uint32_t, 2> colours;
+    };
+
+    explicit RowRuns(int groups)
+    {
+        for (auto &colourMasks : masks)
+            colourMasks.resize(std::size_t(groups));
     }
 
-    std::array<std::vector<std::uint16_t>, 2> pixels;
-    // 16 bits wide, as the words they choose between.
-    std::array<std::array<std::vector<std::uint16_t>, MaxPlanes>, 2> values;
+    std::array<std::vector<std::uint16_t>, 2> masks;
+    std::vector<Run> runs;
     std::vector<int> mixed;
 };
 
 class Packer
 {
 public:
-    Packer(const QImage &rows, std::uint32_t offArgb, const MatrixWordLayout &layout)
+    // `words`: room for layout.wordCount(width, height) words, in the
+    // machine's byte order; every one of them is written.
+    Packer(const QImage &rows, std::uint32_t offArgb, const MatrixWordLayout &layout, char *words)
         : m_rows(rows), m_offArgb(offArgb), m_layout(layout), m_width(rows.width()), m_height(rows.height()),
           m_rowBits(QuorvelHelper::RoundUpTo16(m_width)), m_planeBits(qsizetype(m_height) * m_rowBits),
-          m_masks(pixelMasks(layout.ByteSamples)),
+          m_masks(pixelMasks(layout.ByteSamples)), m_byteMasks(byteMasks(layout.ByteSamples)),
           // An RGB32 image is opaque whatever its unused byte holds.
           m_opaqueBits(rows.format() == QImage::Format_RGB32 ? 0xFF000000u : 0),
-          m_values(layout, offArgb)
+          m_values(layout, offArgb), m_words(words)
     {
-        // Zero: every bit that nothing lights.
-        m_words.resize(layout.wordCount(m_width, m_height));
     }
 
-    TUInt16DynArray run()
+    void run()
     {
-        if (m_words.isEmpty())
-            return {};
         if (m_layout.hasGreyLevels() && m_layout.ByteSamples)
             packByteSamples();
         else
             packBitPlanes();
-        return std::move(m_words);
     }
 
 private:
@@ -231,19 +276,20 @@ private:
     int valueBits() const { return m_layout.hasGreyLevels() ? m_layout.sampleBits() : 1; }
     // Bit k of every value goes to block k, each block holding every plane.
     qsizetype blockBits() const { return m_planeBits * m_layout.ColorCount; }
+    int rowGroups() const { return m_rowBits / GroupPixels; }
 
-    // The first word of row y of plane c in the block starting at bit blockBits.
-    std::uint16_t *rowWords(qsizetype blockBits, int plane, int y)
+    // The first word of row y of plane c in block k.
+    char *rowWords(int k, int plane, int y) const
     {
-        return m_words.data() + (blockBits + plane * m_planeBits + qsizetype(y) * m_rowBits) / GroupPixels;
+        return m_words + 2 * ((k * blockBits() + plane * m_planeBits + qsizetype(y) * m_rowBits) / GroupPixels);
     }
 
     const std::uint32_t *row(int y) const { return reinterpret_cast<const std::uint32_t *>(m_rows.constScanLine(y)); }
 
     int groupEnd(int group) const { return std::min(GroupPixels, m_width - group * GroupPixels); }
 
-    // Every pixel of the row is of the off colour: its words stay 0. Looks
-    // at 64 pixels at a time, four in each vector.
+    // Every pixel of the row is of the off colour. Looks at 64 pixels at a
+    // time, four in each vector.
     bool isUnlitRow(const std::uint32_t *pixels) const
     {
         using Pixels = std::uint32_t __attribute__((vector_size(16)));
@@ -268,47 +314,140 @@ private:
         return true;
     }
 
+    // Row by row; a row's words in every plane and block are either all 0
+    // (rows of the unlit background, most of a page) or chosen run by run
+    // among the masks of its colours, then the mixed groups.
     void packBitPlanes()
     {
-        RowGroups groups(m_rowBits / GroupPixels);
+        RowRuns runs(rowGroups());
+        const qsizetype rowBytes = 2 * qsizetype(rowGroups());
+        // The rows of a plane follow one another: unlit rows in a row are
+        // cleared at once.
+        int unlitFrom = 0;
+        const auto clearUnlit = [&](int end) {
+            const auto bytes = std::size_t(rowBytes * (end - unlitFrom));
+            if (bytes > 0)
+                forEachRowOfBlocks(unlitFrom, [&](char *words, int, int) { std::memset(words, 0, bytes); });
+        };
         for (int y = 0; y < m_height; ++y) {
-            // The words start at 0; rows of the unlit background, most of a
-            // page, are left so.
-            if (isUnlitRow(row(y)))
+            const std::uint32_t *pixels = row(y);
+            if (isUnlitRow(pixels))
                 continue;
-            reduceRow(row(y), groups);
-            for (int c = 0; c < litPlanes(); ++c) {
-                for (int k = 0; k < valueBits(); ++k)
-                    spread(groups, c, k, rowWords(k * blockBits(), c, y));
-            }
-            for (const int group : groups.mixed)
-                packMixedGroup(row(y) + group * GroupPixels, groupEnd(group), y, group);
+            clearUnlit(y);
+            unlitFrom = y + 1;
+            cutIntoRuns(pixels, runs);
+            for (const RowRuns::Run &run : runs.runs)
+                writeRun(run, runs, y);
+            for (const int group : runs.mixed)
+                packMixedGroup(pixels + group * GroupPixels, groupEnd(group), y, group);
+        }
+        clearUnlit(m_height);
+    }
+
+    // Calls action(words, plane, bit) for row y of every plane and block.
+    template <typename Action>
+    void forEachRowOfBlocks(int y, Action &&action) const
+    {
+        for (int k = 0; k < valueBits(); ++k) {
+            for (int c = 0; c < m_layout.ColorCount; ++c)
+                action(rowWords(k, c, y), c, k);
         }
     }
 
-    void reduceRow(const std::uint32_t *pixels, RowGroups &groups)
+    // The run's words of every plane and block: per plane and value bit the
+    // masks of the colours whose value has that bit.
+    void writeRun(const RowRuns::Run &run, const RowRuns &runs, int y)
     {
-        groups.mixed.clear();
-        // Neighbouring groups mostly hold the same colours.
-        std::array<std::uint32_t, 2> known{};
-        std::array<PlaneValues::Values, 2> values{m_values.of(0), m_values.of(0)};
-        for (int group = 0; group < int(groups.pixels[0].size()); ++group) {
+        const PlaneValues::Values first = m_values.of(run.colours[0]);
+        const PlaneValues::Values second = m_values.of(run.colours[1]);
+        const std::uint16_t *firstMasks = runs.masks[0].data() + run.begin;
+        const std::uint16_t *secondMasks = runs.masks[1].data() + run.begin;
+        const int count = run.end - run.begin;
+        forEachRowOfBlocks(y, [&](char *words, int c, int k) {
+            const bool inFirst = c < MaxPlanes && (first[std::size_t(c)] >> k & 1);
+            const bool inSecond = c < MaxPlanes && (second[std::size_t(c)] >> k & 1);
+            selectMasks(words + 2 * run.begin, firstMasks, secondMasks, inFirst, inSecond, count);
+        });
+    }
+
+    // The words of `count` groups: the first masks where `inFirst`, ORed
+    // with the second where `inSecond`. Runs are a few groups long: the
+    // words are chosen eight at a time in one vector, without branches.
+    static void selectMasks(char *to, const std::uint16_t *firstMasks, const std::uint16_t *secondMasks,
+                            bool inFirst, bool inSecond, int count)
+    {
+        const auto firstLights = std::uint16_t(inFirst ? 0xFFFF : 0);
+        const auto secondLights = std::uint16_t(inSecond ? 0xFFFF : 0);
+        const Words firstSelect = Words{} + firstLights;
+        const Words secondSelect = Words{} + secondLights;
+        int g = 0;
+        for (; g + int(WordLanes) <= count; g += int(WordLanes)) {
+            const Words words = (load(firstMasks + g) & firstSelect) | (load(secondMasks + g) & secondSelect);
+            std::memcpy(to + 2 * g, &words, sizeof words);
+        }
+        for (; g < count; ++g)
+            storeWord(to + 2 * g, std::uint16_t((firstMasks[g] & firstLights) | (secondMasks[g] & secondLights)));
+    }
+
+    // Neighbouring groups mostly hold the same two colours (the unlit
+    // background and a stroke): they form one run. A group of one colour
+    // joins any run with room for it.
+    void cutIntoRuns(const std::uint32_t *pixels, RowRuns &runs) const
+    {
+        runs.runs.clear();
+        runs.mixed.clear();
+        RowRuns::Run run{0, 0, {}};
+        bool hasSecond = false;
+        for (int group = 0; group < rowGroups(); ++group) {
             std::array<std::uint32_t, 2> colours{};
             std::array<std::uint16_t, 2> masks{};
             if (!twoColours(pixels + group * GroupPixels, groupEnd(group), colours, masks)) {
-                groups.mixed.push_back(group);
-                masks = {};
+                runs.mixed.push_back(group);
+                runs.masks[0][std::size_t(group)] = 0;
+                runs.masks[1][std::size_t(group)] = 0;
+                continue;
             }
-            for (std::size_t colour = 0; colour < 2; ++colour) {
-                if (colours[colour] != known[colour]) {
-                    known[colour] = colours[colour];
-                    values[colour] = m_values.of(colours[colour]);
-                }
-                groups.pixels[colour][std::size_t(group)] = masks[colour];
-                for (std::size_t c = 0; c < MaxPlanes; ++c)
-                    groups.values[colour][c][std::size_t(group)] = values[colour][c];
+            if (group == 0)
+                run.colours[0] = colours[0];
+            std::array<std::uint16_t, 2> placed{};
+            if (!place(run, hasSecond, colours, masks, placed)) {
+                run.end = group;
+                runs.runs.push_back(run);
+                run = {group, group, {colours[0], colours[0]}};
+                hasSecond = false;
+                place(run, hasSecond, colours, masks, placed);
+            }
+            runs.masks[0][std::size_t(group)] = placed[0];
+            runs.masks[1][std::size_t(group)] = placed[1];
+        }
+        run.end = rowGroups();
+        runs.runs.push_back(run);
+    }
+
+    // The group's masks under the run's colours; the run takes a second
+    // colour while it has none. False when the group's colours do not fit.
+    static bool place(RowRuns::Run &run, bool &hasSecond, const std::array<std::uint32_t, 2> &colours,
+                      const std::array<std::uint16_t, 2> &masks, std::array<std::uint16_t, 2> &placed)
+    {
+        std::array<std::uint32_t, 2> runColours = run.colours;
+        bool second = hasSecond;
+        placed = {};
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (masks[i] == 0)
+                continue;
+            if (colours[i] == runColours[0]) {
+                placed[0] |= masks[i];
+            } else if (!second || colours[i] == runColours[1]) {
+                runColours[1] = colours[i];
+                second = true;
+                placed[1] |= masks[i];
+            } else {
+                return false;
             }
         }
+        run.colours = runColours;
+        hasSecond = second;
+        return true;
     }
 
     // The group's colours and the masks of their pixels; false for more than two.
@@ -319,35 +458,19 @@ private:
         masks = {0xFFFF, 0};
         if (end < GroupPixels)
             return twoColoursOfPart(pixels, end, colours, masks);
-        if (isUniform(pixels))
+        const std::uint32_t first = pixelOrderMask(pixels, colours[0], m_opaqueBits);
+        if (first == 0xFFFF)
             return true;
-        masks[0] = pixelsOf(pixels, colours[0]);
-        int other = 1;
-        while (other < GroupPixels && (pixels[other] | m_opaqueBits) == colours[0])
-            ++other;
-        if (other == GroupPixels)
-            return true; // pixels that differ only in an RGB32 image's unused byte
-        colours[1] = pixels[other] | m_opaqueBits;
-        masks[1] = pixelsOf(pixels, colours[1]);
-        return (masks[0] | masks[1]) == 0xFFFF;
+        colours[1] = pixels[std::countr_zero(~first)] | m_opaqueBits;
+        const std::uint32_t second = pixelOrderMask(pixels, colours[1], m_opaqueBits);
+        masks = {wordMask(first), wordMask(second)};
+        return (first | second) == 0xFFFF;
     }
 
-    // The bits of the group's word of the pixels that hold `argb`, four
-    // pixels at a time.
-    std::uint16_t pixelsOf(const std::uint32_t *pixels, std::uint32_t argb) const
+    // A mask of pixels in pixel order as the bits of their word.
+    std::uint16_t wordMask(std::uint32_t pixelOrder) const
     {
-        using Pixels = std::uint32_t __attribute__((vector_size(16)));
-        const Pixels opaque = Pixels{} + m_opaqueBits;
-        const Pixels wanted = Pixels{} + argb;
-        Pixels found{};
-        for (int m = 0; m < GroupPixels; m += 4) {
-            Pixels four;
-            std::memcpy(&four, pixels + m, sizeof four);
-            const Pixels masks{m_masks[std::size_t(m)], m_masks[std::size_t(m) + 1], m_masks[std::size_t(m) + 2],
-                               m_masks[std::size_t(m) + 3]};
-            found |= Pixels((four | opaque) == wanted) & masks;
-        }
-        return std::uint16_t(found[0] | found[1] | found[2] | found[3]);
+        return std::uint16_t(m_byteMasks[pixelOrder & 0xFF] | m_byteMasks[256 + (pixelOrder >> 8 & 0xFF)]);
     }
 
     // The last group of a row that ends inside it, pixel by pixel.
@@ -367,32 +490,6 @@ private:
             }
         }
         return true;
-    }
-
-    // Bit k of plane c for every group of the row: the pixels of the colours
-    // whose value has that bit. The bit is shifted into the sign and spread
-    // over the word by an arithmetic shift, eight groups at a time in one
-    // vector (the bulk of the packing: every word of the page is made here).
-    static void spread(const RowGroups &groups, int c, int k, std::uint16_t *words)
-    {
-        const std::uint16_t *first = groups.pixels[0].data();
-        const std::uint16_t *second = groups.pixels[1].data();
-        const std::uint16_t *firstValues = groups.values[0][std::size_t(c)].data();
-        const std::uint16_t *secondValues = groups.values[1][std::size_t(c)].data();
-        const std::size_t count = groups.pixels[0].size();
-        const int toSign = 15 - k;
-        std::size_t g = 0;
-        for (; g + WordLanes <= count; g += WordLanes) {
-            const Words firstLights = Words(SignedWords(load(firstValues + g) << toSign) >> 15);
-            const Words secondLights = Words(SignedWords(load(secondValues + g) << toSign) >> 15);
-            const Words lit = (firstLights & load(first + g)) | (secondLights & load(second + g));
-            std::memcpy(words + g, &lit, sizeof lit);
-        }
-        for (; g < count; ++g) {
-            const auto firstLights = std::uint16_t(std::int16_t(firstValues[g] << toSign) >> 15);
-            const auto secondLights = std::uint16_t(std::int16_t(secondValues[g] << toSign) >> 15);
-            words[g] = std::uint16_t((firstLights & first[g]) | (secondLights & second[g]));
-        }
     }
 
     // A group of more than two colours: each pixel's value bits ORed into the
@@ -417,32 +514,40 @@ private:
             for (int k = 0; k < valueBits(); ++k) {
                 const auto firstByte = unsigned((first >> (8 * k)) & 0xFF);
                 const auto secondByte = unsigned((second >> (8 * k)) & 0xFF);
-                rowWords(k * blockBits(), c, y)[group] =
-                    std::uint16_t(firstByte << firstShift | secondByte << (8 - firstShift));
+                storeWord(rowWords(k, c, y) + 2 * group,
+                          std::uint16_t(firstByte << firstShift | secondByte << (8 - firstShift)));
             }
         }
     }
 
     // Sample s is byte s of the stream: the high byte of word s / 2 when s is
-    // even. Rows and planes start at even samples, so the column decides.
+    // even. Rows and planes start at even samples; a row's padding samples
+    // and every plane past the third stay 0.
     void packByteSamples()
     {
         const int shift = MaxSampleBits - m_layout.sampleBits();
-        std::uint16_t *words = m_words.data();
+        std::memset(m_words, 0, std::size_t(2 * m_layout.wordCount(m_width, m_height)));
         for (int y = 0; y < m_height; ++y) {
             const std::uint32_t *pixels = row(y);
-            for (int x = 0; x < m_width; ++x) {
-                const std::uint32_t argb = pixels[x] | m_opaqueBits;
-                if (argb == m_offArgb)
-                    continue;
-                const PlaneValues::Values sample = m_values.of(argb);
-                for (int c = 0; c < litPlanes(); ++c) {
-                    const auto byte = std::uint16_t((sample[std::size_t(c)] << shift) & 0xFF);
-                    const qsizetype index = (c * m_planeBits + qsizetype(y) * m_rowBits + x) / 2;
-                    words[index] = std::uint16_t(words[index] | (x % 2 == 0 ? byte << 8 : byte));
+            for (int c = 0; c < litPlanes(); ++c) {
+                char *words = m_words + (c * m_planeBits + qsizetype(y) * m_rowBits);
+                for (int x = 0; x + 1 < m_width; x += 2) {
+                    const std::uint8_t first = sample(pixels[x], c, shift);
+                    storeWord(words + x, std::uint16_t(first << 8 | sample(pixels[x + 1], c, shift)));
                 }
+                if (m_width % 2)
+                    storeWord(words + m_width - 1, std::uint16_t(sample(pixels[m_width - 1], c, shift) << 8));
             }
         }
+    }
+
+    // The byte of plane c of one pixel.
+    std::uint8_t sample(std::uint32_t pixel, int c, int shift)
+    {
+        const std::uint32_t argb = pixel | m_opaqueBits;
+        if (argb == m_offArgb)
+            return 0;
+        return std::uint8_t(m_values.of(argb)[std::size_t(c)] << shift);
     }
 
     const QImage &m_rows;
@@ -453,9 +558,10 @@ private:
     int m_rowBits;
     qsizetype m_planeBits;
     std::array<std::uint16_t, GroupPixels> m_masks;
+    const ByteMasks &m_byteMasks;
     std::uint32_t m_opaqueBits;
     PlaneValues m_values;
-    TUInt16DynArray m_words;
+    char *m_words;
 };
 
 } // namespace
@@ -478,6 +584,45 @@ qsizetype MatrixWordLayout::wordCount(int width, int height) const
 
 TUInt16DynArray PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout)
 {
-    const QImage rows = argbRows(image);
-    return Packer(rows, offArgb, layout).run();
+    TUInt16DynArray words(layout.wordCount(image.width(), image.height()));
+    if (!words.isEmpty())
+        Packer(argbRows(image), offArgb, layout, reinterpret_cast<char *>(words.data())).run();
+    return words;
+}
+
+void PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout, char *to,
+                     bool bigEndian)
+{
+    const qsizetype count = layout.wordCount(image.width(), image.height());
+    if (count == 0)
+        return;
+    Packer(argbRows(image), offArgb, layout, to).run();
+    if (bigEndian)
+        qToBigEndian<std::uint16_t>(to, count, to);
+    else
+        qToLittleEndian<std::uint16_t>(to, count, to);
+}
+
+MatrixPage::MatrixPage(TUInt16DynArray words) : m_words(std::move(words)), m_size(m_words.size())
+{
+}
+
+MatrixPage::MatrixPage(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout)
+    : m_image(image), m_offArgb(offArgb), m_layout(layout), m_size(layout.wordCount(image.width(), image.height()))
+{
+}
+
+TUInt16DynArray MatrixPage::Words() const
+{
+    return m_image.isNull() ? m_words : PackMatrixWords(m_image, m_offArgb, m_layout);
+}
+
+void MatrixPage::Store(char *to, bool bigEndian) const
+{
+    if (!m_image.isNull())
+        PackMatrixWords(m_image, m_offArgb, m_layout, to, bigEndian);
+    else if (bigEndian)
+        qToBigEndian<std::uint16_t>(m_words.constData(), m_size, to);
+    else
+        qToLittleEndian<std::uint16_t>(m_words.constData(), m_size, to);
 }

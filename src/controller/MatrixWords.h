@@ -2,6 +2,7 @@
 
 #include "uDataDefines.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -48,3 +49,38 @@ struct MatrixWordLayout
 // any other colour lights nothing. With grey levels plane c takes the level of
 // the pixel's red, green or blue value.
 TUInt16DynArray PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout);
+// The same words stored at `to`, which has room for them at any byte, each
+// high byte first when `bigEndian`, else low byte first.
+void PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout, char *to,
+                     bool bigEndian);
+
+// One page of matrix data: its words, or the image they are packed from when
+// the page is stored. The pages of a large region on a sign with grey levels
+// are tens of megabytes: packed as the card file is written, they go straight
+// to their place in it, with no list of words in between.
+class MatrixPage
+{
+public:
+    MatrixPage() = default;
+    // A page of these words (implicit: a list of words is a page).
+    MatrixPage(TUInt16DynArray words);
+    // The page of PackMatrixWords(image, offArgb, layout), packed when stored.
+    MatrixPage(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout);
+
+    // The number of words.
+    qsizetype size() const { return m_size; }
+    TUInt16DynArray Words() const;
+    // Writes the words at `to`, which has room for them at any byte, each
+    // high byte first when `bigEndian`, else low byte first.
+    void Store(char *to, bool bigEndian) const;
+
+private:
+    TUInt16DynArray m_words;
+    // Null for a page given as words.
+    TLedBitmap m_image;
+    std::uint32_t m_offArgb = 0;
+    MatrixWordLayout m_layout;
+    qsizetype m_size = 0;
+};
+
+using MatrixPages = QList<MatrixPage>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MatrixWords.h"
 #include "uBinaryMatrixInfo.h"
 
 #include <QList>
@@ -11,7 +12,7 @@ class HyperTextMatrixInfo : public BinaryMatrixInfo
 {
 public:
     QList<SHOWPARADCB> ShowParas;
-    TUInt16DynArrays Pages;
+    MatrixPages Pages;
     QList<SHOWPARAEXDCB> ShowParaExs;
 
     // W(Pages) + 12 × pages + 8 × pages + W(BorderPages) + 34.

@@ -31,8 +31,15 @@ QByteArray HugePages::zeroFilled(qsizetype size)
 {
     if (size < MinimumSize)
         return QByteArray(size, '\0');
-    QByteArray bytes(size, Qt::Uninitialized);
-    advise(bytes.data(), size);
+    QByteArray bytes = unfilled(size);
     std::memset(bytes.data(), 0, std::size_t(size));
+    return bytes;
+}
+
+QByteArray HugePages::unfilled(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (size >= MinimumSize)
+        advise(bytes.data(), size);
     return bytes;
 }

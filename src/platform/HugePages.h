@@ -16,5 +16,8 @@ inline constexpr qsizetype MinimumSize = qsizetype(4) << 20;
 
 // A zero-filled array of `size` bytes.
 QByteArray zeroFilled(qsizetype size);
+// An array of `size` bytes left as they come, for a caller that writes every
+// one of them: the bytes of a large array are then touched once.
+QByteArray unfilled(qsizetype size);
 
 } // namespace HugePages

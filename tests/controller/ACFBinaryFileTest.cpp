@@ -1,6 +1,7 @@
 #include "ACFBinaryFile.h"
 #include "BuildContext.h"
 #include "CardFileTestSupport.h"
+#include "HugePages.h"
 #include "MatrixBase.h"
 #include "uClockBinaryMatrixInfo.h"
 #include "uDialBinaryMatrixInfo.h"
@@ -133,6 +134,55 @@ TEST(ACFBinaryFile, TextRegionBorderPagesComeLast)
     golden.u16(84, 61).u16(86, 16);
     putWords(golden, 92, {0xA1, 0xB1, 0xC1, 0xD1});
     EXPECT_EQ(fileOf<TeleTextACFBinaryFile>(*info), golden.bytes());
+}
+
+// Large pages are packed straight into the file's buffer, which is not
+// zero-filled first: every byte of it must still be written.
+TEST(ACFBinaryFile, LargePagesArePackedIntoTheFileInItsWordOrder)
+{
+    MatrixWordLayout layout;
+    layout.ColorCount = 3;
+    layout.GreyLevels = 256;
+    constexpr std::uint32_t OffArgb = 0xFF000000;
+    const qsizetype pageWords = layout.wordCount(1024, 128);
+    const int pageCount = int(HugePages::MinimumSize / (2 * pageWords)) + 1;
+
+    auto packed = describe<HyperTextMatrixInfo>();
+    auto given = describe<HyperTextMatrixInfo>();
+    for (int page = 0; page < pageCount; ++page) {
+        TLedBitmap image(1024, 128, TLedBitmap::Format::Rgb24);
+        image.image().fill(OffArgb);
+        for (int y = 40 + page; y < 80; y += 3) {
+            for (int x = page; x < 1024; x += 5)
+                image.image().setPixel(x, y, x / 256 % 2 ? 0xFFFF0000 : 0xFF20FF80);
+        }
+        for (auto *info : {packed.get(), given.get()}) {
+            info->ShowParas.append(InitShowPara(1, 2, 3));
+            info->ShowParaExs.append(InitShowParaEx(1024, 128));
+        }
+        packed->Pages.append(MatrixPage(image, OffArgb, layout));
+        given->Pages.append(PackMatrixWords(image, OffArgb, layout));
+    }
+    packed->DataSize = packed->computeDataSize();
+    given->DataSize = given->computeDataSize();
+    ASSERT_GT(packed->DataSize, HugePages::MinimumSize);
+    ASSERT_EQ(packed->DataSize, given->DataSize);
+
+    for (const std::uint8_t bigEndianWords : {0, 1}) {
+        const QByteArray bytes = fileOf<TeleTextACFBinaryFile>(*packed, bigEndianWords);
+        ASSERT_EQ(bytes, fileOf<TeleTextACFBinaryFile>(*given, bigEndianWords));
+        for (int page = 0; page < pageCount; ++page) {
+            // Each page record starts with the offset of the page's words.
+            const auto at = qFromLittleEndian<std::int32_t>(bytes.constData() + 44 + 12 * page);
+            const TUInt16DynArray words = given->Pages[page].Words();
+            QByteArray expected(2 * words.size(), Qt::Uninitialized);
+            if (bigEndianWords)
+                qToBigEndian<std::uint16_t>(words.constData(), words.size(), expected.data());
+            else
+                qToLittleEndian<std::uint16_t>(words.constData(), words.size(), expected.data());
+            ASSERT_EQ(bytes.mid(at, expected.size()), expected) << "page " << page;
+        }
+    }
 }
 
 TEST(ACFBinaryFile, Clock)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 namespace {
@@ -260,4 +261,59 @@ TEST(MatrixWords, EmptyImagesAndColourCountsWithoutPlanesGiveNoWords)
     EXPECT_TRUE(PackMatrixWords(filledImage(16, 2, RedArgb), OffArgb, layoutOf(0)).isEmpty());
     // A fourth plane is counted but never lit.
     EXPECT_EQ(PackMatrixWords(filledImage(16, 1, RedArgb), OffArgb, layoutOf(4)), TUInt16DynArray({0, 0, 0, 0}));
+}
+
+TEST(MatrixWords, RowsOfManyColourRunsPackLikeTheReference)
+{
+    // Rows of hundreds of pixels with colour runs of a few groups, as text
+    // in several colours makes them, and some groups of three colours.
+    std::mt19937 random(20251213);
+    for (int colorCount : {1, 2, 3}) {
+        for (int greyLevels : {0, 32, 256}) {
+            const MatrixWordLayout layout = layoutOf(colorCount, greyLevels);
+            for (int round = 0; round < 4; ++round) {
+                const int width = std::uniform_int_distribution<int>(100, 400)(random);
+                TLedBitmap image(width, 3, TLedBitmap::Format::Rgb24);
+                image.image().fill(OffArgb);
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t stroke = std::array{RedArgb, GreenArgb, YellowArgb, WhiteArgb}[x / 48 % 4];
+                    image.image().setPixel(x, 1, random() % 3 ? stroke : OffArgb);
+                    if (random() % 50 == 0)
+                        image.image().setPixel(x, 2, randomColor(random));
+                }
+                ASSERT_EQ(PackMatrixWords(image, OffArgb, layout), referenceWords(image, OffArgb, layout))
+                    << "colours " << colorCount << ", levels " << greyLevels << ", width " << width;
+            }
+        }
+    }
+}
+
+TEST(MatrixWords, APageStoresItsWordsInEitherByteOrderAtAnyByte)
+{
+    std::mt19937 random(20251214);
+    for (int greyLevels : {0, 256}) {
+        for (bool byteSamples : {false, true}) {
+            const MatrixWordLayout layout = layoutOf(3, greyLevels, byteSamples);
+            const TLedBitmap image = randomImage(random, TLedBitmap::Format::Rgb24);
+            const TUInt16DynArray words = PackMatrixWords(image, OffArgb, layout);
+            for (const MatrixPage &page : {MatrixPage(image, OffArgb, layout), MatrixPage(words)}) {
+                ASSERT_EQ(page.size(), words.size());
+                EXPECT_EQ(page.Words(), words);
+                for (bool bigEndian : {false, true}) {
+                    // One byte before and after the words, which stay as they were.
+                    QByteArray stored(2 * words.size() + 3, '\x5A');
+                    page.Store(stored.data() + 1, bigEndian);
+                    QByteArray expected(1, '\x5A');
+                    for (const std::uint16_t word : words) {
+                        const char high = char(word >> 8), low = char(word & 0xFF);
+                        expected += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1}
+                                              : QByteArray{&low, 1} + QByteArray{&high, 1};
+                    }
+                    expected += QByteArray(2, '\x5A');
+                    EXPECT_EQ(stored, expected) << "levels " << greyLevels << ", byte samples " << byteSamples
+                                                << ", big-endian " << bigEndian;
+                }
+            }
+        }
+    }
 }

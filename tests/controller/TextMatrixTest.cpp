@@ -164,8 +164,8 @@ TEST_F(TextMatrixPages, PagesCarryTheRegionsEntryAndItsWords)
     }
     // 64 × 32 pixels, one plane: 128 words; only the first page is lit.
     ASSERT_EQ(info->Pages.size(), 3);
-    EXPECT_EQ(info->Pages[0], TUInt16DynArray(128, 0xFFFF));
-    EXPECT_EQ(info->Pages[1], TUInt16DynArray(128, 0));
+    EXPECT_EQ(info->Pages[0].Words(), TUInt16DynArray(128, 0xFFFF));
+    EXPECT_EQ(info->Pages[1].Words(), TUInt16DynArray(128, 0));
     EXPECT_EQ(info->DataSize, 3 * 256 + 36 + 24 + 34);
 }
 
@@ -224,7 +224,8 @@ TEST_F(TextMatrixPages, TheRichTextMakerLaysOutTheRegionsText)
 
     ASSERT_FALSE(info->Pages.isEmpty());
     bool lit = false;
-    for (const TUInt16DynArray &words : info->Pages) {
+    for (const MatrixPage &page : info->Pages) {
+        const TUInt16DynArray words = page.Words();
         EXPECT_EQ(words.size(), 64);
         lit = lit || words != TUInt16DynArray(64, 0);
     }
@@ -323,7 +324,7 @@ TEST_F(TeleTextMatrixItems, RichTextItemsGivePagesWithTheItemsEntry)
         EXPECT_EQ(info->ShowParaExs[i].UsedWidth, 64);
         EXPECT_EQ(info->ShowParaExs[i].UsedHeight, 32);
     }
-    EXPECT_NE(info->Pages[0], TUInt16DynArray(128, 0));
+    EXPECT_NE(info->Pages[0].Words(), TUInt16DynArray(128, 0));
     EXPECT_EQ(info->DataSize, info->computeDataSize());
 }
 
@@ -346,11 +347,11 @@ TEST_F(TeleTextMatrixItems, GifFramesStayForTheItemsOwnSpeed)
     EXPECT_EQ(bytes.mid(44 + 12 * 5 + 4, 4), TestSupport::hex("04 00 07 0A")) << "the picture";
 
     // Red frames light every LED, black ones none.
-    EXPECT_EQ(info->Pages[0], TUInt16DynArray(128, 0xFFFF));
-    EXPECT_EQ(info->Pages[1], TUInt16DynArray(128, 0));
+    EXPECT_EQ(info->Pages[0].Words(), TUInt16DynArray(128, 0xFFFF));
+    EXPECT_EQ(info->Pages[1].Words(), TUInt16DynArray(128, 0));
     // The picture's unlit pixel (0, 0) is the first bit of the low byte.
-    EXPECT_EQ(info->Pages[5][0], 0xFF7F);
-    EXPECT_EQ(info->Pages[5][1], 0xFFFF);
+    EXPECT_EQ(info->Pages[5].Words()[0], 0xFF7F);
+    EXPECT_EQ(info->Pages[5].Words()[1], 0xFFFF);
     for (const SHOWPARAEXDCB &used : info->ShowParaExs) {
         EXPECT_EQ(used.UsedWidth, 64);
         EXPECT_EQ(used.UsedHeight, 32);
