@@ -21,6 +21,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -77,7 +78,7 @@ public:
     template <typename Work>
     void open(int count, const Work &work)
     {
-        addThreads(count);
+        count = addThreads(count);
         m_work.store(+[](const void *w) { (*static_cast<const Work *>(w))(); }, std::memory_order_relaxed);
         m_workObject.store(&work, std::memory_order_relaxed);
         m_seats.store(std::uint32_t(count), std::memory_order_relaxed);
@@ -117,10 +118,16 @@ private:
     static constexpr std::uint32_t Closed = 1u << 31;
     static constexpr std::chrono::microseconds SpinBeforeSleeping{2000};
 
-    void addThreads(int count)
+    // The helpers there are, up to `count`: a thread the system refuses
+    // leaves its share to the others and the caller.
+    int addThreads(int count)
     {
-        while (int(m_threads.size()) < count)
-            m_threads.emplace_back([this, seen = m_generation.load(std::memory_order_acquire)] { help(seen); });
+        try {
+            while (int(m_threads.size()) < count)
+                m_threads.emplace_back([this, seen = m_generation.load(std::memory_order_acquire)] { help(seen); });
+        } catch (const std::system_error &) {
+        }
+        return std::min(count, int(m_threads.size()));
     }
 
     void help(std::uint32_t seen)
