@@ -15,13 +15,14 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -59,90 +60,166 @@ int threadsToUse(int threads, std::size_t jobs)
     return int(std::min<std::size_t>(std::size_t(std::max(1, wanted)), jobs));
 }
 
-// The helpers of every build live as long as the application: Qt keeps font
-// engines, loaded glyphs and their advances per thread, and a thread made for
-// one build would load all of them again, which took longer than the build.
-std::mutex helperPoolLock;
-QThreadPool *helperPool = nullptr;
-
-void endHelpers()
-{
-    std::lock_guard locker(helperPoolLock);
-    delete helperPool; // waits for the helpers, which end with what they hold
-    helperPool = nullptr;
-}
-
-QThreadPool &helpers(int wanted)
-{
-    std::lock_guard locker(helperPoolLock);
-    if (!helperPool) {
-        helperPool = new QThreadPool;
-        helperPool->setExpiryTimeout(-1);
-        // Ended with the application, while the fonts they hold are still there.
-        qAddPostRoutine(endHelpers);
-    }
-    helperPool->setMaxThreadCount(std::max(helperPool->maxThreadCount(), wanted));
-    return *helperPool;
-}
-
-// What the helpers of every build report back to their build, under a lock
-// of the C++ library that exists before any build: taking and leaving it
-// also hands what a build made before its helpers start to them, and what
-// they made back to the build, in a way ThreadSanitizer sees (the locks
-// inside Qt's pool order the same, unseen by it).
-std::mutex crewLock;
-std::condition_variable crewChanged;
-
-// The helpers of one build.
-class HelperCrew
+// Threads that help one build at a time and wait for the next in between.
+// They live as long as the application: Qt keeps font engines, loaded glyphs
+// and their advances per thread, and a thread made for one build would load
+// all of them again, which took longer than the build.
+//
+// Nothing a build does waits on a lock: a thread put to sleep on a busy or
+// virtual machine may wait milliseconds for a core once woken, as long as
+// a region takes. A build wakes its helpers with one call and hands them
+// the work through atomics; a helper that wakes after the build closed
+// finds nothing to do.
+class HelperThreads
 {
 public:
-    explicit HelperCrew(QThreadPool &pool) : m_pool(pool) {}
-    HelperCrew(const HelperCrew &) = delete;
-    HelperCrew &operator=(const HelperCrew &) = delete;
-
-    // Waits for the helpers that have started: what they use ends with the
-    // build. Those not started yet (the pool busy with another build, or a
-    // thread slow to wake) are taken back; the build has done their share.
-    ~HelperCrew()
+    // Runs `work` on up to `count` helpers as they wake; work() must hand
+    // out its parts itself, so that any number of helpers may share it.
+    template <typename Work>
+    void open(int count, const Work &work)
     {
-        for (const std::unique_ptr<QRunnable> &job : m_jobs) {
-            if (m_pool.tryTake(job.get()))
-                changeRunning(-1);
-        }
-        std::unique_lock locker(crewLock);
-        crewChanged.wait(locker, [this] { return m_running == 0; });
+        count = addThreads(count);
+        m_work.store(+[](const void *w) { (*static_cast<const Work *>(w))(); }, std::memory_order_relaxed);
+        m_workObject.store(&work, std::memory_order_relaxed);
+        m_seats.store(std::uint32_t(count), std::memory_order_relaxed);
+        m_state.store(0, std::memory_order_release);
+        m_generation.fetch_add(1, std::memory_order_release);
+        m_generation.notify_all();
     }
 
-    // Starts `work` on `count` helpers, each as soon as the pool has one free.
-    template <typename Work>
-    void start(int count, Work &work)
+    // No helper joins any more; waits for those that did.
+    void close()
     {
-        for (int i = 0; i < count; ++i) {
-            changeRunning(+1);
-            m_jobs.emplace_back(QRunnable::create([this, &work] {
-                changeRunning(0);
-                work();
-                changeRunning(-1);
-            }));
-            m_jobs.back()->setAutoDelete(false);
-            m_pool.start(m_jobs.back().get());
+        std::uint32_t state = m_state.fetch_or(Closed, std::memory_order_acq_rel) | Closed;
+        // The caller has done its share: the helpers still at work are
+        // nearly done, and sleeping would add a wake-up to the build.
+        const auto spinUntil = std::chrono::steady_clock::now() + SpinBeforeSleeping;
+        while (state != Closed) {
+            if (std::chrono::steady_clock::now() < spinUntil)
+                std::this_thread::yield();
+            else
+                m_state.wait(state, std::memory_order_acquire);
+            state = m_state.load(std::memory_order_acquire);
         }
+    }
+
+    // Ends every helper; no build may be open.
+    void end()
+    {
+        m_ending.store(true, std::memory_order_relaxed);
+        m_generation.fetch_add(1, std::memory_order_release);
+        m_generation.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
     }
 
 private:
-    // Notifies under the lock: once the last helper lets go of it, the build
-    // may end and the crew with it.
-    void changeRunning(int by)
+    static constexpr std::uint32_t Closed = 1u << 31;
+    static constexpr std::chrono::microseconds SpinBeforeSleeping{2000};
+
+    // The helpers there are, up to `count`: a thread the system refuses
+    // leaves its share to the others and the caller.
+    int addThreads(int count)
     {
-        std::lock_guard locker(crewLock);
-        m_running += by;
-        crewChanged.notify_all();
+        try {
+            while (int(m_threads.size()) < count)
+                m_threads.emplace_back([this, seen = m_generation.load(std::memory_order_acquire)] { help(seen); });
+        } catch (const std::system_error &) {
+        }
+        return std::min(count, int(m_threads.size()));
     }
 
-    QThreadPool &m_pool;
-    std::vector<std::unique_ptr<QRunnable>> m_jobs;
-    int m_running = 0;
+    void help(std::uint32_t seen)
+    {
+        for (;;) {
+            m_generation.wait(seen, std::memory_order_acquire);
+            seen = m_generation.load(std::memory_order_acquire);
+            if (m_ending.load(std::memory_order_relaxed))
+                return;
+            if (!join())
+                continue;
+            m_work.load(std::memory_order_relaxed)(m_workObject.load(std::memory_order_relaxed));
+            leave();
+        }
+    }
+
+    // A seat at the open build, if it has one left.
+    bool join()
+    {
+        std::uint32_t state = m_state.load(std::memory_order_acquire);
+        do {
+            if ((state & Closed) || state >= m_seats.load(std::memory_order_relaxed))
+                return false;
+        } while (!m_state.compare_exchange_weak(state, state + 1, std::memory_order_acquire));
+        return true;
+    }
+
+    void leave()
+    {
+        if (m_state.fetch_sub(1, std::memory_order_acq_rel) - 1 == Closed)
+            m_state.notify_one();
+    }
+
+    std::vector<std::thread> m_threads;
+    std::atomic<std::uint32_t> m_generation{0};
+    std::atomic<bool> m_ending{false};
+    // Closed, or the number of helpers at the open build's work.
+    std::atomic<std::uint32_t> m_state{Closed};
+    std::atomic<std::uint32_t> m_seats{0};
+    std::atomic<void (*)(const void *)> m_work{nullptr};
+    std::atomic<const void *> m_workObject{nullptr};
+};
+
+// Held by the build that has the helpers.
+std::mutex helpersTaken;
+HelperThreads *helperThreads = nullptr;
+
+void endHelpers()
+{
+    std::lock_guard taken(helpersTaken);
+    if (helperThreads)
+        helperThreads->end(); // the helpers end with the fonts they hold
+    delete helperThreads;
+    helperThreads = nullptr;
+}
+
+// The helpers of one build: none while another build has them, which then
+// uses every core anyway.
+class HelperCrew
+{
+public:
+    HelperCrew() : m_taken(helpersTaken, std::try_to_lock)
+    {
+        if (m_taken && !helperThreads) {
+            helperThreads = new HelperThreads;
+            // Ended with the application, while the fonts they hold are still there.
+            qAddPostRoutine(endHelpers);
+        }
+    }
+    HelperCrew(const HelperCrew &) = delete;
+    HelperCrew &operator=(const HelperCrew &) = delete;
+
+    // Waits for the helpers that joined: what they use ends with the build.
+    ~HelperCrew()
+    {
+        if (m_open)
+            helperThreads->close();
+    }
+
+    // Starts `work` on up to `count` helpers.
+    template <typename Work>
+    void start(int count, const Work &work)
+    {
+        if (!m_taken)
+            return;
+        helperThreads->open(count, work);
+        m_open = true;
+    }
+
+private:
+    std::unique_lock<std::mutex> m_taken;
+    bool m_open = false;
 };
 
 } // namespace
@@ -263,7 +340,7 @@ private:
             work();
             return;
         }
-        HelperCrew crew(helpers(wanted));
+        HelperCrew crew;
         crew.start(wanted, work);
         work();
     }

@@ -37,8 +37,9 @@ public:
     // Every content file of `display`, built for its sign (BuildContext).
     // Regions marked empty get no file; their program file still names them.
     // The region files are made concurrently, on up to `threads` threads (0:
-    // as many as the machine has cores), and come out in the card's order,
-    // byte for byte as made one after another. A failure anywhere raises out
+    // as many as the machine has cores; one while another display's build
+    // has the helper threads), and come out in the card's order, byte for
+    // byte as made one after another. A failure anywhere raises out
     // of the constructor, the first failure in the card's order.
     RCFBinaryFile(TLedFactory &display, BuildContext::Variants variants, int threads = 0);
 

@@ -408,6 +408,17 @@ int TRichTextBoxConveter::narrowestOneLineWidth(TEasyOleRichEdit &Edit, int line
     // Below `width` by less than a page width; being one line only gets
     // truer as the width grows, so halving finds the pixel that stepping would.
     int tooNarrow = width - Width;
+    // Nearly always the line's own width and one pixel less decide it: they
+    // are tried first, each try a layout of the whole text.
+    const int natural = Edit.Formatter().firstLineWidth(width);
+    for (const int guess : {natural, natural - 1}) {
+        if (guess <= tooNarrow || guess >= width)
+            continue;
+        if (onOneLine(Edit, guess, Height))
+            width = guess;
+        else
+            tooNarrow = guess;
+    }
     while (width - tooNarrow > 1) {
         const int middle = tooNarrow + (width - tooNarrow) / 2;
         if (onOneLine(Edit, middle, Height))

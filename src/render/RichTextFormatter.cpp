@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr qreal Slack = 1.0 / 128;
 
 // A window of a long line draws pieces of this many glyphs that touch it.
 constexpr qsizetype GlyphsPerPiece = 32;
+
+// The widths whose units are kept; a search that tries more starts again.
+constexpr std::size_t MeasuredWidths = 32;
 
 // Qt walks every item of a line each time it is asked for the glyphs of a
 // part of it: a line of more colour runs than this is laid out again in
@@ -151,6 +155,7 @@ void RichTextFormatter::invalidate()
     m_copy.reset();
     m_width = -1;
     m_units.clear();
+    m_measured.clear();
     m_pieces.clear();
 }
 
@@ -182,7 +187,11 @@ QTextDocument &RichTextFormatter::prepared()
         applyLedFormats(*m_copy);
         // The layout is made last: once a document has one, every change of
         // a format, a margin or the font lays the whole document out again,
-        // which made a text of many colour runs quadratic in its length.
+        // which made a text of many colour runs quadratic in its length. It
+        // is made for no page, which lays nothing out: laid out before it
+        // has its device, a text makes its fonts again for every run, each
+        // under a lock of the whole process.
+        m_copy->setPageSize(QSizeF(0, 0));
         m_copy->documentLayout()->setPaintDevice(&m_device);
         m_width = -1;
     }
@@ -209,6 +218,21 @@ void RichTextFormatter::layOut(int width)
     for (std::size_t i = 0; i < m_units.size(); ++i)
         m_units[i].Bottom = i + 1 < m_units.size() ? m_units[i + 1].Top : std::max(documentBottom, m_units[i].Top);
     m_width = width;
+    if (m_measured.size() >= MeasuredWidths)
+        m_measured.clear();
+    m_measured[width] = m_units;
+}
+
+// Lays the copy out again only for a width not measured since it was made.
+const std::vector<RichTextFormatter::Unit> &RichTextFormatter::unitsAt(int width)
+{
+    if (width != m_width) {
+        const auto measured = m_measured.find(width);
+        if (measured != m_measured.end())
+            return measured->second;
+        layOut(width);
+    }
+    return m_units;
 }
 
 void RichTextFormatter::addBlockUnits(const QTextBlock &block)
@@ -257,11 +281,11 @@ void RichTextFormatter::addFrameUnits(QTextFrame *frame)
         m_units.push_back({frameEnd, bounds.top(), 0, bounds.width()});
 }
 
-std::size_t RichTextFormatter::unitAt(int position) const
+std::size_t RichTextFormatter::unitAt(const std::vector<Unit> &units, int position)
 {
-    const auto found = std::upper_bound(m_units.begin(), m_units.end(), position,
+    const auto found = std::upper_bound(units.begin(), units.end(), position,
                                         [](int p, const Unit &unit) { return p < unit.End; });
-    return std::size_t(found - m_units.begin());
+    return std::size_t(found - units.begin());
 }
 
 RichTextFormatter::Result RichTextFormatter::format(int first, int end, int width, qreal height, QImage *surface,
@@ -271,7 +295,10 @@ RichTextFormatter::Result RichTextFormatter::format(int first, int end, int widt
     result.Next = first;
     if (width <= 0)
         return result;
-    layOut(width);
+    // Drawing needs the copy laid out at the width; measuring, its units.
+    if (surface)
+        layOut(width);
+    const std::vector<Unit> &units = unitsAt(width);
     const int length = textLength();
     if (end < 0 || end > length)
         end = length;
@@ -279,18 +306,18 @@ RichTextFormatter::Result RichTextFormatter::format(int first, int end, int widt
     if (first >= end)
         return result;
 
-    const std::size_t firstUnit = unitAt(first);
+    const std::size_t firstUnit = unitAt(units, first);
     std::size_t next = firstUnit;
-    for (; next < m_units.size() && unitStart(next) < end; ++next) {
-        const qreal taller = result.UsedHeight + m_units[next].height();
+    for (; next < units.size() && unitStart(units, next) < end; ++next) {
+        const qreal taller = result.UsedHeight + units[next].height();
         if (next > firstUnit && std::floor(taller + Slack) > height)
             break;
         result.UsedHeight = taller;
-        result.UsedWidth = std::max(result.UsedWidth, m_units[next].Width);
+        result.UsedWidth = std::max(result.UsedWidth, units[next].Width);
     }
     if (next == firstUnit)
         return result;
-    result.Next = std::min(m_units[next - 1].End, end);
+    result.Next = std::min(units[next - 1].End, end);
     if (surface)
         draw(*surface, origin, firstUnit, next, result.UsedHeight, width);
     return result;
@@ -566,11 +593,16 @@ int RichTextFormatter::maxFontHeight()
     QTextDocument &document = prepared();
     const int length = textLength();
     int tallest = 0;
+    // Runs of a format measured before: a font's metrics come from Qt's font
+    // engines under a lock of the whole process.
+    std::set<int> measured;
     for (QTextBlock block = document.begin(); block.isValid() && block.position() < length; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.position() >= length)
                 break;
+            if (!measured.insert(fragment.charFormatIndex()).second)
+                continue;
             const QFont font = fragment.charFormat().font().resolve(document.defaultFont());
             tallest = std::max(tallest, LedText::metrics(font).height());
         }
@@ -582,6 +614,6 @@ int RichTextFormatter::firstLineWidth(int width)
 {
     if (width <= 0)
         return 0;
-    layOut(width);
-    return m_units.empty() ? 0 : int(std::ceil(m_units.front().Width - Slack));
+    const std::vector<Unit> &units = unitsAt(width);
+    return units.empty() ? 0 : int(std::ceil(units.front().Width - Slack));
 }

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -21,9 +22,11 @@
 // It works on an LED copy of the document (Windows font names mapped to
 // installed families, point sizes turned into pixels at 96 dpi, no
 // antialiasing, no kerning) that is made again after the document changes
-// (see invalidate) and laid out again only when the width changes. A line
-// breaks at a word boundary, or anywhere inside a word that is wider than the
-// line, as the rich-edit control breaks. A page breaks between lines and
+// (see invalidate) and laid out again only when the width changes; the
+// lines of every width measured since are kept, so paging or searching at a
+// width measured before lays nothing out. A line breaks at a word boundary,
+// or anywhere inside a word that is wider than the line, as the rich-edit
+// control breaks. A page breaks between lines and
 // between the rows of a table; it always holds at least one line or row.
 class RichTextFormatter
 {
@@ -102,10 +105,14 @@ private:
 
     QTextDocument &prepared();
     void layOut(int width);
+    const std::vector<Unit> &unitsAt(int width);
     void addBlockUnits(const QTextBlock &block);
     void addFrameUnits(QTextFrame *frame);
-    int unitStart(std::size_t index) const { return index == 0 ? 0 : m_units[index - 1].End; }
-    std::size_t unitAt(int position) const;
+    static int unitStart(const std::vector<Unit> &units, std::size_t index)
+    {
+        return index == 0 ? 0 : units[index - 1].End;
+    }
+    static std::size_t unitAt(const std::vector<Unit> &units, int position);
     void draw(QImage &surface, const QPointF &origin, std::size_t firstUnit, std::size_t endUnit, qreal bandHeight,
               int width);
     void drawWindow(QPainter &painter, const QRectF &window, std::size_t firstUnit, std::size_t endUnit);
@@ -139,7 +146,10 @@ private:
     QImage m_device; // the 96-dpi device the copy is laid out for
     std::unique_ptr<QTextDocument> m_copy;
     int m_width = -1;
-    std::vector<Unit> m_units;
+    std::vector<Unit> m_units; // of the width the copy is laid out at
+    // The units of the widths laid out since the copy was made: measuring
+    // asks for a few widths again and again, each a layout of the whole text.
+    std::map<int, std::vector<Unit>> m_measured;
     std::vector<std::unique_ptr<LinePieces>> m_pieces; // by unit, made when a window needs them
 };
 

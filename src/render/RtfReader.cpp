@@ -699,11 +699,16 @@ private:
 
     QTextCharFormat buildCharFormat(const CharState &state, int font) const
     {
-        QTextCharFormat format;
+        // A copy of a format that has its data already: a new one makes its
+        // data with a font of the application's, under a lock of the whole
+        // process that the region helpers reading at the same time fought over.
+        QTextCharFormat format = m_emptyCharFormat;
         const auto entry = m_fonts.constFind(font);
         const QString family = entry != m_fonts.constEnd() ? entry->name.trimmed() : QString();
         if (!family.isEmpty())
             format.setFontFamilies({family});
+        else
+            format.clearProperty(QTextFormat::FontFamilies);
         format.setFontPointSize(state.halfPoints / 2.0);
         if (state.bold)
             format.setFontWeight(QFont::Bold);
@@ -1129,6 +1134,12 @@ private:
 
     CharState m_formatCacheState;
     QHash<int, QTextCharFormat> m_formatCache;
+    // Its families are the first property of every format built, set or cleared.
+    const QTextCharFormat m_emptyCharFormat = [] {
+        QTextCharFormat format;
+        format.setFontFamilies({});
+        return format;
+    }();
 
     std::optional<RtfPicture> m_picture;
     qsizetype m_pictureDepth = 0; // the group depth of the picture's own group

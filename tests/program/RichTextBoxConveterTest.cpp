@@ -319,3 +319,37 @@ TEST_F(ConveterTest, ScreensWhoseStripWouldPassTheLargestWidthAreRefused)
     // The same text at a width whose strip fits is paged as always.
     EXPECT_EQ(converter.PaginateSingleLine(edit, 100'000, 16), 5);
 }
+
+TEST_F(ConveterTest, TrailingBlankIsLeftByTheNarrowestWidthOfOneLine)
+{
+    // Texts whose one line needs more or less than its glyphs' advances:
+    // slanted and heavier glyphs reach past them, spaces at the end do not
+    // count. The line height is the tallest font's, wherever its run is.
+    const struct
+    {
+        const char *name;
+        QString rtf;
+        int tallest;
+    } cases[] = {
+        {"upright", unifontRtf(QStringLiteral("Wide line of text WW")), 16},
+        {"slanted", unifontRtf(QStringLiteral("{\\i Wide slanted line fff}")), 16},
+        {"slanted end only", unifontRtf(QStringLiteral("Upright then {\\i slanted f}")), 16},
+        {"bold and slanted", unifontRtf(QStringLiteral("{\\b\\i Heavy WWWW jjjj fff}")), 16},
+        {"spaced", unifontRtf(QStringLiteral("{\\expndtw60 Spaced out letters}")), 16},
+        {"trailing spaces", unifontRtf(QStringLiteral("Words then spaces     ")), 16},
+        {"Chinese and Latin", unifontRtf(chinese(7) + QStringLiteral(" and f")), 16},
+        {"taller run last", unifontRtf(QStringLiteral("Small {\\cf0 small} small {\\fs48 Big}")), 32},
+    };
+    constexpr int Width = 72;
+    for (const auto &c : cases) {
+        edit.SetRTF(c.rtf);
+        int narrowest = 1;
+        while (converter.Paginate(edit, narrowest, true, 32) != 1)
+            ++narrowest;
+        const int screens = converter.PaginateSingleLine(edit, Width, 32);
+        ASSERT_GT(screens, 1) << c.name;
+        int tallest = 0;
+        EXPECT_EQ(converter.MeasureTrailingBlank(edit, Width, 32, tallest), screens * Width - narrowest) << c.name;
+        EXPECT_EQ(tallest, c.tallest) << c.name;
+    }
+}
