@@ -582,6 +582,20 @@ qsizetype MatrixWordLayout::wordCount(int width, int height) const
     return bits * bitsPerSample / GroupPixels;
 }
 
+namespace {
+
+// `count` words in the machine's order from `words` to `to` (which may be
+// `words`, or lie at any byte), each high byte first when `bigEndian`.
+void storeInByteOrder(const void *words, qsizetype count, char *to, bool bigEndian)
+{
+    if (bigEndian)
+        qToBigEndian<std::uint16_t>(words, count, to);
+    else
+        qToLittleEndian<std::uint16_t>(words, count, to);
+}
+
+} // namespace
+
 TUInt16DynArray PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const MatrixWordLayout &layout)
 {
     TUInt16DynArray words(layout.wordCount(image.width(), image.height()));
@@ -597,10 +611,7 @@ void PackMatrixWords(const TLedBitmap &image, std::uint32_t offArgb, const Matri
     if (count == 0)
         return;
     Packer(argbRows(image), offArgb, layout, to).run();
-    if (bigEndian)
-        qToBigEndian<std::uint16_t>(to, count, to);
-    else
-        qToLittleEndian<std::uint16_t>(to, count, to);
+    storeInByteOrder(to, count, to, bigEndian);
 }
 
 MatrixPage::MatrixPage(TUInt16DynArray words) : m_words(std::move(words)), m_size(m_words.size())
@@ -621,8 +632,6 @@ void MatrixPage::Store(char *to, bool bigEndian) const
 {
     if (!m_image.isNull())
         PackMatrixWords(m_image, m_offArgb, m_layout, to, bigEndian);
-    else if (bigEndian)
-        qToBigEndian<std::uint16_t>(m_words.constData(), m_size, to);
     else
-        qToLittleEndian<std::uint16_t>(m_words.constData(), m_size, to);
+        storeInByteOrder(m_words.constData(), m_size, to, bigEndian);
 }
