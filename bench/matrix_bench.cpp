@@ -14,10 +14,11 @@
 //
 // BM_RegionsConcurrently builds a display of eight equal text regions one
 // region after another and with a thread per region, back to back in every
-// repetition. The target on eight cores: "speedup" at least 4. The medians
-// leave out the first build: the program's helper threads live as long as it
-// does, and only its first build after start finds them without fonts and
-// heap; that build is "first_concurrent_ms".
+// repetition. The target on eight cores: "speedup" at least 4, the median of
+// eleven repetitions. The program's helper threads live as long as it does,
+// and only its first build after start finds them without fonts and heap:
+// the median passes over that one build, which is reported alone as
+// "first_concurrent_ms".
 #include "ACFBinaryFile.h"
 #include "BenchProject.h"
 #include "BenchSupport.h"
