@@ -62,8 +62,11 @@ void DeleteColumns(QTextCursor &cursor);
 void MergeCells(QTextCursor &cursor);
 // Undoes merges of the selected cells: of rows, of columns, or both.
 void UnmergeCells(QTextCursor &cursor, bool rows, bool columns);
-// Splits the selected cells into `parts` columns (vertical) or rows; `parts`
-// must be 2 … MaxSplit and the table stay within the limits, else QvError.
+// Splits each selected cell into `parts` equal columns (vertical) or rows.
+// Where a part's edge falls inside a column or row of the table, that one is
+// divided and the other cells over it span its pieces, so only the split
+// cells change. `parts` must be 2 … MaxSplit and the table stay within the
+// limits, else QvError and nothing changes.
 void SplitCells(QTextCursor &cursor, bool vertically, int parts);
 void SetBorderColor(QTextCursor &cursor, const QColor &color);
 void SetBorderWidth(QTextCursor &cursor, int width);

@@ -235,6 +235,52 @@ TEST_F(RtfEditorTest, ASplitAsksForANumberWithinItsBounds)
     editor->hide();
 }
 
+namespace {
+
+// A new document in which the new-table dialog is answered with OK.
+void startNewDocument(TDlgRtfEditor &editor, TPictureRegionInfo &region)
+{
+    editor.SetRegion(&region);
+    editor.SetNewDocument(true);
+    editor.ExecDialog = [](QDialog &) { return int(QDialog::Accepted); };
+}
+
+QTextTable *tableAtCaret(const QTextEdit &text)
+{
+    return text.textCursor().currentTable();
+}
+
+} // namespace
+
+TEST_F(RtfEditorTest, SplittingAMergedRowGivesTwoEqualCellsOfTheSameColumns)
+{
+    startNewDocument(*editor, *region);
+    editor->ExecDialog = [](QDialog &dialog) {
+        // The cells as wide as the editor allows, as the user leaves them.
+        static_cast<TDlgNewTable &>(dialog).chkSetCellWidth->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    editor->show();
+    editor->CreateTable();
+    QTextEdit *text = editor->edtRegionText;
+    QTextCursor row = text->textCursor();
+    row.setPosition(tableAtCaret(*text)->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    text->setTextCursor(row);
+    editor->TableCommand(7);
+    m_ui->integers = {2};
+    editor->TableCommand(12);
+    const QTextTable *table = tableAtCaret(*text);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 2);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_EQ(widths[0].rawValue(), widths[1].rawValue());
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
+    EXPECT_EQ(table->cellAt(0, 1).column(), 1);
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+    editor->hide();
+}
+
 TEST_F(RtfEditorTest, ATooLargeNewTableIsRefusedInItsDialog)
 {
     TDlgNewTable dialog(nullptr, 1);
