@@ -199,6 +199,17 @@ void copyCellFormat(QTextTable &table, int row, int column, const QTextCharForma
         cell.setFormat(format);
 }
 
+// A new row at `row`, its cells with the formats of the row `model`'s cells.
+void insertRowLike(QTextTable &table, int row, int model)
+{
+    QList<QTextCharFormat> formats;
+    for (int c = 0; c < table.columns(); ++c)
+        formats.append(table.cellAt(model, c).format());
+    table.insertRows(row, 1);
+    for (int c = 0; c < table.columns(); ++c)
+        copyCellFormat(table, row, c, formats[c]);
+}
+
 // --- splitting cells into equal parts ---------------------------------------
 //
 // A cell is split along the table's grid: where a part's edge falls inside a
@@ -465,13 +476,7 @@ void InsertRow(QTextCursor &cursor, bool below)
     editTable(cursor, [&](QTextTable &table) {
         const CellRange range = SelectedCells(cursor, table);
         const int row = below ? range.firstRow + range.rowCount : range.firstRow;
-        const int model = below ? row - 1 : row;
-        QList<QTextCharFormat> formats;
-        for (int c = 0; c < table.columns(); ++c)
-            formats.append(table.cellAt(model, c).format());
-        table.insertRows(row, 1);
-        for (int c = 0; c < table.columns(); ++c)
-            copyCellFormat(table, row, c, formats[c]);
+        insertRowLike(table, row, below ? row - 1 : row);
     });
 }
 
@@ -578,6 +583,32 @@ void SplitCells(QTextCursor &cursor, bool vertically, int parts)
         else
             splitIntoRows(table, cells, parts);
     });
+}
+
+bool MoveToCell(QTextCursor &cursor, bool forward)
+{
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell current = table->cellAt(cursor.position());
+    const int columns = table->columns();
+    const int step = forward ? 1 : -1;
+    int index = current.row() * columns + current.column() + step;
+    // Grid places that a merged cell covers without starting there are skipped.
+    while (index >= 0 && index < table->rows() * columns) {
+        const QTextTableCell cell = table->cellAt(index / columns, index % columns);
+        if (cell.row() * columns + cell.column() == index)
+            break;
+        index += step;
+    }
+    if (index < 0)
+        return true;
+    if (index >= table->rows() * columns)
+        editTable(cursor, [](QTextTable &t) { insertRowLike(t, t.rows(), t.rows() - 1); });
+    const QTextTableCell next = table->cellAt(index / columns, index % columns);
+    cursor.setPosition(next.firstCursorPosition().position());
+    cursor.setPosition(next.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return true;
 }
 
 void SetBorderColor(QTextCursor &cursor, const QColor &color)

@@ -688,8 +688,22 @@ bool TDlgRtfEditor::eventFilter(QObject *watched, QEvent *event)
             selectAll();
             return true;
         }
+        const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        const bool backTab = key->key() == Qt::Key_Backtab ||
+                             (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
+        if ((tab || backTab) && moveToCell(tab))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TDlgRtfEditor::moveToCell(bool forward)
+{
+    QTextCursor cursor = edtRegionText->textCursor();
+    if (!RichTextTable::MoveToCell(cursor, forward))
+        return false;
+    edtRegionText->setTextCursor(cursor);
+    return true;
 }
 
 void TDlgRtfEditor::showEditorMenu(const QPoint &position)

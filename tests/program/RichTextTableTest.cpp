@@ -96,7 +96,7 @@ std::string layoutOf(const TableDocument &t)
 }
 
 // Whether every cell has the borders the table was made with: the parts a
-// split makes take those of their cell.
+// split makes and the rows Tab adds take those of the cells beside them.
 bool everyCellHasItsBorders(const QTextTable &table)
 {
     for (int r = 0; r < table.rows(); ++r)
@@ -317,4 +317,48 @@ TEST(RichTextTable, SplitsMergesAndTheirShapes)
         EXPECT_EQ(layoutOf(t), c.layout) << c.name;
         EXPECT_TRUE(everyCellHasItsBorders(*t.table)) << c.name;
     }
+}
+
+TEST(RichTextTable, TabMovesThroughTheCellsInReadingOrder)
+{
+    struct Case
+    {
+        const char *name;
+        bool mergeFirstRowPair; // A1 and B1 of a 2 × 3 table merged first
+        int row, column;        // where the caret is
+        bool forward;
+        QString selected;       // the text selected afterwards
+        int rows;               // the table's rows afterwards
+    } cases[] = {
+        {"next cell", false, 0, 0, true, QStringLiteral("B1"), 2},
+        {"next row", false, 0, 2, true, QStringLiteral("A2"), 2},
+        {"past a merged cell", true, 0, 0, true, QStringLiteral("C1"), 2},
+        {"into a merged cell", true, 0, 2, false, QStringLiteral("A1 B1"), 2},
+        {"previous row", false, 1, 0, false, QStringLiteral("C1"), 2},
+        {"the first cell stays", false, 0, 0, false, QString(), 2},
+        {"the last cell adds a row", false, 1, 2, true, QString(), 3},
+    };
+    for (const Case &c : cases) {
+        TableDocument t(2, 3);
+        if (c.mergeFirstRowPair)
+            RichTextTable::MergeCells(t.at(0, 0, 0, 1));
+        QTextCursor &cursor = t.at(c.row, c.column);
+        const int before = cursor.position();
+        ASSERT_TRUE(RichTextTable::MoveToCell(cursor, c.forward)) << c.name;
+        EXPECT_EQ(cursor.selectedText().toStdString(), c.selected.toStdString()) << c.name;
+        EXPECT_EQ(t.table->rows(), c.rows) << c.name;
+        if (c.rows == 3) {
+            EXPECT_EQ(t.table->cellAt(cursor).row(), 2) << c.name;
+            EXPECT_EQ(t.table->cellAt(cursor).column(), 0) << c.name;
+            EXPECT_TRUE(everyCellHasItsBorders(*t.table)) << c.name;
+        }
+        if (c.selected.isEmpty() && c.rows == 2) {
+            EXPECT_EQ(cursor.position(), before) << c.name;
+        }
+    }
+    QTextDocument plain;
+    QTextCursor outside(&plain);
+    outside.insertText(QStringLiteral("no table"));
+    EXPECT_FALSE(RichTextTable::MoveToCell(outside, true));
+    EXPECT_EQ(outside.position(), 8);
 }

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "EasyOleRichEdit.h"
 #include "MainFormTestSupport.h"
 #include "RtfReader.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
@@ -250,7 +252,69 @@ QTextTable *tableAtCaret(const QTextEdit &text)
     return text.textCursor().currentTable();
 }
 
+QString cellText(const QTextTable &table, int row, int column)
+{
+    const QTextTableCell cell = table.cellAt(row, column);
+    QTextCursor text = cell.firstCursorPosition();
+    text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return text.selectedText();
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        ControlTest::typeChar(widget, c);
+}
+
+void pressTab(QWidget *widget)
+{
+    ControlTest::pressKey(widget, Qt::Key_Tab, QStringLiteral("\t"));
+}
+
+void pressShiftTab(QWidget *widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 } // namespace
+
+TEST_F(RtfEditorTest, TabMovesThroughTheCellsAndNeverTypesATab)
+{
+    startNewDocument(*editor, *region);
+    editor->show();
+    editor->CreateTable(); // 2 × 2, the caret in the first cell
+    QTextEdit *text = editor->edtRegionText;
+    typeText(text, QStringLiteral("a"));
+    pressTab(text);
+    typeText(text, QStringLiteral("b"));
+    pressTab(text);
+    typeText(text, QStringLiteral("c"));
+    pressShiftTab(text);
+    // The previous cell's text is selected: typing replaces it.
+    typeText(text, QStringLiteral("B"));
+    pressTab(text);
+    pressTab(text);
+    ASSERT_NE(tableAtCaret(*text), nullptr);
+    EXPECT_EQ(tableAtCaret(*text)->rows(), 2);
+    pressTab(text); // from the last cell: a new row
+    typeText(text, QStringLiteral("e"));
+    const QTextTable &table = *tableAtCaret(*text);
+    ASSERT_EQ(table.rows(), 3);
+    EXPECT_EQ(cellText(table, 0, 0), QStringLiteral("a"));
+    EXPECT_EQ(cellText(table, 0, 1), QStringLiteral("B"));
+    EXPECT_EQ(cellText(table, 1, 0), QStringLiteral("c"));
+    EXPECT_EQ(cellText(table, 2, 0), QStringLiteral("e"));
+    EXPECT_FALSE(editor->Document().GetText().contains(QLatin1Char('\t')));
+
+    // Outside a table Tab types a tab, as before.
+    editor->SetNewDocument(true);
+    pressTab(text);
+    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("\t"));
+    editor->hide();
+}
 
 TEST_F(RtfEditorTest, SplittingAMergedRowGivesTwoEqualCellsOfTheSameColumns)
 {
