@@ -580,9 +580,11 @@ void TDlgRtfEditor::syncToolBar()
     const qreal points = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
                                                                         : m_engine->document().defaultFont().pointSizeF();
     cmbFontSize->setCurrentIndex(cmbFontSize->findText(QString::number(int(points))));
+    const QTextCursor cursor = edtRegionText->textCursor();
     if (format.hasProperty(QTextFormat::ForegroundBrush))
         cmbFontColor->SetSelectedColor(toWindowsColor(format.foreground().color()));
-    const QTextCursor cursor = edtRegionText->textCursor();
+    else if (!cursor.hasSelection())
+        typeInChosenColor();
     m_engine->SetSelection(cursor.selectionStart(), std::max(1, cursor.selectionEnd() - cursor.selectionStart()));
     edtWordSpace->setValue(m_engine->GetWordSpace());
     edtLineSpace->setValue(m_engine->GetLineSpace());
@@ -594,6 +596,19 @@ void TDlgRtfEditor::applyTextFormat(const QTextCharFormat &format)
         return;
     edtRegionText->mergeCurrentCharFormat(format);
     edtRegionText->setFocus();
+}
+
+// Text without a colour of its own (the empty cells of a new table, text
+// read without one) would be typed black, which no sign shows, while the
+// colour list shows the chosen colour: what is typed there takes that one.
+void TDlgRtfEditor::typeInChosenColor()
+{
+    const std::int32_t color = cmbFontColor->SelectedColor();
+    if (color == TEasyColorComboBox::NoColor)
+        return;
+    QTextCharFormat format;
+    format.setForeground(fromWindowsColor(color));
+    edtRegionText->mergeCurrentCharFormat(format);
 }
 
 void TDlgRtfEditor::applyAlignment()

@@ -147,6 +147,7 @@ private:
 
     void syncToolBar();
     void applyTextFormat(const QTextCharFormat &format);
+    void typeInChosenColor();
     void applyAlignment();
     void setVertAlignment(TVertAlignment value);
     void applyWordSpace(int value);

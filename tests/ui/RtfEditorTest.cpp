@@ -8,6 +8,7 @@
 #include "uDialogNewTable.h"
 #include "EasySpinEdit.h"
 #include "uDialogRtfEditor.h"
+#include "uColorFilter.h"
 #include "uPictureRegionInfo.h"
 #include "uProjectTreeNode.h"
 
@@ -279,7 +280,63 @@ void pressShiftTab(QWidget *widget)
     QApplication::sendEvent(widget, &release);
 }
 
+QColor colourOf(std::int32_t windowsColor)
+{
+    return QColor::fromRgb(TLedColor::Create(windowsColor).Argb);
+}
+
+// The pixels of `colour` on the first page within `area`.
+int pixelsOf(const TLedBitmapDynArray &pages, const QColor &colour, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += pages.at(0).pixelArgb(x, y) == colour.rgb();
+    return count;
+}
+
 } // namespace
+
+TEST_F(RtfEditorTest, TextTypedInANewTableTakesTheChosenColourInTheEditorAndOnTheSign)
+{
+    struct Case
+    {
+        const char *name;
+        std::uint8_t colorType;
+        std::int32_t chosen; // picked in the colour list before the table is made; 0: the list as it is
+        std::int32_t shown;
+    } cases[] = {
+        {"one colour", 0, 0, TLedColor::FromRgb(255, 0, 0).Color},
+        {"two colours", 1, TLedColor::FromRgb(255, 255, 0).Color, TLedColor::FromRgb(255, 255, 0).Color},
+        {"full colour", 2, TLedColor::FromRgb(0, 0, 255).Color, TLedColor::FromRgb(0, 0, 255).Color},
+    };
+    QTextEdit *text = editor->edtRegionText;
+    for (const Case &c : cases) {
+        editor->SetColorType(c.colorType);
+        startNewDocument(*editor, *region);
+        editor->show();
+        if (c.chosen) {
+            editor->cmbFontColor->SetSelectedColor(c.chosen);
+            emit editor->cmbFontColor->activated(editor->cmbFontColor->currentIndex());
+        }
+        editor->CreateTable();
+        ASSERT_NE(tableAtCaret(*text), nullptr) << c.name;
+        typeText(text, QStringLiteral("88"));
+        ASSERT_EQ(cellText(*tableAtCaret(*text), 0, 0), QStringLiteral("88")) << c.name;
+        const QTextCursor typed = tableAtCaret(*text)->cellAt(0, 0).lastCursorPosition();
+        EXPECT_EQ(typed.charFormat().foreground().color(), colourOf(c.shown)) << c.name;
+        EXPECT_EQ(editor->cmbFontColor->SelectedColor(), c.shown) << c.name;
+
+        editor->close();
+        ASSERT_GT(region->Items.count(), 0) << c.name;
+        TColorFilter filter;
+        filter.SetColorMode(c.colorType + 1, 0);
+        const TLedBitmapDynArray pages = region->Items.at(region->Items.count() - 1)->MakePages(120, 40, filter);
+        ASSERT_FALSE(pages.isEmpty()) << c.name;
+        // Within the first cell's borders, where its text is drawn.
+        EXPECT_GT(pixelsOf(pages, colourOf(c.shown), QRect(2, 2, 40, 10)), 8) << c.name;
+    }
+}
 
 TEST_F(RtfEditorTest, TabMovesThroughTheCellsAndNeverTypesATab)
 {
