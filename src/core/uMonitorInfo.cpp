@@ -16,7 +16,10 @@ constexpr std::int32_t DefaultFrameLength = 512;
 
 } // namespace
 
-TMonitorInfo::TMonitorInfo() = default;
+TMonitorInfo::TMonitorInfo()
+{
+    GetColorFilter().SetThreshold(m_threshold);
+}
 
 void TMonitorInfo::SetName(const QString &value)
 {

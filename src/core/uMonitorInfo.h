@@ -23,7 +23,8 @@ class ProtocolParameterInfo;
 // reported about itself. Each display owns one; dialogs edit a copy and assign
 // it back.
 //
-// The setters of colour mode, grey level and threshold also update the shared
+// Making a sign sets the shared colour filter's threshold to the sign's, and
+// the setters of colour mode, grey level and threshold also update the shared
 // colour filter, which follows the sign changed last. The plain public fields
 // are written directly, without a change report.
 class TMonitorInfo : public DataBase
