@@ -61,6 +61,20 @@ void TMonitorInfo::SetThreshold(std::int32_t value)
     GetColorFilter().SetThreshold(value);
 }
 
+int TMonitorInfo::GreyLevelCount() const
+{
+    switch (m_greyLevel) {
+    case 1: return 32;
+    case 2: return 256;
+    default: return 0;
+    }
+}
+
+TColorFilterSettings TMonitorInfo::ColorFilterSettings() const
+{
+    return {m_colorMode + 1, m_greyLevel, m_threshold};
+}
+
 void TMonitorInfo::SetScanSetIndex(std::int32_t index)
 {
     if (index == m_scanSetIndex)

@@ -16,6 +16,7 @@
 
 class ByteReader;
 class ProtocolParameterInfo;
+struct TColorFilterSettings;
 
 // Everything known about one sign: its name, size, colours, the tuning values
 // sent to the card, the settings still pending for the USB export, its scan
@@ -75,6 +76,11 @@ public:
     void SetGreyLevel(std::uint8_t value);
     // Reports the write; a change is also copied into the colour filter.
     void SetThreshold(std::int32_t value);
+    // The grey levels of GreyLevel: 32, 256, or 0 for none.
+    int GreyLevelCount() const;
+    // What the colour filter of this sign is set to: the colour mode + 1,
+    // the grey level and the threshold, as every card build of it takes them.
+    TColorFilterSettings ColorFilterSettings() const;
 
     // Index into the settings store's scan sets, -1 for a new sign.
     std::int32_t ScanSetIndex() const { return m_scanSetIndex; }
