@@ -41,6 +41,7 @@ void TMonitorInfo::SetColorMode(std::uint8_t value)
     applyColorsToFilter();
     if (OnColorModeChange)
         OnColorModeChange(value);
+    colorsChanged();
 }
 
 void TMonitorInfo::SetGreyLevel(std::uint8_t value)
@@ -50,6 +51,7 @@ void TMonitorInfo::SetGreyLevel(std::uint8_t value)
         return;
     m_greyLevel = value;
     applyColorsToFilter();
+    colorsChanged();
 }
 
 void TMonitorInfo::SetThreshold(std::int32_t value)
@@ -59,6 +61,13 @@ void TMonitorInfo::SetThreshold(std::int32_t value)
         return;
     m_threshold = value;
     GetColorFilter().SetThreshold(value);
+    colorsChanged();
+}
+
+void TMonitorInfo::colorsChanged() const
+{
+    if (OnColorsChange)
+        OnColorsChange();
 }
 
 int TMonitorInfo::GreyLevelCount() const

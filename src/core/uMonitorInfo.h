@@ -111,6 +111,9 @@ public:
     void SetOnChange(const TNotifyEvent &handler);
     // Set by the owning display.
     TColorModeEvent OnColorModeChange;
+    // After the colour mode, the grey level or the threshold changed (and
+    // after OnColorModeChange): what the sign shows of its pictures changed.
+    std::function<void()> OnColorsChange;
 
     TLedRect GetScreenRect() const { return TLedRect{0, 0, Width, Height}; }
     // The colour-mode name of ColorMode in the card-model table's list.
@@ -131,6 +134,7 @@ public:
 
 private:
     void applyColorsToFilter() const;
+    void colorsChanged() const;
     void readOwnFields(ByteReader &reader);
     void updateCapacityFromCardModel();
 
