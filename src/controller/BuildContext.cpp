@@ -5,13 +5,6 @@
 
 namespace {
 
-TColorFilter filterOf(const TMonitorInfo &sign)
-{
-    TColorFilter filter;
-    filter.applySettings({sign.ColorMode() + 1, sign.GreyLevel(), sign.Threshold()});
-    return filter;
-}
-
 MatrixWordLayout wordsOf(const TMonitorInfo &sign)
 {
     MatrixWordLayout layout;
@@ -25,7 +18,7 @@ MatrixWordLayout wordsOf(const TMonitorInfo &sign)
 
 BuildContext::BuildContext(const TMonitorInfo &sign, Variants variants)
     : m_sign(sign),
-      m_filter(filterOf(sign)),
+      m_filter(sign.ColorFilterSettings()),
       m_files{std::uint8_t(variants == BothWordOrders ? 1 : 0),
               std::uint8_t(variants == BothWordOrders ? 0 : sign.GetCardModelInfo().BigEndianWords())},
       m_colorCount(ScreenInfo::GetColorCount(sign)),

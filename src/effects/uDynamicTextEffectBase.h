@@ -47,8 +47,8 @@ public:
     // The script of every character; nothing the second time. A text without
     // characters has no element and a cycle of one (blank) frame.
     void MakeBinary() override;
-    // The characters' glyphs go through `filter` (a card build's) instead of
-    // the shared filter the preview uses.
+    // The characters' glyphs go through `filter` (the one of the region's
+    // display) instead of the shared filter.
     void SetColorFilter(const TColorFilter &filter) { m_filter = filter; }
 
     // The icons and element of character CharIndex: `glyph` is its image and

@@ -99,7 +99,7 @@ void TTempretureRegionInfo::Repaint()
     TLedBitmap &content = canvas->contentBitmap();
     RegionKind::FillUnlit(content);
     RegionKind::DrawValueText(content, GetDisplayText(), m_enabledText != 0, Colors, m_twoLine != 0, m_font);
-    canvas->repaint();
+    ShowContent();
 }
 
 void TTempretureRegionInfo::UpdateContent(const IRichTextEditor *)

@@ -72,7 +72,7 @@ void TTextRegionInfo::Repaint()
     TLedBitmap &content = canvas->contentBitmap();
     RegionKind::FillUnlit(content);
     RegionKind::DrawAtOrigin(content, currentPage());
-    canvas->repaint();
+    ShowContent();
 }
 
 TLedBitmap TTextRegionInfo::NextFrame()
@@ -103,6 +103,9 @@ void TTextRegionInfo::layOut()
 {
     m_layoutPending = false;
     const QSize size = GetContentRect().GetSize();
+    // The layout already depends on the sign's colours (a limited palette
+    // draws yellow as blue), so they are taken here.
+    m_maker.SetColorFilter(SignColors().Filter());
     try {
         m_layoutPages = m_maker.SetRtfText(m_rtf, size.width(), size.height());
         if (m_maker.IsCut())

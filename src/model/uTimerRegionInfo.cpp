@@ -38,7 +38,7 @@ int weekDayIndex(const QDateTime &time)
 
 void drawWatchDial(TLedBitmap &bitmap, const TWatchRegionInfo &region, const QDateTime &time)
 {
-    TWatchMaker maker(region);
+    TWatchMaker maker(region, region.SignColors().Filter());
     maker.SetSize(bitmap.width(), bitmap.height());
     const QTime clock = time.time();
     maker.DrawWatch(bitmap, clock.hour(), clock.minute(), clock.second());
@@ -121,7 +121,7 @@ void TTimerRegionInfo::Repaint()
     if (!m_loaded || !canvas)
         return;
     DrawContent(canvas->contentBitmap());
-    canvas->repaint();
+    ShowContent();
 }
 
 void TTimerRegionInfo::UpdateContent(const IRichTextEditor *)
