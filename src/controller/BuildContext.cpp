@@ -28,6 +28,7 @@ BuildContext::BuildContext(const TMonitorInfo &sign, Variants variants)
       m_filter(filterOf(sign)),
       m_files{std::uint8_t(variants == BothWordOrders ? 1 : 0),
               std::uint8_t(variants == BothWordOrders ? 0 : sign.GetCardModelInfo().BigEndianWords())},
+      m_allowsDynamicBackground(sign.GetCardModelInfo().AllowDynamicBackground()),
       m_colorCount(ScreenInfo::GetColorCount(sign)),
       m_words(wordsOf(sign))
 {
