@@ -4,6 +4,7 @@
 #include "ByteStream.h"
 #include "LanguageHandler.h"
 #include "LedText.h"
+#include "uClockMaker.h"
 #include "uCommonFunctions.h"
 #include "uLogHandler.h"
 #include "uSystemConfigHandler.h"
@@ -114,9 +115,27 @@ void DrawValueText(TLedBitmap &bitmap, QString text, bool fixedTextShown, const 
                    bool twoLine, const TLedFontRecord &font)
 {
     constexpr int ValueSpacing = 5;
+    if (DrawFixedTextAlone(bitmap, text, fixedTextShown, font, twoLine, ValueSpacing))
+        return;
     if (!fixedTextShown)
         text.prepend(QLatin1Char('\n'));
     DrawRegionText(bitmap, text, colors, twoLine, ValueSpacing, font);
+}
+
+bool DrawFixedTextAlone(TLedBitmap &bitmap, const QString &text, bool fixedTextShown, const TLedFontRecord &font,
+                        bool stacked, int gap)
+{
+    if (!fixedTextShown || text.isEmpty() || text.contains(QLatin1Char('\n')) || bitmap.isNull())
+        return false;
+    const TLedBitmap image = ClockMaker::MakeTextBitmap(font, font.Color, text);
+    const PartLayout layout(stacked, gap, bitmap.width());
+    int width = 0;
+    int height = 0;
+    layout.AddExtent(image.size(), width, height, false);
+    QPainter painter(&bitmap.image());
+    int offset = 0;
+    layout.Draw(image, offset, painter, (bitmap.width() - width) / 2, (bitmap.height() - height) / 2);
+    return true;
 }
 
 TLedBitmap RenderFrame(TRegionInfo &region)

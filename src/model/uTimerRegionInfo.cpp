@@ -377,6 +377,8 @@ void TClockRegionInfo::DrawContent(TLedBitmap &bitmap)
         return;
     RegionKind::FillUnlit(bitmap);
     QString text = GetDisplayText();
+    if (RegionKind::DrawFixedTextAlone(bitmap, text, EnabledText() == 1, Font(), m_multiLine != 0, m_fieldSpace))
+        return;
     // An empty first line keeps every part on the line its colour belongs to.
     if (EnabledText() == 1 && Text().isEmpty())
         text.prepend(QLatin1Char('\n'));
