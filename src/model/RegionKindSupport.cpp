@@ -248,7 +248,7 @@ void drawStacked(TextPen &pen, const QStringList &lines, int spacing, QSize area
             pen.take(j, 0);
             pen.draw((area.width() - pen.width(plain)) / 2, top, plain);
         } else {
-            drawPieces(pen, j, lines[j], (area.width() - pen.extent(plain) + 1) / 2, top, false);
+            drawPieces(pen, j, lines[j], (area.width() - pen.extent(plain)) / 2, top, false);
         }
         top += pen.height() + spacing;
     }
@@ -256,13 +256,15 @@ void drawStacked(TextPen &pen, const QStringList &lines, int spacing, QSize area
 
 // The lines side by side, Spacing apart, the row centred; as when stacked,
 // an empty line takes no room (the value of a timing or temperature region
-// without its fixed text stays centred, as on the card).
+// without its fixed text stays centred, as on the card). A row and a line of
+// pieces start where the card's layout starts them, half the room left
+// rounded down, so that the preview shows the content where the sign does.
 void drawSideBySide(TextPen &pen, const QStringList &lines, int spacing, QSize area)
 {
     const qsizetype shown = std::count_if(lines.begin(), lines.end(),
                                           [](const QString &line) { return !withoutTabs(line).isEmpty(); });
     const int row = pen.extent(withoutTabs(lines.join(QString()))) + spacing * int(std::max<qsizetype>(shown - 1, 0));
-    int x = (area.width() - row + 1) / 2;
+    int x = (area.width() - row) / 2;
     const int top = (area.height() - pen.height()) / 2;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString plain = withoutTabs(lines[i]);
