@@ -416,17 +416,19 @@ TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
     ASSERT_EQ(en.GetCurrentLanguageCode(), QStringLiteral("en"));
     ASSERT_TRUE(zh.IsLoaded() && en.IsLoaded());
 
-    const QDomElement comm = zh.FindNode(QStringLiteral("Messages"), QStringLiteral("Comm"));
-    int keys = 0;
-    for (QDomElement e = comm.firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++keys) {
-        const QString key = QStringLiteral("Comm.") + e.tagName();
-        EXPECT_FALSE(en.FindNode(QStringLiteral("Messages"), key).isNull()) << key.toStdString();
-    }
-    // The 67 general texts, the three that name a connection failure, the
-    // default scan set's name, the two of the sign set-up windows, the
-    // eight of the office and table imports, the progress of opening a
-    // project and the dynamic background left out of a card's files.
-    EXPECT_EQ(keys, 83);
+    // Each language must hold every key the other holds: a key added to one
+    // file only would show the fallback text in the other window.
+    const auto expectKeysIn = [](const TLanguageHandler &from, const TLanguageHandler &to) {
+        const QDomElement comm = from.FindNode(QStringLiteral("Messages"), QStringLiteral("Comm"));
+        int keys = 0;
+        for (QDomElement e = comm.firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++keys) {
+            const QString key = QStringLiteral("Comm.") + e.tagName();
+            EXPECT_FALSE(to.FindNode(QStringLiteral("Messages"), key).isNull()) << key.toStdString();
+        }
+        return keys;
+    };
+    EXPECT_GT(expectKeysIn(zh, en), 0);
+    EXPECT_GT(expectKeysIn(en, zh), 0);
     EXPECT_EQ(zh.GetMessage(QStringLiteral("Comm.InitFail"), {}), QStringLiteral("初始化失败！"));
     EXPECT_EQ(en.FormatMessage(QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {5}),
               QStringLiteral("Time left: about 5 s"));
