@@ -111,8 +111,9 @@ TEST_F(SafeFileTest, AWriteKilledAtAnyStepLeavesOneWholeFileAndNothingAfterTheNe
         writeFile(file, old);
         ASSERT_TRUE(TestSupport::killedAtWriteStep(step, [&] { SafeFile::write(file, replacement); })) << step;
         EXPECT_EQ(readFile(file), step < steps - 1 ? old : replacement) << step;
-        if (step < steps - 1)
+        if (step < steps - 1) {
             EXPECT_EQ(entries().size(), 2) << "the killed write's new file is left at step " << step;
+        }
 
         SafeFile::write(file, "next");
         EXPECT_EQ(entries(), QStringList{QStringLiteral("gcsettings.xml")}) << step;
