@@ -187,6 +187,27 @@ TEST_F(MainFormTest, ADamagedSettingsFileIsReportedOnceWithWhereItWasKept)
     EXPECT_TRUE(m_ui->messages.isEmpty()) << "the settings written after the reset are sound";
 }
 
+// The group's settings files hang the start no more than configs.xml: one
+// nested too deep for the document object is kept aside and told once.
+TEST_F(MainFormTest, EachDamagedSettingsFileIsReportedOnceWithWhereItWasKept)
+{
+    writeFile(QStringLiteral("config/gcsettings.xml"),
+              QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000));
+    writeFile(QStringLiteral("config/gprsgroups.xml"), "<GprsGroups><ColonyCardInfos>");
+    const QString config = QDir(appFolder()).filePath(QStringLiteral("config/"));
+
+    makeForm();
+    EXPECT_EQ(m_ui->messageTexts(),
+              (QStringList{QStringLiteral("设置文件已损坏，已恢复默认设置。原来的文件保存为“%1”。")
+                               .arg(config + QStringLiteral("gcsettings.xml.bad")),
+                           QStringLiteral("设置文件已损坏，已恢复默认设置。原来的文件保存为“%1”。")
+                               .arg(config + QStringLiteral("gprsgroups.xml.bad"))}));
+
+    m_ui->messages.clear();
+    makeForm();
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+}
+
 struct CardTableCase
 {
     const char *name;
