@@ -320,6 +320,9 @@ private:
     bool skipInterruptedLoad(const QString &fileName);
     // At start: tells where each damaged settings file was kept.
     void reportDamagedSettings();
+    // Once for a project loaded: its text regions hold rich text nested too
+    // deep to keep all its formatting.
+    void reportFlattenedText();
     bool isPreviewing() const;
     void showProjectTree();
     bool writeProject(const QString &fileName);

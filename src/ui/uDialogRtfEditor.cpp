@@ -6,6 +6,7 @@
 #include "LanguageTranslator.h"
 #include "QvError.h"
 #include "RichTextTable.h"
+#include "RtfReader.h"
 #include "RtfWriter.h"
 #include "RvfFile.h"
 #include "SpreadsheetWorkbook.h"
@@ -460,6 +461,8 @@ void TDlgRtfEditor::LoadDocument(const QString &fileName)
         clearDocument();
     }
     edtRegionText->moveCursor(QTextCursor::Start);
+    if (m_engine->FlattenedDeepGroups())
+        warn(RtfReader::flattenedGroupsText());
 }
 
 void TDlgRtfEditor::SetColorType(std::uint8_t value)
@@ -724,6 +727,8 @@ void TDlgRtfEditor::insertRtfFile(const QString &fileName)
     const QTextCursor caret = edtRegionText->textCursor();
     m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
     m_engine->SetSelectedRTF(rtf);
+    if (imported.FlattenedDeepGroups())
+        warn(RtfReader::flattenedGroupsText());
 }
 
 void TDlgRtfEditor::ImportRtfFile(const QString &fileName)
