@@ -66,8 +66,8 @@ int fuzzSettingsXml(const std::uint8_t *data, std::size_t size)
     const QByteArray configs(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString folder = freshProgramFolder(configs);
     auto store = loadedStore(folder);
-    if (!store->DamagedSettingsCopy().isEmpty())
-        require(SafeFile::read(store->DamagedSettingsCopy(), std::max<qint64>(qint64(size), 1)) == configs,
+    if (!store->DamagedSettingsCopies().isEmpty())
+        require(SafeFile::read(store->DamagedSettingsCopies().constFirst(), std::max<qint64>(qint64(size), 1)) == configs,
                 "the damaged file was not kept as it was");
     store->GetLastProjectFileName();
 
@@ -80,7 +80,7 @@ int fuzzSettingsXml(const std::uint8_t *data, std::size_t size)
     store->SaveColonyClientInfo();
 
     const auto next = loadedStore(folder);
-    require(next->DamagedSettingsCopy().isEmpty(), "a file the store wrote reads as damaged");
+    require(next->DamagedSettingsCopies().isEmpty(), "a file the store wrote reads as damaged");
     require(sameScanSets(next->ScanSets(), store->ScanSets()), "the scan sets read back differently");
     require(next->GetLastProjectFileName() == project, "the last project reads back differently");
     require(next->ColonyClient().Ip == store->ColonyClient().Ip && next->ColonyClient().Port == 9000

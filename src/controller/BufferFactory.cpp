@@ -1,6 +1,7 @@
 #include "BufferFactory.h"
 
 #include "HugePages.h"
+#include "LanguageHandler.h"
 
 #include <algorithm>
 
@@ -14,12 +15,15 @@ std::unique_ptr<IBuffer> BufferFactory::Allocate(int n)
 
 namespace {
 
+// The text reaches the user (send status, USB export, group send), so it
+// follows the window's language; the default is the fixed text.
 void requireAllowedCapacity(std::int64_t n)
 {
     if (n > BufferFactory::MaxCapacity)
-        throw QvError(QStringLiteral("分配缓冲容量 %1 字节超过所允许最大缓冲长度 %2 字节。")
-                          .arg(n)
-                          .arg(BufferFactory::MaxCapacity));
+        throw QvError(TLanguageHandler::Instance().FormatMessage(
+            QStringLiteral("Comm.BufferCapacityExceeded"),
+            QStringLiteral("分配缓冲容量 %d 字节超过所允许最大缓冲长度 %d 字节。"),
+            {QVariant::fromValue(qint64(n)), BufferFactory::MaxCapacity}));
 }
 
 } // namespace

@@ -196,7 +196,7 @@ bool TSystemConfigHandler::LoadSettings()
     TLogHandler::Install(std::make_shared<TLogHandler>(m_appFolder));
     for (const QString &folder : {GetProjectFolder(), GetBinFolder(), GetConfigFolder()})
         QDir().mkpath(folder);
-    m_damagedSettingsCopy = keepDamagedConfigs();
+    tidySettingsFiles();
     m_scanSets.clear();
     LoadScanSetInfos();
     const bool result = !m_scanSets.isEmpty() || AddDefaultScanSet();
@@ -248,13 +248,18 @@ QString TSystemConfigHandler::configsFileName() const
     return GetConfigFolder() + QStringLiteral("configs.xml");
 }
 
-QString TSystemConfigHandler::keepDamagedConfigs() const
+void TSystemConfigHandler::tidySettingsFiles()
 {
-    try {
-        return TXmlHandler::setAsideIfDamaged(configsFileName());
-    } catch (const QvError &error) {
-        TLogHandler::Log(error.message());
-        return {};
+    m_damagedSettingsCopies.clear();
+    for (const QString &fileName : {configsFileName(), colonySettingsFileName(), colonyGroupsFileName()}) {
+        SafeFile::removeLeftovers(fileName);
+        try {
+            const QString kept = TXmlHandler::setAsideIfDamaged(fileName);
+            if (!kept.isEmpty())
+                m_damagedSettingsCopies.append(kept);
+        } catch (const QvError &error) {
+            TLogHandler::Log(error.message());
+        }
     }
 }
 
@@ -413,16 +418,12 @@ void TSystemConfigHandler::LoadColonyClientInfo()
 
 void TSystemConfigHandler::SaveColonyClientInfo()
 {
-    try {
-        QDomDocument document = openConfigs();
-        QDomElement client = findOrAppend(document.documentElement(), ColonyClientElement);
-        TXmlHandler::SetChildText(client, QStringLiteral("Ip"), m_colonyClient.Ip);
-        TXmlHandler::SetChildInt(client, QStringLiteral("Port"), m_colonyClient.Port);
-        TXmlHandler::SetChildText(client, QStringLiteral("Password"), m_colonyClient.Password);
-        TXmlHandler::saveFile(document, configsFileName());
-    } catch (const QvError &error) {
-        TLogHandler::Log(QStringLiteral("Storing the group-server client settings failed: ") + error.message());
-    }
+    QDomDocument document = openConfigs();
+    QDomElement client = findOrAppend(document.documentElement(), ColonyClientElement);
+    TXmlHandler::SetChildText(client, QStringLiteral("Ip"), m_colonyClient.Ip);
+    TXmlHandler::SetChildInt(client, QStringLiteral("Port"), m_colonyClient.Port);
+    TXmlHandler::SetChildText(client, QStringLiteral("Password"), m_colonyClient.Password);
+    TXmlHandler::saveFile(document, configsFileName());
 }
 
 QString TSystemConfigHandler::colonySettingsFileName() const
@@ -460,19 +461,15 @@ void TSystemConfigHandler::LoadGprsColonySettings(GprsColonySettingsInfo &info)
 
 void TSystemConfigHandler::SaveGprsColonySettings(const GprsColonySettingsInfo &info)
 {
-    try {
-        QDomDocument document = TXmlHandler::openForUpdate(colonySettingsFileName(), ColonySettingsRoot);
-        QDomElement root = document.documentElement();
-        TXmlHandler::SetChildText(root, QStringLiteral("Ip"), info.Ip);
-        TXmlHandler::SetChildInt(root, QStringLiteral("Port"), info.Port);
-        TXmlHandler::SetChildText(root, QStringLiteral("Account"), info.Account);
-        TXmlHandler::SetChildText(root, QStringLiteral("Password"), info.Password);
-        TXmlHandler::SetChildBool(root, QStringLiteral("EnableAuthen"), info.EnableAuthen);
-        TXmlHandler::SetChildBool(root, QStringLiteral("EnableAutoFillScreen"), info.EnableAutoFillScreen);
-        TXmlHandler::saveFile(document, colonySettingsFileName());
-    } catch (const QvError &error) {
-        TLogHandler::Log(QStringLiteral("Storing the GPRS group settings failed: ") + error.message());
-    }
+    QDomDocument document = TXmlHandler::openForUpdate(colonySettingsFileName(), ColonySettingsRoot);
+    QDomElement root = document.documentElement();
+    TXmlHandler::SetChildText(root, QStringLiteral("Ip"), info.Ip);
+    TXmlHandler::SetChildInt(root, QStringLiteral("Port"), info.Port);
+    TXmlHandler::SetChildText(root, QStringLiteral("Account"), info.Account);
+    TXmlHandler::SetChildText(root, QStringLiteral("Password"), info.Password);
+    TXmlHandler::SetChildBool(root, QStringLiteral("EnableAuthen"), info.EnableAuthen);
+    TXmlHandler::SetChildBool(root, QStringLiteral("EnableAutoFillScreen"), info.EnableAutoFillScreen);
+    TXmlHandler::saveFile(document, colonySettingsFileName());
 }
 
 void TSystemConfigHandler::LoadGprsColonyCardGroups(TGprsColonyCardGroupsInfo &groups)
@@ -495,24 +492,20 @@ void TSystemConfigHandler::LoadGprsColonyCardGroups(TGprsColonyCardGroupsInfo &g
 
 void TSystemConfigHandler::SaveGprsColonyCardGroups(const TGprsColonyCardGroupsInfo &groups)
 {
-    try {
-        QDomDocument document = TXmlHandler::openForUpdate(colonyGroupsFileName(), ColonyGroupsRoot);
-        QDomElement root = document.documentElement();
-        QDomElement cards = emptiedOrAppended(root, CardInfosElement);
-        for (const TColonyCardInfo *card : groups.Cards) {
-            QDomElement node = cards.appendChild(document.createElement(CardInfoElement)).toElement();
-            writeColonyCard(node, *card);
-        }
-        QDomElement stored = emptiedOrAppended(root, GroupInfosElement);
-        for (const TColonyCardGroupInfo &group : groups.Groups) {
-            QDomElement node = stored.appendChild(document.createElement(GroupInfoElement)).toElement();
-            TXmlHandler::SetChildInt(node, QStringLiteral("Id"), group.Id);
-            TXmlHandler::SetChildText(node, QStringLiteral("Name"), group.Name);
-        }
-        TXmlHandler::saveFile(document, colonyGroupsFileName());
-    } catch (const QvError &error) {
-        TLogHandler::Log(QStringLiteral("Storing the GPRS cards and groups failed: ") + error.message());
+    QDomDocument document = TXmlHandler::openForUpdate(colonyGroupsFileName(), ColonyGroupsRoot);
+    QDomElement root = document.documentElement();
+    QDomElement cards = emptiedOrAppended(root, CardInfosElement);
+    for (const TColonyCardInfo *card : groups.Cards) {
+        QDomElement node = cards.appendChild(document.createElement(CardInfoElement)).toElement();
+        writeColonyCard(node, *card);
     }
+    QDomElement stored = emptiedOrAppended(root, GroupInfosElement);
+    for (const TColonyCardGroupInfo &group : groups.Groups) {
+        QDomElement node = stored.appendChild(document.createElement(GroupInfoElement)).toElement();
+        TXmlHandler::SetChildInt(node, QStringLiteral("Id"), group.Id);
+        TXmlHandler::SetChildText(node, QStringLiteral("Name"), group.Name);
+    }
+    TXmlHandler::saveFile(document, colonyGroupsFileName());
     LoadColonyCardNames();
 }
 
@@ -546,20 +539,16 @@ bool TSystemConfigHandler::RenameColonyCard(const QString &oldName, const QStrin
     QDomDocument document;
     if (!TXmlHandler::loadFile(colonyGroupsFileName(), document))
         return false;
-    try {
-        const QDomElement cards = document.documentElement().firstChildElement(CardInfosElement);
-        for (QDomElement card = cards.firstChildElement(); !card.isNull(); card = card.nextSiblingElement()) {
-            // The same rule as IsColonyCardName, so that every display it
-            // names can be renamed.
-            if (TXmlHandler::GetChildText(card, QStringLiteral("Name")).compare(oldName, Qt::CaseInsensitive) != 0)
-                continue;
-            TXmlHandler::SetChildText(card, QStringLiteral("Name"), newName);
-            TXmlHandler::saveFile(document, colonyGroupsFileName());
-            LoadColonyCardNames();
-            return true;
-        }
-    } catch (const QvError &error) {
-        TLogHandler::Log(QStringLiteral("Renaming a GPRS group card failed: ") + error.message());
+    const QDomElement cards = document.documentElement().firstChildElement(CardInfosElement);
+    for (QDomElement card = cards.firstChildElement(); !card.isNull(); card = card.nextSiblingElement()) {
+        // The same rule as IsColonyCardName, so that every display it
+        // names can be renamed.
+        if (TXmlHandler::GetChildText(card, QStringLiteral("Name")).compare(oldName, Qt::CaseInsensitive) != 0)
+            continue;
+        TXmlHandler::SetChildText(card, QStringLiteral("Name"), newName);
+        TXmlHandler::saveFile(document, colonyGroupsFileName());
+        LoadColonyCardNames();
+        return true;
     }
     return false;
 }
@@ -573,6 +562,12 @@ void TSystemConfigHandler::LoadGprsIdFilters()
         // Missing, unreadable, a device or FIFO, or oversized: no filters.
         m_gprsIdFilters.Clear();
     }
+}
+
+QString TSystemConfigHandler::SaveFailureText(const QString &reason)
+{
+    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SaveSettingsFail"),
+                                                      QStringLiteral("保存设置失败：%s"), {reason});
 }
 
 QString TSystemConfigHandler::GetFileVersion() const

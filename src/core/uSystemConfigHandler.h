@@ -75,14 +75,16 @@ public:
     TSystemConfigHandler &operator=(const TSystemConfigHandler &) = delete;
 
     // Installs the process-wide log on the root folder, creates the missing
-    // folders and reads configs.xml. Without any scan set
-    // the default one is stored; false when even that fails (the program then
+    // folders, removes what killed saves left beside the settings files,
+    // keeps damaged ones aside and reads them. Without any scan set the
+    // default one is stored; false when even that fails (the program then
     // ends with "Comm.InitFail").
     bool LoadSettings();
-    // Where LoadSettings kept a damaged configs.xml before it started anew
-    // with the defaults; empty when the file was sound or missing. The main
+    // Where LoadSettings kept damaged settings files (configs.xml,
+    // gcsettings.xml, gprsgroups.xml, in this order) before it started anew
+    // with the defaults; empty when all were sound or missing. The main
     // window tells the user once.
-    QString DamagedSettingsCopy() const { return m_damagedSettingsCopy; }
+    QStringList DamagedSettingsCopies() const { return m_damagedSettingsCopies; }
 
     // Folders end with a path separator.
     QString GetAppFolder() const;
@@ -123,7 +125,8 @@ public:
     // Reads Ip, Port and Password; the values stay as they were when the file
     // or the element is missing.
     void LoadColonyClientInfo();
-    // Writes Ip, Port and Password. Errors are ignored.
+    // Writes Ip, Port and Password. Raises QvError, the file as it was, when
+    // it cannot be written.
     void SaveColonyClientInfo();
 
     // --- GPRS group ---
@@ -131,14 +134,15 @@ public:
     // font sizes whose height and size are both above 0 (appended). A missing
     // or damaged file leaves `info` as it was.
     void LoadGprsColonySettings(GprsColonySettingsInfo &info);
-    // Writes everything but the font sizes. Errors are logged, not reported.
+    // Writes everything but the font sizes. Raises QvError, the file as it
+    // was, when it cannot be written.
     void SaveGprsColonySettings(const GprsColonySettingsInfo &info);
     // Replaces the cards and groups with those of gprsgroups.xml. A card that
     // stores GPRS parameters gets its own id as terminal id and the server of
     // the group settings; one without keeps the defaults.
     void LoadGprsColonyCardGroups(TGprsColonyCardGroupsInfo &groups);
-    // Writes the cards and groups, then reloads the card names. Errors are
-    // logged, not reported.
+    // Writes the cards and groups, then reloads the card names. Raises
+    // QvError, the file as it was, when it cannot be written.
     void SaveGprsColonyCardGroups(const TGprsColonyCardGroupsInfo &groups);
     // The display names of the group's cards, in file order.
     void LoadColonyCardNames();
@@ -147,11 +151,15 @@ public:
     // Safe from any thread.
     bool IsColonyCardName(const QString &name) const;
     // Gives the first card named `oldName` (regardless of case) the new name
-    // and writes the file; false when there is no such card or the file
-    // could not be written.
+    // and writes the file; false when there is no such card. Raises QvError,
+    // the file as it was, when it cannot be written.
     bool RenameColonyCard(const QString &oldName, const QString &newName);
     void LoadGprsIdFilters();
     const TGprsIdFilterManager &GprsIdFilters() const { return m_gprsIdFilters; }
+
+    // What a window tells the user when a settings save raised `reason`, in
+    // the window's language.
+    static QString SaveFailureText(const QString &reason);
 
     // The program's version text; empty when the application sets none.
     QString GetFileVersion() const;
@@ -175,7 +183,7 @@ public:
 private:
     QString configsFileName() const;
     QDomDocument openConfigs() const;
-    QString keepDamagedConfigs() const;
+    void tidySettingsFiles();
     QString colonySettingsFileName() const;
     QString colonyGroupsFileName() const;
 
@@ -187,7 +195,7 @@ private:
     mutable QMutex m_colonyCardNamesLock;
     QStringList m_colonyCardNames;
     ScanSetDeletedHandler m_onScanSetDeleted;
-    QString m_damagedSettingsCopy;
+    QStringList m_damagedSettingsCopies;
 
     mutable QMutex m_posterLock;
     StatusPoster m_statusPoster;

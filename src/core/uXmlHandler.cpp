@@ -7,6 +7,7 @@
 #include <QDomProcessingInstruction>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -17,9 +18,41 @@ QDomDocument newDocument(const QString &rootName)
     return document;
 }
 
+// One streaming pass that stops at the first node beyond a limit, so that its
+// cost is bounded by the limits, not by the file.
+bool withinLimits(const QByteArray &content)
+{
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    qint64 nodes = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > TXmlHandler::MaxDepth)
+                return false;
+            nodes += 1 + reader.attributes().size();
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                ++nodes;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference: ++nodes; break;
+        default: break;
+        }
+        if (nodes > TXmlHandler::MaxNodes)
+            return false;
+    }
+    return !reader.hasError();
+}
+
 // A document with a root element, or false.
 bool parse(const QByteArray &content, QDomDocument &document)
 {
+    if (!withinLimits(content))
+        return false;
     QDomDocument read;
     if (!read.setContent(content) || read.documentElement().isNull())
         return false;

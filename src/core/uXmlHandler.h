@@ -33,12 +33,19 @@ public:
 
     // Settings files hold a few kilobytes; anything this large is damage.
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    // Settings go five elements deep and a group of a thousand cards makes
+    // some 40,000 nodes (elements, attributes, texts). The document object
+    // takes time that grows with the square of the depth and much memory per
+    // node, so deeper or larger files are refused as damaged before it is made.
+    static constexpr int MaxDepth = 32;
+    static constexpr int MaxNodes = 100'000;
 
     // Reads a settings file; false when it is missing, no regular file,
-    // larger than MaxFileSize or not well-formed XML.
+    // larger than MaxFileSize, not well-formed XML, or deeper or larger than
+    // MaxDepth and MaxNodes.
     static bool loadFile(const QString &fileName, QDomDocument &document);
     // A settings file that is there but damaged (not well-formed, no root
-    // element, larger than MaxFileSize) is renamed to the first free
+    // element, beyond the limits above) is renamed to the first free
     // <name>.bad, <name>.bad2, …, so that it is replaced but never lost;
     // returns that name. Empty, changing nothing, when the file is missing,
     // sound, or cannot be read at all (it may be perfectly good). Raises

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,26 @@ namespace {
 // Links pointing at links pointing at links: the system's own limit.
 constexpr int MaxLinkDepth = 40;
 constexpr int MaxNameAttempts = 100;
+
+std::atomic<SafeFile::WriteStepHook> writeStepHook{nullptr};
+
+void reached(const QString &target, SafeFile::WriteStep step)
+{
+    if (const SafeFile::WriteStepHook hook = writeStepHook.load())
+        hook(target, step);
+}
+
+// The name of a new file for `target`; pendingSuffix() tells such names.
+QString pendingName(const QString &target)
+{
+    return target + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+const QRegularExpression &pendingSuffix()
+{
+    static const QRegularExpression suffix(QStringLiteral("^\\.[0-9a-f]{8}\\.new$"));
+    return suffix;
+}
 
 [[noreturn]] void fail(const QString &fileName, const QString &reason)
 {
@@ -91,8 +113,7 @@ public:
     explicit PendingFile(const QString &target) : m_target(target)
     {
         for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-            m_name = nativeName(target + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                       QLatin1Char('0')));
+            m_name = nativeName(pendingName(target));
             const int fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 m_file = std::make_unique<Descriptor>(fd);
@@ -171,6 +192,21 @@ void syncFolderOf(const QString &fileName)
         ::fsync(folder.get());
 }
 
+// Only regular files of our own pattern: a user's file of a similar name, a
+// link or a folder is not ours to remove.
+void removeLeftoversOf(const QString &target)
+{
+    const QFileInfo targetInfo(target);
+    const QString prefix = targetInfo.fileName();
+    const QDir folder = targetInfo.absoluteDir();
+    const QStringList candidates =
+        folder.entryList({QStringLiteral("*.new")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : candidates) {
+        if (name.startsWith(prefix) && pendingSuffix().match(name.mid(prefix.size())).hasMatch())
+            ::unlink(nativeName(folder.filePath(name)).constData());
+    }
+}
+
 } // namespace
 
 namespace SafeFile {
@@ -178,12 +214,31 @@ namespace SafeFile {
 void write(const QString &fileName, const QByteArray &bytes)
 {
     const QString target = writeTarget(fileName);
+    removeLeftoversOf(target);
     PendingFile pending(target);
+    reached(target, WriteStep::Created);
     pending.write(bytes);
     pending.takePermissionsOf(target);
+    reached(target, WriteStep::Written);
     pending.syncAndClose();
+    reached(target, WriteStep::Synced);
     pending.renameOverTarget();
     syncFolderOf(target);
+    reached(target, WriteStep::Renamed);
+}
+
+void removeLeftovers(const QString &fileName)
+{
+    try {
+        removeLeftoversOf(writeTarget(fileName));
+    } catch (const QvError &) {
+        // A chain of links without end: there is no file to write beside.
+    }
+}
+
+void setWriteStepHook(WriteStepHook hook)
+{
+    writeStepHook.store(hook);
 }
 
 QByteArray read(const QString &fileName, qint64 maxSize)

@@ -19,7 +19,23 @@ inline constexpr qint64 MiB = 1024 * 1024;
 // QSaveFile is not used: Qt 6.4's commit() reports success when the data fit
 // its buffer and the final write fails for lack of space, and renames an
 // empty file over the target.
+//
+// A write killed on its way leaves its new file behind; the next write to the
+// same file removes it (removeLeftovers).
 void write(const QString &fileName, const QByteArray &bytes);
+
+// Removes what killed writes to `fileName` left beside the file it replaces:
+// files named exactly "<name>.<8 hexadecimal digits>.new", the names write
+// gives its new files. Nothing else is touched, and a leftover that cannot be
+// removed stays.
+void removeLeftovers(const QString &fileName);
+
+// The steps of a write, in order, for tests that stop a write at each one as
+// a killed program would.
+enum class WriteStep { Created, Written, Synced, Renamed };
+using WriteStepHook = void (*)(const QString &target, WriteStep step);
+// Installs `hook` (null removes it), called as each step has been done.
+void setWriteStepHook(WriteStepHook hook);
 
 // The whole content of `fileName`. Raises QvError with "<file>: <reason>"
 // when it cannot be opened, is no regular file (a device, a FIFO, a folder:

@@ -81,17 +81,18 @@ TEasyOleRichEdit::~TEasyOleRichEdit()
 
 void TEasyOleRichEdit::Clear()
 {
+    m_flattenedDeepGroups = false;
     m_document->clear();
     QTextCursor(m_document.get()).setBlockCharFormat(defaultCharFormat());
     m_formatter->invalidate();
 }
 
-void TEasyOleRichEdit::readRtf(const QString &rtf, QTextDocument &target) const
+bool TEasyOleRichEdit::readRtf(const QString &rtf, QTextDocument &target) const
 {
     if (looksLikeRtf(rtf))
-        RtfReader::readText(rtf, target);
-    else
-        insertPlainText(target, rtf);
+        return RtfReader::readText(rtf, target).flattenedDeepGroups;
+    insertPlainText(target, rtf);
+    return false;
 }
 
 QString TEasyOleRichEdit::GetRTF() const
@@ -104,7 +105,7 @@ void TEasyOleRichEdit::SetRTF(const QString &rtf)
     if (rtf.trimmed().isEmpty())
         Clear();
     else
-        readRtf(rtf, *m_document);
+        m_flattenedDeepGroups = readRtf(rtf, *m_document);
     m_formatter->invalidate();
 }
 
@@ -250,7 +251,7 @@ void TEasyOleRichEdit::LoadFromFile(const QString &fileName)
     }
     Clear();
     if (looksLikeRtf(QString::fromLatin1(bytes.left(64))))
-        RtfReader::read(bytes, *m_document);
+        m_flattenedDeepGroups = RtfReader::read(bytes, *m_document).flattenedDeepGroups;
     else
         insertPlainText(*m_document, AnsiCodec::decode(bytes));
     m_formatter->invalidate();

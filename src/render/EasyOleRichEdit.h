@@ -90,6 +90,9 @@ public:
     // page. Raises QvError ("Comm.OpenRtfFail" with the reason) when the file
     // cannot be read, is no regular file or is larger than RtfReader::MaxFileSize.
     void LoadFromFile(const QString &fileName);
+    // Whether the content that SetRTF or LoadFromFile read last had groups
+    // nested too deep to keep their formatting (RtfReader::MaxGroupDepth).
+    bool FlattenedDeepGroups() const { return m_flattenedDeepGroups; }
 
     // The format-range request; returns the first character not laid out.
     int FormatRange(TFormatRange &range, bool render);
@@ -98,7 +101,8 @@ public:
 
 private:
     void setPlainText(const QString &text);
-    void readRtf(const QString &rtf, QTextDocument &target) const;
+    // Whether groups nested too deep were flattened.
+    bool readRtf(const QString &rtf, QTextDocument &target) const;
     void adoptImages(QTextDocument &from);
 
     std::unique_ptr<QTextDocument> m_document;
@@ -107,6 +111,7 @@ private:
     QMetaObject::Connection m_changeConnection;
     TVertAlignment m_vertAlignment = vaTop;
     int m_adoptedImages = 0;
+    bool m_flattenedDeepGroups = false;
 };
 
 // One page of a pagination.

@@ -1,6 +1,7 @@
 #include "RtfReader.h"
 
 #include "AnsiCodec.h"
+#include "LanguageHandler.h"
 #include "QvError.h"
 #include "RtfDocumentBuilder.h"
 #include "RtfFormat.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // Limits that keep hostile input cheap; real documents stay far below them.
-constexpr int MaxGroupDepth = 200; // deeper groups are skipped whole
+constexpr int MaxGroupDepth = RtfReader::MaxGroupDepth;
 constexpr int MaxKeywordLength = 32;
 constexpr int MaxLength = 1 << 20; // twips; indents, spacing, borders
 constexpr int MinHalfPoints = 2;
@@ -325,6 +326,8 @@ public:
         m_groups.push_back(GroupState{}); // the state outside every group
     }
 
+    bool flattenedDeepGroups() const { return m_flattened; }
+
     void run()
     {
         while (m_pos < m_data.size() && !m_done) {
@@ -354,7 +357,16 @@ private:
     GroupState &top() { return m_groups.back(); }
     CharState &chars() { return top().chars; }
     ParaState &para() { return top().para; }
-    Destination destination() const { return m_overflowDepth > 0 ? Destination::Skip : m_groups.back().destination; }
+    // Groups beyond the depth limit keep no state of their own: their text
+    // goes on in the formatting of the deepest group kept, and any
+    // destination they open is skipped whole.
+    Destination destination() const
+    {
+        const Destination kept = m_groups.back().destination;
+        if (m_overflowDepth == 0)
+            return kept;
+        return m_overflowSkipFrom > 0 || kept != Destination::Text ? Destination::Skip : Destination::Text;
+    }
 
     void openGroup()
     {
@@ -362,6 +374,8 @@ private:
         m_unicodeToSkip = 0;
         m_starred = false;
         if (m_overflowDepth > 0 || m_groups.size() > MaxGroupDepth) {
+            if (destination() == Destination::Text)
+                m_flattened = true;
             ++m_overflowDepth;
             return;
         }
@@ -374,6 +388,8 @@ private:
         m_unicodeToSkip = 0;
         m_starred = false;
         if (m_overflowDepth > 0) {
+            if (m_overflowSkipFrom == m_overflowDepth)
+                m_overflowSkipFrom = 0;
             --m_overflowDepth;
             return;
         }
@@ -402,6 +418,7 @@ private:
     {
         flushText();
         m_overflowDepth = 0;
+        m_overflowSkipFrom = 0;
         while (m_groups.size() > 2)
             popGroup();
         finishContent();
@@ -880,6 +897,10 @@ private:
             return;
         if (consumeSkippedSymbol())
             return;
+        if (m_overflowDepth > 0) {
+            flattenedKeyword(k, starred, param);
+            return;
+        }
         if (starred && k.kw != Kw::ShapePicture && k.kw != Kw::Picture) {
             top().destination = Destination::Skip; // an optional destination we do not know
             return;
@@ -892,6 +913,25 @@ private:
         case Destination::Picture: pictureKeyword(k, param, hasParam); return;
         case Destination::Text: textKeyword(k, hasParam, param); return;
         case Destination::Skip: return;
+        }
+    }
+
+    // Inside groups beyond the depth limit only what adds text counts.
+    void flattenedKeyword(const Keyword &k, bool starred, int param)
+    {
+        switch (k.kw) {
+        case Kw::Unicode: unicode(param); return;
+        case Kw::Char: appendUnicode(char16_t(k.value)); return;
+        case Kw::Par: endParagraph(); return;
+        case Kw::FontTable:
+        case Kw::ColorTable:
+        case Kw::Picture:
+        case Kw::ShapePicture:
+        case Kw::Skip: m_overflowSkipFrom = m_overflowDepth; return;
+        default:
+            if (starred)
+                m_overflowSkipFrom = m_overflowDepth;
+            return;
         }
     }
 
@@ -1117,7 +1157,9 @@ private:
     QTextDocument &m_document;
 
     std::vector<GroupState> m_groups;
-    int m_overflowDepth = 0; // groups nested deeper than the limit, skipped
+    int m_overflowDepth = 0; // groups nested deeper than the limit
+    int m_overflowSkipFrom = 0; // the overflow depth of a destination skipped there; 0 for none
+    bool m_flattened = false;   // text was read in groups beyond the limit
     bool m_done = false;
     bool m_starred = false;
     int m_unicodeToSkip = 0;
@@ -1176,7 +1218,7 @@ bool isBlank(const QByteArray &data)
 
 namespace RtfReader {
 
-void read(const QByteArray &rtf, QTextDocument &document)
+ReadReport read(const QByteArray &rtf, QTextDocument &document)
 {
     const QByteArray trimmed = rtf.trimmed();
     if (!isBlank(rtf) && !trimmed.startsWith("{\\rtf"))
@@ -1184,6 +1226,7 @@ void read(const QByteArray &rtf, QTextDocument &document)
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    ReadReport report;
     if (!trimmed.isEmpty()) {
         // Outside an edit block every insertion measures the cursor's x, which
         // lays the whole paragraph out again: a long line of many runs was
@@ -1191,13 +1234,34 @@ void read(const QByteArray &rtf, QTextDocument &document)
         EditBlock batch(document);
         Parser parser(trimmed, document);
         parser.run();
+        report.flattenedDeepGroups = parser.flattenedDeepGroups();
     }
     document.setUndoRedoEnabled(undo);
+    return report;
 }
 
-void readText(const QString &rtf, QTextDocument &document)
+ReadReport readText(const QString &rtf, QTextDocument &document)
 {
-    read(AnsiCodec::encode(rtf), document);
+    return read(AnsiCodec::encode(rtf), document);
+}
+
+bool flattensDeepGroups(const QString &rtf)
+{
+    if (rtf.count(QLatin1Char('{')) <= MaxGroupDepth)
+        return false;
+    QTextDocument scratch;
+    try {
+        return readText(rtf, scratch).flattenedDeepGroups;
+    } catch (const QvError &) {
+        return false; // not RTF: read as plain text
+    }
+}
+
+QString flattenedGroupsText()
+{
+    return TLanguageHandler::Instance().FormatMessage(
+        QStringLiteral("Comm.RtfNestedTooDeep"),
+        QStringLiteral("富文本的嵌套超过%d层：更深层的文字已保留，但不再有它们自己的格式。"), {MaxGroupDepth});
 }
 
 } // namespace RtfReader

@@ -18,10 +18,29 @@ namespace RtfReader {
 // for pictures, far beyond any text a sign shows.
 inline constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
-void read(const QByteArray &rtf, QTextDocument &document);
+// Groups nested deeper than this keep their text, in the formatting of the
+// deepest group kept, but not formats or destinations of their own: each
+// level costs the reader a copy of the formatting state.
+inline constexpr int MaxGroupDepth = 200;
+
+// What a reading had to leave out, for the reader's caller to tell the user.
+struct ReadReport
+{
+    // Text was read inside groups nested deeper than MaxGroupDepth.
+    bool flattenedDeepGroups = false;
+};
+
+ReadReport read(const QByteArray &rtf, QTextDocument &document);
 
 // RTF held as a string, as the system's ANSI code page turned its bytes into
 // characters (the rich-edit control's RTF property, a text region's record).
-void readText(const QString &rtf, QTextDocument &document);
+ReadReport readText(const QString &rtf, QTextDocument &document);
+
+// Whether reading the RTF string would flatten groups nested too deep; quick
+// for the RTF of ordinary text, which has not enough groups to.
+bool flattensDeepGroups(const QString &rtf);
+
+// The user's message for flattened groups, in the window's language.
+QString flattenedGroupsText();
 
 } // namespace RtfReader

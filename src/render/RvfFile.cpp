@@ -7,11 +7,17 @@
 #include "RtfWriter.h"
 #include "SafeFile.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+#include <optional>
+
 namespace {
 
 const QByteArray Magic("QVRV");
-constexpr std::uint16_t Version = 1;
-constexpr qsizetype HeaderSize = 10;
+constexpr std::uint16_t UnboundVersion = 1;
+constexpr std::uint16_t BoundVersion = 2;
+constexpr qsizetype DigestSize = 32;
 constexpr qsizetype ChecksumSize = 2;
 
 std::uint16_t checksum(const QByteArray &bytes)
@@ -19,22 +25,28 @@ std::uint16_t checksum(const QByteArray &bytes)
     return qChecksum(QByteArrayView(bytes));
 }
 
-} // namespace
-
-namespace RvfFile {
-
-void write(const QTextDocument &document, const QString &fileName)
+QByteArray digestOf(const QByteArray &rtfFile)
 {
-    const QByteArray rtf = RtfWriter::write(document);
-    ByteWriter writer(HeaderSize + rtf.size() + ChecksumSize);
+    return QCryptographicHash::hash(rtfFile, QCryptographicHash::Sha256);
+}
+
+// An empty `digest` makes a companion of the first version.
+QByteArray companionBytes(const QByteArray &rtf, const QByteArray &digest)
+{
+    ByteWriter writer(Magic.size() + 2 + digest.size() + 4 + rtf.size() + ChecksumSize);
     writer.bytes(Magic);
-    writer.u16(Version);
+    writer.u16(digest.isEmpty() ? UnboundVersion : BoundVersion);
+    writer.bytes(digest);
     writer.u32(std::uint32_t(rtf.size()));
     writer.bytes(rtf);
     writer.u16(checksum(rtf));
+    return writer.data();
+}
 
+void save(const QString &fileName, const QByteArray &bytes)
+{
     try {
-        SafeFile::write(fileName, writer.data());
+        SafeFile::write(fileName, bytes);
     } catch (const QvError &error) {
         throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SaveRtfFail"),
                                                               QStringLiteral("保存RTF文件失败！"))
@@ -42,21 +54,90 @@ void write(const QTextDocument &document, const QString &fileName)
     }
 }
 
-bool read(const QString &fileName, QTextDocument &document)
+struct Companion
+{
+    QByteArray digest; // empty for the first version
+    QByteArray rtf;
+};
+
+std::optional<Companion> parse(const QString &fileName)
 {
     try {
         const QByteArray data = SafeFile::read(fileName, RtfReader::MaxFileSize);
         ByteReader reader(data, QString());
-        if (reader.bytes(Magic.size()) != Magic || reader.u16() != Version)
-            return false;
-        const QByteArray rtf = reader.bytes(reader.checkedCount(reader.u32()));
-        if (reader.u16() != checksum(rtf) || !reader.atEnd())
-            return false;
+        if (reader.bytes(Magic.size()) != Magic)
+            return std::nullopt;
+        Companion companion;
+        const std::uint16_t version = reader.u16();
+        if (version == BoundVersion)
+            companion.digest = reader.bytes(DigestSize);
+        else if (version != UnboundVersion)
+            return std::nullopt;
+        companion.rtf = reader.bytes(reader.checkedCount(reader.u32()));
+        if (reader.u16() != checksum(companion.rtf) || !reader.atEnd())
+            return std::nullopt;
+        return companion;
+    } catch (const QvError &) {
+        return std::nullopt;
+    }
+}
+
+bool readRtf(const QByteArray &rtf, QTextDocument &document)
+{
+    try {
         RtfReader::read(rtf, document);
         return true;
     } catch (const QvError &) {
         return false;
     }
+}
+
+// Whether the RTF file is the one the companion was written with.
+bool accompanies(const Companion &companion, const QString &rtfFileName)
+{
+    if (companion.digest.isEmpty())
+        return true; // the first version cannot tell
+    try {
+        return digestOf(SafeFile::read(rtfFileName, RtfReader::MaxFileSize)) == companion.digest;
+    } catch (const QvError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+namespace RvfFile {
+
+QString companionOf(const QString &rtfFileName)
+{
+    return rtfFileName + QStringLiteral(".rvf");
+}
+
+void writePair(const QTextDocument &document, const QString &rtfFileName)
+{
+    const QByteArray rtf = RtfWriter::write(document);
+    save(companionOf(rtfFileName), companionBytes(rtf, digestOf(rtf)));
+    save(rtfFileName, rtf);
+}
+
+bool readCompanionOf(const QString &rtfFileName, QTextDocument &document)
+{
+    const QString fileName = companionOf(rtfFileName);
+    if (!QFileInfo::exists(fileName))
+        return false;
+    const std::optional<Companion> companion = parse(fileName);
+    return companion && accompanies(*companion, rtfFileName) && readRtf(companion->rtf, document);
+}
+
+void write(const QTextDocument &document, const QString &fileName)
+{
+    save(fileName, companionBytes(RtfWriter::write(document), {}));
+}
+
+bool read(const QString &fileName, QTextDocument &document)
+{
+    const std::optional<Companion> companion = parse(fileName);
+    return companion && readRtf(companion->rtf, document);
 }
 
 } // namespace RvfFile

@@ -5,7 +5,6 @@
 #include "uColorFilter.h"
 #include "uSystemConfigHandler.h"
 
-#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -169,10 +168,8 @@ void RtfMaker::loadIgnoringFailure(const QString &fileName)
 void RtfMaker::loadDocument(const QString &fileName)
 {
     Edit.Clear();
-    const QString companion = fileName + QStringLiteral(".rvf");
-    if (!QFile::exists(companion) || !RvfFile::read(companion, Edit.document())) {
+    if (!RvfFile::readCompanionOf(fileName, Edit.document()))
         loadIgnoringFailure(fileName);
-    }
     if (limitedPalette()) {
         recolourText(Edit.document());
         recolourFrames(*Edit.document().rootFrame());

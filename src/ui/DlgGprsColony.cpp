@@ -773,11 +773,25 @@ void TDlgGprsColony::done(int result)
 {
     if (!FIdle)
         return;
-    if (FModified) {
-        TSystemConfigHandler::Instance().SaveGprsColonyCardGroups(FCardGroups);
-        FModified = false;
-    }
+    if (FModified && !saveCardGroups())
+        return;
     QDialog::done(result);
+}
+
+bool TDlgGprsColony::saveCardGroups()
+{
+    try {
+        TSystemConfigHandler::Instance().SaveGprsColonyCardGroups(FCardGroups);
+    } catch (const QvError &error) {
+        // Kept open with the changes unless the user gives them up: a disk
+        // that stays full or read-only must not hold the window for ever.
+        const QString question = TSystemConfigHandler::SaveFailureText(error.message()) + QStringLiteral("\n")
+                                 + classText("Messages.CloseWithoutSaving", "不保存修改，关闭窗口吗？");
+        if (ShowYesNoBox(this, question, windowTitle()) != UiServices::Yes)
+            return false;
+    }
+    FModified = false;
+    return true;
 }
 
 void TDlgGprsColony::SetIdle(bool idle)

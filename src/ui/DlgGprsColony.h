@@ -144,6 +144,9 @@ private:
     void runCommandThread(SendProtocolHelper *helper);
     void finishCommand();
 
+    // Writes the cards and groups; false, the changes kept, when that failed
+    // and the user keeps the window open.
+    bool saveCardGroups();
     void SetIdle(bool idle);
     void stepProgress();
     // A text of the window's section, and a general one ("Comm.…").

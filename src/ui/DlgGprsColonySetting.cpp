@@ -3,6 +3,8 @@
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
+#include "QvError.h"
+#include "UiServices.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uQuorvelHelper.h"
 #include "uSystemConfigHandler.h"
@@ -88,13 +90,22 @@ void TDlgGprsColonySetting::chkEnableAuthenClick()
 
 void TDlgGprsColonySetting::accept()
 {
-    GprsColonySettingsInfo &settings = QuorvelHelper::GetGprsColonySettings();
-    settings.Ip = edtGprsServerIp->text();
-    settings.Port = edtGprsServerPort->value();
-    settings.EnableAutoFillScreen = chkEnableAutoFillScreen->isChecked();
-    settings.EnableAuthen = chkEnableAuthen->isChecked();
-    settings.Account = edtGprsAccount->text();
-    settings.Password = edtGprsPassword->text();
-    TSystemConfigHandler::Instance().SaveGprsColonySettings(settings);
+    // The group uses the new values only once they are stored: a save that
+    // fails leaves both as they were and the dialog open with the edits.
+    GprsColonySettingsInfo edited = QuorvelHelper::GetGprsColonySettings();
+    edited.Ip = edtGprsServerIp->text();
+    edited.Port = edtGprsServerPort->value();
+    edited.EnableAutoFillScreen = chkEnableAutoFillScreen->isChecked();
+    edited.EnableAuthen = chkEnableAuthen->isChecked();
+    edited.Account = edtGprsAccount->text();
+    edited.Password = edtGprsPassword->text();
+    try {
+        TSystemConfigHandler::Instance().SaveGprsColonySettings(edited);
+    } catch (const QvError &error) {
+        UiServices::instance().showMessage(this, UiServices::Icon::Warning,
+                                           TSystemConfigHandler::SaveFailureText(error.message()), windowTitle());
+        return;
+    }
+    QuorvelHelper::GetGprsColonySettings() = edited;
     QDialog::accept();
 }

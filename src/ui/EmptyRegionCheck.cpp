@@ -9,7 +9,6 @@
 #include "uProgramInfo.h"
 #include "uTextRegionInfo.h"
 
-#include <QFile>
 #include <QTextDocument>
 
 namespace EmptyRegionCheck {
@@ -40,10 +39,8 @@ bool isPictureRegionEmpty(const TPictureRegionInfo &region)
 bool IsRichTextItemEmpty(const QString &rtfFileName)
 {
     QTextDocument document;
-    const QString companion = rtfFileName + QStringLiteral(".rvf");
     // A companion that cannot be read falls back to the RTF it accompanies.
-    const bool read = (QFile::exists(companion) && RvfFile::read(companion, document))
-                      || readRtfFile(rtfFileName, document);
+    const bool read = RvfFile::readCompanionOf(rtfFileName, document) || readRtfFile(rtfFileName, document);
     return !read || document.isEmpty();
 }
 

@@ -674,12 +674,10 @@ bool TMainForm::skipInterruptedLoad(const QString &fileName)
 
 void TMainForm::reportDamagedSettings()
 {
-    const QString kept = m_settings->DamagedSettingsCopy();
-    if (kept.isEmpty())
-        return;
-    warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SettingsReset"),
-                                                    u("设置文件已损坏，已恢复默认设置。原来的文件保存为“%s”。"),
-                                                    {QDir::toNativeSeparators(kept)}));
+    for (const QString &kept : m_settings->DamagedSettingsCopies())
+        warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SettingsReset"),
+                                                        u("设置文件已损坏，已恢复默认设置。原来的文件保存为“%s”。"),
+                                                        {QDir::toNativeSeparators(kept)}));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -320,13 +320,19 @@ private:
     // At start: true, after saying so, when the program ended while it loaded
     // this very file; it is then not loaded again by itself.
     bool skipInterruptedLoad(const QString &fileName);
-    // At start: tells where a damaged settings file was kept.
+    // At start: tells where each damaged settings file was kept.
     void reportDamagedSettings();
+    // Once for a project loaded: its text regions hold rich text nested too
+    // deep to keep all its formatting.
+    void reportFlattenedText();
     bool isPreviewing() const;
     void showProjectTree();
     bool writeProject(const QString &fileName);
 
     // Tree editing.
+    // Renames the GPRS group card of a display; false, after saying why when
+    // the file could not be written, when the card was not renamed.
+    bool renameGroupCard(const QString &oldName, const QString &newName);
     TProgramTreeNode *targetDisplayNodeForProgram();
     TProgramTreeNode *targetProgramNodeForRegion();
     void pasteRegion(TProgramTreeNode *copied, TProgramTreeNode *selected);

@@ -11,6 +11,7 @@
 #include "LanguageHandler.h"
 #include "UsbForm.h"
 #include "dlgMonitorSetting.h"
+#include "QvError.h"
 #include "mainShared.h"
 #include "uDialogSend.h"
 #include "uFrameMonitor.h"
@@ -167,7 +168,12 @@ void TMainForm::ActionColonySendExecute()
     TDlgColonyVerify login(this);
     if (login.exec() != QDialog::Accepted)
         return;
-    Settings().SaveColonyClientInfo();
+    try {
+        Settings().SaveColonyClientInfo();
+    } catch (const QvError &error) {
+        // The login holds for this session; only its keeping failed.
+        warn(TSystemConfigHandler::SaveFailureText(error.message()));
+    }
     TDlgColonySend cards(this);
     cards.exec();
 }

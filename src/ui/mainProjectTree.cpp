@@ -3,6 +3,7 @@
 #include "LanguageHandler.h"
 #include "ProjectLoadMarker.h"
 #include "QvError.h"
+#include "RtfReader.h"
 #include "UiServices.h"
 #include "mainShared.h"
 #include "uFrameMonitor.h"
@@ -15,6 +16,7 @@
 #include "uRegionInfo.h"
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
+#include "uTextRegionInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +100,23 @@ bool TMainForm::LoadProject(const QString &fileName)
     installProject(std::move(project));
     FSkippedProject.clear();
     FModified = false;
+    reportFlattenedText();
     return true;
+}
+
+void TMainForm::reportFlattenedText()
+{
+    for (const TLedFactory *display : *FLedFactoryList) {
+        for (const TProgramInfo *program : display->Programs()) {
+            for (const TRegionInfo *region : program->Regions()) {
+                const auto *text = dynamic_cast<const TTextRegionInfo *>(region);
+                if (text && RtfReader::flattensDeepGroups(text->Rtf())) {
+                    warn(RtfReader::flattenedGroupsText());
+                    return;
+                }
+            }
+        }
+    }
 }
 
 bool TMainForm::readProject(const QString &fileName, TLedFactoryList &project)

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "dlgMonitorSetting.h"
+#include "QvError.h"
 #include "mainShared.h"
 #include "uCardModelInfo.h"
 #include "uFrameMonitor.h"
@@ -536,7 +537,7 @@ void TMainForm::RenameNode(TProgramTreeNode *node, const QString &newText)
         // A GPRS group card goes by its display's name: the card is renamed
         // first, and a card that cannot be renamed keeps both names as they were.
         const bool groupCard = display && Settings().IsColonyCardName(display->MonitorInfo().Name());
-        if (groupCard && !Settings().RenameColonyCard(display->MonitorInfo().Name(), newText))
+        if (groupCard && !renameGroupCard(display->MonitorInfo().Name(), newText))
             return;
         if (display) {
             display->MonitorInfo().SetName(newText);
@@ -555,6 +556,16 @@ void TMainForm::RenameNode(TProgramTreeNode *node, const QString &newText)
         node->setText(0, newText);
         if (TRegionInfo *region = RegionOfNode(node))
             region->SetName(newText);
+    }
+}
+
+bool TMainForm::renameGroupCard(const QString &oldName, const QString &newName)
+{
+    try {
+        return Settings().RenameColonyCard(oldName, newName);
+    } catch (const QvError &error) {
+        warn(TSystemConfigHandler::SaveFailureText(error.message()));
+        return false;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "LanguageTranslator.h"
 #include "QvError.h"
 #include "RichTextTable.h"
+#include "RtfReader.h"
 #include "RtfWriter.h"
 #include "RvfFile.h"
 #include "SpreadsheetWorkbook.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -452,12 +452,14 @@ void TDlgRtfEditor::LoadDocument(const QString &fileName)
     const QScopedValueRollback<bool> loading(m_loading, true);
     clearDocument();
     try {
-        if (!RvfFile::read(fileName + QStringLiteral(".rvf"), m_engine->document()))
+        if (!RvfFile::readCompanionOf(fileName, m_engine->document()))
             m_engine->LoadFromFile(fileName);
     } catch (const QvError &) {
         clearDocument();
     }
     edtRegionText->moveCursor(QTextCursor::Start);
+    if (m_engine->FlattenedDeepGroups())
+        warn(RtfReader::flattenedGroupsText());
 }
 
 void TDlgRtfEditor::SetColorType(std::uint8_t value)
@@ -531,21 +533,7 @@ bool TDlgRtfEditor::Save()
 
 void TDlgRtfEditor::saveDocument(const QString &fileName)
 {
-    const QString companion = fileName + QStringLiteral(".rvf");
-    const QByteArray rtf = RtfWriter::write(m_engine->document());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.flush() || !file.commit())
-        throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SaveRtfFail"),
-                                                              u("保存RTF文件失败！")) +
-                      QStringLiteral("\n") + QDir::toNativeSeparators(fileName));
-    try {
-        RvfFile::write(m_engine->document(), companion);
-    } catch (const QvError &) {
-        // The page maker prefers the companion: an old one would show the
-        // old document beside the new RTF file.
-        QFile::remove(companion);
-        throw;
-    }
+    RvfFile::writePair(m_engine->document(), fileName);
     QFile::remove(fileName + QStringLiteral(".tmp"));
     m_wrote = true;
 }
@@ -765,6 +753,8 @@ void TDlgRtfEditor::insertRtfFile(const QString &fileName)
     const QTextCursor caret = edtRegionText->textCursor();
     m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
     m_engine->SetSelectedRTF(rtf);
+    if (imported.FlattenedDeepGroups())
+        warn(RtfReader::flattenedGroupsText());
 }
 
 void TDlgRtfEditor::ImportRtfFile(const QString &fileName)

@@ -2,6 +2,7 @@
 #include "BufferFactory.h"
 #include "BufferManager.h"
 #include "IBuffer.h"
+#include "ShippedLanguage.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,18 @@ TEST(BufferFactory, RefusesEmptyAndOversizedRequests)
     expectError([] { BufferFactory::allocateLittleEndian(BufferFactory::MaxCapacity + 1LL); },
                 QStringLiteral("分配缓冲容量 51200001 字节超过所允许最大缓冲长度 51200000 字节。"));
     EXPECT_FALSE(BufferFactory::allocateLittleEndian(300)->BigEndian());
+}
+
+// The refusal reaches the user (the send status, the USB export, the group
+// send): it speaks the window's language.
+TEST(BufferFactory, TheRefusalOfAnOversizedRequestIsInTheWindowsLanguage)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    const QString refused =
+        QStringLiteral("A buffer of 60000000 bytes was asked for, more than the largest allowed, 51200000 bytes.");
+    expectError([] { BufferFactory::allocateLittleEndian(60'000'000); }, refused);
+    expectError([] { BufferFactory::allocateUnfilled(60'000'000); }, refused);
 }
 
 TEST(Buffer, AWriteBeyondTheCapacityFailsAndChangesNothing)

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
+#include "uGprsColonySettingsInfo.h"
 #include "uLogHandler.h"
+#include "uQuorvelHelper.h"
 
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 // on a broken property.
 int fuzzCardModelTable(const std::uint8_t *data, std::size_t size);
 int fuzzSettingsXml(const std::uint8_t *data, std::size_t size);
+int fuzzGprsSettings(const std::uint8_t *data, std::size_t size);
 int fuzzLanguageFile(const std::uint8_t *data, std::size_t size);
 
 namespace {
@@ -34,6 +37,17 @@ TEST(SettingsXmlCorpus, EverySeedKeepsTheStoresProperties)
     // The store installs a log in its folder; the suite's own comes back after.
     const auto previousLog = TLogHandler::Install(nullptr);
     runCorpus(QV_SETTINGS_CORPUS, 5, fuzzSettingsXml);
+    TLogHandler::Install(previousLog);
+}
+
+TEST(GprsSettingsCorpus, EverySeedKeepsTheStoresProperties)
+{
+    // The store installs a log in its folder, and the group's server settings
+    // are the process's: both come back after.
+    const auto previousLog = TLogHandler::Install(nullptr);
+    const GprsColonySettingsInfo previousServer = QuorvelHelper::GetGprsColonySettings();
+    runCorpus(QV_GPRS_SETTINGS_CORPUS, 5, fuzzGprsSettings);
+    QuorvelHelper::GetGprsColonySettings() = previousServer;
     TLogHandler::Install(previousLog);
 }
 

@@ -6,7 +6,10 @@
 #include "FullDisk.h"
 #include "ShippedLanguage.h"
 #include "TestSupport.h"
+#include "uGprsColonyCardGroupsInfo.h"
+#include "uGprsColonySettingsInfo.h"
 #include "uLogHandler.h"
+#include "uQuorvelHelper.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -182,7 +185,7 @@ TEST_F(SettingsStore, AMalformedFileIsKeptAsideAndReplaced)
     writeConfigs(halfWritten);
     auto store = loadedStore();
     EXPECT_EQ(readFile(configsPath() + QStringLiteral(".bad")), halfWritten);
-    EXPECT_EQ(store->DamagedSettingsCopy(), configsPath() + QStringLiteral(".bad"));
+    EXPECT_EQ(store->DamagedSettingsCopies(), QStringList{configsPath() + QStringLiteral(".bad")});
     EXPECT_EQ(namesOf(store->ScanSets()), QStringList{QStringLiteral("ScanSetName1")});
     EXPECT_EQ(storedScanSetNames(), QStringList{QStringLiteral("ScanSetName1")});
 }
@@ -190,12 +193,12 @@ TEST_F(SettingsStore, AMalformedFileIsKeptAsideAndReplaced)
 TEST_F(SettingsStore, ADamagedFileIsNamedOnceWhereItWasKept)
 {
     writeConfigs("<ConfigsInfo><ScanSetInfos><ScanSetInfo><Name>x</Na");
-    EXPECT_EQ(loadedStore()->DamagedSettingsCopy(), configsPath() + QStringLiteral(".bad"));
-    EXPECT_EQ(loadedStore()->DamagedSettingsCopy(), QString()) << "the replacement is sound";
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopies(), QStringList{configsPath() + QStringLiteral(".bad")});
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopies(), QStringList()) << "the replacement is sound";
 
     // A second damaged file does not take the place of the first one kept.
     writeConfigs("");
-    EXPECT_EQ(loadedStore()->DamagedSettingsCopy(), configsPath() + QStringLiteral(".bad2"));
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopies(), QStringList{configsPath() + QStringLiteral(".bad2")});
     EXPECT_EQ(readFile(configsPath() + QStringLiteral(".bad")), QByteArray("<ConfigsInfo><ScanSetInfos><ScanSetInfo><Name>x</Na"));
     EXPECT_EQ(readFile(configsPath() + QStringLiteral(".bad2")), QByteArray());
 }
@@ -208,7 +211,7 @@ TEST_F(SettingsStore, AFileThatIsNoRegularFileIsNeitherReadNorReplaced)
     EXPECT_FALSE(store.LoadSettings()) << "no scan set could be stored";
     EXPECT_TRUE(QFileInfo(configsPath()).exists());
     EXPECT_FALSE(QFileInfo(configsPath()).isFile());
-    EXPECT_EQ(store.DamagedSettingsCopy(), QString());
+    EXPECT_EQ(store.DamagedSettingsCopies(), QStringList());
 }
 
 TEST_F(SettingsStore, OnAFullDiskAChangeFailsAndTheFileStays)
@@ -232,8 +235,153 @@ TEST_F(SettingsStore, OnAFullDiskAChangeFailsAndTheFileStays)
     TSystemConfigHandler next(disk.path(QStringLiteral("program")));
     ASSERT_TRUE(next.LoadSettings());
     EXPECT_EQ(namesOf(next.ScanSets()), (QStringList{QStringLiteral("ScanSetName1"), QStringLiteral("A")}));
-    EXPECT_EQ(next.DamagedSettingsCopy(), QString());
+    EXPECT_EQ(next.DamagedSettingsCopies(), QStringList());
 }
+
+// Every settings file the start reads is kept aside when it is damaged, deep
+// nesting included (the document object would take minutes over it), and
+// the start goes on with that file's defaults.
+TEST_F(SettingsStore, EachDamagedOrTooDeepSettingsFileIsKeptAsideAndNamed)
+{
+    const QByteArray tooDeep = QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000);
+    const QByteArray halfWritten = "<GprsGroups><ColonyCardInfos><ColonyCardInfo><Name>x</Na";
+    QDir(root.path()).mkpath(QStringLiteral("config"));
+    const QString config = QDir(root.path()).filePath(QStringLiteral("config/"));
+    writeFile(config + QStringLiteral("gcsettings.xml"), tooDeep);
+    writeFile(config + QStringLiteral("gprsgroups.xml"), halfWritten);
+    writeConfigs("<ConfigsInfo><ScanSetInfos><ScanSetInfo><Name>kept</Name></ScanSetInfo></ScanSetInfos></ConfigsInfo>");
+    const GprsColonySettingsInfo saved = QuorvelHelper::GetGprsColonySettings();
+    QuorvelHelper::GetGprsColonySettings().Ip = QStringLiteral("as it was");
+
+    auto store = loadedStore();
+    EXPECT_EQ(store->DamagedSettingsCopies(), (QStringList{config + QStringLiteral("gcsettings.xml.bad"),
+                                                           config + QStringLiteral("gprsgroups.xml.bad")}));
+    EXPECT_EQ(readFile(config + QStringLiteral("gcsettings.xml.bad")), tooDeep);
+    EXPECT_EQ(readFile(config + QStringLiteral("gprsgroups.xml.bad")), halfWritten);
+    EXPECT_EQ(namesOf(store->ScanSets()), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(QuorvelHelper::GetGprsColonySettings().Ip, QStringLiteral("as it was"));
+    EXPECT_TRUE(store->ColonyCardNames().isEmpty());
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopies(), QStringList()) << "told once";
+    QuorvelHelper::GetGprsColonySettings() = saved;
+
+    writeConfigs(tooDeep);
+    EXPECT_EQ(loadedStore()->DamagedSettingsCopies(), QStringList{configsPath() + QStringLiteral(".bad")});
+}
+
+TEST_F(SettingsStore, TheStartRemovesWhatKilledSavesOfTheSettingsFilesLeft)
+{
+    const QStringList leftovers = {QStringLiteral("configs.xml.0123abcd.new"), QStringLiteral("gcsettings.xml.89abcdef.new"),
+                                   QStringLiteral("gprsgroups.xml.00000000.new")};
+    const QStringList others = {QStringLiteral("configs.xml.new"), QStringLiteral("notes.txt.0123abcd.new"),
+                                QStringLiteral("configs.xml.0123abcd.new.txt")};
+    QDir(root.path()).mkpath(QStringLiteral("config"));
+    const QString config = QDir(root.path()).filePath(QStringLiteral("config/"));
+    for (const QString &name : leftovers + others)
+        writeFile(config + name, "<Cut");
+
+    loadedStore();
+    QStringList expected = others + QStringList{QStringLiteral("configs.xml")};
+    expected.sort();
+    EXPECT_EQ(QDir(config).entryList(QDir::Files, QDir::Name), expected);
+}
+
+// A settings save that cannot be written says why and leaves the file as it
+// was: the caller tells the user instead of closing as if it had saved.
+struct FailingSave
+{
+    const char *name;
+    const char *file;
+    std::function<void(TSystemConfigHandler &)> save;
+};
+
+class SettingsSaveOnABadDisk : public SettingsStore, public ::testing::WithParamInterface<FailingSave>
+{
+protected:
+    void SetUp() override
+    {
+        SettingsStore::SetUp();
+        savedServer = QuorvelHelper::GetGprsColonySettings();
+    }
+    void TearDown() override
+    {
+        QuorvelHelper::GetGprsColonySettings() = savedServer;
+        SettingsStore::TearDown();
+    }
+
+    static void saveEverything(TSystemConfigHandler &store, const QString &text)
+    {
+        GprsColonySettingsInfo server;
+        server.Ip = text;
+        store.SaveGprsColonySettings(server);
+        TGprsColonyCardGroupsInfo groups;
+        auto card = std::make_unique<TColonyCardInfo>();
+        card->Id = QStringLiteral("1");
+        card->Name = text;
+        groups.AddCard(std::move(card));
+        store.SaveGprsColonyCardGroups(groups);
+        store.ColonyClient().Ip = text;
+        store.SaveColonyClientInfo();
+    }
+
+    GprsColonySettingsInfo savedServer;
+};
+
+TEST_P(SettingsSaveOnABadDisk, RaisesTheReasonAndLeavesTheFileAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        void (TestSupport::FullDisk::*spoil)();
+        const char *reason;
+    } disks[] = {{"full", &TestSupport::FullDisk::fill, "No space left on device"},
+                 {"read-only", &TestSupport::FullDisk::makeReadOnly, "Read-only file system"}};
+    for (const auto &condition : disks) {
+        TestSupport::FullDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        TSystemConfigHandler store(disk.path(QStringLiteral("program")));
+        ASSERT_TRUE(store.LoadSettings());
+        saveEverything(store, QStringLiteral("Screen1"));
+        const QString file = store.GetConfigFolder() + QString::fromLatin1(GetParam().file);
+        const QByteArray before = readFile(file);
+        const QStringList filesBefore = QDir(store.GetConfigFolder()).entryList(QDir::Files);
+        TLogHandler::Install(nullptr); // its open file would keep the disk from turning read-only
+        (disk.*condition.spoil)();
+
+        EXPECT_EQ(TestSupport::errorOf([&] { GetParam().save(store); }),
+                  file + QStringLiteral(": ") + QString::fromLatin1(condition.reason))
+            << condition.name;
+        EXPECT_EQ(readFile(file), before) << condition.name;
+        EXPECT_EQ(QDir(store.GetConfigFolder()).entryList(QDir::Files), filesBefore) << condition.name;
+        EXPECT_EQ(store.ColonyCardNames(), QStringList{QStringLiteral("Screen1")}) << condition.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SettingsSaveOnABadDisk,
+    ::testing::Values(
+        FailingSave{"GprsServer", "gcsettings.xml",
+                    [](TSystemConfigHandler &store) {
+                        GprsColonySettingsInfo server;
+                        server.Ip = QStringLiteral("changed");
+                        store.SaveGprsColonySettings(server);
+                    }},
+        FailingSave{"CardsAndGroups", "gprsgroups.xml",
+                    [](TSystemConfigHandler &store) {
+                        TGprsColonyCardGroupsInfo groups;
+                        groups.AddGroup(QStringLiteral("changed"));
+                        store.SaveGprsColonyCardGroups(groups);
+                    }},
+        FailingSave{"CardRename", "gprsgroups.xml",
+                    [](TSystemConfigHandler &store) {
+                        store.RenameColonyCard(QStringLiteral("Screen1"), QStringLiteral("changed"));
+                    }},
+        FailingSave{"GroupServerClient", "configs.xml",
+                    [](TSystemConfigHandler &store) {
+                        store.ColonyClient().Ip = QStringLiteral("changed");
+                        store.SaveColonyClientInfo();
+                    }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStore, WhenNothingCanBeStoredLoadingFails)
 {

@@ -118,3 +118,51 @@ TEST(XmlHandler, OpenForUpdateStartsANewDocumentAndKeepsADamagedFile)
     EXPECT_EQ(TXmlHandler::openForUpdate(path, QStringLiteral("Top")).toString(-1), QStringLiteral("<Top/>"));
     EXPECT_EQ(readFile(path + QStringLiteral(".bad")), halfWritten);
 }
+
+namespace {
+
+QByteArray nested(int depth)
+{
+    return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+}
+
+// A root holding `count` further nodes made of `node`.
+QByteArray wide(const QByteArray &node, int count)
+{
+    return "<r>" + node.repeated(count) + "</r>";
+}
+
+} // namespace
+
+// The document object takes time growing with the square of the depth and
+// much memory per node: files beyond the limits are damage, refused before it
+// is made, and so kept aside like any other damaged file.
+TEST(XmlHandler, FilesDeeperOrLargerThanTheLimitsAreDamaged)
+{
+    const int nodesLeft = TXmlHandler::MaxNodes - 1; // beside the root
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"at the depth limit", nested(TXmlHandler::MaxDepth), true},
+        {"one level deeper", nested(TXmlHandler::MaxDepth + 1), false},
+        {"ten thousand levels", nested(10'000), false},
+        {"deep and cut short", QByteArray("<a>").repeated(10'000), false},
+        {"elements at the node limit, laid out", wide("<b/>\n  ", nodesLeft), true},
+        {"one element more", wide("<b/>", nodesLeft + 1), false},
+        {"attributes count as nodes", wide("<b x='1'/>", nodesLeft / 2 + 1), false},
+        {"texts count as nodes", wide("<b/>t", nodesLeft / 2 + 1), false},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(c.name));
+        writeFile(path, c.content);
+        QDomDocument document;
+        EXPECT_EQ(TXmlHandler::loadFile(path, document), c.sound) << c.name;
+        EXPECT_EQ(TXmlHandler::setAsideIfDamaged(path).isEmpty(), c.sound) << c.name;
+        EXPECT_EQ(readFile(c.sound ? path : path + QStringLiteral(".bad")), c.content) << c.name;
+    }
+}

@@ -1,4 +1,5 @@
 #include "FullDisk.h"
+#include "KilledWrite.h"
 #include "SafeFile.h"
 #include "TestSupport.h"
 
@@ -94,6 +95,52 @@ TEST_F(SafeFileTest, OnAFullDiskTheOldFileStaysByteForByte)
     EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(QDir(disk.path(QStringLiteral("."))).entryList(QDir::Files),
               (QStringList{QStringLiteral("configs.xml"), QStringLiteral("filler")}));
+}
+
+// --- Killed writes ---------------------------------------------------------
+
+// Killed at each step, a write leaves the old file or the new one, and the
+// next write to the file removes what the killed one left beside it.
+TEST_F(SafeFileTest, AWriteKilledAtAnyStepLeavesOneWholeFileAndNothingAfterTheNextWrite)
+{
+    const QString file = path(QStringLiteral("gcsettings.xml"));
+    const QByteArray old(3000, 'o');
+    const QByteArray replacement(5000, 'n');
+    const int steps = 4;
+    for (int step = 0; step < steps; ++step) {
+        writeFile(file, old);
+        ASSERT_TRUE(TestSupport::killedAtWriteStep(step, [&] { SafeFile::write(file, replacement); })) << step;
+        EXPECT_EQ(readFile(file), step < steps - 1 ? old : replacement) << step;
+        if (step < steps - 1) {
+            EXPECT_EQ(entries().size(), 2) << "the killed write's new file is left at step " << step;
+        }
+
+        SafeFile::write(file, "next");
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("gcsettings.xml")}) << step;
+    }
+    EXPECT_FALSE(TestSupport::killedAtWriteStep(steps, [&] { SafeFile::write(file, replacement); }));
+}
+
+TEST_F(SafeFileTest, OnlyLeftoversOfTheFileItselfAreRemoved)
+{
+    const QStringList leftovers = {QStringLiteral("a.xml.0123abcd.new"), QStringLiteral("a.xml.ffffffff.new")};
+    const QStringList others = {
+        QStringLiteral("a.xml.new"),          QStringLiteral("a.xml.0123abc.new"),  QStringLiteral("a.xml.0123ABCD.new"),
+        QStringLiteral("a.xml.0123abcde.new"), QStringLiteral("a.xml.0123abcd.new.txt"), QStringLiteral("b.xml.0123abcd.new"),
+        QStringLiteral("xa.xml.0123abcd.new"), QStringLiteral("a.xml.x.0123abcd.new"), QStringLiteral("a.xml.0123abcd.old"),
+    };
+    for (const QString &name : leftovers + others)
+        writeFile(path(name), "mine");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a.xml.00000000.new"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("b.xml.0123abcd.new")), path(QStringLiteral("a.xml.11111111.new"))));
+
+    SafeFile::removeLeftovers(path(QStringLiteral("a.xml")));
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+    for (const QString &name : others)
+        EXPECT_EQ(readFile(path(name)), QByteArray("mine")) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("a.xml.00000000.new"))).isDir());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("a.xml.11111111.new"))).isSymLink());
 }
 
 // --- Reading ---------------------------------------------------------------

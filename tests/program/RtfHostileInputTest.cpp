@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
@@ -59,9 +61,9 @@ QByteArray bigPng()
 INSTANTIATE_TEST_SUITE_P(
     Cases, RtfHostileInput,
     ::testing::Values(
-        // Groups beyond the depth limit are skipped; the document goes on.
-        HostileCase{"DeepNesting", "{\\rtf1 a" + nested(100000, "lost") + "b}", u"ab"},
-        HostileCase{"DeepNestingNeverClosed", "{\\rtf1 a" + QByteArray(100000, '{') + "lost", u"a"},
+        // Groups beyond the depth limit keep their text; the document goes on.
+        HostileCase{"DeepNesting", "{\\rtf1 a" + nested(100000, "kept") + "b}", u"akeptb"},
+        HostileCase{"DeepNestingNeverClosed", "{\\rtf1 a" + QByteArray(100000, '{') + "kept", u"akept"},
         HostileCase{"StrayClosingBraces", "{\\rtf1 a}}}}b", u"a"},
         HostileCase{"TruncatedInEscape", "{\\rtf1 a\\'d", u"a"},
         HostileCase{"TruncatedAfterBackslash", "{\\rtf1 a\\", u"a"},
@@ -84,6 +86,61 @@ INSTANTIATE_TEST_SUITE_P(
                     u"\na\nb\nc\n"},
         HostileCase{"CellsWithoutRowsOrDefinitions", "{\\rtf1 a\\cell\\row\\row\\cell b\\par}", u"\na\n\nb"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Groups nested beyond the limit keep their text in the formatting of the
+// deepest group kept; formatting and destinations of their own are dropped,
+// and the reading says so, for the user to be told.
+struct DeepCase
+{
+    const char *name;
+    QByteArray rtf;
+    const char16_t *text;
+    bool flattened;
+};
+
+class RtfDeepGroups : public ::testing::TestWithParam<DeepCase>
+{
+};
+
+TEST_P(RtfDeepGroups, KeepTheirTextAndAreReported)
+{
+    QTextDocument document;
+    EXPECT_EQ(RtfReader::read(GetParam().rtf, document).flattenedDeepGroups, GetParam().flattened);
+    EXPECT_EQ(document.toPlainText(), QString::fromUtf16(GetParam().text));
+    EXPECT_EQ(RtfReader::flattensDeepGroups(QString::fromLatin1(GetParam().rtf)), GetParam().flattened);
+}
+
+// Inside the document group, `levels` more groups: `levels` + 1 deep.
+QByteArray deep(int levels, const QByteArray &inner)
+{
+    return "{\\rtf1 " + nested(levels, inner) + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfDeepGroups,
+    ::testing::Values(
+        DeepCase{"AtTheLimit", deep(RtfReader::MaxGroupDepth - 1, "x"), u"x", false},
+        DeepCase{"OneLevelBeyond", deep(RtfReader::MaxGroupDepth, "x"), u"x", true},
+        DeepCase{"TenThousandLevels", deep(10000, "Hello\\par \\u20013?\\tab!"), u"Hello\n中\t!", true},
+        DeepCase{"DestinationsThereAreSkipped",
+                 deep(300, "a{\\*\\unknown hidden{deeper}}{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip 00}b"), u"ab",
+                 true},
+        DeepCase{"SiblingsAfterASkippedOneAreKept", deep(300, "{\\*\\x no}{yes}"), u"yes", true},
+        DeepCase{"InsideASkippedDestinationNothingIsLost", "{\\rtf1 {\\*\\unknown " + nested(300, "x") + "}y}", u"y",
+                 false},
+        DeepCase{"FewBracesNeedNoReading", "{\\rtf1 {\\b x}}", u"x", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RtfDeepGroups, TheirTextTakesTheFormattingOfTheDeepestGroupKept)
+{
+    const int kept = RtfReader::MaxGroupDepth - 1;
+    const auto document = read(deep(kept - 1, "{\\b bold " + nested(50, "\\i still only bold") + " bold}"));
+    QTextCursor cursor(document.get());
+    cursor.setPosition(QStringLiteral("bold still").size());
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(cursor.charFormat().fontItalic());
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("bold still only bold bold"));
+}
 
 TEST(RtfHostileInput, EveryPrefixOfARichDocumentReads)
 {

@@ -300,7 +300,7 @@ TEST_F(RtfMakerTest, UnreadableCompanionFallsBackToTheRtf)
         QByteArray bytes;
     };
     QByteArray newerVersion = good;
-    newerVersion[4] = 2;
+    newerVersion[4] = 3;
     QByteArray damaged = good;
     damaged[12] = char(damaged[12] ^ 0x20);
     QByteArray longer = good;

@@ -14,14 +14,15 @@
 
 namespace TestSupport {
 
-FullDisk::FullDisk(qint64 sizeBytes)
+FullDisk::FullDisk(qint64 sizeBytes, const QString &mountPoint)
+    : m_mountPoint(mountPoint.isEmpty() ? m_ownFolder.path() : mountPoint)
 {
     if (::geteuid() != 0) {
         m_skipReason = QStringLiteral("mounting a small tmpfs to fill needs root; the full-disk test did not run");
         return;
     }
     const QByteArray options = "size=" + QByteArray::number(sizeBytes);
-    if (::mount("tmpfs", QFile::encodeName(m_mountPoint.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+    if (::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options.constData())
         != 0) {
         m_skipReason = QStringLiteral("mounting a tmpfs failed (%1); the full-disk test did not run")
@@ -34,12 +35,12 @@ FullDisk::FullDisk(qint64 sizeBytes)
 FullDisk::~FullDisk()
 {
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_mountPoint.path()).constData(), MNT_DETACH);
+        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
 }
 
 QString FullDisk::path(const QString &name) const
 {
-    return QDir(m_mountPoint.path()).filePath(name);
+    return QDir(m_mountPoint).filePath(name);
 }
 
 void FullDisk::fill()
@@ -56,6 +57,14 @@ void FullDisk::fill()
     const int error = errno;
     ::close(fd);
     ASSERT_EQ(error, ENOSPC) << std::strerror(error);
+}
+
+void FullDisk::makeReadOnly()
+{
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs",
+                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr),
+              0)
+        << std::strerror(errno);
 }
 
 } // namespace TestSupport

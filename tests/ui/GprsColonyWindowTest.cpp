@@ -8,6 +8,7 @@
 #include "ColonyPostBinaryFilesInfo.h"
 #include "DlgColonyAddDevice.h"
 #include "DlgGprsColony.h"
+#include "FullDisk.h"
 #include "SCFBinaryFile.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uPictureRegionInfo.h"
@@ -385,6 +386,42 @@ TEST_F(GroupWindow, TheWindowRefusesToCloseWhileACommandRuns)
     EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Offline, Succeeded, Succeeded}));
     window->reject();
     EXPECT_FALSE(window->isVisible());
+}
+
+// Closing writes the changes; when that fails the window asks, and stays
+// open with the changes unless the user gives them up.
+TEST_F(GroupWindow, ClosingOnAFullDiskAsksAndKeepsTheWindowWithItsChanges)
+{
+    TestSupport::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    TSystemConfigHandler *const previous = &TSystemConfigHandler::Instance();
+    TSystemConfigHandler store(disk.path(QStringLiteral("program")));
+    ASSERT_TRUE(QDir().mkpath(store.GetConfigFolder()));
+    TSystemConfigHandler::SetInstance(&store);
+    storeCards(1);
+    const QString file = store.GetConfigFolder() + QStringLiteral("gprsgroups.xml");
+    const QByteArray before = TestSupport::readFile(file);
+    const auto window = open();
+    window->cmbGroups->setCurrentIndex(1);
+    ui->answers = {UiServices::Yes};
+    window->btnDeleteGroup->click();
+    ASSERT_TRUE(window->Modified());
+    disk.fill();
+
+    window->reject();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->CardGroups().FindCardById(Ids[1])->GroupId, 0);
+    EXPECT_EQ(ui->questions.last(), QStringLiteral("保存设置失败：%1: No space left on device\n不保存修改，关闭窗口吗？")
+                                        .arg(file));
+    EXPECT_EQ(TestSupport::readFile(file), before);
+
+    ui->answers = {UiServices::Yes};
+    window->reject();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(TestSupport::readFile(file), before);
+    TSystemConfigHandler::SetInstance(previous);
 }
 
 // A clone send: the master's own card keeps the master's size, another card

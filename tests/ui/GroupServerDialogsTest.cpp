@@ -7,6 +7,7 @@
 #include "DlgColonyVerify.h"
 #include "DlgGprsColonySetting.h"
 #include "EasySpinEdit.h"
+#include "FullDisk.h"
 #include "MainFormTestSupport.h"
 #include "ProgramFolder.h"
 #include "ShippedLanguage.h"
@@ -282,6 +283,48 @@ TEST_F(ServerSettings, OkSavesWhatTheControlsHoldAndCancelChangesNothing)
     cancelled.edtGprsServerPort->setValue(1);
     cancelled.btnCancel->click();
     EXPECT_EQ(settings.Port, 7000);
+}
+
+// A save that fails keeps the dialog open with the edits and the group's
+// settings as they were, and says why in the window's language.
+TEST_F(ServerSettings, OkOnAFullDiskSaysWhyAndKeepsTheDialogAndTheSettings)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    TestSupport::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    TSystemConfigHandler store(disk.path(QStringLiteral("program")));
+    ASSERT_TRUE(QDir().mkpath(store.GetConfigFolder()));
+    TSystemConfigHandler::SetInstance(&store);
+    ScopedUiServices ui;
+    GprsColonySettingsInfo &settings = QuorvelHelper::GetGprsColonySettings();
+    settings.Ip = QStringLiteral("10.0.0.9");
+    store.SaveGprsColonySettings(settings);
+    const QString file = store.GetConfigFolder() + QStringLiteral("gcsettings.xml");
+    const QByteArray before = TestSupport::readFile(file);
+    disk.fill();
+
+    TDlgGprsColonySetting dialog;
+    dialog.show();
+    dialog.edtGprsServerIp->setText(QStringLiteral("10.0.0.10"));
+    dialog.btnOK->click();
+
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.edtGprsServerIp->text(), QStringLiteral("10.0.0.10"));
+    EXPECT_EQ(settings.Ip, QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{QStringLiteral("Saving the settings failed: %1: No space left on device").arg(file)});
+    EXPECT_EQ(TestSupport::readFile(file), before);
+
+    QFile::remove(disk.path(QStringLiteral("filler")));
+    dialog.btnOK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(settings.Ip, QStringLiteral("10.0.0.10"));
+    GprsColonySettingsInfo stored;
+    store.LoadGprsColonySettings(stored);
+    EXPECT_EQ(stored.Ip, QStringLiteral("10.0.0.10"));
+    TSystemConfigHandler::SetInstance(&folder.store());
 }
 
 TEST(ShippedEnglishTexts, GroupServerDialogsHaveNoChineseLeft)

@@ -1,9 +1,11 @@
 #include "../comm/CommTestSupport.h"
+#include "CardModelWriter.h"
 #include "DlgColonySend.h"
 #include "DlgColonyVerify.h"
 #include "DlgGprsColony.h"
 #include "DlgGprsColonySetting.h"
 #include "EasySpinEdit.h"
+#include "FullDisk.h"
 #include "MainFormTestSupport.h"
 #include "main.h"
 #include "uLedFactory.h"
@@ -25,6 +27,21 @@ namespace {
 TProgramTreeNode *displayNode(const TMainForm &form, int index)
 {
     return TProgramTreeNode::cast(form.treeProgramList->topLevelItem(index));
+}
+
+// Logs in to the group server on 127.0.0.1:`port` once the login dialog shows.
+void logInWhenAsked(TMainForm &form, quint16 port)
+{
+    whenModalShown<TDlgColonyVerify>(&form, [port](TDlgColonyVerify &login) {
+        login.edtServerIp->setText(QStringLiteral("127.0.0.1"));
+        login.edtPort->setValue(port);
+        login.edtPassword->setText(QStringLiteral("secret"));
+        login.btnOK->click();
+        // A login that fails ends the test instead of leaving the dialog open.
+        waitUntil([&] { return login.Idle(); });
+        if (login.isVisible())
+            login.reject();
+    });
 }
 
 } // namespace
@@ -60,16 +77,7 @@ TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
         listedCards = int(cards.Cards().count());
         cards.reject();
     });
-    whenModalShown<TDlgColonyVerify>(form.get(), [&](TDlgColonyVerify &login) {
-        login.edtServerIp->setText(QStringLiteral("127.0.0.1"));
-        login.edtPort->setValue(port);
-        login.edtPassword->setText(QStringLiteral("secret"));
-        login.btnOK->click();
-        // A login that fails ends the test instead of leaving the dialog open.
-        waitUntil([&] { return login.Idle(); });
-        if (login.isVisible())
-            login.reject();
-    });
+    logInWhenAsked(*form, port);
 
     form->ActionColonySend->trigger();
 
@@ -102,4 +110,60 @@ TEST_F(MainFormTest, RenamingAGroupCardsDisplayRenamesTheCardFirst)
     EXPECT_EQ(form->Project().at(0)->MonitorInfo().Name(), QStringLiteral("Hall"));
     EXPECT_EQ(displayNode(*form, 0)->text(0), QStringLiteral("Hall"));
     EXPECT_TRUE(m_ui->messages.isEmpty());
+}
+
+// The group card's file on a disk that has filled since the start: the
+// rename is refused with the reason, and both names stay as they were.
+TEST_F(MainFormTest, AGroupCardThatCannotBeRenamedSaysWhyAndKeepsBothNames)
+{
+    TestSupport::FullDisk disk(256 * 1024, QDir(appFolder()).filePath(QStringLiteral("config")));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    writeCardModels({permissiveCardModel()});
+    const QByteArray groups = QStringLiteral("<GprsGroups><ColonyCardInfos><ColonyCardInfo><Id>1</Id><Name>显示屏1</Name>"
+                                             "</ColonyCardInfo></ColonyCardInfos></GprsGroups>")
+                                  .toUtf8();
+    writeFile(QStringLiteral("config/gprsgroups.xml"), groups);
+    auto form = makeForm();
+    ASSERT_TRUE(m_ui->messages.isEmpty());
+    disk.fill();
+
+    form->RenameNode(displayNode(*form, 0), QStringLiteral("Hall"));
+
+    const QString file = disk.path(QStringLiteral("gprsgroups.xml"));
+    EXPECT_EQ(m_ui->messageTexts(), QStringList{QStringLiteral("保存设置失败：%1: No space left on device").arg(file)});
+    EXPECT_EQ(form->Project().at(0)->MonitorInfo().Name(), QStringLiteral("显示屏1"));
+    EXPECT_EQ(displayNode(*form, 0)->text(0), QStringLiteral("显示屏1"));
+    EXPECT_EQ(readFile(file), groups);
+}
+
+// The login holds although it could not be kept: the user is told, and the
+// card list follows.
+TEST_F(MainFormTest, AGroupServerLoginThatCannotBeStoredIsSaidAndTheCardListFollows)
+{
+    TestSupport::FullDisk disk(256 * 1024, QDir(appFolder()).filePath(QStringLiteral("config")));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    writeCardModels({permissiveCardModel()});
+    SimulatedCard server;
+    server.setServerReply(84, "R0,");
+    server.setServerReply(82, "S77,MM8,W64,H32");
+    const quint16 port = server.startUdp();
+    auto form = makeForm();
+    const QString file = disk.path(QStringLiteral("configs.xml"));
+    const QByteArray before = readFile(file);
+    disk.makeReadOnly();
+    bool listed = false;
+    whenModalShown<TDlgColonySend>(form.get(), [&](TDlgColonySend &cards) {
+        listed = true;
+        waitUntil([&] { return cards.Idle(); });
+        cards.reject();
+    });
+    logInWhenAsked(*form, port);
+
+    form->ActionColonySend->trigger();
+
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(m_ui->messageTexts(), QStringList{QStringLiteral("保存设置失败：%1: Read-only file system").arg(file)});
+    EXPECT_EQ(readFile(file), before);
 }

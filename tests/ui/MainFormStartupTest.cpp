@@ -2,10 +2,13 @@
 #include "CardModelWriter.h"
 #include "MainFormTestSupport.h"
 #include "ProjectLoadMarker.h"
+#include "RtfReader.h"
 #include "main.h"
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
+#include "uProjectTreeNode.h"
 #include "uSystemConfigHandler.h"
+#include "uTextRegionInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +188,54 @@ TEST_F(MainFormTest, ADamagedSettingsFileIsReportedOnceWithWhereItWasKept)
     m_ui->messages.clear();
     makeForm();
     EXPECT_TRUE(m_ui->messages.isEmpty()) << "the settings written after the reset are sound";
+}
+
+// The group's settings files hang the start no more than configs.xml: one
+// nested too deep for the document object is kept aside and told once.
+TEST_F(MainFormTest, EachDamagedSettingsFileIsReportedOnceWithWhereItWasKept)
+{
+    writeFile(QStringLiteral("config/gcsettings.xml"),
+              QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000));
+    writeFile(QStringLiteral("config/gprsgroups.xml"), "<GprsGroups><ColonyCardInfos>");
+    const QString config = QDir(appFolder()).filePath(QStringLiteral("config/"));
+
+    makeForm();
+    EXPECT_EQ(m_ui->messageTexts(),
+              (QStringList{QStringLiteral("设置文件已损坏，已恢复默认设置。原来的文件保存为“%1”。")
+                               .arg(config + QStringLiteral("gcsettings.xml.bad")),
+                           QStringLiteral("设置文件已损坏，已恢复默认设置。原来的文件保存为“%1”。")
+                               .arg(config + QStringLiteral("gprsgroups.xml.bad"))}));
+
+    m_ui->messages.clear();
+    makeForm();
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+}
+
+// Text nested deeper than the reader keeps formatting for opens with its text,
+// and the user hears why its formatting is partly gone, once for the project.
+TEST_F(MainFormTest, AProjectWithTextNestedTooDeepOpensWithItsTextAndSaysSoOnce)
+{
+    const QString deep = QStringLiteral("{\\rtf1 ") + QString(10'000, QLatin1Char('{')) + QStringLiteral("Hello")
+                         + QString(10'000, QLatin1Char('}')) + QStringLiteral("}");
+    {
+        auto form = makeForm();
+        form->AddProgram(true);
+        for (int i = 0; i < 2; ++i) {
+            form->AddRegion(rtText, true);
+            dynamic_cast<TTextRegionInfo &>(*form->RegionOfNode(form->SelectedNode())).SetRtfText(deep);
+            form->SelectNode(form->treeProgramList->topLevelItem(0)->child(0));
+        }
+        ASSERT_TRUE(form->SaveProject());
+    }
+    ASSERT_TRUE(m_ui->messages.isEmpty());
+
+    auto form = makeForm();
+    EXPECT_EQ(m_ui->messageTexts(),
+              QStringList{QStringLiteral("富文本的嵌套超过200层：更深层的文字已保留，但不再有它们自己的格式。")});
+    const auto *region = dynamic_cast<const TTextRegionInfo *>(
+        form->Project().at(0)->Programs().at(0)->Regions().at(0));
+    ASSERT_NE(region, nullptr);
+    EXPECT_FALSE(region->IsEmpty());
 }
 
 struct CardTableCase

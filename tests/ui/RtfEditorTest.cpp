@@ -177,6 +177,32 @@ TEST_F(RtfEditorTest, AFailedSaveWarnsKeepsTheWindowOpenAndTheOldFiles)
     EXPECT_FALSE(saved[0].second);
 }
 
+// Rich text nested deeper than the reader keeps formatting for, opened as an
+// item or imported: its text is there, and the user is told why its
+// formatting is partly gone.
+TEST_F(RtfEditorTest, TextNestedTooDeepKeepsItsTextAndIsSaidWhenOpenedOrImported)
+{
+    const QString file = QDir(projectFolder()).filePath(QStringLiteral("deep.rtf"));
+    TestSupport::writeFile(file, "{\\rtf1 " + QByteArray(10'000, '{') + "Hello" + QByteArray(10'000, '}') + "}");
+    region->AddItem(TRtfRegion::RichText, file, false, false);
+    const QString told = QStringLiteral("富文本的嵌套超过200层：更深层的文字已保留，但不再有它们自己的格式。");
+    editor->SetRegion(region);
+    editor->SetNewDocument(false);
+
+    editor->LoadDocument(file);
+    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("Hello"));
+    EXPECT_EQ(m_ui->messageTexts(), QStringList{told});
+
+    m_ui->messages.clear();
+    editor->ImportRtfFile(file);
+    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("HelloHello"));
+    EXPECT_EQ(m_ui->messageTexts(), QStringList{told});
+
+    m_ui->messages.clear();
+    editor->LoadDocument(addDocument(QDir(projectFolder()).filePath(QStringLiteral("flat")), QStringLiteral("flat")));
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+}
+
 TEST_F(RtfEditorTest, ReopeningAnItemLoadsItsCompanionWithTableAlignments)
 {
     editor->SetRegion(region);

@@ -1,0 +1,44 @@
+#include "KilledWrite.h"
+
+#include "SafeFile.h"
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace TestSupport {
+
+namespace {
+
+int stepsLeft = 0;
+
+void killWhenDue(const QString &, SafeFile::WriteStep)
+{
+    if (stepsLeft-- == 0)
+        ::raise(SIGKILL);
+}
+
+} // namespace
+
+bool killedAtWriteStep(int step, const std::function<void()> &save)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        stepsLeft = step;
+        SafeFile::setWriteStepHook(&killWhenDue);
+        // The child never returns into the test: it ends here whatever happens.
+        try {
+            save();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace TestSupport
