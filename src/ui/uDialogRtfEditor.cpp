@@ -808,7 +808,7 @@ void TDlgRtfEditor::ImportExcel(const QString &fileName)
         shape.rows = sheet.rowCount;
         shape.columns = sheet.columnCount;
         shape.borderColor = fromWindowsColor(cmbFontColor->ColorAt(0));
-        RichTextTable::Insert(cursor, shape, sheet.Texts());
+        RichTextTable::Insert(cursor, shape, sheet.Texts(sheet.rowCount));
         const QString rtfFile = QDir(folder.path()).filePath(QStringLiteral("sheet.rtf"));
         QFile file(rtfFile);
         const QByteArray rtf = RtfWriter::write(table.document());
