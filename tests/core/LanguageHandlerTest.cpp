@@ -425,8 +425,8 @@ TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
     // The 67 general texts, the three that name a connection failure, the
     // default scan set's name, the two of the sign set-up windows, the
     // eight of the office and table imports, the progress of opening a
-    // project and the nine that say why a workbook cannot be read.
-    EXPECT_EQ(keys, 91);
+    // project and the fifteen that say why an import failed or how it goes.
+    EXPECT_EQ(keys, 97);
     EXPECT_EQ(zh.GetMessage(QStringLiteral("Comm.InitFail"), {}), QStringLiteral("初始化失败！"));
     EXPECT_EQ(en.FormatMessage(QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {5}),
               QStringLiteral("Time left: about 5 s"));
