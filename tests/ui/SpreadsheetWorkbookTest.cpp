@@ -228,3 +228,15 @@ TEST(SpreadsheetWorkbook, AWorkbookWithoutCellsIsEmpty)
     EXPECT_FALSE(SpreadsheetWorkbook(writeZip(folder, oneSheet(grid(1, 1, [](int, int) { return inlineCell("a"); }))))
                      .IsEmpty());
 }
+
+// The fuzz target of the workbook reader (fuzz/workbook_reader_fuzz.cpp),
+// linked into this suite so that its seed corpus is checked on every run; it
+// aborts on a broken property.
+int fuzzWorkbookReader(const std::uint8_t *data, std::size_t size);
+
+TEST(WorkbookReaderCorpus, EverySeedKeepsTheReadersProperties)
+{
+    TestSupport::forEachCorpusSeed(QStringLiteral(QV_WORKBOOK_CORPUS), 5, [](const QByteArray &bytes) {
+        fuzzWorkbookReader(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    });
+}
