@@ -1,6 +1,7 @@
 #include "uDialogImportExcel.h"
 
 #include "DialogControls.h"
+#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 
 #include <QComboBox>
@@ -40,6 +41,10 @@ TDlgImportExcel::TDlgImportExcel(QWidget *parent) : QDialog(parent)
     edtColumnCount = countBox(this, "edtColumnCount");
     LabelColumnCount = new QLabel(QStringLiteral("列数"), this);
     LabelColumnCount->setObjectName(QStringLiteral("LabelColumnCount"));
+    LabelNote = new QLabel(this);
+    LabelNote->setObjectName(QStringLiteral("LabelNote"));
+    LabelNote->setWordWrap(true);
+    LabelNote->setMinimumWidth(280);
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
@@ -54,6 +59,7 @@ TDlgImportExcel::TDlgImportExcel(QWidget *parent) : QDialog(parent)
     grid->addWidget(edtRowCount, 1, 1);
     grid->addWidget(LabelColumnCount, 1, 2);
     grid->addWidget(edtColumnCount, 1, 3);
+    grid->addWidget(LabelNote, 2, 0, 1, 4);
     QHBoxLayout *buttons = OkCancelRow(this, btnOK, btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -78,6 +84,28 @@ void TDlgImportExcel::showSelectedCounts()
     const int index = SelectedSheet();
     if (index < 0 || index >= m_sheets.size())
         return;
-    edtRowCount->setText(QString::number(m_sheets[index].RowCount));
-    edtColumnCount->setText(QString::number(m_sheets[index].ColumnCount));
+    const TSheetInfo &sheet = m_sheets[index];
+    edtRowCount->setText(QString::number(sheet.RowCount));
+    edtColumnCount->setText(QString::number(sheet.ColumnCount));
+    LabelNote->setText(noteFor(sheet));
+    LabelNote->setVisible(!LabelNote->text().isEmpty());
+    btnOK->setEnabled(sheet.ImportRowCount > 0);
+    if (isVisible())
+        adjustSize();
+}
+
+QString TDlgImportExcel::noteFor(const TSheetInfo &sheet) const
+{
+    const TLanguageHandler &texts = TLanguageHandler::Instance();
+    const QString section = QStringLiteral("TDlgImportExcel");
+    if (sheet.Empty)
+        return texts.GetClassText(section, QStringLiteral("Messages.SheetEmpty"), QStringLiteral("此工作表没有内容。"));
+    if (sheet.ImportRowCount >= sheet.RowCount)
+        return QString();
+    const QVariantList limits = {Limits.rows, Limits.columns, Limits.cells, qlonglong(Limits.characters)};
+    if (sheet.ImportRowCount == 0)
+        return texts.FormatClassText(section, QStringLiteral("Messages.SheetBeyondLimits"), limits,
+                                     QStringLiteral("表格最多%d行、%d列、%d个单元格、%d个字符：\n此工作表无法导入。"));
+    return texts.FormatClassText(section, QStringLiteral("Messages.SheetFirstRows"), limits + QVariantList{sheet.ImportRowCount},
+                                 QStringLiteral("表格最多%d行、%d列、%d个单元格、%d个字符：\n只导入前%d行。"));
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "RichTextTable.h"
+#include "RtfDocumentBuilder.h"
+#include "SpreadsheetWorkbook.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -15,15 +19,29 @@ struct TSheetInfo
     QString Name;
     int RowCount = 0;
     int ColumnCount = 0;
+    // How many of the first rows the import takes (Sheet::RowsWithin with
+    // the dialog's Limits): RowCount when the whole sheet fits, none for a
+    // sheet without cells or one that nothing of fits.
+    int ImportRowCount = 0;
+    bool Empty = false;
 };
 
 // Lets the user pick one sheet of a workbook; shows the size of the chosen
-// sheet's used range.
+// sheet's used range and, for a sheet that is empty or beyond the limits of
+// a table, what the import will take of it. OK is enabled only for a sheet
+// of which something can be imported.
 class TDlgImportExcel : public QDialog
 {
     Q_OBJECT
 
 public:
+    // What a table made of a sheet may hold: the table limits of the editor,
+    // no more rows than the RTF reader keeps in one table (the import goes
+    // through RTF), and a bound on its text, which every cell may hold
+    // 32,767 characters of.
+    static constexpr SpreadsheetWorkbook::TableLimits Limits{RtfTableRows::MaxRows, RichTextTable::MaxColumns,
+                                                             RichTextTable::MaxCells, 1 << 18};
+
     explicit TDlgImportExcel(QWidget *parent = nullptr);
 
     // Adds a sheet to the list; the first one added is selected.
@@ -38,11 +56,14 @@ public:
     QLineEdit *edtRowCount;
     QLabel *LabelColumnCount;
     QLineEdit *edtColumnCount;
+    // What the import takes of a sheet that is empty or beyond the limits.
+    QLabel *LabelNote;
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
 private:
     void showSelectedCounts();
+    QString noteFor(const TSheetInfo &sheet) const;
 
     QList<TSheetInfo> m_sheets;
 };

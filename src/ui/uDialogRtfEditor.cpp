@@ -5,6 +5,7 @@
 #include "FontControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "OverrideCursor.h"
 #include "QvError.h"
 #include "RichTextTable.h"
 #include "RtfReader.h"
@@ -120,6 +121,11 @@ QIcon tableIcon()
 QTemporaryDir importFolder()
 {
     return QTemporaryDir(QDir::temp().filePath(QStringLiteral("qv-import-XXXXXX")));
+}
+
+QString createDirFailure()
+{
+    return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.CreateDirFail"), u("创建目录失败！"));
 }
 
 } // namespace
@@ -723,19 +729,33 @@ QString TDlgRtfEditor::askForFile(const char *filterKey, const char *filterDefau
                                                   filter);
 }
 
+void TDlgRtfEditor::runImport(const std::function<void()> &work,
+                              const std::function<QString(const QString &reason)> &failure)
+{
+    QString reason;
+    try {
+        work();
+        return;
+    } catch (const QvError &error) {
+        reason = error.message();
+    } catch (const std::bad_alloc &) {
+        reason = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OutOfMemory"), u("内存不足。"));
+    } catch (const std::exception &error) {
+        reason = QString::fromLocal8Bit(error.what());
+    }
+    warn(failure(reason));
+}
+
 void TDlgRtfEditor::ImportTextFile(const QString &fileName)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        TEasyOleRichEdit text;
-        text.LoadFromFile(fileName);
-        edtRegionText->textCursor().insertText(text.GetText());
-    } catch (const QvError &error) {
-        QApplication::restoreOverrideCursor();
-        warn(error.message());
-        return;
-    }
-    QApplication::restoreOverrideCursor();
+    runImport(
+        [&] {
+            const ScopedOverrideCursor wait(Qt::WaitCursor);
+            TEasyOleRichEdit text;
+            text.LoadFromFile(fileName);
+            edtRegionText->textCursor().insertText(text.GetText());
+        },
+        [](const QString &reason) { return reason; });
 }
 
 void TDlgRtfEditor::insertRtfFile(const QString &fileName)
@@ -759,18 +779,24 @@ void TDlgRtfEditor::insertRtfFile(const QString &fileName)
 
 void TDlgRtfEditor::ImportRtfFile(const QString &fileName)
 {
-    try {
-        insertRtfFile(fileName);
-    } catch (const QvError &) {
-        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenRtfFail"), u("读取RTF文件失败！")));
-    }
+    runImport(
+        [&] {
+            const ScopedOverrideCursor wait(Qt::WaitCursor);
+            insertRtfFile(fileName);
+        },
+        [](const QString &) {
+            return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenRtfFail"), u("读取RTF文件失败！"));
+        });
 }
 
 void TDlgRtfEditor::ImportPicture(const QString &fileName)
 {
     // Decoded first: a file that is no picture leaves the document as it was.
-    QImageReader reader(fileName);
-    const QImage picture = reader.read();
+    QImage picture;
+    {
+        const ScopedOverrideCursor wait(Qt::WaitCursor);
+        picture = QImageReader(fileName).read();
+    }
     if (picture.isNull()) {
         warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenPictureFail"), u("无法读取图片文件！")));
         return;
@@ -786,56 +812,92 @@ void TDlgRtfEditor::ImportPicture(const QString &fileName)
 
 void TDlgRtfEditor::ImportWord(const QString &fileName)
 {
-    const QTemporaryDir folder = importFolder();
-    try {
-        if (!folder.isValid())
-            throw QvError(QString());
-        insertRtfFile(m_converter.Convert(fileName, QStringLiteral("rtf"), folder.path()));
-    } catch (const QvError &) {
+    // Only a missing LibreOffice is worth the advice to install it.
+    if (!m_converter.IsAvailable()) {
         warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenWordFail"),
                                                      u("无法读取Word文档，请确认是否安装了Word！")));
+        return;
     }
+    const QTemporaryDir folder = importFolder();
+    runImport(
+        [&] {
+            if (!folder.isValid())
+                throw QvError(createDirFailure());
+            const QString rtf = m_converter.Convert(fileName, QStringLiteral("rtf"), folder.path(), this);
+            if (rtf.isEmpty())
+                return; // cancelled
+            const ScopedOverrideCursor wait(Qt::WaitCursor);
+            insertRtfFile(rtf);
+        },
+        [](const QString &reason) {
+            return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.ReadWordFail"),
+                                                              u("无法读取Word文档！>> %s"), {reason});
+        });
+}
+
+std::optional<SpreadsheetWorkbook> TDlgRtfEditor::readWorkbook(const QString &fileName, const QString &folder)
+{
+    QString xlsx = fileName;
+    if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        xlsx = m_converter.Convert(fileName, QStringLiteral("xlsx"), folder, this);
+        if (xlsx.isEmpty())
+            return std::nullopt; // cancelled
+    }
+    const ScopedOverrideCursor wait(Qt::WaitCursor);
+    return SpreadsheetWorkbook(xlsx);
+}
+
+void TDlgRtfEditor::insertSheet(const SpreadsheetWorkbook::Sheet &sheet, int rows, const QString &folder)
+{
+    // The sheet becomes an RTF file that goes the way of every RTF import.
+    TEasyOleRichEdit table;
+    QTextCursor cursor(&table.document());
+    cursor.setCharFormat(defaultTextFormat());
+    RichTextTable::Shape shape;
+    shape.rows = rows;
+    shape.columns = sheet.columnCount;
+    shape.borderColor = fromWindowsColor(cmbFontColor->ColorAt(0));
+    RichTextTable::Insert(cursor, shape, sheet.Texts(rows));
+    const QString rtfFile = QDir(folder).filePath(QStringLiteral("sheet.rtf"));
+    QFile file(rtfFile);
+    const QByteArray rtf = RtfWriter::write(table.document());
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.flush())
+        throw QvError(file.errorString());
+    file.close();
+    insertRtfFile(rtfFile);
 }
 
 void TDlgRtfEditor::ImportExcel(const QString &fileName)
 {
     const QTemporaryDir folder = importFolder();
-    try {
-        if (!folder.isValid())
-            throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.CreateDirFail"), u("创建目录失败！")));
-        const bool openXml = fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-        const SpreadsheetWorkbook workbook(
-            openXml ? fileName : m_converter.Convert(fileName, QStringLiteral("xlsx"), folder.path()));
-        TDlgImportExcel dialog(this);
-        for (const SpreadsheetWorkbook::Sheet &sheet : workbook.Sheets())
-            dialog.AddSheet({sheet.name, sheet.rowCount, sheet.columnCount});
-        if (ExecDialog(dialog) != QDialog::Accepted || dialog.SelectedSheet() < 0)
-            return;
-        const SpreadsheetWorkbook::Sheet &sheet = workbook.Sheets().at(dialog.SelectedSheet());
-        if (!RichTextTable::FitsLimits(sheet.rowCount, sheet.columnCount))
-            throw QvError(TLanguageHandler::Instance().FormatMessage(
-                QStringLiteral("Comm.TableTooLarge"), u("表格太大：最多%d列、%d个单元格。"),
-                {RichTextTable::MaxColumns, RichTextTable::MaxCells}));
-        // The sheet becomes an RTF file that goes the way of every RTF import.
-        TEasyOleRichEdit table;
-        QTextCursor cursor(&table.document());
-        cursor.setCharFormat(defaultTextFormat());
-        RichTextTable::Shape shape;
-        shape.rows = sheet.rowCount;
-        shape.columns = sheet.columnCount;
-        shape.borderColor = fromWindowsColor(cmbFontColor->ColorAt(0));
-        RichTextTable::Insert(cursor, shape, sheet.Texts());
-        const QString rtfFile = QDir(folder.path()).filePath(QStringLiteral("sheet.rtf"));
-        QFile file(rtfFile);
-        const QByteArray rtf = RtfWriter::write(table.document());
-        if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.flush())
-            throw QvError(file.errorString());
-        file.close();
-        insertRtfFile(rtfFile);
-    } catch (const QvError &error) {
-        warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.OpenExcelFail"),
-                                                        u("无法读取Excel文档！>> %s"), {error.message()}));
-    }
+    runImport(
+        [&] {
+            if (!folder.isValid())
+                throw QvError(createDirFailure());
+            const std::optional<SpreadsheetWorkbook> workbook = readWorkbook(fileName, folder.path());
+            if (!workbook)
+                return;
+            if (workbook->IsEmpty()) {
+                warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.WorkbookEmpty"),
+                                                             u("Excel文档中没有可导入的内容。")));
+                return;
+            }
+            TDlgImportExcel dialog(this);
+            for (const SpreadsheetWorkbook::Sheet &sheet : workbook->Sheets())
+                dialog.AddSheet({sheet.name, sheet.rowCount, sheet.columnCount,
+                                 sheet.RowsWithin(TDlgImportExcel::Limits), sheet.IsEmpty()});
+            if (ExecDialog(dialog) != QDialog::Accepted || dialog.SelectedSheet() < 0)
+                return;
+            const int rows = dialog.Sheets().at(dialog.SelectedSheet()).ImportRowCount;
+            if (rows == 0)
+                return; // nothing of it fits: the dialog said so and offered no OK
+            const ScopedOverrideCursor wait(Qt::WaitCursor);
+            insertSheet(workbook->Sheets().at(dialog.SelectedSheet()), rows, folder.path());
+        },
+        [](const QString &reason) {
+            return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.OpenExcelFail"),
+                                                              u("无法读取Excel文档！>> %s"), {reason});
+        });
 }
 
 // --- tables -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "ColorComboBox.h"
 #include "OfficeConverter.h"
+#include "SpreadsheetWorkbook.h"
 #include "uVertAlignment.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -73,7 +75,9 @@ public:
     TVertAlignment VertAlignment() const { return m_vertAlignment; }
     TEasyOleRichEdit &Document() { return *m_engine; }
 
-    // --- imports, as the menu runs them after asking for the file ---
+    // --- imports, as the menu runs them after asking for the file; each
+    // works under the wait cursor (a conversion under a progress window with
+    // Cancel) and shows whatever fails with its reason ---
     void ImportTextFile(const QString &fileName);
     void ImportRtfFile(const QString &fileName);
     void ImportPicture(const QString &fileName);
@@ -162,9 +166,17 @@ private:
 
     // Asks for a file with the language's filter; empty when cancelled.
     QString askForFile(const char *filterKey, const char *filterDefault, const char *pattern);
+    // Runs an import's work; a failure, whatever it throws, is shown once
+    // the work has ended, in the text `failure` makes of its reason.
+    void runImport(const std::function<void()> &work, const std::function<QString(const QString &reason)> &failure);
     // Inserts the RTF file at the caret, recoloured for signs without full
     // colour; raises QvError when it cannot be read.
     void insertRtfFile(const QString &fileName);
+    // The workbook, an old one converted into `folder` first; none when the
+    // user cancelled the conversion.
+    std::optional<SpreadsheetWorkbook> readWorkbook(const QString &fileName, const QString &folder);
+    // The sheet's first `rows` rows as a table at the caret.
+    void insertSheet(const SpreadsheetWorkbook::Sheet &sheet, int rows, const QString &folder);
     void warn(const QString &text);
     void saveDocument(const QString &fileName);
 

@@ -1,29 +1,23 @@
 #include "SpreadsheetWorkbook.h"
 #include "TestSupport.h"
+#include "WorkbookFixtures.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace {
 
+using namespace WorkbookFixtures;
+
 // A workbook file made of the given parts.
-QString writeZip(const QTemporaryDir &folder, const QList<std::pair<QString, QByteArray>> &parts)
+QString writeZip(const QTemporaryDir &folder, const QList<Part> &parts)
 {
     const QString fileName = folder.filePath(QStringLiteral("book.xlsx"));
-    QuaZip zip(fileName);
-    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
-    for (const auto &[name, content] : parts) {
-        QuaZipFile file(&zip);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-        file.write(content);
-        file.close();
-    }
-    zip.close();
+    WorkbookFixtures::writeZip(fileName, parts);
     return fileName;
 }
 
@@ -60,7 +54,7 @@ TEST(SpreadsheetWorkbook, ReadsSheetNamesUsedRangesAndCellTexts)
     // From B2 to E4; the empty F4 is no used cell.
     EXPECT_EQ(prices.rowCount, 3);
     EXPECT_EQ(prices.columnCount, 4);
-    const QList<QStringList> texts = prices.Texts();
+    const QList<QStringList> texts = prices.Texts(prices.rowCount);
     EXPECT_EQ(texts[0], (QStringList{QStringLiteral("苹果"), QStringLiteral("3.5"), QString(), QString()}));
     EXPECT_EQ(texts[1], QStringList(4));
     EXPECT_EQ(texts[2], (QStringList{QStringLiteral("Big pears"), QString(), QStringLiteral("内联"),
@@ -90,7 +84,7 @@ TEST(SpreadsheetWorkbook, DamagedFilesAndHugeRangesRaiseErrors)
                                            {QStringLiteral("xl/worksheets/sheet1.xml"), far}});
     const SpreadsheetWorkbook workbook(huge);
     EXPECT_EQ(workbook.Sheets()[0].columnCount, 16384);
-    EXPECT_FALSE(TestSupport::errorOf([&] { workbook.Sheets()[0].Texts(); }).isEmpty());
+    EXPECT_FALSE(TestSupport::errorOf([&] { workbook.Sheets()[0].Texts(workbook.Sheets()[0].rowCount); }).isEmpty());
 }
 
 TEST(SpreadsheetWorkbook, CellReferences)
@@ -113,4 +107,136 @@ TEST(SpreadsheetWorkbook, CellReferences)
             EXPECT_EQ(column, c.column) << c.reference;
         }
     }
+}
+
+namespace {
+
+QByteArray repeated(const QByteArray &piece, int times)
+{
+    return piece.repeated(times);
+}
+
+QByteArray sharedStrings(const QByteArray &text)
+{
+    return "<si><t>" + text + "</t></si>";
+}
+
+struct HostileCase
+{
+    const char *name;
+    std::function<QList<Part>()> parts;
+    const char *message;
+};
+
+} // namespace
+
+// Small files that unpack to far more than the reader can hold, or that make
+// every cell show one huge text: each is refused while it is read, before
+// anything grows with it, naming the bound it breaks.
+TEST(SpreadsheetWorkbook, HostileWorkbooksAreRefusedWithTheBoundTheyBreak)
+{
+    constexpr int MiB = 1024 * 1024;
+    const QByteArray oneCell = grid(1, 1, [](int, int) { return sharedCell(0); });
+    const HostileCase cases[] = {
+        {"one text of 8 M characters that 64 × 64 cells show",
+         [] { return oneSheet(grid(64, 64, [](int, int) { return sharedCell(0); }), sharedStrings(QByteArray(8 * MiB, 'x'))); },
+         "Excel文档的单元格文字太长：每个单元格最多32767个字符。"},
+        {"an inline text one character too long",
+         [] { return oneSheet(grid(1, 1, [](int, int) { return inlineCell(QByteArray(32768, 'y')); })); },
+         "Excel文档的单元格文字太长：每个单元格最多32767个字符。"},
+        {"a shared text whose runs together are too long",
+         [&] { return oneSheet(oneCell, "<si>" + repeated("<r><t>" + QByteArray(20000, 'z') + "</t></r>", 2) + "</si>"); },
+         "Excel文档的单元格文字太长：每个单元格最多32767个字符。"},
+        {"one different text more than the bound",
+         [&] { return oneSheet(oneCell, repeated("<si/>", SpreadsheetWorkbook::MaxSharedStrings + 1)); },
+         "Excel文档的文字太多：最多1048576个不同的文字。"},
+        {"elements nested 100,000 deep",
+         [] { return oneSheet(repeated("<a>", 100000) + repeated("</a>", 100000)); },
+         "Excel文档的XML嵌套太深：最多64层。"},
+        {"a sheet that unpacks to 65 MB",
+         [] { return oneSheet(QByteArray(65 * MiB, ' ')); },
+         "Excel文档太大：解压后超过64 MB。"},
+        {"parts that unpack to 33 MB each",
+         [&] { return oneSheet(oneCell + QByteArray(33 * MiB, ' '), sharedStrings("a") + QByteArray(33 * MiB, ' ')); },
+         "Excel文档太大：解压后超过64 MB。"},
+        {"one sheet more than the bound",
+         [&] {
+             QList<Part> parts = oneSheet(oneCell);
+             parts[0].second = "<workbook><sheets>" + repeated("<sheet name=\"s\"/>", SpreadsheetWorkbook::MaxSheets + 1) +
+                               "</sheets></workbook>";
+             return parts;
+         },
+         "Excel文档的工作表太多：最多1024个。"},
+        {"one zip entry more than the bound",
+         [&] {
+             QList<Part> parts = oneSheet(oneCell);
+             while (parts.size() <= SpreadsheetWorkbook::MaxZipEntries)
+                 parts.append({QStringLiteral("pad/%1").arg(parts.size()), QByteArray()});
+             return parts;
+         },
+         "Excel文档太大：超过16384个部件。"},
+    };
+    QTemporaryDir folder;
+    for (const HostileCase &c : cases) {
+        const QString file = writeZip(folder, c.parts());
+        EXPECT_EQ(TestSupport::errorOf([&] { SpreadsheetWorkbook workbook(file); }), QString::fromUtf8(c.message))
+            << c.name;
+    }
+}
+
+TEST(SpreadsheetWorkbook, AFileThatIsNoZipFileIsDamaged)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("notzip.xlsx"));
+    TestSupport::writeFile(file, "PK but not really");
+    EXPECT_EQ(TestSupport::errorOf([&] { SpreadsheetWorkbook workbook(file); }),
+              QStringLiteral("Excel文档已损坏：不是zip文件。"));
+}
+
+TEST(SpreadsheetWorkbook, RowsWithinTheLimitsOfATable)
+{
+    const SpreadsheetWorkbook::TableLimits limits{1000, 64, 4096, 10000};
+    const auto text = [](int length) { return [length](int, int) { return inlineCell(QByteArray(length, 'w')); }; };
+    const struct
+    {
+        const char *name;
+        QByteArray sheetData;
+        int rows;
+    } cases[] = {
+        {"a sheet within every limit", grid(3, 2, text(2)), 3},
+        {"5,000 rows of 2 columns: 1,000 rows", grid(5000, 2, text(1)), 1000},
+        {"5,000 rows of 5 columns: 4,096 cells", grid(5000, 5, text(1)), 819},
+        {"64 columns: 64 rows make 4,096 cells", grid(100, 64, text(1)), 64},
+        {"65 columns: too wide", grid(1, 65, text(1)), 0},
+        {"3,000 characters a row: 3 rows within 10,000", grid(10, 1, text(3000)), 3},
+        {"the first row alone beyond 10,000 characters", grid(2, 2, text(5001)), 0},
+        {"no cell", QByteArray(), 0},
+    };
+    QTemporaryDir folder;
+    for (const auto &c : cases) {
+        const SpreadsheetWorkbook workbook(writeZip(folder, oneSheet(c.sheetData)));
+        const SpreadsheetWorkbook::Sheet &sheet = workbook.Sheets().at(0);
+        EXPECT_EQ(sheet.RowsWithin(limits), c.rows) << c.name;
+        EXPECT_EQ(sheet.Texts(c.rows).size(), c.rows) << c.name;
+    }
+}
+
+TEST(SpreadsheetWorkbook, AWorkbookWithoutCellsIsEmpty)
+{
+    QTemporaryDir folder;
+    EXPECT_TRUE(SpreadsheetWorkbook(writeZip(folder, oneSheet(QByteArray()))).IsEmpty());
+    EXPECT_FALSE(SpreadsheetWorkbook(writeZip(folder, oneSheet(grid(1, 1, [](int, int) { return inlineCell("a"); }))))
+                     .IsEmpty());
+}
+
+// The fuzz target of the workbook reader (fuzz/workbook_reader_fuzz.cpp),
+// linked into this suite so that its seed corpus is checked on every run; it
+// aborts on a broken property.
+int fuzzWorkbookReader(const std::uint8_t *data, std::size_t size);
+
+TEST(WorkbookReaderCorpus, EverySeedKeepsTheReadersProperties)
+{
+    TestSupport::forEachCorpusSeed(QStringLiteral(QV_WORKBOOK_CORPUS), 5, [](const QByteArray &bytes) {
+        fuzzWorkbookReader(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    });
 }
