@@ -13,6 +13,7 @@
 #include "uDialogImportExcel.h"
 #include "uDialogNewTable.h"
 #include "uDialogTableBorderWidth.h"
+#include "uImageMaker.h"
 #include "uPictureRegionInfo.h"
 #include "uSystemConfigHandler.h"
 
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -752,11 +752,13 @@ void TDlgRtfEditor::ImportRtfFile(const QString &fileName)
 
 void TDlgRtfEditor::ImportPicture(const QString &fileName)
 {
-    // Decoded first: a file that is no picture leaves the document as it was.
-    QImageReader reader(fileName);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenPictureFail"), u("无法读取图片文件！")));
+    // Decoded first: a file that is no picture, or too large, leaves the
+    // document as it was.
+    QImage picture;
+    try {
+        picture = PictureFrames::ReadStill(PictureSource::FromFile(fileName));
+    } catch (const QvError &error) {
+        warn(error.message());
         return;
     }
     const QString name = QStringLiteral("qvpicture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
