@@ -1,6 +1,7 @@
 #include "uPictureRegionInfo.h"
 
 #include "ByteStream.h"
+#include "LedText.h"
 #include "QvError.h"
 #include "uImageMaker.h"
 #include "uLogHandler.h"
@@ -8,6 +9,7 @@
 #include "uSystemConfigHandler.h"
 
 #include <QFile>
+#include <QPainter>
 
 namespace {
 
@@ -31,6 +33,19 @@ bool isEmptyDocument(const QString &fileName)
     } catch (const QvError &) {
         return true;
     }
+}
+
+// Stands for a picture that cannot be drawn: a frame with its diagonals, in
+// red, which every sign shows.
+void drawPlaceholder(TLedBitmap &bitmap)
+{
+    QPainter painter(&bitmap.image());
+    LedText::preparePainter(painter);
+    painter.setPen(QColor(Qt::red));
+    const QRect area(0, 0, bitmap.width() - 1, bitmap.height() - 1);
+    painter.drawRect(area);
+    painter.drawLine(area.topLeft(), area.bottomRight());
+    painter.drawLine(area.bottomLeft(), area.topRight());
 }
 
 } // namespace
@@ -98,18 +113,18 @@ TLedBitmapDynArray TRtfRtfRegion::MakePages(int width, int height, const TColorF
     return maker.GetAllPages(TVertAlignment(RtfInfo.VertAlignment()));
 }
 
-TLedBitmapDynArray TPictureRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
+TLedBitmapDynArray TRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
 {
-    if (IsFileMissing())
-        return {};
-    return {ImageMaker(width, height, filter).MakeImageFromFile(GetFullFileName())};
+    const std::unique_ptr<PictureFrames> frames = OpenFrames(width, height, filter);
+    return frames ? frames->All() : TLedBitmapDynArray();
 }
 
-TLedBitmapDynArray TGifRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
+std::unique_ptr<PictureFrames> TRtfRegion::OpenFrames(int width, int height, const TColorFilter &filter) const
 {
     if (IsFileMissing())
-        return {};
-    return ImageMaker(width, height, filter).MakeAllFramesFromFile(GetFullFileName());
+        return nullptr;
+    return std::make_unique<PictureFrames>(ImageMaker(width, height, filter),
+                                           PictureSource::FromFile(GetFullFileName()), IsAnimated());
 }
 
 TSystemRtfRegion::TSystemRtfRegion(const QString &reference)
@@ -124,16 +139,13 @@ bool TSystemRtfRegion::IsAnimated() const
     return ResourceHelper::IsAnimatedCategory(Category);
 }
 
-TLedBitmapDynArray TSystemRtfRegion::MakePages(int width, int height, const TColorFilter &filter) const
+std::unique_ptr<PictureFrames> TSystemRtfRegion::OpenFrames(int width, int height, const TColorFilter &filter) const
 {
     QByteArray stream;
     if (!ResourceHelper::LoadPicture(FileName, stream))
-        return {};
-    const PictureSource picture = PictureSource::FromData(stream, FileName);
-    const ImageMaker maker(width, height, filter);
-    if (IsAnimated())
-        return maker.MakeAllFrames(picture);
-    return {maker.MakeImage(picture)};
+        return nullptr;
+    return std::make_unique<PictureFrames>(ImageMaker(width, height, filter), PictureSource::FromData(stream, FileName),
+                                           IsAnimated());
 }
 
 TRtfRegionList::TRtfRegionList()
@@ -184,6 +196,19 @@ TRtfRegion *TPictureRegionInfo::AddItem(int kind, const QString &fileName, bool 
     return added;
 }
 
+void TPictureRegionInfo::CheckPicture(int kind, const QString &fileName) const
+{
+    if (kind != TRtfRegion::Picture && kind != TRtfRegion::Gif)
+        return;
+    const std::unique_ptr<TRtfRegion> item = TRtfRegion::Create(kind, fileName);
+    item->FileName = fileName;
+    // A region whose border leaves no content still judges the picture itself.
+    const QSize size = GetContentRect().GetSize().expandedTo(QSize(1, 1));
+    PictureFrames(ImageMaker(size.width(), size.height()), PictureSource::FromFile(item->GetFullFileName()),
+                  item->IsAnimated())
+        .Frame(1);
+}
+
 TRtfRegion *TPictureRegionInfo::GetCurrentItem() const
 {
     return isInList(CurrentIndex) ? Items.at(CurrentIndex) : nullptr;
@@ -221,20 +246,23 @@ void TPictureRegionInfo::MoveItem(int from, int to)
 void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
 {
     // Nothing of the item shown before may stay: neither its layout, nor its
-    // pictures, nor its page count.
+    // frames, nor its page count.
     m_layoutDocument.clear();
-    m_pictures.clear();
-    m_picturesSource.clear();
+    m_frames.reset();
+    m_framesSource.clear();
     PageCount = 1;
     Page = 1;
     const TRtfRegion *item = GetCurrentItem();
     const QSize size = GetContentRect().GetSize();
+    const PictureFrames *frames = nullptr;
     if (item && item->IsFileMissing())
         reportMissingFile(item->GetFullFileName());
     else if (item && !size.isEmpty() && item->GetKind() == TRtfRegion::RichText)
         PageCount = std::max(1, layOutDocument(item->GetFullFileName()));
     else if (item && !size.isEmpty())
-        PageCount = std::max(1, int(picturePages(*item, size).size()));
+        frames = pictureFrames(*item, size);
+    if (frames)
+        PageCount = std::max(1, frames->Count());
     PageChanged();
     if (redraw)
         Repaint();
@@ -249,25 +277,51 @@ void TPictureRegionInfo::reportMissingFile(const QString &fileName)
         OnMissingFile(this, fileName);
 }
 
-const TLedBitmapDynArray &TPictureRegionInfo::picturePages(const TRtfRegion &item, QSize size)
+void TPictureRegionInfo::reportPictureError(const QString &reason)
+{
+    if (!reportOnce(reason))
+        return;
+    RegionKind::LogContentError(*this, reason);
+    if (OnPictureError)
+        OnPictureError(this, reason);
+}
+
+PictureFrames *TPictureRegionInfo::pictureFrames(const TRtfRegion &item, QSize size)
 {
     const QString source = QString::number(item.GetKind()) + QLatin1Char(':') + item.GetFullFileName();
     const TColorFilter filter = SignColors().Filter();
-    if (source == m_picturesSource && size == m_picturesSize && filter == m_picturesFilter)
-        return m_pictures;
-    m_picturesSource = source;
-    m_picturesSize = size;
-    m_picturesFilter = filter;
-    m_pictures.clear();
+    if (source == m_framesSource && size == m_framesSize && filter == m_framesFilter)
+        return m_frames.get();
+    m_framesSource = source;
+    m_framesSize = size;
+    m_framesFilter = filter;
+    m_frames.reset();
     if (size.isEmpty())
-        return m_pictures;
+        return nullptr;
     try {
-        m_pictures = item.MakePages(size.width(), size.height(), filter);
+        m_frames = item.OpenFrames(size.width(), size.height(), filter);
     } catch (const QvError &error) {
-        if (reportOnce(error.message()))
-            RegionKind::LogContentError(*this, error.message());
+        reportPictureError(error.message());
     }
-    return m_pictures;
+    return m_frames.get();
+}
+
+TLedBitmap TPictureRegionInfo::pictureFrame(const TRtfRegion &item, QSize size, int page)
+{
+    PictureFrames *frames = pictureFrames(item, size);
+    if (!frames)
+        return {};
+    try {
+        TLedBitmap frame = frames->Frame(page);
+        PageCount = frames->Count();
+        return frame;
+    } catch (const QvError &error) {
+        // Its first frame cannot be decoded: the item stays one that cannot be drawn.
+        m_frames.reset();
+        PageCount = 1;
+        reportPictureError(error.message());
+        return {};
+    }
 }
 
 bool TPictureRegionInfo::reportOnce(const QString &problem)
@@ -331,11 +385,11 @@ void TPictureRegionInfo::DrawContent(TLedBitmap &bitmap)
         drawDocumentPage(bitmap, static_cast<const TRtfRtfRegion &>(*item));
         return;
     }
-    const TLedBitmapDynArray &pages = picturePages(*item, bitmap.size());
-    if (!pages.isEmpty())
-        PageCount = int(pages.size());
-    if (Page >= 1 && Page <= pages.size())
-        RegionKind::DrawAtOrigin(bitmap, pages.at(Page - 1));
+    const TLedBitmap frame = pictureFrame(*item, bitmap.size(), Page);
+    if (!frame.isNull())
+        RegionKind::DrawAtOrigin(bitmap, frame);
+    else if (!m_frames)
+        drawPlaceholder(bitmap);
 }
 
 void TPictureRegionInfo::drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item)

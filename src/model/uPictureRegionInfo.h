@@ -3,6 +3,7 @@
 #include "RegionKindSupport.h"
 #include "uAutoFreeList.h"
 #include "uDataBase.h"
+#include "uImageMaker.h"
 #include "uRegionInfo.h"
 #include "uRtfMaker.h"
 
@@ -68,9 +69,14 @@ public:
     // a library picture (its frames when animated). Made on the calling
     // thread with makers of its own, so a card-file build's worker needs no
     // GUI thread. A missing file, or a library picture the library does not
-    // deliver, gives no page; a file that cannot be read as a picture raises
-    // QvError naming it.
-    virtual TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const = 0;
+    // deliver, gives no page; a file that cannot be read as a picture, or a
+    // picture or animation too large to decode, raises QvError naming it.
+    virtual TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const;
+    // The frames of a picture, GIF or library item as MakePages makes them,
+    // decoded one at a time as they are asked for; null where MakePages gives
+    // no page, and for a document. Raises as MakePages does, before any pixel
+    // is decoded.
+    virtual std::unique_ptr<PictureFrames> OpenFrames(int width, int height, const TColorFilter &filter) const;
 
 protected:
     explicit TRtfRegion(std::uint8_t kind) : m_kind(kind) {}
@@ -91,22 +97,21 @@ public:
     // is read when it can be, else the RTF file. An unreadable document gives
     // no page; an error of the maker is raised as QvError.
     TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
+    std::unique_ptr<PictureFrames> OpenFrames(int, int, const TColorFilter &) const override { return nullptr; }
 };
 
+// The picture file's first frame.
 class TPictureRtfRegion : public TRtfRegion
 {
 public:
     TPictureRtfRegion() : TRtfRegion(Picture) {}
-    // The picture file's first frame.
-    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
+// Every frame of the file, each composed over the one before.
 class TGifRtfRegion : public TRtfRegion
 {
 public:
     TGifRtfRegion() : TRtfRegion(Gif) {}
-    // Every frame of the file, each composed over the one before.
-    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
 };
 
 // A picture of the picture library.
@@ -115,7 +120,7 @@ class TSystemRtfRegion : public TRtfRegion
 public:
     explicit TSystemRtfRegion(const QString &reference);
     bool IsAnimated() const override;
-    TLedBitmapDynArray MakePages(int width, int height, const TColorFilter &filter) const override;
+    std::unique_ptr<PictureFrames> OpenFrames(int width, int height, const TColorFilter &filter) const override;
 
     // 255 and −1 for a reference that names no picture.
     std::uint8_t Category = 255;
@@ -150,11 +155,19 @@ public:
     // Raised the first time the region meets a missing file of an item it
     // shows, with the file's full name (the window tells the user).
     std::function<void(TPictureRegionInfo *sender, const QString &fileName)> OnMissingFile;
+    // Raised the first time the region meets a picture it cannot draw (a
+    // file that is no picture, a picture or animation too large), with the
+    // reason; the preview shows a marked placeholder in its place.
+    std::function<void(TPictureRegionInfo *sender, const QString &reason)> OnPictureError;
 
     // Appends an item of `kind` with the entry settings now in force, makes
     // it current and reports OnChange; null and no change for a kind outside
     // 0 … 3. With `redraw` the region shows it.
     TRtfRegion *AddItem(int kind, const QString &fileName, bool ownedFile, bool redraw);
+    // Raises QvError with the reason when `fileName` cannot be shown as a
+    // picture or GIF item (`kind`) at the content's size: it is missing, no
+    // picture, or too large. Decodes its first frame alone; other kinds pass.
+    void CheckPicture(int kind, const QString &fileName) const;
     // Null when CurrentIndex is outside the list.
     TRtfRegion *GetCurrentItem() const;
     // Stored as given, then the region shows it.
@@ -166,8 +179,9 @@ public:
     // reports OnChange; nothing for an index outside the list.
     void MoveItem(int from, int to);
     // Lays out or reloads the current item (its pages or frames) and, with
-    // `redraw`, repaints. A missing file shows one unlit page and is
-    // reported once (log and OnMissingFile).
+    // `redraw`, repaints. A missing file shows one page, unlit for a
+    // document and a marked placeholder for a picture, and is reported once
+    // (log and OnMissingFile).
     void ReloadCurrentItem(bool redraw);
     // For the send pre-check: no items, or only rich-text documents that hold
     // nothing. A picture item is content whether its file exists or not; a
@@ -201,9 +215,12 @@ private:
     // Loads the document into the maker at the content size; its page count.
     int layOutDocument(const QString &fileName);
     void drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item);
-    // The pages of a picture, GIF or library item at `size`, made again only
-    // for another item or size; none when they cannot be made (logged).
-    const TLedBitmapDynArray &picturePages(const TRtfRegion &item, QSize size);
+    // The frames of a picture, GIF or library item at `size`, opened again
+    // only for another item or size; null when there are none to draw.
+    PictureFrames *pictureFrames(const TRtfRegion &item, QSize size);
+    // Frame `page` of the item; null when it cannot be drawn (reported).
+    TLedBitmap pictureFrame(const TRtfRegion &item, QSize size, int page);
+    void reportPictureError(const QString &reason);
     void reportMissingFile(const QString &fileName);
     // False when `problem` (a file name, an error) was reported before: the
     // preview meets the same item again every round.
@@ -212,11 +229,11 @@ private:
     RtfMaker m_maker{false, false};
     // The full name of the document the maker holds; empty for none.
     QString m_layoutDocument;
-    TLedBitmapDynArray m_pictures;
-    // What m_pictures were made of ("<kind>:<full file name>"), their size
-    // and the filter they went through.
-    QString m_picturesSource;
-    QSize m_picturesSize;
-    TColorFilter m_picturesFilter;
+    std::unique_ptr<PictureFrames> m_frames;
+    // What m_frames are of ("<kind>:<full file name>"), their size and the
+    // filter they went through.
+    QString m_framesSource;
+    QSize m_framesSize;
+    TColorFilter m_framesFilter;
     QSet<QString> m_reportedProblems;
 };

@@ -3,6 +3,7 @@
 #include "ByteStream.h"
 #include "QvError.h"
 #include "RtfFormat.h"
+#include "uImageMaker.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -15,14 +16,14 @@
 namespace {
 
 constexpr qsizetype MaxPictureBytes = 32 << 20;
-constexpr int MaxImageSide = 10000;
-constexpr qint64 MaxImagePixels = 25'000'000;
+constexpr int MaxImageSide = PictureLimits::MaxSide;
 constexpr int MaxPlaceholderSide = 2000;
 
+// Pictures that the editor inserts pass the same limits, so a saved
+// document reads back with every picture it showed.
 bool acceptableSize(const QSize &size)
 {
-    return size.width() > 0 && size.height() > 0 && size.width() <= MaxImageSide && size.height() <= MaxImageSide &&
-           qint64(size.width()) * size.height() <= MaxImagePixels;
+    return size.width() > 0 && size.height() > 0 && PictureLimits::Fits(size);
 }
 
 QImage decodeWithQt(const QByteArray &data, const char *format)

@@ -18,34 +18,70 @@
 
 namespace {
 
+QString message(const char *key, const char *defaultText, const QVariantList &args)
+{
+    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
+}
+
 [[noreturn]] void raiseNotReadable(const QString &name)
 {
-    throw QvError(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.PictureNotReadable"), QStringLiteral("“%s”不是可以读取的图片文件。"), {name}));
+    throw QvError(message("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name}));
 }
 
-[[noreturn]] void raiseTooLarge(const QString &name)
+[[noreturn]] void raiseTooLarge(const QString &name, QSize size)
 {
-    throw QvError(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.PictureTooLarge"),
-                                                             QStringLiteral("图片“%s”太大，无法载入。"), {name}));
+    throw QvError(message("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d百万像素，每边最多%d像素。",
+                          {name, size.width(), size.height(), int(PictureLimits::MaxPixels / 1'000'000),
+                           PictureLimits::MaxSide}));
 }
 
-// Whether a decoded image of `size` would pass the readers' allocation limit.
-bool fitsAllocationLimit(const QSize &size)
+[[noreturn]] void raiseFileTooLarge(const QString &name)
 {
-    if (!size.isValid())
-        return true;
-    const std::int64_t limitBytes = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
-    return limitBytes <= 0 || std::int64_t(size.width()) * size.height() * 4 <= limitBytes;
+    throw QvError(message("Comm.PictureFileTooLarge", "图片文件“%s”太大：最大%d MB。",
+                          {name, int(MaxPictureFileSize / (1024 * 1024))}));
 }
+
+[[noreturn]] void raiseAnimationTooLarge(const QString &name, int frames, QSize frameSize)
+{
+    throw QvError(message("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d百万像素。",
+                          {name, frames, frameSize.width(), frameSize.height(),
+                           int(PictureLimits::MaxAnimationPixels / 1'000'000)}));
+}
+
+qint64 pixelsOf(QSize size)
+{
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+// A format whose header gives no size (MNG, for one) is held to the same
+// bound by Qt's limit on a decoded image, in whole MiB of 32-bit pixels.
+// The limit is the process's: set once, before any picture is read.
+[[maybe_unused]] const bool decodedImagesBounded = [] {
+    constexpr qint64 MiB = 1 << 20;
+    QImageReader::setAllocationLimit(int((PictureLimits::MaxPixels * 4 + MiB - 1) / MiB));
+    return true;
+}();
+
+// The source pixel of every target pixel on one axis.
+std::vector<int> sourcePixels(int targetSize, int sourceSize)
+{
+    std::vector<int> pixels(std::size_t(std::max(0, targetSize)));
+    for (int d = 0; d < targetSize; ++d)
+        pixels[std::size_t(d)] = ImageMaker::SourcePixel(d, targetSize, sourceSize);
+    return pixels;
+}
+
+} // namespace
 
 // The frames of one picture, decoded one after another. The image plugins
 // compose an animation's frames themselves (each frame over the one before,
-// as the frame's disposal says), so every frame comes out whole.
-class FrameReader
+// as the frame's disposal says), so every frame comes out whole. Everything
+// that bounds the work is judged here from the header and the frame index,
+// before any pixel is decoded.
+class PictureFrames::Decoder
 {
 public:
-    explicit FrameReader(const PictureSource &source) : m_name(source.Name())
+    Decoder(const PictureSource &source, QSize shownSize, bool animated) : m_name(source.Name())
     {
         if (source.InMemory()) {
             auto buffer = std::make_unique<QBuffer>();
@@ -56,7 +92,7 @@ public:
             if (!SafeFile::isRegularFile(m_name))
                 raiseNotReadable(m_name);
             if (QFileInfo(m_name).size() > MaxPictureFileSize)
-                raiseTooLarge(m_name);
+                raiseFileTooLarge(m_name);
             m_device = std::make_unique<QFile>(m_name);
         }
         if (!m_device->open(QIODevice::ReadOnly))
@@ -66,12 +102,19 @@ public:
         m_reader.setAutoTransform(false);
         if (!m_reader.canRead())
             raiseNotReadable(m_name);
-        if (!fitsAllocationLimit(declaredSize()))
-            raiseTooLarge(m_name);
-        m_count = std::max(1, m_reader.imageCount());
+        const QSize screen = declaredSize();
+        if (!PictureLimits::Fits(screen))
+            raiseTooLarge(m_name, screen);
+        // A GIF's frames are counted by walking its blocks, without decoding them.
+        m_count = animated ? std::max(1, m_reader.imageCount()) : 1;
+        const QSize frameSize = pixelsOf(shownSize) > pixelsOf(screen) ? shownSize : screen;
+        if (m_count > 1 && m_count * pixelsOf(frameSize) > PictureLimits::MaxAnimationPixels)
+            raiseAnimationTooLarge(m_name, m_count, frameSize);
     }
 
     int count() const { return m_count; }
+    // How many frames were decoded.
+    int position() const { return m_read; }
 
     // The next frame; null after the last one, or where an animation's data
     // breaks off after its first frame.
@@ -92,19 +135,21 @@ public:
 
 private:
     // The size the header gives. A GIF's frames are composed on its logical
-    // screen, which its reader does not report (only the first frame's size).
+    // screen, which its reader does not report (only the first frame's
+    // extent, which stands in for a screen of no size).
     QSize declaredSize()
     {
+        const QSize reported = m_reader.size();
         if (m_reader.format() != "gif")
-            return m_reader.size();
+            return reported;
         const qint64 position = m_device->pos();
         m_device->seek(0);
         const QByteArray header = m_device->read(10);
         m_device->seek(position);
         if (header.size() < 10)
-            return {};
+            return reported;
         const auto word = [&header](int at) { return quint8(header[at]) | quint8(header[at + 1]) << 8; };
-        return QSize(word(6), word(8));
+        return QSize(word(6), word(8)).expandedTo(reported);
     }
 
     QString m_name;
@@ -114,16 +159,11 @@ private:
     int m_read = 0;
 };
 
-// The source pixel of every target pixel on one axis.
-std::vector<int> sourcePixels(int targetSize, int sourceSize)
+bool PictureLimits::Fits(QSize size)
 {
-    std::vector<int> pixels(std::size_t(std::max(0, targetSize)));
-    for (int d = 0; d < targetSize; ++d)
-        pixels[std::size_t(d)] = ImageMaker::SourcePixel(d, targetSize, sourceSize);
-    return pixels;
+    return !size.isValid() ||
+           (size.width() <= MaxSide && size.height() <= MaxSide && pixelsOf(size) <= MaxPixels);
 }
-
-} // namespace
 
 PictureSource PictureSource::FromFile(const QString &fileName)
 {
@@ -178,7 +218,7 @@ TLedBitmap ImageMaker::makeFiltered(const QImage &image, const QString &name) co
     QImage canvas = LedText::makeImage(Width, Height);
     const QImage scaled = ScaleNearest(image, Width, Height);
     if (canvas.isNull() || scaled.isNull())
-        raiseTooLarge(name);
+        raiseTooLarge(name, QSize(Width, Height));
     canvas.fill(m_filter.OffColor().Argb);
     {
         QPainter painter(&canvas);
@@ -195,7 +235,7 @@ TLedBitmap ImageMaker::MakeImage(const QImage &image) const
 
 TLedBitmap ImageMaker::MakeImage(const PictureSource &image) const
 {
-    return MakeFrame(image, 1);
+    return PictureFrames(*this, image, false).Frame(1);
 }
 
 TLedBitmap ImageMaker::MakeImageFromFile(const QString &fileName) const
@@ -205,7 +245,7 @@ TLedBitmap ImageMaker::MakeImageFromFile(const QString &fileName) const
 
 int ImageMaker::GetFrameCount(const PictureSource &image)
 {
-    return FrameReader(image).count();
+    return PictureFrames(ImageMaker(0, 0), image, true).Count();
 }
 
 int ImageMaker::GetFrameCountFromFile(const QString &fileName)
@@ -215,16 +255,7 @@ int ImageMaker::GetFrameCountFromFile(const QString &fileName)
 
 TLedBitmap ImageMaker::MakeFrame(const PictureSource &image, int frameNo) const
 {
-    FrameReader reader(image);
-    if (frameNo <= 0 || frameNo > reader.count())
-        return {};
-    QImage frame;
-    for (int i = 0; i < frameNo; ++i) {
-        frame = reader.next();
-        if (frame.isNull())
-            return {};
-    }
-    return makeFiltered(frame, image.Name());
+    return PictureFrames(*this, image, true).Frame(frameNo);
 }
 
 TLedBitmap ImageMaker::MakeFrameFromFile(const QString &fileName, int frameNo) const
@@ -234,14 +265,64 @@ TLedBitmap ImageMaker::MakeFrameFromFile(const QString &fileName, int frameNo) c
 
 TLedBitmapDynArray ImageMaker::MakeAllFrames(const PictureSource &image) const
 {
-    FrameReader reader(image);
-    TLedBitmapDynArray frames;
-    for (QImage frame = reader.next(); !frame.isNull(); frame = reader.next())
-        frames.append(makeFiltered(frame, image.Name()));
-    return frames;
+    return PictureFrames(*this, image, true).All();
 }
 
 TLedBitmapDynArray ImageMaker::MakeAllFramesFromFile(const QString &fileName) const
 {
     return MakeAllFrames(PictureSource::FromFile(fileName));
+}
+
+// ---------------------------------------------------------------- frames
+
+PictureFrames::PictureFrames(const ImageMaker &maker, const PictureSource &source, bool animated)
+    : m_maker(maker), m_source(source), m_animated(animated)
+{
+    restart();
+    m_count = m_decoder->count();
+}
+
+PictureFrames::~PictureFrames() = default;
+
+void PictureFrames::restart()
+{
+    m_decoder = std::make_unique<Decoder>(m_source, QSize(m_maker.Width, m_maker.Height), m_animated);
+}
+
+QImage PictureFrames::ReadStill(const PictureSource &source)
+{
+    return Decoder(source, QSize(), false).next();
+}
+
+TLedBitmapDynArray PictureFrames::All()
+{
+    TLedBitmapDynArray frames;
+    for (int frameNo = 1; frameNo <= m_count; ++frameNo) {
+        TLedBitmap frame = Frame(frameNo);
+        if (frame.isNull())
+            break;
+        frames.append(std::move(frame));
+    }
+    return frames;
+}
+
+TLedBitmap PictureFrames::Frame(int frameNo)
+{
+    if (frameNo <= 0 || frameNo > m_count)
+        return {};
+    if (frameNo == m_madeNo)
+        return m_made;
+    if (frameNo <= m_decoder->position())
+        restart();
+    QImage frame;
+    while (m_decoder->position() < frameNo) {
+        frame = m_decoder->next();
+        if (frame.isNull()) {
+            m_count = m_decoder->position();
+            return {};
+        }
+    }
+    m_made = m_maker.makeFiltered(frame, m_source.Name());
+    m_madeNo = frameNo;
+    return m_made;
 }

@@ -535,20 +535,18 @@ void TDlgGprsColony::regularSend()
     }
     std::vector<std::unique_ptr<TLedFactory>> copies;
     TColonyPostBinaryFilesByGroupInfo group;
-    try {
-        for (TLedFactory *display : displays) {
-            const TColonyCardInfo *card = FCardGroups.FindCardByName(display->MonitorInfo().Name());
-            if (!card)
-                continue;
-            std::unique_ptr<TLedFactory> copy = MakeColonyDisplayCopy(*display);
-            display->MonitorInfo().SecondName = card->Id;
-            copy->MonitorInfo().SecondName = card->Id;
-            group.Bundles.push_back(TColonyPostBinaryFilesInfo::Build(*copy, *card, {card->Id}));
-            copies.push_back(std::move(copy));
-        }
-    } catch (const QvError &error) {
-        warn(error.message());
-        return;
+    for (TLedFactory *display : displays) {
+        const TColonyCardInfo *card = FCardGroups.FindCardByName(display->MonitorInfo().Name());
+        if (!card)
+            continue;
+        std::unique_ptr<TLedFactory> copy = MakeColonyDisplayCopy(*display);
+        display->MonitorInfo().SecondName = card->Id;
+        copy->MonitorInfo().SecondName = card->Id;
+        std::unique_ptr<TColonyPostBinaryFilesInfo> bundle = buildBundle(*copy, *card, {card->Id});
+        if (!bundle)
+            return;
+        group.Bundles.push_back(std::move(bundle));
+        copies.push_back(std::move(copy));
     }
     QStringList leftOut;
     for (const std::unique_ptr<TColonyPostBinaryFilesInfo> &bundle : group.Bundles) {
@@ -605,13 +603,9 @@ void TDlgGprsColony::cloneSend()
             sign.Height = card->Height;
             copy->FitToDisplay();
         }
-        std::unique_ptr<TColonyPostBinaryFilesInfo> bundle;
-        try {
-            bundle = TColonyPostBinaryFilesInfo::Build(*copy, *card, ids);
-        } catch (const QvError &error) {
-            warn(error.message());
+        const std::unique_ptr<TColonyPostBinaryFilesInfo> bundle = buildBundle(*copy, *card, ids);
+        if (!bundle)
             break;
-        }
         if (!leftOutTold && !bundle->LeftOutBackgrounds.isEmpty()) {
             TellBackgroundsLeftOut(this, bundle->LeftOutBackgrounds);
             leftOutTold = true;
@@ -622,6 +616,20 @@ void TDlgGprsColony::cloneSend()
         stepProgress();
     }
     finishCommand();
+}
+
+// The card's files; null when they cannot be made, which its row and a
+// warning say.
+std::unique_ptr<TColonyPostBinaryFilesInfo> TDlgGprsColony::buildBundle(TLedFactory &copy, const TColonyCardInfo &card,
+                                                                       const QStringList &cardIds)
+{
+    try {
+        return TColonyPostBinaryFilesInfo::Build(copy, card, cardIds);
+    } catch (const QvError &error) {
+        CardText(card.Id, error.message());
+        warn(error.message());
+        return nullptr;
+    }
 }
 
 // Runs the bundle's worker and waits for it, handling its messages meanwhile.

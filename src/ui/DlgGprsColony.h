@@ -140,6 +140,8 @@ private:
     void sendScreenCommand(std::uint8_t command, int screenState);
     void startStatusQuery();
     void queryNextCard();
+    std::unique_ptr<TColonyPostBinaryFilesInfo> buildBundle(TLedFactory &copy, const TColonyCardInfo &card,
+                                                            const QStringList &cardIds);
     void sendBundle(const TColonyPostBinaryFilesInfo &bundle);
     void runCommandThread(SendProtocolHelper *helper);
     void finishCommand();

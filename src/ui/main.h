@@ -373,6 +373,8 @@ private:
     void reportUnknownDisplayMode(TRegionInfo *region);
     // On the status bar: a file that an item of the region shows is missing.
     void reportMissingFile(TRegionInfo *region, const QString &fileName);
+    // On the status bar: a picture that an item of the region shows cannot be drawn.
+    void reportPictureError(TRegionInfo *region, const QString &reason);
     void showPreviewReports();
 
     void showStatusText(const QString &text, const QColor &color);

@@ -313,6 +313,13 @@ void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
                                          {region->GetName(), fileName}));
 }
 
+void TMainForm::reportPictureError(TRegionInfo *region, const QString &reason)
+{
+    showStatusText(formatClassText(QStringLiteral("Messages.PictureItemError"), u("区域“%s”：%s"),
+                                   {region->GetName(), reason}),
+                   QColor(255, 0, 0));
+}
+
 void TMainForm::showPreviewReports()
 {
     const QString text = m_previewReports.join(QLatin1Char('\n'));

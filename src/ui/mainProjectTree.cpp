@@ -209,6 +209,9 @@ void TMainForm::connectRegion(TRegionInfo *region)
         pictures->OnMissingFile = [this](TPictureRegionInfo *reporter, const QString &fileName) {
             reportMissingFile(reporter, fileName);
         };
+        pictures->OnPictureError = [this](TPictureRegionInfo *reporter, const QString &reason) {
+            reportPictureError(reporter, reason);
+        };
     }
     region->OnSelectNode = [this](ITreeNode *node) {
         if (auto *treeNode = dynamic_cast<TProgramTreeNode *>(node)) {

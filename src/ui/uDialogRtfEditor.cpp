@@ -16,6 +16,7 @@
 #include "uDialogImportExcel.h"
 #include "uDialogNewTable.h"
 #include "uDialogTableBorderWidth.h"
+#include "uImageMaker.h"
 #include "uPictureRegionInfo.h"
 #include "uSystemConfigHandler.h"
 
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -791,14 +791,14 @@ void TDlgRtfEditor::ImportRtfFile(const QString &fileName)
 
 void TDlgRtfEditor::ImportPicture(const QString &fileName)
 {
-    // Decoded first: a file that is no picture leaves the document as it was.
+    // Decoded first: a file that is no picture, or too large, leaves the
+    // document as it was.
     QImage picture;
-    {
+    try {
         const ScopedOverrideCursor wait(Qt::WaitCursor);
-        picture = QImageReader(fileName).read();
-    }
-    if (picture.isNull()) {
-        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenPictureFail"), u("无法读取图片文件！")));
+        picture = PictureFrames::ReadStill(PictureSource::FromFile(fileName));
+    } catch (const QvError &error) {
+        warn(error.message());
         return;
     }
     const QString name = QStringLiteral("qvpicture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -1,6 +1,7 @@
 #include "uFrameOptionPicture.h"
 
 #include "LanguageHandler.h"
+#include "QvError.h"
 #include "UiServices.h"
 #include "uDialogRtfEditor.h"
 #include "uPictureRegionInfo.h"
@@ -193,7 +194,15 @@ void TFrameOptionPicture::AddPicture()
     if (file.isEmpty())
         return;
     const bool gif = QFileInfo(file).suffix().toUpper() == QLatin1String("GIF");
-    if (m_region->AddItem(gif ? TRtfRegion::Gif : TRtfRegion::Picture, file, false, true))
+    const int kind = gif ? TRtfRegion::Gif : TRtfRegion::Picture;
+    // Judged now, while the user still knows which file it was.
+    try {
+        m_region->CheckPicture(kind, file);
+    } catch (const QvError &error) {
+        UiServices::instance().showMessage(this, UiServices::Icon::Warning, error.message(), window()->windowTitle());
+        return;
+    }
+    if (m_region->AddItem(kind, file, false, true))
         appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
 }
 

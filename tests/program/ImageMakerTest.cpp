@@ -145,8 +145,16 @@ TEST_F(ImageMakerTest, WhatCannotBeReadRaisesAnErrorNamingTheFile)
 {
     const QString text = file("notes.png", "this is no picture");
     const QString missing = m_folder.filePath(QStringLiteral("gone.bmp"));
-    // The header promises 65535 × 65535 pixels, far beyond what may be decoded.
+    // The headers promise far more than may be decoded; neither holds the pixels.
     const QString huge = file("huge.gif", gif(QSize(65535, 65535), {Red, Green}, {solidFrame(QSize(1, 1), 1)}));
+    const QString square = file("square.png", pngHeader(QSize(8000, 8000)));
+    const QString wide = file("wide.png", pngHeader(QSize(12000, 10)));
+    const auto tooLarge = [](const QString &name, int width, int height) {
+        return QStringLiteral("图片“%1”太大（%2 × %3像素）：一幅图片最多25百万像素，每边最多10000像素。")
+            .arg(name)
+            .arg(width)
+            .arg(height);
+    };
     const ImageMaker maker(8, 8);
     const struct
     {
@@ -155,13 +163,26 @@ TEST_F(ImageMakerTest, WhatCannotBeReadRaisesAnErrorNamingTheFile)
     } cases[] = {
         {text, QStringLiteral("“%1”不是可以读取的图片文件。").arg(text)},
         {missing, QStringLiteral("“%1”不是可以读取的图片文件。").arg(missing)},
-        {huge, QStringLiteral("图片“%1”太大，无法载入。").arg(huge)},
+        {huge, tooLarge(huge, 65535, 65535)},
+        {square, tooLarge(square, 8000, 8000)},
+        {wide, tooLarge(wide, 12000, 10)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeImageFromFile(c.file); }), c.message);
         EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeAllFramesFromFile(c.file); }), c.message);
         EXPECT_EQ(TestSupport::errorOf([&] { ImageMaker::GetFrameCountFromFile(c.file); }), c.message);
     }
+}
+
+// A format whose reader tells no size before it decodes is held to the same
+// bound: 26 million pixels are not decoded.
+TEST_F(ImageMakerTest, APictureThatTellsNoSizeIsBoundAlike)
+{
+    const QString sizeless = file("sizeless.mng", mngHeader(QSize(26'000, 1'000)));
+    EXPECT_EQ(TestSupport::errorOf([&] { ImageMaker(8, 8).MakeImageFromFile(sizeless); }),
+              QStringLiteral("“%1”不是可以读取的图片文件。").arg(sizeless));
+    const QString small = file("small.mng", mngHeader(QSize(100, 10)));
+    EXPECT_EQ(ImageMaker(8, 8).MakeImageFromFile(small).size(), QSize(8, 8));
 }
 
 TEST_F(ImageMakerTest, DevicesFifosAndOversizedFilesAreRefusedAtOnce)
@@ -179,7 +200,62 @@ TEST_F(ImageMakerTest, DevicesFifosAndOversizedFilesAreRefusedAtOnce)
                   QStringLiteral("“%1”不是可以读取的图片文件。").arg(name));
     }
     EXPECT_EQ(TestSupport::errorOf([&] { ImageMaker::GetFrameCountFromFile(oversized); }),
-              QStringLiteral("图片“%1”太大，无法载入。").arg(oversized));
+              QStringLiteral("图片文件“%1”太大：最大64 MB。").arg(oversized));
+}
+
+// A few hundred kilobytes that would take minutes or gigabytes to decode are
+// refused from the header and the frame index, whichever frame is asked for.
+TEST_F(ImageMakerTest, AnAnimationBeyondTheBoundIsRefusedBeforeItsFramesAreDecoded)
+{
+    const QString largeScreen = file("screen.gif", manyFrameGif(QSize(4096, 4096), 10'000));
+    const QString smallScreen = file("small.gif", manyFrameGif(QSize(16, 16), 10'000));
+    const auto tooLarge = [](const QString &name, int width, int height) {
+        return QStringLiteral("动画“%1”太大（10000帧，每帧%2 × %3像素）：一个动画的所有帧合计最多50百万像素。")
+            .arg(name)
+            .arg(width)
+            .arg(height);
+    };
+    const struct
+    {
+        const char *what;
+        QString file;
+        QSize shown;
+        QString message;
+    } cases[] = {
+        {"frames decoded over a large screen", largeScreen, QSize(64, 32), tooLarge(largeScreen, 4096, 4096)},
+        {"frames kept at a large region's size", smallScreen, QSize(1024, 256), tooLarge(smallScreen, 1024, 256)},
+    };
+    for (const auto &c : cases) {
+        const ImageMaker maker(c.shown.width(), c.shown.height());
+        ASSERT_EQ(TestSupport::errorOf([&] { maker.MakeFrameFromFile(c.file, 1); }), c.message) << c.what;
+        EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeAllFramesFromFile(c.file); }), c.message) << c.what;
+    }
+    // Its first frame alone is a picture like any other.
+    EXPECT_EQ(ImageMaker(64, 32).MakeImageFromFile(largeScreen).size(), QSize(64, 32));
+
+    // Within the bound every frame is there: 10,000 × 16 × 16 pixels.
+    const ImageMaker within(16, 16);
+    EXPECT_EQ(within.MakeFrameFromFile(smallScreen, 10'000).pixelArgb(0, 0), Green);
+    EXPECT_EQ(within.MakeFrameFromFile(smallScreen, 9'999).pixelArgb(0, 0), Red);
+}
+
+// Frames come one at a time as they are asked for, and alike in any order.
+TEST_F(ImageMakerTest, FramesAskedForOneByOneAreTheFramesMadeTogether)
+{
+    const QString three = threeFrameGif();
+    const ImageMaker maker(4, 4);
+    const TLedBitmapDynArray all = maker.MakeAllFramesFromFile(three);
+    ASSERT_EQ(all.size(), 3);
+    PictureFrames frames(maker, PictureSource::FromFile(three), true);
+    EXPECT_EQ(frames.Count(), 3);
+    for (int frameNo : {3, 1, 2, 2, 3, 1})
+        EXPECT_EQ(pixelsOf(frames.Frame(frameNo)), pixelsOf(all[frameNo - 1])) << frameNo;
+    EXPECT_TRUE(frames.Frame(4).isNull());
+    EXPECT_TRUE(frames.Frame(0).isNull());
+
+    PictureFrames still(maker, PictureSource::FromFile(three), false);
+    EXPECT_EQ(still.Count(), 1) << "a picture that is not shown animated has its first frame alone";
+    EXPECT_EQ(pixelsOf(still.Frame(1)), pixelsOf(all[0]));
 }
 
 TEST_F(ImageMakerTest, ATargetWithoutPixelsIsAnError)

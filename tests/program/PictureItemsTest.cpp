@@ -28,6 +28,35 @@ bool allUnlit(const TLedBitmap &image)
     return colours(image) == QSet<QRgb>{Unlit & 0xFFFFFF};
 }
 
+// The mark of a picture that cannot be drawn: a red frame round the content
+// and its two diagonals, on unlit LEDs.
+::testing::AssertionResult isPlaceholder(const TLedBitmap &image)
+{
+    if (image.isNull())
+        return ::testing::AssertionFailure() << "no image";
+    if (colours(image) != QSet<QRgb>{Unlit & 0xFFFFFF, Red & 0xFFFFFF})
+        return ::testing::AssertionFailure() << "colours other than red and unlit";
+    const int right = image.width() - 1, bottom = image.height() - 1;
+    for (int x = 0; x <= right; ++x)
+        for (int y : {0, bottom})
+            if (image.pixelArgb(x, y) != Red)
+                return ::testing::AssertionFailure() << "no frame at " << x << ", " << y;
+    for (int y = 0; y <= bottom; ++y)
+        for (int x : {0, right})
+            if (image.pixelArgb(x, y) != Red)
+                return ::testing::AssertionFailure() << "no frame at " << x << ", " << y;
+    // Half-way down, each diagonal crosses the middle of its half.
+    const int middle = bottom / 2, across = right * middle / bottom;
+    for (int x : {across, right - across}) {
+        if (image.pixelArgb(x, middle) != Red && image.pixelArgb(x + 1, middle) != Red &&
+            image.pixelArgb(x - 1, middle) != Red)
+            return ::testing::AssertionFailure() << "no diagonal near " << x << ", " << middle;
+    }
+    if (image.pixelArgb(right / 2, 2) != Unlit)
+        return ::testing::AssertionFailure() << "lit between the lines";
+    return ::testing::AssertionSuccess();
+}
+
 // Picture-and-text regions of 80 × 16 at (0, 0) on fake canvases of a
 // two-colour sign, with files in a program folder of their own.
 class PictureItemsTest : public ::testing::Test
@@ -104,14 +133,14 @@ TEST_F(PictureItemsTest, AMissingDocumentShowsOneUnlitPageAndIsReportedOnce)
     EXPECT_EQ(missingReports.size(), 1);
 }
 
-TEST_F(PictureItemsTest, AMissingPictureShowsOneUnlitPage)
+TEST_F(PictureItemsTest, AMissingPictureShowsOneMarkedPage)
 {
     region->AddItem(TRtfRegion::Picture, picture(QStringLiteral("p.png")), false, true);
     ASSERT_FALSE(allUnlit(shown()));
     const QString deleted = missing(QStringLiteral("gone.gif"));
     region->AddItem(TRtfRegion::Gif, deleted, false, true);
     EXPECT_EQ(region->PageCount, 1);
-    EXPECT_TRUE(allUnlit(shown()));
+    EXPECT_TRUE(isPlaceholder(shown()));
     EXPECT_EQ(missingReports, QStringList{deleted});
 }
 
@@ -174,13 +203,45 @@ TEST_F(PictureItemsTest, AGifShowsAndPreviewsItsFramesThenTheNextItem)
     EXPECT_EQ(region->PageCount, 1);
 }
 
-TEST_F(PictureItemsTest, AFileThatIsNoPictureShowsNothing)
+// What cannot be drawn is marked in the preview, and its reason reported
+// once however often the preview comes back to it.
+TEST_F(PictureItemsTest, APictureThatCannotBeDrawnShowsTheMarkAndItsReasonOnce)
 {
-    region->AddItem(TRtfRegion::Picture, projectFile(QStringLiteral("notes.png"), "no picture"), false, true);
-    EXPECT_EQ(region->PageCount, 1);
-    EXPECT_TRUE(allUnlit(shown()));
-    region->Page = 0;
-    EXPECT_TRUE(allUnlit(region->NextFrame()));
+    QStringList errors;
+    region->OnPictureError = [&](TPictureRegionInfo *, const QString &reason) { errors.append(reason); };
+    const struct
+    {
+        const char *what;
+        std::uint8_t kind;
+        QString file;
+        QString reason;
+    } cases[] = {
+        {"no picture", TRtfRegion::Picture, projectFile(QStringLiteral("notes.png"), "no picture"),
+         QStringLiteral("“%1”不是可以读取的图片文件。")},
+        {"too large a picture", TRtfRegion::Picture, projectFile(QStringLiteral("huge.png"), pngHeader(QSize(8000, 8000))),
+         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多25百万像素，每边最多10000像素。")},
+        {"too large an animation", TRtfRegion::Gif,
+         projectFile(QStringLiteral("many.gif"), manyFrameGif(QSize(4096, 4096), 10'000)),
+         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。")},
+    };
+    region->AddItem(TRtfRegion::Picture, picture(QStringLiteral("sound.png")), false, false);
+    for (const auto &c : cases)
+        region->AddItem(c.kind, c.file, false, false);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            region->SetCurrentIndex(0);
+            ASSERT_FALSE(allUnlit(shown()));
+            region->SetCurrentIndex(i + 1);
+            EXPECT_EQ(region->PageCount, 1) << cases[i].what;
+            EXPECT_TRUE(isPlaceholder(shown())) << cases[i].what;
+            region->Page = 0;
+            EXPECT_TRUE(isPlaceholder(region->NextFrame())) << cases[i].what;
+        }
+    }
+    QStringList expected;
+    for (const auto &c : cases)
+        expected.append(c.reason.arg(c.file));
+    EXPECT_EQ(errors, expected);
     EXPECT_TRUE(missingReports.isEmpty());
 }
 

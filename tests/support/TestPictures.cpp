@@ -83,6 +83,70 @@ GifFrame solidFrame(QSize size, std::uint8_t index)
     return {QRect(QPoint(0, 0), size), std::vector<std::uint8_t>(std::size_t(size.width() * size.height()), index)};
 }
 
+QByteArray manyFrameGif(QSize screen, int frames)
+{
+    QList<GifFrame> list;
+    list.reserve(frames);
+    for (int i = 0; i < frames; ++i)
+        list.append(solidFrame(QSize(1, 1), std::uint8_t(1 + i % 2)));
+    return gif(screen, {0xFF000000, Red, Green}, list);
+}
+
+namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray &bytes, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char(value >> shift));
+}
+
+void appendChunk(QByteArray &file, const char *type, const QByteArray &data)
+{
+    appendBigEndian(file, quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    file.append(typed);
+    appendBigEndian(file, crc32(typed));
+}
+
+// Signature, IHDR promising `size`, an empty IDAT and IEND.
+QByteArray chunksOf(QSize size, const QByteArray &signature)
+{
+    QByteArray header;
+    appendBigEndian(header, quint32(size.width()));
+    appendBigEndian(header, quint32(size.height()));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, deflate, no filter method, not interlaced
+    QByteArray file = signature;
+    appendChunk(file, "IHDR", header);
+    // The reader takes the size from IHDR once it meets the first IDAT: an
+    // empty zlib stream.
+    appendChunk(file, "IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    appendChunk(file, "IEND", {});
+    return file;
+}
+
+} // namespace
+
+QByteArray pngHeader(QSize size)
+{
+    return chunksOf(size, QByteArray("\x89PNG\r\n\x1a\n", 8));
+}
+
+QByteArray mngHeader(QSize size)
+{
+    return chunksOf(size, QByteArray("\x8aMNG\r\n\x1a\n", 8));
+}
+
 QByteArray encode(const QImage &image, const char *format)
 {
     QByteArray file;

@@ -39,6 +39,16 @@ struct GifFrame
 QByteArray gif(QSize size, const QList<QRgb> &palette, const QList<GifFrame> &frames);
 // A frame over the whole picture of one palette index.
 GifFrame solidFrame(QSize size, std::uint8_t index);
+// A GIF on a screen of `screen` whose `frames` frames are one pixel each, at
+// its top-left corner, red and green in turn: large in frames × size, small
+// as a file (about 25 bytes a frame).
+QByteArray manyFrameGif(QSize screen, int frames);
+// A PNG file that promises `size` in its header and holds no pixel data:
+// its signature, the IHDR chunk, an empty IDAT chunk and IEND.
+QByteArray pngHeader(QSize size);
+// The same chunks under the signature of MNG, whose reader gives no size
+// before it decodes.
+QByteArray mngHeader(QSize size);
 
 // `image` as a file of `format` ("BMP", "PNG", …).
 QByteArray encode(const QImage &image, const char *format);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -191,6 +192,29 @@ TEST_F(GroupWindow, ACardWhoseContentDoesNotFitStopsTheGroupBeforeAnythingIsSent
 
     ASSERT_EQ(warnings().size(), 1);
     EXPECT_TRUE(warnings().first().contains(Ids[2]));
+    EXPECT_TRUE(centre.journal().isEmpty());
+    EXPECT_TRUE(window->Idle());
+}
+
+// The card whose files cannot be made says why in its own row.
+TEST_F(GroupWindow, ACardWhosePictureCannotBeMadeSaysWhyInItsRowAndNothingIsSent)
+{
+    storeCards();
+    const QString notes = QDir(TSystemConfigHandler::Instance().GetProjectFolder()).filePath(QStringLiteral("notes.png"));
+    TestSupport::writeFile(notes, "no picture");
+    TRegionBaseInfo place;
+    place.SetWidth(32);
+    place.SetHeight(32);
+    auto pictures = std::make_unique<TPictureRegionInfo>(nullptr, &place, nullptr, 128, 32);
+    pictures->AddItem(TRtfRegion::Picture, notes, false, false);
+    project.at(1)->Programs().GetItem(0)->Regions().add(std::move(pictures));
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    const QString why = QStringLiteral("“%1”不是可以读取的图片文件。").arg(notes);
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{QString(), why, QString()}));
+    EXPECT_EQ(warnings(), QStringList{why});
     EXPECT_TRUE(centre.journal().isEmpty());
     EXPECT_TRUE(window->Idle());
 }

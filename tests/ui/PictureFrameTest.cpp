@@ -1,4 +1,5 @@
 #include "MainFormTestSupport.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "main.h"
 #include "uDialogSystemResources.h"
@@ -199,6 +200,89 @@ TEST_F(PictureFrameTest, OpeningAMissingFileWarnsButALibraryItemNever)
     ASSERT_EQ(m_ui->messages.size(), 1);
     EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("文件不存在！"));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// What cannot be shown is refused when it is added, with the reason; the
+// list and the region stay as they were.
+TEST_F(PictureFrameTest, APictureIsJudgedWhenItIsAdded)
+{
+    QImage sound(8, 8, QImage::Format_RGB32);
+    sound.fill(Qt::green);
+    const struct
+    {
+        const char *what;
+        const char *name;
+        QByteArray content;
+        // Empty: added.
+        QString warning;
+    } cases[] = {
+        {"a text file named .png", "notes.png", "this is no picture", QStringLiteral("“%1”不是可以读取的图片文件。")},
+        {"a huge PNG header", "huge.png", TestPictures::pngHeader(QSize(8000, 8000)),
+         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多25百万像素，每边最多10000像素。")},
+        {"an animation of too many frames", "many.gif", TestPictures::manyFrameGif(QSize(4096, 4096), 10'000),
+         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。")},
+        {"a sound picture", "sound.png", TestPictures::encode(sound, "PNG"), QString()},
+        {"a sound animation", "sound.gif", TestPictures::manyFrameGif(QSize(16, 16), 100), QString()},
+        // Shows the frames before the break.
+        {"an animation cut short", "cut.gif", TestPictures::manyFrameGif(QSize(16, 16), 3).chopped(6), QString()},
+    };
+    for (const auto &c : cases) {
+        const QString file = QDir(m_folder.path()).filePath(QString::fromLatin1(c.name));
+        TestSupport::writeFile(file, c.content);
+        ASSERT_TRUE(form->SaveProject());
+        const QStringList before = regionEntries(*region);
+        m_ui->messages.clear();
+        m_ui->openFileName = file;
+
+        frame->AddPicture();
+
+        if (c.warning.isEmpty()) {
+            EXPECT_TRUE(m_ui->messages.isEmpty()) << c.what;
+            EXPECT_EQ(regionEntries(*region), before + QStringList{file}) << c.what;
+        } else {
+            ASSERT_EQ(m_ui->messages.size(), 1) << c.what;
+            EXPECT_EQ(m_ui->messages[0].icon, UiServices::Icon::Warning) << c.what;
+            EXPECT_EQ(m_ui->messages[0].text, c.warning.arg(file)) << c.what;
+            EXPECT_EQ(regionEntries(*region), before) << c.what;
+            EXPECT_FALSE(form->Modified()) << c.what;
+        }
+        EXPECT_TRUE(inStep(*frame, *region)) << c.what;
+    }
+}
+
+// An animation replaced after it was added by one too large to decode: the
+// project opens at the next start without waiting for it, keeps the item,
+// and the status bar says why the preview shows the mark.
+TEST_F(PictureFrameTest, ALastProjectWithAnAnimationTooLargeOpensAndSaysWhy)
+{
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("anim.gif"));
+    TestSupport::writeFile(file, TestPictures::manyFrameGif(QSize(16, 16), 3));
+    m_ui->openFileName = file;
+    frame->AddPicture();
+    ASSERT_EQ(regionEntries(*region), QStringList{file});
+    const QString regionName = region->GetName();
+    ASSERT_TRUE(form->SaveProject());
+    form.reset();
+    TestSupport::writeFile(file, TestPictures::manyFrameGif(QSize(4096, 4096), 10'000));
+
+    form = makeForm();
+    form->show();
+    QApplication::processEvents();
+
+    const QString reason =
+        QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。").arg(file);
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("区域“%1”：%2").arg(regionName, reason));
+    region = dynamic_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(regionEntries(*region), QStringList{file});
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+    // The window goes on: the item is shown again at once and the project saved as it was.
+    form->frmOptionPicture->ListBoxFiles->setCurrentRow(0);
+    form->frmOptionPicture->OpenWithDesktop = [](const QString &) {};
+    form->frmOptionPicture->OpenItem();
+    EXPECT_EQ(region->PageCount, 1);
+    EXPECT_TRUE(form->SaveProject());
+    EXPECT_TRUE(form->isVisible());
 }
 
 // --- the picture library browser ----------------------------------------------

@@ -3,6 +3,7 @@
 #include "MainFormTestSupport.h"
 #include "RtfReader.h"
 #include "RvfFile.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "main.h"
 #include "uDialogNewTable.h"
@@ -470,12 +471,25 @@ TEST_F(RtfEditorTest, APictureThatDoesNotDecodeLeavesTheDocumentAsItWas)
 {
     editor->show();
     type(QStringLiteral("keep me"));
-    const QString bad = QDir(m_folder.path()).filePath(QStringLiteral("bad.png"));
-    TestSupport::writeFile(bad, "not a picture");
-    editor->ImportPicture(bad);
-    ASSERT_EQ(m_ui->messages.size(), 1);
-    EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("无法读取图片文件！"));
-    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("keep me"));
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        QString message;
+    } cases[] = {
+        {"bad.png", "not a picture", QStringLiteral("“%1”不是可以读取的图片文件。")},
+        {"huge.png", TestPictures::pngHeader(QSize(8000, 8000)),
+         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多25百万像素，每边最多10000像素。")},
+    };
+    for (const auto &c : cases) {
+        const QString bad = QDir(m_folder.path()).filePath(QString::fromLatin1(c.name));
+        TestSupport::writeFile(bad, c.content);
+        m_ui->messages.clear();
+        editor->ImportPicture(bad);
+        ASSERT_EQ(m_ui->messages.size(), 1) << c.name;
+        EXPECT_EQ(m_ui->messages[0].text, c.message.arg(bad));
+        EXPECT_EQ(editor->Document().GetText(), QStringLiteral("keep me"));
+    }
 
     const QString good = QDir(m_folder.path()).filePath(QStringLiteral("good.png"));
     QImage picture(12, 7, QImage::Format_RGB32);
