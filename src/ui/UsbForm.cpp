@@ -329,12 +329,15 @@ QString TDlgUsbForm::selectedFolder() const
 
 bool TDlgUsbForm::CheckFileSystem()
 {
-    // The drive as the system sees it now: it may have gone since it was listed.
     const QString folder = selectedFolder();
+    if (folder.isEmpty()) {
+        ShowWarningBox(this, text("Messages.NoUsb", "未找到U盘，请插入U盘！"), windowTitle());
+        return false;
+    }
+    // The drive as the system sees it now: it may have gone since it was listed.
     const QList<RemovableDrive> drives = m_drives();
-    const auto drive = std::find_if(drives.begin(), drives.end(), [&](const RemovableDrive &d) {
-        return !folder.isEmpty() && d.MountPoint == folder;
-    });
+    const auto drive = std::find_if(drives.begin(), drives.end(),
+                                    [&](const RemovableDrive &d) { return d.MountPoint == folder; });
     if (drive == drives.end()) {
         ShowWarningBox(this, text("Messages.ReadUsbFileSystemFail", "无法识别U盘的文件系统！"), windowTitle());
         return false;

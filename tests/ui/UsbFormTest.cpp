@@ -325,6 +325,75 @@ TEST_F(UsbExport, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
     EXPECT_FALSE(QDir(gone).exists());
 }
 
+namespace {
+
+struct LanguageCase
+{
+    int languageId;
+    const char *notFat;
+    const char *noDisk;
+    const char *success;
+};
+
+const LanguageCase Languages[] = {
+    {2052, "只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
+    {1033, "Only USB disks formatted with FAT or FAT32 can be used!", "No USB disk found. Please insert a USB disk!",
+     "The files were exported to the USB disk."},
+};
+
+} // namespace
+
+// Every removable drive is offered, whatever its file system; only a FAT one
+// takes the files, and the user learns why another does not.
+TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
+{
+    for (const LanguageCase &language : Languages) {
+        SCOPED_TRACE(language.languageId);
+        TestSupport::ScopedShippedLanguage shipped(language.languageId);
+        ASSERT_TRUE(shipped.loaded());
+        boxes->messages.clear();
+        Project project(environment, ProjectRecipe{});
+        QTemporaryDir exfat, ntfs, fat;
+        UsbWindow usb(project.display(), {fatDrive(exfat.path(), QStringLiteral("exfat")),
+                                          fatDrive(ntfs.path(), QStringLiteral("fuseblk")), fatDrive(fat.path())});
+        auto *drives = usb.control<QComboBox>("cmbUsbDrivers");
+        ASSERT_EQ(drives->count(), 3);
+        EXPECT_EQ(drives->itemText(0), exfat.path() + QStringLiteral(" (sdz1)"));
+
+        for (int notFat : {0, 1}) {
+            drives->setCurrentIndex(notFat);
+            ASSERT_TRUE(usb.exportFiles());
+            ASSERT_EQ(boxes->messages.size(), notFat + 1);
+            EXPECT_EQ(boxes->messages.last().icon, UiServices::Icon::Warning);
+            EXPECT_EQ(boxes->messages.last().text, QString::fromUtf8(language.notFat));
+        }
+        drives->setCurrentIndex(2);
+        ASSERT_TRUE(usb.exportFiles());
+        EXPECT_EQ(usb.prompt(), QString::fromUtf8(language.success));
+        EXPECT_EQ(boxes->messages.size(), 2);
+        EXPECT_TRUE(QDir(exfat.path()).isEmpty());
+        EXPECT_TRUE(QDir(ntfs.path()).isEmpty());
+        EXPECT_EQ(QDir(fat.path()).entryList(QDir::Files), QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
+    }
+}
+
+TEST_F(UsbExport, ExportWithoutADriveSaysThereIsNone)
+{
+    for (const LanguageCase &language : Languages) {
+        SCOPED_TRACE(language.languageId);
+        TestSupport::ScopedShippedLanguage shipped(language.languageId);
+        ASSERT_TRUE(shipped.loaded());
+        boxes->messages.clear();
+        Project project(environment, ProjectRecipe{});
+        UsbWindow usb(project.display(), {});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(boxes->messages.size(), 1);
+        EXPECT_EQ(boxes->messages.at(0).icon, UiServices::Icon::Warning);
+        EXPECT_EQ(boxes->messages.at(0).text, QString::fromUtf8(language.noDisk));
+        EXPECT_EQ(project.sign().BrightnessState, 0) << "nothing was applied";
+    }
+}
+
 TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
 {
     Project project(environment, ProjectRecipe{});
