@@ -42,8 +42,8 @@ struct TUsbExportFiles
 // removable drive is listed; only a FAT one takes the files, and the window
 // says so for another. The user may add the clock, brightness and timed
 // on/off settings for the card to apply. The files are built on a worker
-// thread; the window writes them, each flushed to the disk, and cannot be
-// closed while the build runs.
+// thread; the window writes them as one set, flushed to the disk, and cannot
+// be closed while the build runs.
 class TDlgUsbForm : public QDialog
 {
     Q_OBJECT
@@ -79,10 +79,9 @@ public:
     void StartExport(bool toUsb);
     // `reason` says why a build failed (erFailed).
     void ExportFinished(int result, bool toUsb, const TUsbExportFiles &files, const QString &reason = {});
+    // Replaces the card's files on the drive (or in the bin folder) all
+    // together, or shows why not and leaves the old ones as they were.
     void WriteFiles(bool toUsb, const TUsbExportFiles &files);
-    // Replaces the file only once it is completely on the disk; false, with
-    // the failure shown, otherwise.
-    bool WriteBufferFile(const QByteArray &bytes, const QString &path);
 
     void ShowFailure(const QString &text);
     // "Exporting failed", and on the next line why, when that is known.

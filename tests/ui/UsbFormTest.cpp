@@ -1,6 +1,7 @@
 #include "CardRoadTestSupport.h"
 
 #include "DCFBinaryFile.h"
+#include "FullDisk.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
 #include "UsbForm.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -252,13 +254,36 @@ TEST_F(UsbExport, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
 
 namespace {
 
+// The drive's files with their content.
+QMap<QString, QByteArray> contentOf(const QString &folder)
+{
+    QMap<QString, QByteArray> content;
+    const QDir drive(folder);
+    for (const QString &name : drive.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        content.insert(name, readFile(drive.filePath(name)));
+    return content;
+}
+
+// What an earlier export left on the drive, but for the file named.
+QMap<QString, QByteArray> oldSetWithout(const QString &folder, const QString &missing)
+{
+    QMap<QString, QByteArray> old;
+    for (const char *name : {"ALL.scf", "ALL.scx", "ALL.rcf", "ALL.rcx", "ALL.dcf", "ALL.dcx"}) {
+        const QString file = QString::fromLatin1(name);
+        if (file == missing)
+            continue;
+        old.insert(file, "old " + QByteArray(name));
+        TestSupport::writeFile(QDir(folder).filePath(file), old.value(file));
+    }
+    return old;
+}
+
 struct WriteFailureCase
 {
     const char *name;
     // A folder standing where this file goes.
     const char *blocked;
     bool brightnessPending;
-    QStringList writtenAfter;
 };
 
 void PrintTo(const WriteFailureCase &c, std::ostream *os)
@@ -272,36 +297,66 @@ class UsbWriteFailures : public UsbExport, public testing::WithParamInterface<Wr
 
 } // namespace
 
-TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
+// The card would read a set that no project describes: the old set stays
+// whole, and nothing of the new one is left.
+TEST_P(UsbWriteFailures, LeaveTheOldSetAsItWasAndNeverShowSuccess)
 {
     const WriteFailureCase &c = GetParam();
     Project project(environment, ProjectRecipe{});
+    const QString blocked = onDrive(QString::fromLatin1(c.blocked));
+    const QMap<QString, QByteArray> old = oldSetWithout(drive.path(), QString::fromLatin1(c.blocked));
     ASSERT_TRUE(QDir(drive.path()).mkdir(QString::fromLatin1(c.blocked)));
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     usb.control<QCheckBox>("chkAlertLight")->setChecked(c.brightnessPending);
     ASSERT_TRUE(usb.exportFiles());
 
     // The file that failed, and the system's words for why.
-    const QString failedFile = QDir::toNativeSeparators(onDrive(QString::fromLatin1(c.blocked))) + QStringLiteral(": ");
-    EXPECT_TRUE(usb.prompt().startsWith(failedBecause(failedFile))) << usb.prompt().toStdString();
-    EXPECT_GT(usb.prompt().size(), failedBecause(failedFile).size());
+    EXPECT_EQ(usb.prompt(), failedBecause(QDir::toNativeSeparators(blocked) + QStringLiteral(": Is a directory")));
     EXPECT_TRUE(usb.showsFailure());
-    EXPECT_EQ(filesOnDrive(), c.writtenAfter);
+    EXPECT_EQ(contentOf(drive.path()), old);
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
     EXPECT_EQ(usb.control<QCheckBox>("chkAlertLight")->isChecked(), c.brightnessPending) << "nothing was applied";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UsbWriteFailures,
-    testing::Values(WriteFailureCase{"FirstFile", "ALL.scf", false, {"ALL.scf"}},
-                    WriteFailureCase{"LastContainerBeforeTheSettings",
-                                     "ALL.rcx",
-                                     true,
-                                     {"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}},
-                    WriteFailureCase{"OldSettingsFileThatCannotBeDeleted",
-                                     "ALL.dcx",
-                                     true,
-                                     {"ALL.dcx", "ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, UsbWriteFailures,
+                         testing::Values(WriteFailureCase{"FirstFile", "ALL.scf", false},
+                                         WriteFailureCase{"LastContainerBeforeTheSettings", "ALL.rcx", true},
+                                         WriteFailureCase{"NewSettingsFile", "ALL.dcx", true},
+                                         WriteFailureCase{"OldSettingsFileThatCannotBeDeleted", "ALL.dcx", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A drive that fills up while the set is written: before its first file, and
+// after its first files.
+TEST_F(UsbExport, OnAFullDriveTheOldSetStaysAndTheUserIsTold)
+{
+    for (const qint64 room : {qint64(0), qint64(2 * 4096)}) {
+        SCOPED_TRACE(room);
+        TestSupport::FullDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        const QString stick = QFileInfo(disk.path(QStringLiteral("filler"))).absolutePath();
+        Project project(environment, ProjectRecipe{});
+        UsbWindow usb(project.display(), {fatDrive(stick)});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(usb.prompt(), Success);
+        disk.fill();
+        QFile filler(disk.path(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.resize(filler.size() - room));
+        const QMap<QString, QByteArray> before = contentOf(stick);
+
+        // The next export adds a settings file and changes the sign file.
+        usb.control<QCheckBox>("chkAlertLight")->setChecked(true);
+        project.sign().LineBlanking += 1;
+        ASSERT_TRUE(usb.exportFiles());
+
+        EXPECT_TRUE(usb.prompt().startsWith(failedBecause(QDir::toNativeSeparators(stick) + QStringLiteral("/ALL."))))
+            << usb.prompt().toStdString();
+        EXPECT_TRUE(usb.prompt().endsWith(QStringLiteral(": No space left on device"))) << usb.prompt().toStdString();
+        EXPECT_TRUE(usb.showsFailure());
+        EXPECT_EQ(contentOf(stick), before);
+        EXPECT_TRUE(usb.control<QCheckBox>("chkAlertLight")->isChecked());
+    }
+}
 
 TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
 {
