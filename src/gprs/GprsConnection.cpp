@@ -41,14 +41,17 @@ int waitFor(int socket, short events, int wake, int timeoutMs)
     return 1;
 }
 
-int connectedSocket(const addrinfo &address, int timeoutMs)
+// A connected socket, or -1 with the reason in `error`.
+int connectedSocket(const addrinfo &address, int timeoutMs, int &error)
 {
     const int socket = ::socket(address.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (socket < 0)
+    if (socket < 0) {
+        error = errno;
         return -1;
+    }
     if (::connect(socket, address.ai_addr, address.ai_addrlen) != 0) {
         pollfd watched{socket, POLLOUT, 0};
-        int error = errno == EINPROGRESS ? 0 : errno;
+        error = errno == EINPROGRESS ? 0 : errno;
         if (error == 0 && ::poll(&watched, 1, timeoutMs) != 1)
             error = ETIMEDOUT;
         socklen_t length = sizeof error;
@@ -72,8 +75,9 @@ void copyField(std::uint8_t *field, const char *text)
 
 } // namespace
 
-GprsConnection *GprsConnection::connectTo(const char *address, int port, int timeoutMs)
+GprsConnection *GprsConnection::connectTo(const char *address, int port, int timeoutMs, int &error)
 {
+    error = EINVAL;
     if (!address || port <= 0 || port > 65535)
         return nullptr;
     addrinfo hints{};
@@ -85,15 +89,17 @@ GprsConnection *GprsConnection::connectTo(const char *address, int port, int tim
         return nullptr;
     int socket = -1;
     for (const addrinfo *candidate = found; candidate && socket < 0; candidate = candidate->ai_next)
-        socket = connectedSocket(*candidate, timeoutMs);
+        socket = connectedSocket(*candidate, timeoutMs, error);
     ::freeaddrinfo(found);
     if (socket < 0)
         return nullptr;
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) {
+        error = errno;
         ::close(socket);
         return nullptr;
     }
+    error = 0;
     return new GprsConnection(socket, wake);
 }
 
@@ -123,6 +129,9 @@ void GprsConnection::markBroken()
 
 int GprsConnection::send(const GprsMessage &message, int timeoutMs)
 {
+    // The server would take the bytes after the used part for data.
+    if (message.DataLength > GprsClient::DataSize)
+        return -1;
     std::lock_guard lock(m_sendLock);
     const char *bytes = reinterpret_cast<const char *>(&message);
     std::size_t sent = 0;

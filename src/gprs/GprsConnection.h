@@ -16,14 +16,17 @@ class GprsConnection
 {
 public:
     // Connects to the numeric address and port, waiting at most timeoutMs;
-    // null when that fails.
-    static GprsConnection *connectTo(const char *address, int port, int timeoutMs);
+    // null when that fails, with the system's error number in `error`
+    // (EINVAL for an address or port it cannot use).
+    static GprsConnection *connectTo(const char *address, int port, int timeoutMs, int &error);
     ~GprsConnection();
     GprsConnection(const GprsConnection &) = delete;
     GprsConnection &operator=(const GprsConnection &) = delete;
 
     // The record's size when it went out; 0 when no byte of it could go out
-    // within timeoutMs; less than 0 when the connection is broken or closed.
+    // within timeoutMs; less than 0 when the connection is broken or closed,
+    // or when the record claims more data than it holds (nothing goes out
+    // then, and the connection stays usable).
     int send(const GprsMessage &message, int timeoutMs);
     // The record's size when one was placed in `message`; 0 when none came
     // within waitMs; less than 0 when the connection is broken or closed.
