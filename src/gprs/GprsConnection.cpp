@@ -165,16 +165,11 @@ int GprsConnection::send(const GprsMessage &message, int timeoutMs)
 int GprsConnection::receive(GprsMessage &message, int waitMs)
 {
     std::lock_guard lock(m_receiveLock);
-    if (!m_kept.empty()) {
-        message = m_kept.front();
-        m_kept.pop_front();
-        return GprsClient::MessageSize;
-    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         if (m_closed)
             return -1;
-        if (takeRecord(message))
+        if (m_reader.next(message))
             return GprsClient::MessageSize;
         const int left = millisecondsUntil(deadline);
         if (left == 0)
@@ -194,7 +189,7 @@ bool GprsConnection::readSome(int waitMs)
     char buffer[ReadChunk];
     const ssize_t count = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
     if (count > 0) {
-        m_arrived.insert(m_arrived.end(), buffer, buffer + count);
+        m_reader.append(buffer, std::size_t(count));
         return true;
     }
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -202,15 +197,6 @@ bool GprsConnection::readSome(int waitMs)
     // The server closed the connection, or it failed.
     markBroken();
     return false;
-}
-
-bool GprsConnection::takeRecord(GprsMessage &message)
-{
-    if (m_arrived.size() < sizeof message)
-        return false;
-    std::memcpy(&message, m_arrived.data(), sizeof message);
-    m_arrived.erase(m_arrived.begin(), m_arrived.begin() + sizeof message);
-    return true;
 }
 
 int GprsConnection::login(const char *account, const char *password, int timeoutMs)
@@ -229,12 +215,9 @@ int GprsConnection::login(const char *account, const char *password, int timeout
     for (;;) {
         if (m_closed)
             return -1;
-        GprsMessage answer;
-        while (takeRecord(answer)) {
-            if (answer.MessageType == GprsClient::mtLoginReply)
-                return answer.Data[0] == 0 ? 0 : 1;
-            m_kept.push_back(answer);
-        }
+        const GprsRecordReader::LoginAnswer answer = m_reader.takeLoginAnswer();
+        if (answer != GprsRecordReader::laNone)
+            return answer;
         const int left = millisecondsUntil(deadline);
         if (left == 0)
             return 2;

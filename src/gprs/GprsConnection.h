@@ -1,11 +1,10 @@
 #pragma once
 
 #include "GprsClientAbi.h"
+#include "GprsRecordReader.h"
 
 #include <atomic>
-#include <deque>
 #include <mutex>
-#include <vector>
 
 // One TCP connection to the data-centre server. Records go out and come in
 // whole; a record that arrives in pieces is kept until it is complete. One
@@ -42,7 +41,6 @@ private:
     // Reads what has arrived, waiting at most waitMs for something; false
     // when the connection is broken or closed.
     bool readSome(int waitMs);
-    bool takeRecord(GprsMessage &message);
     void markBroken();
 
     const int m_socket;
@@ -51,6 +49,5 @@ private:
     std::atomic<bool> m_closed{false};
     std::mutex m_sendLock;
     std::mutex m_receiveLock;
-    std::vector<char> m_arrived;
-    std::deque<GprsMessage> m_kept;
+    GprsRecordReader m_reader;
 };
