@@ -8,10 +8,6 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -235,28 +231,6 @@ TEST_F(LibraryOnCentre, CallsWithAClosedOrUnknownHandleFail)
     EXPECT_LT(GprsHelper2::ReceiveMessage(987654, record), 0);
     handle = 0;
 }
-
-// A port of 127.0.0.1 that refuses connections while the object lives.
-class ClosedPort
-{
-public:
-    ClosedPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~ClosedPort() { ::close(m_socket); }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_socket;
-    quint16 m_port = 0;
-};
 
 struct InitCase
 {
