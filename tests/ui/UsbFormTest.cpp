@@ -396,6 +396,38 @@ const LanguageCase Languages[] = {
      "The files were exported to the USB disk."},
 };
 
+// A machine whose removable disk "sdb" holds an exFAT, an NTFS and a FAT
+// volume, each mounted on a folder of its own, as the mount table and sysfs
+// describe them.
+class ThreeVolumeStick
+{
+public:
+    ThreeVolumeStick()
+    {
+        const QDir root(m_root.path());
+        const QString disk = QStringLiteral("sys/block/sdb/");
+        for (const char *partition : {"sdb1", "sdb2", "sdb3"})
+            root.mkpath(disk + QString::fromLatin1(partition));
+        TestSupport::writeFile(root.filePath(disk + QStringLiteral("removable")), "1\n");
+        const QByteArray table = "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + QFile::encodeName(exfat.path())
+            + " exfat rw 0 0\n/dev/sdb2 " + QFile::encodeName(ntfs.path()) + " fuseblk rw 0 0\n/dev/sdb3 "
+            + QFile::encodeName(fat.path()) + " vfat rw 0 0\n";
+        TestSupport::writeFile(root.filePath(QStringLiteral("mounts")), table);
+    }
+
+    QList<RemovableDrive> list() const
+    {
+        return RemovableDrives(QDir(m_root.path()).filePath(QStringLiteral("mounts")),
+                               QDir(m_root.path()).filePath(QStringLiteral("sys/block")))
+            .List();
+    }
+
+    QTemporaryDir exfat, ntfs, fat;
+
+private:
+    QTemporaryDir m_root;
+};
+
 } // namespace
 
 // Every removable drive is offered, whatever its file system; only a FAT one
@@ -408,12 +440,13 @@ TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
         ASSERT_TRUE(shipped.loaded());
         boxes->messages.clear();
         Project project(environment, ProjectRecipe{});
-        QTemporaryDir exfat, ntfs, fat;
-        UsbWindow usb(project.display(), {fatDrive(exfat.path(), QStringLiteral("exfat")),
-                                          fatDrive(ntfs.path(), QStringLiteral("fuseblk")), fatDrive(fat.path())});
+        const ThreeVolumeStick stick;
+        UsbWindow usb(project.display(), stick.list());
         auto *drives = usb.control<QComboBox>("cmbUsbDrivers");
         ASSERT_EQ(drives->count(), 3);
-        EXPECT_EQ(drives->itemText(0), exfat.path() + QStringLiteral(" (sdz1)"));
+        EXPECT_EQ(drives->itemText(0), stick.exfat.path() + QStringLiteral(" (sdb1)"));
+        EXPECT_EQ(drives->itemText(1), stick.ntfs.path() + QStringLiteral(" (sdb2)"));
+        EXPECT_EQ(drives->itemText(2), stick.fat.path() + QStringLiteral(" (sdb3)"));
 
         for (int notFat : {0, 1}) {
             drives->setCurrentIndex(notFat);
@@ -426,9 +459,10 @@ TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
         ASSERT_TRUE(usb.exportFiles());
         EXPECT_EQ(usb.prompt(), QString::fromUtf8(language.success));
         EXPECT_EQ(boxes->messages.size(), 2);
-        EXPECT_TRUE(QDir(exfat.path()).isEmpty());
-        EXPECT_TRUE(QDir(ntfs.path()).isEmpty());
-        EXPECT_EQ(QDir(fat.path()).entryList(QDir::Files), QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
+        EXPECT_TRUE(QDir(stick.exfat.path()).isEmpty());
+        EXPECT_TRUE(QDir(stick.ntfs.path()).isEmpty());
+        EXPECT_EQ(QDir(stick.fat.path()).entryList(QDir::Files),
+                  QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
     }
 }
 
