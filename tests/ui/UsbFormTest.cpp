@@ -79,6 +79,20 @@ public:
     TDlgUsbForm window;
 };
 
+struct LanguageCase
+{
+    int languageId;
+    const char *notFat;
+    const char *noDisk;
+    const char *success;
+};
+
+const LanguageCase Languages[] = {
+    {2052, "只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
+    {1033, "Only USB disks formatted with FAT or FAT32 can be used!", "No USB disk found. Please insert a USB disk!",
+     "The files were exported to the USB disk."},
+};
+
 class UsbExport : public testing::Test
 {
 protected:
@@ -86,6 +100,20 @@ protected:
     {
         TestSupport::expectPinnedFontAvailable();
         ASSERT_TRUE(drive.isValid());
+    }
+
+    // Runs `check` in each shipped language on a project of its own, with
+    // no message shown yet.
+    void inEachLanguage(const std::function<void(const LanguageCase &, Project &)> &check)
+    {
+        for (const LanguageCase &language : Languages) {
+            SCOPED_TRACE(language.languageId);
+            TestSupport::ScopedShippedLanguage shipped(language.languageId);
+            ASSERT_TRUE(shipped.loaded());
+            boxes->messages.clear();
+            Project project(environment, ProjectRecipe{});
+            check(language, project);
+        }
     }
 
     QString onDrive(const QString &name) const { return QDir(drive.path()).filePath(name); }
@@ -382,20 +410,6 @@ TEST_F(UsbExport, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
 
 namespace {
 
-struct LanguageCase
-{
-    int languageId;
-    const char *notFat;
-    const char *noDisk;
-    const char *success;
-};
-
-const LanguageCase Languages[] = {
-    {2052, "只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
-    {1033, "Only USB disks formatted with FAT or FAT32 can be used!", "No USB disk found. Please insert a USB disk!",
-     "The files were exported to the USB disk."},
-};
-
 // A machine whose removable disk "sdb" holds an exFAT, an NTFS and a FAT
 // volume, each mounted on a folder of its own, as the mount table and sysfs
 // describe them.
@@ -434,12 +448,7 @@ private:
 // takes the files, and the user learns why another does not.
 TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
 {
-    for (const LanguageCase &language : Languages) {
-        SCOPED_TRACE(language.languageId);
-        TestSupport::ScopedShippedLanguage shipped(language.languageId);
-        ASSERT_TRUE(shipped.loaded());
-        boxes->messages.clear();
-        Project project(environment, ProjectRecipe{});
+    inEachLanguage([&](const LanguageCase &language, Project &project) {
         const ThreeVolumeStick stick;
         UsbWindow usb(project.display(), stick.list());
         auto *drives = usb.control<QComboBox>("cmbUsbDrivers");
@@ -463,24 +472,19 @@ TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
         EXPECT_TRUE(QDir(stick.ntfs.path()).isEmpty());
         EXPECT_EQ(QDir(stick.fat.path()).entryList(QDir::Files),
                   QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
-    }
+    });
 }
 
 TEST_F(UsbExport, ExportWithoutADriveSaysThereIsNone)
 {
-    for (const LanguageCase &language : Languages) {
-        SCOPED_TRACE(language.languageId);
-        TestSupport::ScopedShippedLanguage shipped(language.languageId);
-        ASSERT_TRUE(shipped.loaded());
-        boxes->messages.clear();
-        Project project(environment, ProjectRecipe{});
+    inEachLanguage([&](const LanguageCase &language, Project &project) {
         UsbWindow usb(project.display(), {});
         ASSERT_TRUE(usb.exportFiles());
         ASSERT_EQ(boxes->messages.size(), 1);
         EXPECT_EQ(boxes->messages.at(0).icon, UiServices::Icon::Warning);
         EXPECT_EQ(boxes->messages.at(0).text, QString::fromUtf8(language.noDisk));
         EXPECT_EQ(project.sign().BrightnessState, 0) << "nothing was applied";
-    }
+    });
 }
 
 TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
