@@ -69,6 +69,11 @@ void GprsHelper2::UnloadLibrary()
     entryPoints = EntryPoints();
 }
 
+bool GprsHelper2::IsLoaded()
+{
+    return current().init != nullptr;
+}
+
 int GprsHelper2::Init(const QString &serverIp, int serverPort)
 {
     const EntryPoints library = current();

@@ -25,6 +25,8 @@ public:
     static bool LoadLibrary(const QString &folder);
     // Forgets the library, as if none had been found.
     static void UnloadLibrary();
+    // Whether a library with the entry point that connects was found.
+    static bool IsLoaded();
 
     // A connection handle: greater than 0 when connected.
     static int Init(const QString &serverIp, int serverPort);

@@ -6,9 +6,44 @@
 #include "uGprsParameterInfo.h"
 #include "uLogHandler.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+
+namespace {
+
+QString message(const char *key, const char *defaultText)
+{
+    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
+}
+
+QString formatMessage(const char *key, const char *defaultText, const QVariantList &args)
+{
+    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
+}
+
+// Why the client library gave no connection, in the user's language. The
+// shipped library names the system's error number (negated); another may
+// say nothing.
+QString connectCause(int result)
+{
+    if (!GprsHelper2::IsLoaded())
+        return formatMessage("Comm.GprsNoLibrary", "找不到GPRS通信库%s",
+                             {QString::fromLatin1(GprsClient::LibraryFileName)});
+    switch (-result) {
+    case 0: return message("Comm.GprsNoCause", "通信库没有给出原因");
+    case ECONNREFUSED: return message("Comm.GprsServerRefused", "服务器拒绝连接");
+    case ETIMEDOUT: return message("Comm.GprsServerNoAnswer", "服务器没有应答");
+    case EINVAL: return message("Comm.GprsAddressInvalid", "地址或端口无效");
+    case ENETUNREACH:
+    case EHOSTUNREACH: return message("Comm.GprsServerUnreachable", "网络无法到达服务器");
+    default: return QString::fromLocal8Bit(std::strerror(-result));
+    }
+}
+
+} // namespace
 
 // What the transport and its reader share. The reader reaches the transport
 // only through `processor`, under `lock`; the transport clears it before it
@@ -29,14 +64,14 @@ GprsProcessor::GprsProcessor(const TGprsParameterInfo &parameters, int timeoutMs
 {
     m_handle = GprsHelper2::Init(parameters.Ip(), parameters.Port());
     if (m_handle <= 0)
-        throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.GprsConnectError"),
-                                                              QStringLiteral("无法连接GPRS服务器！")));
+        throw QvError(formatMessage("Comm.GprsConnectFailure", "无法连接GPRS服务器%s:%d：%s",
+                                    {parameters.Ip(), parameters.Port(), connectCause(m_handle)}));
     if (parameters.EnableAuth()
         && GprsHelper2::SendAuth(m_handle, parameters.Account(), parameters.Password()) != 0) {
         GprsHelper2::Close(m_handle);
         m_handle = 0;
-        throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.GprsValidateError"),
-                                                              QStringLiteral("GPRS验证的账号密码不正确！")));
+        throw QvError(formatMessage("Comm.GprsLoginRefused", "GPRS服务器%s:%d拒绝了账号“%s”的登录：账号或密码不正确",
+                                    {parameters.Ip(), parameters.Port(), parameters.Account()}));
     }
 }
 
@@ -103,10 +138,19 @@ void GprsProcessor::Transmit(const QByteArray &frame)
     const GprsMessage record = GprsHelper2::MakeDataMessage(m_terminalId, frame);
     TLogHandler::LogBytes(frame);
     const int sent = GprsHelper2::SendMessage(m_handle, record);
-    if (sent == 0)
+    if (sent == 0) {
         TLogHandler::Log(QStringLiteral("发送不能立刻完成，需再尝试。"));
-    else if (sent < 0)
+    } else if (sent < 0) {
         TLogHandler::Log(QStringLiteral("连接出错，需要把此连接dcc_close()然后再重新用dcc_init建立连接。"));
+        ServerClosed();
+    }
+}
+
+// Nothing more can come on a connection the server has ended: the exchange
+// ends now rather than after the waits that are left.
+void GprsProcessor::ServerClosed()
+{
+    EndWithFailure(rcServerClosed, message("Comm.GprsServerClosed", "服务器关闭了连接"));
 }
 
 // Runs on the reader thread until the transport stops it or the connection
@@ -122,10 +166,12 @@ void GprsProcessor::ReceiveLoop(std::shared_ptr<ReaderLink> link, int handle)
         }
         std::lock_guard lock(link->lock);
         if (received < 0) {
-            if (!link->stop)
+            // A connection the transport closed itself is no failure.
+            if (!link->stop) {
                 TLogHandler::Log(QStringLiteral("UdpDataReceived-连接出错，需重新建立连接。"));
-            if (link->processor)
-                link->processor->SignalReply();
+                if (link->processor)
+                    link->processor->ServerClosed();
+            }
             break;
         }
         if (link->processor)
@@ -170,23 +216,26 @@ void GprsProcessor::DataMessageArrived(const GprsMessage &record)
 
 void GprsProcessor::StatusReported(std::uint8_t report)
 {
+    // The log keeps its fixed text; the user reads the reason in the window's language.
     struct Report
     {
         std::uint8_t status;
-        const char *text;
+        const char *logText;
+        const char *key;
+        const char *defaultText;
     };
     static const Report reports[] = {
-        {rcDtuNotExist, "UdpDataReceived-该DTU不存在。"},
-        {rcDtuOffline, "UdpDataReceived-该DTU目前没有上线。"},
-        {rcDtuBusy, "UdpDataReceived-该DTU数据链路拥堵，需要等候再发。"},
+        {rcDtuNotExist, "UdpDataReceived-该DTU不存在。", "Comm.GprsTerminalMissing", "该DTU不存在"},
+        {rcDtuOffline, "UdpDataReceived-该DTU目前没有上线。", "Comm.GprsTerminalOffline", "该DTU目前没有上线"},
+        {rcDtuBusy, "UdpDataReceived-该DTU数据链路拥堵，需要等候再发。", "Comm.GprsTerminalBusy",
+         "该DTU数据链路拥堵，需要等候再发"},
     };
     if (report == GprsClient::srNone)
         return;
     if (report <= std::size(reports)) {
         const Report &known = reports[report - 1];
-        const QString text = QString::fromUtf8(known.text);
-        TLogHandler::Log(text);
-        SetFailure(known.status, text);
+        TLogHandler::Log(QString::fromUtf8(known.logText));
+        SetFailure(known.status, message(known.key, known.defaultText));
     }
     SignalReply();
 }

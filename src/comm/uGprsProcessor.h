@@ -18,6 +18,9 @@ class TGprsParameterInfo;
 // reader keeps reading until Close, so the replies to further sendings of a
 // frame are read as well.
 //
+// A status report on the terminal, and the server closing the connection,
+// end the exchange at once with the reason in the user's language.
+//
 // Close waits for the reader only for the exchange's time-out plus a margin;
 // a library whose receive does not return is then given up on: the reader is
 // cut off from the transport and ends on its own whenever the call returns.
@@ -29,8 +32,8 @@ public:
     // The pause after a receive that brought nothing.
     static constexpr int IdlePollMs = 5;
 
-    // Connects; raises "Comm.GprsConnectError" when the server cannot be
-    // reached and "Comm.GprsValidateError" when it refuses the login. The
+    // Connects; raises an error that names the server's address and port and
+    // the cause when it cannot be reached, and when it refuses the login. The
     // parameters are read here and not kept.
     GprsProcessor(const TGprsParameterInfo &parameters, int timeoutMs);
     ~GprsProcessor() override;
@@ -49,6 +52,7 @@ private:
     void MessageArrived(const GprsMessage &record);
     void DataMessageArrived(const GprsMessage &record);
     void StatusReported(std::uint8_t report);
+    void ServerClosed();
     void stopReader();
 
     QString m_terminalId;

@@ -16,6 +16,7 @@ bool endsExchange(std::uint8_t status)
     case rcDtuNotExist:
     case rcDtuOffline:
     case rcDtuBusy:
+    case rcServerClosed:
         return true;
     default:
         return false;
@@ -114,6 +115,18 @@ void ProcessorBase::SetFailure(std::uint8_t status, const QString &errorText)
     std::lock_guard lock(m_lock);
     m_result.Status = status;
     m_result.ErrorText = errorText;
+}
+
+void ProcessorBase::EndWithFailure(std::uint8_t status, const QString &errorText)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (endsExchange(m_result.Status))
+            return;
+        m_result.Status = status;
+        m_result.ErrorText = errorText;
+    }
+    SignalReply();
 }
 
 bool ProcessorBase::AnsweredAtFirstSending() const

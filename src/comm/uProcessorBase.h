@@ -61,6 +61,10 @@ protected:
     bool ReplySignalled() { return m_event.WaitOne(-1); }
     // Records a failure of the receive path with its text.
     void SetFailure(std::uint8_t status, const QString &errorText);
+    // Ends the wait with a failure after which no sending can help, unless
+    // the exchange has already ended otherwise (the waiting thread may be
+    // reading that outcome).
+    void EndWithFailure(std::uint8_t status, const QString &errorText);
 
 private:
     void transmitAndWait(const QByteArray &frame);

@@ -18,6 +18,7 @@ enum ResultCode : std::uint8_t {
     rcDtuNotExist = 7,    // GPRS server: the terminal does not exist
     rcDtuOffline = 8,     // GPRS server: the terminal is not online
     rcDtuBusy = 9,        // GPRS server: the terminal's data link is congested
+    rcServerClosed = 10,  // GPRS server: it closed the connection during the exchange
 };
 
 // The outcome of one exchange, with the reply's payload and what the caller

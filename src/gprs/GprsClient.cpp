@@ -35,9 +35,11 @@ std::shared_ptr<GprsConnection> connectionOf(int handle)
 
 GPRS_EXPORT int dcc_init(int, int, const char *serverIp, int serverPort, int)
 {
-    std::shared_ptr<GprsConnection> connection(GprsConnection::connectTo(serverIp, serverPort, ConnectTimeoutMs));
+    int error = 0;
+    std::shared_ptr<GprsConnection> connection(
+        GprsConnection::connectTo(serverIp, serverPort, ConnectTimeoutMs, error));
     if (!connection)
-        return 0;
+        return error > 0 ? -error : 0;
     std::lock_guard lock(tableLock);
     if (lastHandle == INT_MAX)
         return 0;

@@ -41,14 +41,17 @@ int waitFor(int socket, short events, int wake, int timeoutMs)
     return 1;
 }
 
-int connectedSocket(const addrinfo &address, int timeoutMs)
+// A connected socket, or -1 with the reason in `error`.
+int connectedSocket(const addrinfo &address, int timeoutMs, int &error)
 {
     const int socket = ::socket(address.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (socket < 0)
+    if (socket < 0) {
+        error = errno;
         return -1;
+    }
     if (::connect(socket, address.ai_addr, address.ai_addrlen) != 0) {
         pollfd watched{socket, POLLOUT, 0};
-        int error = errno == EINPROGRESS ? 0 : errno;
+        error = errno == EINPROGRESS ? 0 : errno;
         if (error == 0 && ::poll(&watched, 1, timeoutMs) != 1)
             error = ETIMEDOUT;
         socklen_t length = sizeof error;
@@ -72,8 +75,9 @@ void copyField(std::uint8_t *field, const char *text)
 
 } // namespace
 
-GprsConnection *GprsConnection::connectTo(const char *address, int port, int timeoutMs)
+GprsConnection *GprsConnection::connectTo(const char *address, int port, int timeoutMs, int &error)
 {
+    error = EINVAL;
     if (!address || port <= 0 || port > 65535)
         return nullptr;
     addrinfo hints{};
@@ -85,15 +89,17 @@ GprsConnection *GprsConnection::connectTo(const char *address, int port, int tim
         return nullptr;
     int socket = -1;
     for (const addrinfo *candidate = found; candidate && socket < 0; candidate = candidate->ai_next)
-        socket = connectedSocket(*candidate, timeoutMs);
+        socket = connectedSocket(*candidate, timeoutMs, error);
     ::freeaddrinfo(found);
     if (socket < 0)
         return nullptr;
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) {
+        error = errno;
         ::close(socket);
         return nullptr;
     }
+    error = 0;
     return new GprsConnection(socket, wake);
 }
 
@@ -123,6 +129,9 @@ void GprsConnection::markBroken()
 
 int GprsConnection::send(const GprsMessage &message, int timeoutMs)
 {
+    // The server would take the bytes after the used part for data.
+    if (message.DataLength > GprsClient::DataSize)
+        return -1;
     std::lock_guard lock(m_sendLock);
     const char *bytes = reinterpret_cast<const char *>(&message);
     std::size_t sent = 0;
@@ -156,16 +165,11 @@ int GprsConnection::send(const GprsMessage &message, int timeoutMs)
 int GprsConnection::receive(GprsMessage &message, int waitMs)
 {
     std::lock_guard lock(m_receiveLock);
-    if (!m_kept.empty()) {
-        message = m_kept.front();
-        m_kept.pop_front();
-        return GprsClient::MessageSize;
-    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         if (m_closed)
             return -1;
-        if (takeRecord(message))
+        if (m_reader.next(message))
             return GprsClient::MessageSize;
         const int left = millisecondsUntil(deadline);
         if (left == 0)
@@ -185,7 +189,7 @@ bool GprsConnection::readSome(int waitMs)
     char buffer[ReadChunk];
     const ssize_t count = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
     if (count > 0) {
-        m_arrived.insert(m_arrived.end(), buffer, buffer + count);
+        m_reader.append(buffer, std::size_t(count));
         return true;
     }
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -193,15 +197,6 @@ bool GprsConnection::readSome(int waitMs)
     // The server closed the connection, or it failed.
     markBroken();
     return false;
-}
-
-bool GprsConnection::takeRecord(GprsMessage &message)
-{
-    if (m_arrived.size() < sizeof message)
-        return false;
-    std::memcpy(&message, m_arrived.data(), sizeof message);
-    m_arrived.erase(m_arrived.begin(), m_arrived.begin() + sizeof message);
-    return true;
 }
 
 int GprsConnection::login(const char *account, const char *password, int timeoutMs)
@@ -220,12 +215,9 @@ int GprsConnection::login(const char *account, const char *password, int timeout
     for (;;) {
         if (m_closed)
             return -1;
-        GprsMessage answer;
-        while (takeRecord(answer)) {
-            if (answer.MessageType == GprsClient::mtLoginReply)
-                return answer.Data[0] == 0 ? 0 : 1;
-            m_kept.push_back(answer);
-        }
+        const GprsRecordReader::LoginAnswer answer = m_reader.takeLoginAnswer();
+        if (answer != GprsRecordReader::laNone)
+            return answer;
         const int left = millisecondsUntil(deadline);
         if (left == 0)
             return 2;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "GprsClientAbi.h"
+#include "GprsRecordReader.h"
 
 #include <atomic>
-#include <deque>
 #include <mutex>
-#include <vector>
 
 // One TCP connection to the data-centre server. Records go out and come in
 // whole; a record that arrives in pieces is kept until it is complete. One
@@ -16,14 +15,17 @@ class GprsConnection
 {
 public:
     // Connects to the numeric address and port, waiting at most timeoutMs;
-    // null when that fails.
-    static GprsConnection *connectTo(const char *address, int port, int timeoutMs);
+    // null when that fails, with the system's error number in `error`
+    // (EINVAL for an address or port it cannot use).
+    static GprsConnection *connectTo(const char *address, int port, int timeoutMs, int &error);
     ~GprsConnection();
     GprsConnection(const GprsConnection &) = delete;
     GprsConnection &operator=(const GprsConnection &) = delete;
 
     // The record's size when it went out; 0 when no byte of it could go out
-    // within timeoutMs; less than 0 when the connection is broken or closed.
+    // within timeoutMs; less than 0 when the connection is broken or closed,
+    // or when the record claims more data than it holds (nothing goes out
+    // then, and the connection stays usable).
     int send(const GprsMessage &message, int timeoutMs);
     // The record's size when one was placed in `message`; 0 when none came
     // within waitMs; less than 0 when the connection is broken or closed.
@@ -39,7 +41,6 @@ private:
     // Reads what has arrived, waiting at most waitMs for something; false
     // when the connection is broken or closed.
     bool readSome(int waitMs);
-    bool takeRecord(GprsMessage &message);
     void markBroken();
 
     const int m_socket;
@@ -48,6 +49,5 @@ private:
     std::atomic<bool> m_closed{false};
     std::mutex m_sendLock;
     std::mutex m_receiveLock;
-    std::vector<char> m_arrived;
-    std::deque<GprsMessage> m_kept;
+    GprsRecordReader m_reader;
 };

@@ -44,7 +44,7 @@ QList<RemovableDrive> RemovableDrives::List() const
         drive.Device = UnescapeMountField(fields.at(0));
         drive.MountPoint = UnescapeMountField(fields.at(1));
         drive.FileSystem = UnescapeMountField(fields.at(2));
-        if (!IsFatFileSystem(drive.FileSystem) || !isRemovable(drive.Device))
+        if (!isRemovable(drive.Device))
             continue;
         drive.Label = QStringLiteral("%1 (%2)").arg(drive.MountPoint, blockNameOf(drive.Device));
         drives.append(drive);

@@ -16,8 +16,10 @@ struct RemovableDrive
     QString Label;
 };
 
-// Lists the FAT volumes mounted from removable devices, the stand-in for the
-// removable drive letters of the original platform. A device is removable
+// Lists the volumes mounted from removable devices, whatever their file
+// system, the stand-in for the removable drive letters of the original
+// platform: a stick formatted exFAT or NTFS is offered too, so that the user
+// learns it must be FAT rather than that no disk is there. A device is removable
 // when sysfs says so (<block folder>/<device>/removable is "1"); a partition
 // takes the flag of the disk it belongs to. Both sources can be pointed
 // elsewhere so tests can describe a machine of their own.

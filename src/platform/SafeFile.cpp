@@ -125,12 +125,29 @@ public:
         failWithErrno(target, EEXIST);
     }
 
+    // A new file of exactly `name` standing in for `target`, whose name its
+    // failures carry; `taken` is set, and nothing made, when `name` exists.
+    PendingFile(const QString &target, const QByteArray &name, bool &taken) : m_target(target), m_name(name)
+    {
+        const int fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        taken = fd < 0 && errno == EEXIST;
+        if (fd < 0 && !taken)
+            failWithErrno(target, errno);
+        if (fd >= 0)
+            m_file = std::make_unique<Descriptor>(fd);
+        else
+            m_renamed = true; // not ours to remove
+    }
+
     ~PendingFile()
     {
         m_file.reset();
         if (!m_renamed)
             ::unlink(m_name.constData());
     }
+
+    // The complete file stays under its own name.
+    void keep() { m_renamed = true; }
 
     PendingFile(const PendingFile &) = delete;
     PendingFile &operator=(const PendingFile &) = delete;
@@ -239,6 +256,18 @@ void removeLeftovers(const QString &fileName)
 void setWriteStepHook(WriteStepHook hook)
 {
     writeStepHook.store(hook);
+}
+
+bool writeNewFile(const QString &fileName, const QString &shownName, const QByteArray &bytes)
+{
+    bool taken = false;
+    PendingFile pending(shownName, nativeName(fileName), taken);
+    if (taken)
+        return false;
+    pending.write(bytes);
+    pending.syncAndClose();
+    pending.keep();
+    return true;
 }
 
 QByteArray read(const QString &fileName, qint64 maxSize)

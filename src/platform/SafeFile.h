@@ -37,6 +37,13 @@ using WriteStepHook = void (*)(const QString &target, WriteStep step);
 // Installs `hook` (null removes it), called as each step has been done.
 void setWriteStepHook(WriteStepHook hook);
 
+// Writes `bytes` into a new file `fileName`, every write, the fsync and the
+// close checked: a file that stands in for `shownName` until it is renamed to
+// it. False, and nothing made, when `fileName` exists already. Raises QvError
+// with "<shownName>: <the system's reason>" when anything else fails, and no
+// file is left then.
+bool writeNewFile(const QString &fileName, const QString &shownName, const QByteArray &bytes);
+
 // The whole content of `fileName`. Raises QvError with "<file>: <reason>"
 // when it cannot be opened, is no regular file (a device, a FIFO, a folder:
 // they could be endless or block forever) or holds more than `maxSize` bytes.

@@ -2,6 +2,8 @@
 
 #include "LanguageHandler.h"
 #include "uColonyCardInfo.h"
+#include "uDialogSend.h"
+#include "uProtocolResult.h"
 #include "uSystemConfigHandler.h"
 
 #include <QTreeWidget>
@@ -9,6 +11,7 @@
 namespace {
 
 const QString UsbFormSection = QStringLiteral("TDlgUsbForm");
+const QString GroupWindowSection = QStringLiteral("TDlgGprsColony");
 const QString ManualBrightnessDefault = QStringLiteral("手动调节亮度：%d级");
 
 // The card keeps a manual level 0 … 15; any other value stands for the
@@ -103,4 +106,23 @@ bool TColonyManager::IsChecked(const QTreeWidgetItem *row)
 void TColonyManager::SetChecked(QTreeWidgetItem *row, bool checked)
 {
     row->setCheckState(colNumber, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QString TColonyManager::FailureOutcome(const TProtocolResult &result)
+{
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    const bool connection = result.Status == rcConnectFail || result.Status == rcServerClosed;
+    const QString outcome =
+        connection ? language.GetClassText(GroupWindowSection, QStringLiteral("Messages.SendStatusConnectFail"),
+                                           QStringLiteral("连接失败"))
+                   : language.GetClassText(GroupWindowSection, QStringLiteral("Messages.StatusOffline"),
+                                           QStringLiteral("不在线"));
+    return OutcomeWithReason(outcome, result);
+}
+
+QString TColonyManager::OutcomeWithReason(const QString &outcome, const TProtocolResult &result)
+{
+    return TLanguageHandler::Instance().FormatClassText(GroupWindowSection, QStringLiteral("Messages.OutcomeReason"),
+                                                        {outcome, ProtocolFailureReason(result)},
+                                                        QStringLiteral("%s：%s"));
 }

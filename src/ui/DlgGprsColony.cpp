@@ -755,14 +755,14 @@ void TDlgGprsColony::CardReply(std::uint8_t command, const TProtocolResult &resu
             }
         }
     } else if (result.Status == rcConnectFail) {
-        CardText(cardId, classText("Messages.SendStatusConnectFail", "连接失败"));
+        CardText(cardId, TColonyManager::FailureOutcome(result));
         FStop = true;
         if (query) {
             finishCommand();
             return;
         }
     } else {
-        CardText(cardId, offline);
+        CardText(cardId, TColonyManager::FailureOutcome(result));
         if (queryRow)
             queryRow->setText(TColonyManager::colOnline, offline);
     }

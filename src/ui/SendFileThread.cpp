@@ -1,5 +1,6 @@
 #include "SendFileThread.h"
 
+#include "ColonyManager.h"
 #include "ColonyPostBinaryFilesInfo.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
@@ -48,15 +49,14 @@ void TSendFileThread::sendBundle(const QString &cardId)
     TMonitorInfo &monitor = *m_bundle.Monitor;
     ProtocolResultPtr result = manager.SendFile(pcScreenParamFile, monitor, m_bundle.ScfBytes, QStringLiteral("ALL.SCF"));
     if (result->Status != rcSuccess) {
-        if (result->Status == rcConnectFail) {
+        if (result->Status == rcConnectFail)
             emit serverUnreachable();
-            emit cardStatus(cardId, windowText("Messages.SendStatusConnectFail", "连接失败"));
-        } else {
-            emit cardStatus(cardId, windowText("Messages.StatusOffline", "不在线"));
-        }
+        emit cardStatus(cardId, TColonyManager::FailureOutcome(*result));
         return;
     }
     result = manager.SendProgram(pcProgramFile, monitor, m_bundle.FileBytes, m_bundle.FileNames);
-    emit cardStatus(cardId, result->Status == rcSuccess ? windowText("Messages.SendStatusSuccess", "成功")
-                                                         : windowText("Messages.SendStatusScreenParamFail", "屏参失败"));
+    emit cardStatus(cardId, result->Status == rcSuccess
+                                ? windowText("Messages.SendStatusSuccess", "成功")
+                                : TColonyManager::OutcomeWithReason(
+                                      windowText("Messages.SendStatusScreenParamFail", "屏参失败"), *result));
 }

@@ -3,12 +3,12 @@
 #include "BufferManager.h"
 #include "DCFBinaryFile.h"
 #include "DayCount.h"
+#include "FileSet.h"
 #include "IBuffer.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
 #include "RCFBinaryFile.h"
-#include "SafeFile.h"
 #include "uCommonFunctions.h"
 #include "uDialogSend.h"
 #include "uLedFactory.h"
@@ -35,10 +35,6 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 // A setting the sign keeps for the USB export to write.
@@ -55,21 +51,6 @@ bool hasPendingSetting(const TMonitorInfo &sign)
 {
     return sign.ClockState == PendingForExport || sign.BrightnessState == PendingForExport
         || sign.OnOffState == PendingForExport;
-}
-
-// The folder's entries (new and replaced files) reach the disk: a drive
-// pulled out right after the success message still holds every file. A file
-// system that cannot sync a folder says so with EINVAL and needs nothing more.
-// Empty when synced, the system's reason otherwise.
-QString syncFolder(const QString &folder)
-{
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0)
-        return qt_error_string(errno);
-    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
-    const QString error = synced ? QString() : qt_error_string(errno);
-    ::close(descriptor);
-    return error;
 }
 
 template <typename Control>
@@ -329,12 +310,15 @@ QString TDlgUsbForm::selectedFolder() const
 
 bool TDlgUsbForm::CheckFileSystem()
 {
-    // The drive as the system sees it now: it may have gone since it was listed.
     const QString folder = selectedFolder();
+    if (folder.isEmpty()) {
+        ShowWarningBox(this, text("Messages.NoUsb", "未找到U盘，请插入U盘！"), windowTitle());
+        return false;
+    }
+    // The drive as the system sees it now: it may have gone since it was listed.
     const QList<RemovableDrive> drives = m_drives();
-    const auto drive = std::find_if(drives.begin(), drives.end(), [&](const RemovableDrive &d) {
-        return !folder.isEmpty() && d.MountPoint == folder;
-    });
+    const auto drive = std::find_if(drives.begin(), drives.end(),
+                                    [&](const RemovableDrive &d) { return d.MountPoint == folder; });
     if (drive == drives.end()) {
         ShowWarningBox(this, text("Messages.ReadUsbFileSystemFail", "无法识别U盘的文件系统！"), windowTitle());
         return false;
@@ -464,54 +448,40 @@ void TDlgUsbForm::ExportFinished(int result, bool toUsb, const TUsbExportFiles &
     Idle = 1;
 }
 
+// The card reads the set as a whole: it replaces the set on the drive
+// together or not at all, and the settings files of an earlier export go
+// only once the new set is in place.
 void TDlgUsbForm::WriteFiles(bool toUsb, const TUsbExportFiles &files)
 {
-    const QDir folder(toUsb ? selectedFolder() : TSystemConfigHandler::Instance().GetBinFolder());
+    const QString folder = toUsb ? selectedFolder() : TSystemConfigHandler::Instance().GetBinFolder();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        ShowFailure(text("Messages.UsbNotFound", "未找到U盘，请插入U盘。"));
+        return;
+    }
+    FileSet set(folder);
     const std::pair<const QByteArray *, const char *> contentFiles[] = {
         {&files.Scf, "ALL.scf"}, {&files.Scf, "ALL.scx"}, {&files.BigEndianRcf, "ALL.rcf"},
         {&files.LittleEndianRcf, "ALL.rcx"}};
-    for (const auto &[bytes, name] : contentFiles) {
-        if (!WriteBufferFile(*bytes, folder.filePath(QString::fromLatin1(name))))
-            return;
-    }
-    // Settings of an earlier export must not be applied again by the card.
+    for (const auto &[bytes, name] : contentFiles)
+        set.Put(QString::fromLatin1(name), *bytes);
     for (const char *name : {"ALL.dcf", "ALL.dcx"}) {
-        const QString path = folder.filePath(QString::fromLatin1(name));
-        QFile old(path);
-        if (old.exists() && !old.remove()) {
-            ShowExportFailure(QDir::toNativeSeparators(path) + QStringLiteral(": ") + old.errorString());
-            return;
-        }
+        if (files.Dcf.isEmpty())
+            set.Remove(QString::fromLatin1(name));
+        else
+            set.Put(QString::fromLatin1(name), files.Dcf);
+    }
+    try {
+        set.Commit();
+    } catch (const QvError &error) {
+        ShowExportFailure(error.message());
+        return;
     }
     if (!files.Dcf.isEmpty()) {
-        for (const char *name : {"ALL.dcf", "ALL.dcx"}) {
-            if (!WriteBufferFile(files.Dcf, folder.filePath(QString::fromLatin1(name))))
-                return;
-        }
         chkCheckTime->setChecked(false);
         chkAlertLight->setChecked(false);
         chkTimeOnOff->setChecked(false);
     }
-    if (const QString error = syncFolder(folder.path()); !error.isEmpty()) {
-        ShowExportFailure(QDir::toNativeSeparators(folder.path()) + QStringLiteral(": ") + error);
-        return;
-    }
     ShowSuccess(text("Messages.ExportToUsbSuccess", "文件已成功导入到U盘。"));
-}
-
-bool TDlgUsbForm::WriteBufferFile(const QByteArray &bytes, const QString &path)
-{
-    if (!QFileInfo(path).absoluteDir().exists()) {
-        ShowFailure(text("Messages.UsbNotFound", "未找到U盘，请插入U盘。"));
-        return false;
-    }
-    try {
-        SafeFile::write(path, bytes);
-    } catch (const QvError &error) {
-        ShowExportFailure(error.message());
-        return false;
-    }
-    return true;
 }
 
 void TDlgUsbForm::showPrompt(const QString &prompt, QWidget *shownPicture)

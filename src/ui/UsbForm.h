@@ -38,11 +38,13 @@ struct TUsbExportFiles
     QByteArray Dcf;
 };
 
-// The window that writes one display's card files to a removable FAT drive
-// (or to the program's bin folder) for a card that is updated from a disk.
-// The user may add the clock, brightness and timed on/off settings for the
-// card to apply. The files are built on a worker thread; the window writes
-// them, each flushed to the disk, and cannot be closed while the build runs.
+// The window that writes one display's card files to a removable drive (or
+// to the program's bin folder) for a card that is updated from a disk. Every
+// removable drive is listed; only a FAT one takes the files, and the window
+// says so for another. The user may add the clock, brightness and timed
+// on/off settings for the card to apply. The files are built on a worker
+// thread; the window writes them as one set, flushed to the disk, and cannot
+// be closed while the build runs.
 class TDlgUsbForm : public QDialog
 {
     Q_OBJECT
@@ -52,8 +54,8 @@ public:
     enum TExportResult { erFilesMade = 0, erTooLarge = 1, erCancelled = 2, erFailed = 3 };
     using DriveLister = std::function<QList<RemovableDrive>()>;
 
-    // `drives` lists the removable drives; by default the mounted FAT volumes
-    // of removable devices.
+    // `drives` lists the removable drives; by default the mounted volumes of
+    // removable devices.
     explicit TDlgUsbForm(QWidget *owner = nullptr, DriveLister drives = {});
     ~TDlgUsbForm() override;
 
@@ -66,7 +68,8 @@ public:
     bool IsIdle() const { return Idle != 0; }
 
     void LoadUsbDrives();
-    // Whether the selected drive can take the files; warns when not.
+    // Whether the selected drive can take the files; warns when not, or when
+    // there is no drive at all.
     bool CheckFileSystem();
     // Puts the checked settings into the sign as pending for the export, then exports to the drive.
     void btnExportClick();
@@ -77,10 +80,9 @@ public:
     void StartExport(bool toUsb);
     // `reason` says why a build failed (erFailed).
     void ExportFinished(int result, bool toUsb, const TUsbExportFiles &files, const QString &reason = {});
+    // Replaces the card's files on the drive (or in the bin folder) all
+    // together, or shows why not and leaves the old ones as they were.
     void WriteFiles(bool toUsb, const TUsbExportFiles &files);
-    // Replaces the file only once it is completely on the disk; false, with
-    // the failure shown, otherwise.
-    bool WriteBufferFile(const QByteArray &bytes, const QString &path);
 
     void ShowFailure(const QString &text);
     // "Exporting failed", and on the next line why, when that is known.

@@ -33,20 +33,22 @@ QString message(const char *key, const char *defaultText)
     return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }
 
-QString sendFailure(const QString &reason)
+QString formatMessage(const char *key, const char *defaultText, const QVariantList &args)
 {
-    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SendDataFileFail"),
-                                                      QStringLiteral("发送失败，错误原因：%s。"), {reason});
+    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
 }
 
-// The transport's or the card's own words, else the status number, so that
-// the reason is never blank.
-QString failureReason(const TProtocolResult &result)
+// A reason is put inside a sentence that has its own stop.
+QString withoutStop(QString reason)
 {
-    if (!result.ErrorText.isEmpty())
-        return result.ErrorText;
-    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.ProtocolErrorCode"),
-                                                      QStringLiteral("错误代码%d"), {int(result.Status)});
+    while (!reason.isEmpty() && QStringLiteral(".。!！").contains(reason.back()))
+        reason.chop(1);
+    return reason;
+}
+
+QString sendFailure(const QString &reason)
+{
+    return formatMessage("Comm.SendDataFileFail", "发送失败，错误原因：%s。", {withoutStop(reason)});
 }
 
 QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
@@ -102,19 +104,40 @@ void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs)
         owner->windowTitle());
 }
 
-QString ProtocolFailText(const TMonitorInfo &sign)
+QString ProtocolFailureReason(const TProtocolResult &result)
 {
-    const TLanguageHandler &language = TLanguageHandler::Instance();
+    if (!result.ErrorText.isEmpty())
+        return withoutStop(result.ErrorText);
+    if (result.Status == rcNoReply)
+        return message("Comm.NoReply", "控制卡没有回应");
+    return formatMessage("Comm.ProtocolErrorCode", "错误代码%d", {int(result.Status)});
+}
+
+QString ProtocolFailText(const TMonitorInfo &sign, const TProtocolResult *result)
+{
     const TCommunicationParameter &connection = sign.CommunicationParameter();
-    if (connection.CommunicationType() != TProtocolType::SerialPort)
-        return language.GetMessage(QStringLiteral("Comm.ProtocolFail"),
-                                   QStringLiteral("操作失败，请检查串口或网络是否正常。"));
-    const QString port = connection.SerialPortParameter().PortName();
-    if (port.isEmpty())
-        return language.GetMessage(QStringLiteral("Comm.ProtocolFailNoSerialPort"),
-                                   QStringLiteral("操作失败：屏幕没有设置串口。"));
-    return language.FormatMessage(QStringLiteral("Comm.ProtocolFailSerialPort"),
-                                  QStringLiteral("操作失败，请检查串口%s是否正常。"), {port});
+    QString place;
+    switch (connection.CommunicationType()) {
+    case TProtocolType::SerialPort: {
+        const QString port = connection.SerialPortParameter().PortName();
+        if (port.isEmpty())
+            return message("Comm.ProtocolFailNoSerialPort", "操作失败：屏幕没有设置串口。");
+        return formatMessage("Comm.ProtocolFailSerialPort", "操作失败，请检查串口%s是否正常。", {port});
+    }
+    case TProtocolType::Udp:
+    case TProtocolType::DirectUdp: {
+        const TNetWorkParameterInfo &network = connection.NetWorkParameter();
+        place = QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port());
+        break;
+    }
+    case TProtocolType::Gprs:
+        place = formatMessage("Comm.GprsTerminalPlace", "GPRS终端%s", {connection.GprsParameter().ModemId()});
+        break;
+    default: return message("Comm.ProtocolFail", "操作失败，请检查串口或网络是否正常。");
+    }
+    if (!result)
+        return formatMessage("Comm.ProtocolFailCheck", "操作失败，请检查%s是否正常。", {place});
+    return formatMessage("Comm.ProtocolFailAt", "操作失败（%s）：%s。", {place, ProtocolFailureReason(*result)});
 }
 
 // --- TDlgSend ---
@@ -340,8 +363,8 @@ bool TSendDataThread::Run()
 bool TSendDataThread::sendContent()
 {
     SetStatus(message("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."));
-    if (m_manager.QueryControlCard(*m_sign)->Status != rcSuccess) {
-        SetStatus(ProtocolFailText(*m_sign));
+    if (const ProtocolResultPtr query = m_manager.QueryControlCard(*m_sign); query->Status != rcSuccess) {
+        SetStatus(ProtocolFailText(*m_sign, query.get()));
         return false;
     }
     // The content is built in the word order of the model the card reported,
@@ -355,7 +378,7 @@ bool TSendDataThread::sendContent()
     ProtocolResultPtr result =
         m_manager.SendBufferAsFile(*m_sign, pcScreenParamFile, QStringLiteral("ALL.SCF"), *signFile);
     if (result->Status != rcSuccess) {
-        SetStatus(sendFailure(failureReason(*result)));
+        SetStatus(sendFailure(ProtocolFailureReason(*result)));
         return false;
     }
 
@@ -376,7 +399,7 @@ bool TSendDataThread::sendContent()
     m_manager.OnProgress = nullptr;
     reportScreenState(screenBefore);
     if (result->Status != rcSuccess) {
-        SetStatus(sendFailure(failureReason(*result)));
+        SetStatus(sendFailure(ProtocolFailureReason(*result)));
         return false;
     }
     SetStatus(message("Comm.SendDataFileSuccess", "发送成功。"));

@@ -34,10 +34,15 @@ std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColo
 // of the card files, because the sign's card model cannot show one; nothing
 // for no program. On the GUI thread.
 void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs);
-// What the user reads when the card of `sign` could not be reached: for a
-// sign on a serial line, which port was tried (or that none is set), since
-// that is what there is to check; the general advice otherwise. Any thread.
-QString ProtocolFailText(const TMonitorInfo &sign);
+// What the user reads when the card of `sign` could not be reached: which
+// serial port was tried (or that none is set), or which network address or
+// GPRS terminal, since that is what there is to check; with the exchange's
+// `result`, also why it failed. Any thread.
+QString ProtocolFailText(const TMonitorInfo &sign, const TProtocolResult *result = nullptr);
+// Why an exchange failed, in the user's language and without a closing stop:
+// the transport's or the card's own words, that no reply came, or the status
+// number. Any thread.
+QString ProtocolFailureReason(const TProtocolResult &result);
 
 // The window that sends one display's content to its card. It starts the
 // transfer as soon as it is on screen, logs every step with its time, shows

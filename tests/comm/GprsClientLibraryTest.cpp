@@ -8,13 +8,10 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -97,6 +94,26 @@ TEST_F(LibraryOnCentre, AMessageSentArrivesWholeAndOneFromTheServerIsReceivedWho
     EXPECT_EQ(record.MessageType, GprsClient::mtStatus);
     EXPECT_EQ(record.DataLength, 1);
     EXPECT_EQ(record.Data[0], 2);
+}
+
+// The server would read the bytes after the data area's end as data.
+TEST_F(LibraryOnCentre, ARecordClaimingMoreDataThanItHoldsIsRefusedAndTheConnectionStaysUsable)
+{
+    centre.script("A1", FakeDataCentre::Behaviour::Silent);
+    connect();
+    GprsMessage oversized = message("A1", GprsClient::mtData, QByteArray(GprsHelper2::DataSize, 'x'));
+    oversized.DataLength = GprsHelper2::DataSize + 1;
+    EXPECT_LT(GprsHelper2::SendMessage(handle, oversized), 0);
+    oversized.DataLength = 0xFFFF;
+    EXPECT_LT(GprsHelper2::SendMessage(handle, oversized), 0);
+
+    const GprsMessage largest = message("A1", GprsClient::mtData, QByteArray(GprsHelper2::DataSize, 'y'));
+    EXPECT_EQ(GprsHelper2::SendMessage(handle, largest), GprsHelper2::MessageSize);
+    ASSERT_TRUE(waitUntil([&] { return !centre.journal().isEmpty(); }));
+    QThread::msleep(30);
+    const QList<FakeDataCentre::Received> received = centre.journal();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].dataLength, GprsHelper2::DataSize);
 }
 
 TEST_F(LibraryOnCentre, SendAndReceiveMayOverlapOnOneHandle)
@@ -215,54 +232,34 @@ TEST_F(LibraryOnCentre, CallsWithAClosedOrUnknownHandleFail)
     handle = 0;
 }
 
-// A port of 127.0.0.1 that refuses connections while the object lives.
-class ClosedPort
-{
-public:
-    ClosedPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~ClosedPort() { ::close(m_socket); }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_socket;
-    quint16 m_port = 0;
-};
-
 struct InitCase
 {
     const char *name;
     const char *address;
     int port; // -1: a port that refuses
+    // The cause, as the negated error number the call gives.
+    int error;
 };
 
 class InitWithoutServer : public testing::TestWithParam<InitCase>
 {
 };
 
-TEST_P(InitWithoutServer, GivesNoHandle)
+TEST_P(InitWithoutServer, GivesNoHandleButTheCause)
 {
     const ScopedGprsLibrary library;
     ASSERT_TRUE(library.loaded());
     const ClosedPort refusing;
     const InitCase &c = GetParam();
-    EXPECT_LE(GprsHelper2::Init(QString::fromLatin1(c.address), c.port < 0 ? refusing.port() : c.port), 0);
+    EXPECT_EQ(GprsHelper2::Init(QString::fromLatin1(c.address), c.port < 0 ? refusing.port() : c.port), -c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InitWithoutServer,
-                         testing::Values(InitCase{"RefusingPort", "127.0.0.1", -1},
-                                         InitCase{"PortZero", "127.0.0.1", 0},
-                                         InitCase{"PortTooLarge", "127.0.0.1", 70000},
-                                         InitCase{"NotAnAddress", "server.invalid", 6060},
-                                         InitCase{"EmptyAddress", "", 6060}),
+                         testing::Values(InitCase{"RefusingPort", "127.0.0.1", -1, ECONNREFUSED},
+                                         InitCase{"PortZero", "127.0.0.1", 0, EINVAL},
+                                         InitCase{"PortTooLarge", "127.0.0.1", 70000, EINVAL},
+                                         InitCase{"NotAnAddress", "server.invalid", 6060, EINVAL},
+                                         InitCase{"EmptyAddress", "", 6060, EINVAL}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GprsLibraryMissing, EveryCallGivesZero)

@@ -1,9 +1,11 @@
 // A sign whose connection is GPRS, through the shipped client library and the
 // fake data centre to a simulated card.
 
+#include "AnsiCodec.h"
 #include "CommTestSupport.h"
 #include "BufferFactory.h"
 #include "GprsTestSupport.h"
+#include "ShippedLanguage.h"
 #include "uControlCardProtocol.h"
 #include "uGprsProcessor.h"
 
@@ -101,6 +103,8 @@ struct FailureCase
     int statusValue;
     std::uint8_t status;
     int sendings;
+    // What the user reads; null where only the status tells.
+    const char *errorText = nullptr;
 };
 
 class GprsFailure : public GprsSign, public testing::WithParamInterface<FailureCase>
@@ -123,14 +127,20 @@ TEST_P(GprsFailure, EndsWithItsStatus)
 
     EXPECT_EQ(result->Status, c.status) << result->ErrorText.toStdString();
     EXPECT_EQ(sendings(), c.sendings);
+    if (c.errorText) {
+        EXPECT_EQ(result->ErrorText, QString::fromUtf8(c.errorText));
+    }
     EXPECT_LT(timer.elapsed(), 10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GprsFailure,
-    testing::Values(FailureCase{"NoSuchTerminal", Behaviour::StatusReport, 1, rcDtuNotExist, 1},
-                    FailureCase{"TerminalOffline", Behaviour::StatusReport, 2, rcDtuOffline, 1},
-                    FailureCase{"TerminalBusy", Behaviour::StatusReport, 3, rcDtuBusy, 1},
+    testing::Values(FailureCase{"NoSuchTerminal", Behaviour::StatusReport, 1, rcDtuNotExist, 1, "该DTU不存在"},
+                    FailureCase{"TerminalOffline", Behaviour::StatusReport, 2, rcDtuOffline, 1, "该DTU目前没有上线"},
+                    FailureCase{"TerminalBusy", Behaviour::StatusReport, 3, rcDtuBusy, 1,
+                                "该DTU数据链路拥堵，需要等候再发"},
+                    // With the real waits of 6 seconds: it ends at once, not after three.
+                    FailureCase{"ServerHangsUp", Behaviour::HangUp, 0, rcServerClosed, 1, "服务器关闭了连接"},
                     FailureCase{"StatusReportNothing", Behaviour::StatusReport, 0, rcNoReply, 3},
                     FailureCase{"UnknownStatusReport", Behaviour::StatusReport, 9, rcNoReply, 3},
                     FailureCase{"ReplyFromAnotherTerminal", Behaviour::WrongTerminal, 0, rcNoReply, 3},
@@ -138,6 +148,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"HalfAMessageAndThenNothing", Behaviour::HalfMessage, 0, rcNoReply, 3},
                     FailureCase{"DataLengthFFFF", Behaviour::OversizedLength, 0, rcNotSent, 3}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The log keeps the fixed texts the program always wrote.
+TEST_F(GprsSign, AStatusReportIsLoggedAsBefore)
+{
+    centre.script(CardBehindCentre::TerminalId, Behaviour::StatusReport, 2);
+    manager.SetScreenState(monitor);
+    // The log is in the ANSI code page; its text is read byte for byte.
+    const QByteArray line = AnsiCodec::encode(QStringLiteral("UdpDataReceived-该DTU目前没有上线。"));
+    EXPECT_TRUE(log.text().contains(QString::fromLatin1(line)));
+}
+
+TEST_F(GprsSign, TheReasonsAreInTheUsersLanguage)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    centre.script(CardBehindCentre::TerminalId, Behaviour::StatusReport, 2);
+    EXPECT_EQ(manager.SetScreenState(monitor)->ErrorText, QStringLiteral("the GPRS terminal is not online"));
+    centre.script(CardBehindCentre::TerminalId, Behaviour::HangUp);
+    EXPECT_EQ(manager.SetScreenState(monitor)->ErrorText, QStringLiteral("the server closed the connection"));
+}
 
 TEST_F(GprsSign, AnOversizedDataLengthIsRefusedWithAClearError)
 {
@@ -183,6 +213,8 @@ struct LoginCase
     bool enableAuth;
     const char *password;
     std::uint8_t status;
+    // What the user reads after "127.0.0.1:<port>"; null on success.
+    const char *errorText;
 };
 
 class GprsLogin : public GprsSign, public testing::WithParamInterface<LoginCase>
@@ -196,14 +228,19 @@ TEST_P(GprsLogin, DecidesWhetherTheExchangeHappens)
     TGprsParameterInfo &gprs = monitor.CommunicationParameter().GprsParameter();
     gprs.SetEnableAuth(c.enableAuth);
     gprs.SetPassword(QString::fromLatin1(c.password));
-    EXPECT_EQ(manager.SetScreenState(monitor)->Status, c.status);
+    gprs.SetAccount(QStringLiteral("admin"));
+    const ProtocolResultPtr result = manager.SetScreenState(monitor);
+    EXPECT_EQ(result->Status, c.status);
     EXPECT_EQ(centre.logins().size(), c.enableAuth ? 1 : 0);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(gprs.Port());
+    EXPECT_EQ(result->ErrorText, c.errorText ? QString::fromUtf8(c.errorText).arg(server) : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GprsLogin,
-                         testing::Values(LoginCase{"Accepted", true, "735", rcSuccess},
-                                         LoginCase{"Refused", true, "736", rcConnectFail},
-                                         LoginCase{"NotAsked", false, "736", rcSuccess}),
+                         testing::Values(LoginCase{"Accepted", true, "735", rcSuccess, nullptr},
+                                         LoginCase{"Refused", true, "736", rcConnectFail,
+                                                   "GPRS服务器%1拒绝了账号“admin”的登录：账号或密码不正确"},
+                                         LoginCase{"NotAsked", false, "736", rcSuccess, nullptr}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GprsSign, AServerThatCannotBeReachedGivesStatus6WithoutSending)
@@ -212,6 +249,46 @@ TEST_F(GprsSign, AServerThatCannotBeReachedGivesStatus6WithoutSending)
     EXPECT_EQ(manager.SetScreenState(monitor)->Status, rcConnectFail);
     EXPECT_TRUE(card.journal().isEmpty());
 }
+
+struct UnreachableCase
+{
+    const char *name;
+    // The server's port; 0 for one that refuses.
+    int port;
+    bool withLibrary;
+    const char *cause;
+};
+
+class GprsServerUnreachable : public testing::TestWithParam<UnreachableCase>
+{
+};
+
+// Status 6 without anything sent, and an error that names the server and why.
+TEST_P(GprsServerUnreachable, GivesStatus6NamingTheServerAndTheCause)
+{
+    const UnreachableCase &c = GetParam();
+    const QTemporaryDir empty;
+    const ScopedGprsLibrary library(c.withLibrary ? TestSupport::appDir() : empty.path());
+    const ClosedPort refusing;
+    const int port = c.port ? c.port : refusing.port();
+    TMonitorInfo monitor;
+    connectThroughCentre(monitor.CommunicationParameter(), quint16(port), QStringLiteral("A1"));
+    if (c.port > 65535)
+        monitor.CommunicationParameter().GprsParameter().SetPort(port);
+    ProtocolManager manager;
+
+    const ProtocolResultPtr result = manager.SetScreenState(monitor);
+
+    EXPECT_EQ(result->Status, rcConnectFail);
+    EXPECT_EQ(result->ErrorText,
+              QStringLiteral("无法连接GPRS服务器127.0.0.1:%1：%2").arg(port).arg(QString::fromUtf8(c.cause)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GprsServerUnreachable,
+                         testing::Values(UnreachableCase{"Refused", 0, true, "服务器拒绝连接"},
+                                         UnreachableCase{"PortTooLarge", 70000, true, "地址或端口无效"},
+                                         UnreachableCase{"NoLibrary", 0, false, "找不到GPRS通信库libgprsdll.so"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GprsWithoutLibrary, EveryExchangeGivesStatus6)
 {

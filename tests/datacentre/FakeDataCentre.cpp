@@ -235,6 +235,9 @@ void FakeDataCentre::answerData(Client &client, const GprsMessage &message)
     switch (terminal.behaviour) {
     case Behaviour::Silent:
         return;
+    case Behaviour::HangUp:
+        ::shutdown(client.socket, SHUT_RDWR);
+        return;
     case Behaviour::StatusReport:
         client.write(messageFrom(terminalId, GprsClient::mtStatus, QByteArray(1, char(terminal.statusValue))));
         return;

@@ -28,6 +28,7 @@ public:
         OversizedLength, // the card's reply with the data length 0xFFFF
         Silent,          // nothing comes back
         HalfMessage,     // half of the reply's record, then nothing
+        HangUp,          // the server ends the client's connection instead
     };
 
     // One message as the centre received it.

@@ -51,31 +51,37 @@ QStringList mountPoints(const QList<RemovableDrive> &drives)
 
 } // namespace
 
-TEST_F(DriveFixture, ListsOnlyFatVolumesOfRemovableDevices)
+// Whatever their file system: the export window tells the user that only FAT will do.
+TEST_F(DriveFixture, ListsEveryVolumeOfARemovableDevice)
 {
     addDisk(QStringLiteral("sda"), false, {QStringLiteral("sda1"), QStringLiteral("sda2")});
     addDisk(QStringLiteral("sdb"), true, {QStringLiteral("sdb1")});
-    addDisk(QStringLiteral("sdc"), true, {QStringLiteral("sdc1")});
+    addDisk(QStringLiteral("sdc"), true, {QStringLiteral("sdc1"), QStringLiteral("sdc2")});
     addDisk(QStringLiteral("sdd"), true);
     addDisk(QStringLiteral("mmcblk0"), true, {QStringLiteral("mmcblk0p1")});
     writeMounts("/dev/sda2 / ext4 rw,relatime 0 0\n"
                 "proc /proc proc rw,nosuid 0 0\n"
                 "/dev/sda1 /boot/efi vfat rw,relatime,fmask=0077 0 0\n"       // FAT, not removable
                 "/dev/sdb1 /media/usb0 vfat rw,nosuid,nodev 0 0\n"           // partition of a removable disk
-                "/dev/sdc1 /media/usb1 ntfs rw,nosuid 0 0\n"                 // removable, not FAT
+                "/dev/sdc1 /media/usb1 ntfs rw,nosuid 0 0\n"                 // removable, NTFS
+                "/dev/sdc2 /media/usb2 exfat rw,nosuid 0 0\n"                // removable, exFAT
                 "/dev/sdd /media/floppy msdos rw 0 0\n"                      // a whole removable disk, old FAT
                 "/dev/mmcblk0p1 /media/card vfat rw 0 0\n"                   // partition named with a "p"
                 "/dev/sde1 /media/gone vfat rw 0 0\n");                      // no sysfs entry at all
 
     const QList<RemovableDrive> drives = list();
 
-    EXPECT_EQ(mountPoints(drives), (QStringList{"/media/usb0", "/media/floppy", "/media/card"}));
-    ASSERT_EQ(drives.size(), 3);
+    EXPECT_EQ(mountPoints(drives),
+              (QStringList{"/media/usb0", "/media/usb1", "/media/usb2", "/media/floppy", "/media/card"}));
+    ASSERT_EQ(drives.size(), 5);
     EXPECT_EQ(drives.at(0).Device, QStringLiteral("/dev/sdb1"));
     EXPECT_EQ(drives.at(0).FileSystem, QStringLiteral("vfat"));
     EXPECT_EQ(drives.at(0).Label, QStringLiteral("/media/usb0 (sdb1)"));
-    EXPECT_EQ(drives.at(1).FileSystem, QStringLiteral("msdos"));
-    EXPECT_EQ(drives.at(1).Label, QStringLiteral("/media/floppy (sdd)"));
+    EXPECT_EQ(drives.at(1).FileSystem, QStringLiteral("ntfs"));
+    EXPECT_EQ(drives.at(2).FileSystem, QStringLiteral("exfat"));
+    EXPECT_EQ(drives.at(2).Label, QStringLiteral("/media/usb2 (sdc2)"));
+    EXPECT_EQ(drives.at(3).FileSystem, QStringLiteral("msdos"));
+    EXPECT_EQ(drives.at(3).Label, QStringLiteral("/media/floppy (sdd)"));
 }
 
 TEST_F(DriveFixture, PartitionTakesItsDisksRemovableFlag)

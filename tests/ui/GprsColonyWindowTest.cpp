@@ -40,7 +40,15 @@ const QStringList Ids{QStringLiteral("1001"), QStringLiteral("1002"), QStringLit
 const QStringList Names{QStringLiteral("Screen1"), QStringLiteral("Screen2"), QStringLiteral("Screen3")};
 const QString Succeeded = QStringLiteral("成功");
 const QString Offline = QStringLiteral("不在线");
-const QString ConnectFailed = QStringLiteral("连接失败");
+// A failed card's outcome names why.
+QString offlineBecause(const char *reason)
+{
+    return Offline + QStringLiteral("：") + QString::fromUtf8(reason);
+}
+QString connectFailedBecause(const QString &reason)
+{
+    return QStringLiteral("连接失败：") + reason;
+}
 const QString ServerUnreachable = QStringLiteral("无法连接集群服务器。");
 
 // Three displays, Screen1 … Screen3, each a GPRS card (1001 … 1003) behind
@@ -154,7 +162,8 @@ TEST_F(GroupWindow, ASendToThreeCardsGoesOnPastTheOneThatFails)
 
     window->btnSendProtocol->click();
 
-    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Succeeded, Offline, Succeeded}));
+    EXPECT_EQ(column(*window, TColonyManager::colOperation),
+              (QStringList{Succeeded, offlineBecause("该DTU目前没有上线"), Succeeded}));
     EXPECT_TRUE(sentProgram(cards[0]));
     EXPECT_TRUE(cards[1].journal().isEmpty());
     EXPECT_TRUE(sentProgram(cards[2]));
@@ -177,9 +186,68 @@ TEST_F(GroupWindow, AnUnreachableServerStopsTheSendAfterTheFirstCard)
 
     window->btnSendProtocol->click();
 
-    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{ConnectFailed, QString(), QString()}));
+    EXPECT_EQ(column(*window, TColonyManager::colOperation),
+              (QStringList{connectFailedBecause(QStringLiteral("无法连接GPRS服务器127.0.0.1:0：地址或端口无效")),
+                           QString(), QString()}));
     EXPECT_EQ(warnings(), QStringList{ServerUnreachable});
     EXPECT_TRUE(window->Idle());
+}
+
+TEST_F(GroupWindow, ARefusedLoginStopsTheSendAndNamesTheServerAndTheAccount)
+{
+    centre.requireLogin("admin", "735");
+    GprsColonySettingsInfo &server = QuorvelHelper::GetGprsColonySettings();
+    server.EnableAuthen = true;
+    server.Account = QStringLiteral("admin");
+    server.Password = QStringLiteral("736");
+    storeCards();
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    const QString refused = QStringLiteral("GPRS服务器127.0.0.1:%1拒绝了账号“admin”的登录：账号或密码不正确").arg(server.Port);
+    EXPECT_EQ(column(*window, TColonyManager::colOperation),
+              (QStringList{connectFailedBecause(refused), QString(), QString()}));
+    EXPECT_EQ(warnings(), QStringList{ServerUnreachable});
+    EXPECT_TRUE(centre.framesTo(Ids[0].toLatin1()).isEmpty());
+}
+
+// The server ends the connection of the second card: that card says so at
+// once (not after the three waits of 20 seconds) and the others go on.
+TEST_F(GroupWindow, AServerThatHangsUpOnACardIsNamedAndTheOthersGoOn)
+{
+    storeCards();
+    centre.script("1002", Behaviour::HangUp);
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation),
+              (QStringList{Succeeded, connectFailedBecause(QStringLiteral("服务器关闭了连接")), Succeeded}));
+    EXPECT_TRUE(sentProgram(cards[2]));
+    EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(GroupWindow, InEnglishEveryOutcomeSaysWhy)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    storeCards();
+    centre.script("1001", Behaviour::StatusReport, 2);
+    centre.script("1002", Behaviour::HangUp);
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation),
+              (QStringList{"Offline: the GPRS terminal is not online",
+                           "Connection failed: the server closed the connection", "Succeeded"}));
+
+    QuorvelHelper::GetGprsColonySettings().Port = 0;
+    const auto unreachable = open();
+    unreachable->btnSendProtocol->click();
+    EXPECT_EQ(column(*unreachable, TColonyManager::colOperation)[0],
+              QStringLiteral("Connection failed: cannot connect to the GPRS server 127.0.0.1:0: not a valid address or port"));
 }
 
 TEST_F(GroupWindow, ACardWhoseContentDoesNotFitStopsTheGroupBeforeAnythingIsSent)
@@ -269,7 +337,7 @@ TEST_F(GroupWindow, AnOfflineCardIsMarkedAndTheQueryGoesOn)
     ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
 
     EXPECT_EQ(column(*window, TColonyManager::colOnline), (QStringList{Offline, "在线", "在线"}));
-    EXPECT_EQ(column(*window, TColonyManager::colOperation)[0], Offline);
+    EXPECT_EQ(column(*window, TColonyManager::colOperation)[0], offlineBecause("该DTU不存在"));
 }
 
 TEST_F(GroupWindow, NothingTickedIsSaidAndNothingSent)
@@ -407,7 +475,8 @@ TEST_F(GroupWindow, TheWindowRefusesToCloseWhileACommandRuns)
     window->btnSendProtocol->click();
 
     EXPECT_TRUE(visibleAfterClose);
-    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Offline, Succeeded, Succeeded}));
+    EXPECT_EQ(column(*window, TColonyManager::colOperation),
+              (QStringList{offlineBecause("控制卡没有回应"), Succeeded, Succeeded}));
     window->reject();
     EXPECT_FALSE(window->isVisible());
 }

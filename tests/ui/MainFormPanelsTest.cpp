@@ -112,13 +112,16 @@ class CommandFailures : public MainFormTest, public testing::WithParamInterface<
 
 } // namespace
 
-TEST_P(CommandFailures, NameTheSerialPortThatWasTried)
+TEST_P(CommandFailures, NameThePortAddressOrTerminalThatWasTried)
 {
     const CommandFailureCase &c = GetParam();
     auto form = makeForm();
     TCommunicationParameter &connection = form->CurrentLedFactory()->MonitorInfo().CommunicationParameter();
     connection.SetCommunicationType(c.connection);
     connection.SerialPortParameter().SetPortName(QString::fromLatin1(c.port));
+    connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+    connection.NetWorkParameter().SetPort(5005);
+    connection.GprsParameter().SetModemId(QStringLiteral("1001"));
     form->ShowStatus(TSystemConfigHandler::scCommandFailed);
     EXPECT_EQ(form->StatusPanel->text(), QString::fromUtf8(c.text));
     EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), Red);
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        "操作失败，请检查串口ttyUSB0是否正常。"},
                     CommandFailureCase{"SerialPortNotSet", TProtocolType::SerialPort, "", "操作失败：屏幕没有设置串口。"},
                     CommandFailureCase{"Network", TProtocolType::Udp, "ttyUSB0",
-                                       "操作失败，请检查串口或网络是否正常。"}),
+                                       "操作失败，请检查127.0.0.1:5005是否正常。"},
+                    CommandFailureCase{"Gprs", TProtocolType::Gprs, "ttyUSB0", "操作失败，请检查GPRS终端1001是否正常。"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, TheStatusBarGivesALongTextTheWholeWindowWidth)

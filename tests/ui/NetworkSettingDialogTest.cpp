@@ -487,7 +487,8 @@ TEST_P(GprsTestFailure, ShowsWhyAndLeadsBack)
 
     EXPECT_EQ(statuses(), (QList<int>{1, 5}));
     EXPECT_EQ(dialog->LabelTestResult->text(), QStringLiteral("通讯测试失败！"));
-    EXPECT_EQ(dialog->LabelTestResultReason->text(), c.reason);
+    EXPECT_EQ(dialog->LabelTestResultReason->text(),
+              QString(c.reason).replace(QStringLiteral("{port}"), QString::number(port)));
     EXPECT_FALSE(dialog->btnSave->isVisible());
     EXPECT_TRUE(dialog->btnTestExit->isVisible());
     dialog->btnTestExit->click();
@@ -499,10 +500,12 @@ TEST_P(GprsTestFailure, ShowsWhyAndLeadsBack)
 INSTANTIATE_TEST_SUITE_P(
     Table, GprsTestFailure,
     testing::Values(
-        GprsFailure{"ServerUnreachable", [](FakeDataCentre &) {}, "secret", false, QStringLiteral("无法连接GPRS服务器！")},
-        GprsFailure{"LoginRefused", [](FakeDataCentre &) {}, "wrong", true, QStringLiteral("GPRS验证的账号密码不正确！")},
+        GprsFailure{"ServerUnreachable", [](FakeDataCentre &) {}, "secret", false,
+                    QStringLiteral("无法连接GPRS服务器127.0.0.1:{port}：服务器拒绝连接")},
+        GprsFailure{"LoginRefused", [](FakeDataCentre &) {}, "wrong", true,
+                    QStringLiteral("GPRS服务器127.0.0.1:{port}拒绝了账号“user”的登录：账号或密码不正确")},
         GprsFailure{"TerminalOffline",
                     [](FakeDataCentre &centre) { centre.script("A1", FakeDataCentre::Behaviour::StatusReport, 2); },
-                    "secret", true, QStringLiteral("UdpDataReceived-该DTU目前没有上线。")}));
+                    "secret", true, QStringLiteral("该DTU目前没有上线")}));
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../comm/GprsTestSupport.h"
 #include "CardRoadTestSupport.h"
 
 #include "RCFBinaryFile.h"
@@ -42,7 +43,8 @@ QStringList packetsOf(int code, const QString &name, int size)
 }
 
 const QString Connecting = QStringLiteral("正在连接控制卡，请稍候...");
-const QString ConnectFailed = QStringLiteral("操作失败，请检查串口或网络是否正常。");
+// The card that did not reply, named by its address ("{address}" in a case).
+const QString ConnectFailed = QStringLiteral("操作失败（{address}）：控制卡没有回应。");
 const QString MakingSignFile = QStringLiteral("正在生成屏参文件...");
 const QString SendingSignFile = QStringLiteral("正在发送屏参文件...");
 const QString MakingContent = QStringLiteral("正在生成内容数据...");
@@ -263,7 +265,9 @@ TEST_P(SendFailures, EndWithOneFailureLineAndAClosableWindow)
 
     SendWindow send(project.display());
     ASSERT_TRUE(send.finished());
-    EXPECT_EQ(send.statusLines(), c.statusLines);
+    const TNetWorkParameterInfo &network = project.sign().CommunicationParameter().NetWorkParameter();
+    const QString address = QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port());
+    EXPECT_EQ(send.statusLines(), QStringList(c.statusLines).replaceInStrings(QStringLiteral("{address}"), address));
     QStringList requests = card.summaries();
     while (!requests.isEmpty() && requests.first() == QueryRequest)
         requests.removeFirst();
@@ -367,8 +371,12 @@ TEST_F(SilentCard, InEnglish)
     SendWindow send(project.display());
     EXPECT_EQ(send.window->windowTitle(), QStringLiteral("Sending data"));
     ASSERT_TRUE(send.finished());
-    EXPECT_EQ(send.statusLines(), QStringList({"Connecting to the controller card, please wait...",
-                                               "The operation failed. Please check the serial port or the network."}));
+    const TNetWorkParameterInfo &network = project.sign().CommunicationParameter().NetWorkParameter();
+    EXPECT_EQ(send.statusLines(),
+              QStringList({"Connecting to the controller card, please wait...",
+                           QStringLiteral("The operation failed (%1:%2): the controller card did not reply.")
+                               .arg(network.Ip())
+                               .arg(network.Port())}));
     send.window->ShowProgress(1, 2, 0);
     EXPECT_EQ(send.window->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text(), QStringLiteral("Progress: 50%"));
 }
@@ -387,4 +395,108 @@ TEST(SendDialog, ACardNotReachedOnASerialLineNamesThePort)
     SendWindow send(project.display());
     ASSERT_TRUE(send.finished());
     EXPECT_EQ(send.statusLines(), QStringList({Connecting, QStringLiteral("操作失败，请检查串口%1是否正常。").arg(port)}));
+}
+
+namespace {
+
+struct GprsFailureCase
+{
+    const char *name;
+    FakeDataCentre::Behaviour behaviour;
+    int statusValue;
+    const char *chinese;
+    const char *english;
+};
+
+void PrintTo(const GprsFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GprsSendFailures : public testing::TestWithParam<GprsFailureCase>
+{
+};
+
+} // namespace
+
+// A sign reached through a GPRS data centre: the window names the terminal
+// and what the server said, in the window's language.
+TEST_P(GprsSendFailures, NameTheTerminalAndTheReason)
+{
+    const GprsFailureCase &c = GetParam();
+    for (const int language : {2052, 1033}) {
+        SCOPED_TRACE(language);
+        const TestSupport::ScopedShippedLanguage shipped(language);
+        ASSERT_TRUE(shipped.loaded());
+        Environment environment;
+        const CommTest::ScopedGprsLibrary library;
+        ASSERT_TRUE(library.loaded());
+        SimulatedCard card;
+        FakeDataCentre centre;
+        centre.attach("A1", card);
+        centre.script("A1", c.behaviour, c.statusValue);
+        const quint16 port = centre.start();
+        Project project(environment, ProjectRecipe{.setUpSign = [&](TMonitorInfo &sign) {
+                            CommTest::connectThroughCentre(sign.CommunicationParameter(), port, QStringLiteral("A1"));
+                        }});
+
+        SendWindow send(project.display());
+        ASSERT_TRUE(send.finished());
+        ASSERT_EQ(send.statusLines().size(), 2);
+        EXPECT_EQ(send.statusLines().last(), QString::fromUtf8(language == 1033 ? c.english : c.chinese));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GprsSendFailures,
+    testing::Values(GprsSendFailures::ParamType{"TerminalOffline", FakeDataCentre::Behaviour::StatusReport, 2,
+                                                "操作失败（GPRS终端A1）：该DTU目前没有上线。",
+                                                "The operation failed (GPRS terminal A1): the GPRS terminal is not online."},
+                    GprsSendFailures::ParamType{"NoSuchTerminal", FakeDataCentre::Behaviour::StatusReport, 1,
+                                                "操作失败（GPRS终端A1）：该DTU不存在。",
+                                                "The operation failed (GPRS terminal A1): the GPRS terminal does not exist."},
+                    GprsSendFailures::ParamType{
+                        "TerminalBusy", FakeDataCentre::Behaviour::StatusReport, 3,
+                        "操作失败（GPRS终端A1）：该DTU数据链路拥堵，需要等候再发。",
+                        "The operation failed (GPRS terminal A1): the GPRS terminal's link is congested; send again later."},
+                    // At once, with the real waits of 6 seconds.
+                    GprsSendFailures::ParamType{"ServerHangsUp", FakeDataCentre::Behaviour::HangUp, 0,
+                                                "操作失败（GPRS终端A1）：服务器关闭了连接。",
+                                                "The operation failed (GPRS terminal A1): the server closed the connection."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SendDialog, AFailureReasonEndsWithoutAStopOfItsOwn)
+{
+    struct Case
+    {
+        std::uint8_t status;
+        const char *errorText;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {rcConnectFail, "GPRS验证的账号密码不正确！", "GPRS验证的账号密码不正确"},
+        {rcSendError, "Create UdpSocket fail.", "Create UdpSocket fail"},
+        {rcNoReply, "", "控制卡没有回应"},
+        {7, "", "错误代码7"},
+    };
+    for (const Case &c : cases) {
+        TProtocolResult result;
+        result.Status = c.status;
+        result.ErrorText = QString::fromUtf8(c.errorText);
+        EXPECT_EQ(ProtocolFailureReason(result), QString::fromUtf8(c.reason)) << c.errorText;
+    }
+}
+
+// The main window's status bar after a failed command names where it went.
+TEST(SendDialog, AFailedCommandNamesTheNetworkAddressOrTheTerminal)
+{
+    TMonitorInfo sign;
+    TCommunicationParameter &connection = sign.CommunicationParameter();
+    connection.SetCommunicationType(TProtocolType::Udp);
+    connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+    connection.NetWorkParameter().SetPort(5005);
+    EXPECT_EQ(ProtocolFailText(sign), QStringLiteral("操作失败，请检查127.0.0.1:5005是否正常。"));
+    connection.SetCommunicationType(TProtocolType::Gprs);
+    connection.GprsParameter().SetModemId(QStringLiteral("1001"));
+    EXPECT_EQ(ProtocolFailText(sign), QStringLiteral("操作失败，请检查GPRS终端1001是否正常。"));
 }

@@ -1,6 +1,7 @@
 #include "CardRoadTestSupport.h"
 
 #include "DCFBinaryFile.h"
+#include "FullDisk.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
 #include "UsbForm.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +79,20 @@ public:
     TDlgUsbForm window;
 };
 
+struct LanguageCase
+{
+    int languageId;
+    const char *notFat;
+    const char *noDisk;
+    const char *success;
+};
+
+const LanguageCase Languages[] = {
+    {2052, "只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
+    {1033, "Only USB disks formatted with FAT or FAT32 can be used!", "No USB disk found. Please insert a USB disk!",
+     "The files were exported to the USB disk."},
+};
+
 class UsbExport : public testing::Test
 {
 protected:
@@ -84,6 +100,20 @@ protected:
     {
         TestSupport::expectPinnedFontAvailable();
         ASSERT_TRUE(drive.isValid());
+    }
+
+    // Runs `check` in each shipped language on a project of its own, with
+    // no message shown yet.
+    void inEachLanguage(const std::function<void(const LanguageCase &, Project &)> &check)
+    {
+        for (const LanguageCase &language : Languages) {
+            SCOPED_TRACE(language.languageId);
+            TestSupport::ScopedShippedLanguage shipped(language.languageId);
+            ASSERT_TRUE(shipped.loaded());
+            boxes->messages.clear();
+            Project project(environment, ProjectRecipe{});
+            check(language, project);
+        }
     }
 
     QString onDrive(const QString &name) const { return QDir(drive.path()).filePath(name); }
@@ -276,13 +306,36 @@ TEST_F(UsbExport, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
 
 namespace {
 
+// The drive's files with their content.
+QMap<QString, QByteArray> contentOf(const QString &folder)
+{
+    QMap<QString, QByteArray> content;
+    const QDir drive(folder);
+    for (const QString &name : drive.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        content.insert(name, readFile(drive.filePath(name)));
+    return content;
+}
+
+// What an earlier export left on the drive, but for the file named.
+QMap<QString, QByteArray> oldSetWithout(const QString &folder, const QString &missing)
+{
+    QMap<QString, QByteArray> old;
+    for (const char *name : {"ALL.scf", "ALL.scx", "ALL.rcf", "ALL.rcx", "ALL.dcf", "ALL.dcx"}) {
+        const QString file = QString::fromLatin1(name);
+        if (file == missing)
+            continue;
+        old.insert(file, "old " + QByteArray(name));
+        TestSupport::writeFile(QDir(folder).filePath(file), old.value(file));
+    }
+    return old;
+}
+
 struct WriteFailureCase
 {
     const char *name;
     // A folder standing where this file goes.
     const char *blocked;
     bool brightnessPending;
-    QStringList writtenAfter;
 };
 
 void PrintTo(const WriteFailureCase &c, std::ostream *os)
@@ -296,36 +349,66 @@ class UsbWriteFailures : public UsbExport, public testing::WithParamInterface<Wr
 
 } // namespace
 
-TEST_P(UsbWriteFailures, StopAtTheFirstFileThatFailsAndNeverShowSuccess)
+// The card would read a set that no project describes: the old set stays
+// whole, and nothing of the new one is left.
+TEST_P(UsbWriteFailures, LeaveTheOldSetAsItWasAndNeverShowSuccess)
 {
     const WriteFailureCase &c = GetParam();
     Project project(environment, ProjectRecipe{});
+    const QString blocked = onDrive(QString::fromLatin1(c.blocked));
+    const QMap<QString, QByteArray> old = oldSetWithout(drive.path(), QString::fromLatin1(c.blocked));
     ASSERT_TRUE(QDir(drive.path()).mkdir(QString::fromLatin1(c.blocked)));
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
     usb.control<QCheckBox>("chkAlertLight")->setChecked(c.brightnessPending);
     ASSERT_TRUE(usb.exportFiles());
 
     // The file that failed, and the system's words for why.
-    const QString failedFile = QDir::toNativeSeparators(onDrive(QString::fromLatin1(c.blocked))) + QStringLiteral(": ");
-    EXPECT_TRUE(usb.prompt().startsWith(failedBecause(failedFile))) << usb.prompt().toStdString();
-    EXPECT_GT(usb.prompt().size(), failedBecause(failedFile).size());
+    EXPECT_EQ(usb.prompt(), failedBecause(QDir::toNativeSeparators(blocked) + QStringLiteral(": Is a directory")));
     EXPECT_TRUE(usb.showsFailure());
-    EXPECT_EQ(filesOnDrive(), c.writtenAfter);
+    EXPECT_EQ(contentOf(drive.path()), old);
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
     EXPECT_EQ(usb.control<QCheckBox>("chkAlertLight")->isChecked(), c.brightnessPending) << "nothing was applied";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UsbWriteFailures,
-    testing::Values(WriteFailureCase{"FirstFile", "ALL.scf", false, {"ALL.scf"}},
-                    WriteFailureCase{"LastContainerBeforeTheSettings",
-                                     "ALL.rcx",
-                                     true,
-                                     {"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}},
-                    WriteFailureCase{"OldSettingsFileThatCannotBeDeleted",
-                                     "ALL.dcx",
-                                     true,
-                                     {"ALL.dcx", "ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, UsbWriteFailures,
+                         testing::Values(WriteFailureCase{"FirstFile", "ALL.scf", false},
+                                         WriteFailureCase{"LastContainerBeforeTheSettings", "ALL.rcx", true},
+                                         WriteFailureCase{"NewSettingsFile", "ALL.dcx", true},
+                                         WriteFailureCase{"OldSettingsFileThatCannotBeDeleted", "ALL.dcx", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A drive that fills up while the set is written: before its first file, and
+// after its first files.
+TEST_F(UsbExport, OnAFullDriveTheOldSetStaysAndTheUserIsTold)
+{
+    for (const qint64 room : {qint64(0), qint64(2 * 4096)}) {
+        SCOPED_TRACE(room);
+        TestSupport::FullDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        const QString stick = QFileInfo(disk.path(QStringLiteral("filler"))).absolutePath();
+        Project project(environment, ProjectRecipe{});
+        UsbWindow usb(project.display(), {fatDrive(stick)});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(usb.prompt(), Success);
+        disk.fill();
+        QFile filler(disk.path(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.resize(filler.size() - room));
+        const QMap<QString, QByteArray> before = contentOf(stick);
+
+        // The next export adds a settings file and changes the sign file.
+        usb.control<QCheckBox>("chkAlertLight")->setChecked(true);
+        project.sign().LineBlanking += 1;
+        ASSERT_TRUE(usb.exportFiles());
+
+        EXPECT_TRUE(usb.prompt().startsWith(failedBecause(QDir::toNativeSeparators(stick) + QStringLiteral("/ALL."))))
+            << usb.prompt().toStdString();
+        EXPECT_TRUE(usb.prompt().endsWith(QStringLiteral(": No space left on device"))) << usb.prompt().toStdString();
+        EXPECT_TRUE(usb.showsFailure());
+        EXPECT_EQ(contentOf(stick), before);
+        EXPECT_TRUE(usb.control<QCheckBox>("chkAlertLight")->isChecked());
+    }
+}
 
 TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
 {
@@ -347,6 +430,85 @@ TEST_F(UsbExport, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
     EXPECT_EQ(usb.prompt(), QStringLiteral("未找到U盘，请插入U盘。"));
     EXPECT_TRUE(usb.showsFailure());
     EXPECT_FALSE(QDir(gone).exists());
+}
+
+namespace {
+
+// A machine whose removable disk "sdb" holds an exFAT, an NTFS and a FAT
+// volume, each mounted on a folder of its own, as the mount table and sysfs
+// describe them.
+class ThreeVolumeStick
+{
+public:
+    ThreeVolumeStick()
+    {
+        const QDir root(m_root.path());
+        const QString disk = QStringLiteral("sys/block/sdb/");
+        for (const char *partition : {"sdb1", "sdb2", "sdb3"})
+            root.mkpath(disk + QString::fromLatin1(partition));
+        TestSupport::writeFile(root.filePath(disk + QStringLiteral("removable")), "1\n");
+        const QByteArray table = "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + QFile::encodeName(exfat.path())
+            + " exfat rw 0 0\n/dev/sdb2 " + QFile::encodeName(ntfs.path()) + " fuseblk rw 0 0\n/dev/sdb3 "
+            + QFile::encodeName(fat.path()) + " vfat rw 0 0\n";
+        TestSupport::writeFile(root.filePath(QStringLiteral("mounts")), table);
+    }
+
+    QList<RemovableDrive> list() const
+    {
+        return RemovableDrives(QDir(m_root.path()).filePath(QStringLiteral("mounts")),
+                               QDir(m_root.path()).filePath(QStringLiteral("sys/block")))
+            .List();
+    }
+
+    QTemporaryDir exfat, ntfs, fat;
+
+private:
+    QTemporaryDir m_root;
+};
+
+} // namespace
+
+// Every removable drive is offered, whatever its file system; only a FAT one
+// takes the files, and the user learns why another does not.
+TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
+{
+    inEachLanguage([&](const LanguageCase &language, Project &project) {
+        const ThreeVolumeStick stick;
+        UsbWindow usb(project.display(), stick.list());
+        auto *drives = usb.control<QComboBox>("cmbUsbDrivers");
+        ASSERT_EQ(drives->count(), 3);
+        EXPECT_EQ(drives->itemText(0), stick.exfat.path() + QStringLiteral(" (sdb1)"));
+        EXPECT_EQ(drives->itemText(1), stick.ntfs.path() + QStringLiteral(" (sdb2)"));
+        EXPECT_EQ(drives->itemText(2), stick.fat.path() + QStringLiteral(" (sdb3)"));
+
+        for (int notFat : {0, 1}) {
+            drives->setCurrentIndex(notFat);
+            ASSERT_TRUE(usb.exportFiles());
+            ASSERT_EQ(boxes->messages.size(), notFat + 1);
+            EXPECT_EQ(boxes->messages.last().icon, UiServices::Icon::Warning);
+            EXPECT_EQ(boxes->messages.last().text, QString::fromUtf8(language.notFat));
+        }
+        drives->setCurrentIndex(2);
+        ASSERT_TRUE(usb.exportFiles());
+        EXPECT_EQ(usb.prompt(), QString::fromUtf8(language.success));
+        EXPECT_EQ(boxes->messages.size(), 2);
+        EXPECT_TRUE(QDir(stick.exfat.path()).isEmpty());
+        EXPECT_TRUE(QDir(stick.ntfs.path()).isEmpty());
+        EXPECT_EQ(QDir(stick.fat.path()).entryList(QDir::Files),
+                  QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
+    });
+}
+
+TEST_F(UsbExport, ExportWithoutADriveSaysThereIsNone)
+{
+    inEachLanguage([&](const LanguageCase &language, Project &project) {
+        UsbWindow usb(project.display(), {});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(boxes->messages.size(), 1);
+        EXPECT_EQ(boxes->messages.at(0).icon, UiServices::Icon::Warning);
+        EXPECT_EQ(boxes->messages.at(0).text, QString::fromUtf8(language.noDisk));
+        EXPECT_EQ(project.sign().BrightnessState, 0) << "nothing was applied";
+    });
 }
 
 TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)

@@ -28,12 +28,15 @@ struct GprsMessage
 #pragma pack(pop)
 
 // dcc_init(1, 0, server address, server port, 0): a handle greater than 0
-// when connected, 0 or less when not.
+// when connected, 0 or less when not. The shipped client then gives the
+// negated error number of the cause (-ECONNREFUSED, -ETIMEDOUT, -EINVAL for
+// an address or port it cannot use); another client may give 0.
 typedef int (*GprsInitFunction)(int mode, int flags, const char *serverIp, int serverPort, int reserved);
 // dcc_msg_send_auth(handle, account, password): 0 when the server accepts the login.
 typedef int (*GprsSendAuthFunction)(int handle, const char *account, const char *password);
 // dcc_msg_send(handle, message): greater than 0 sent, 0 not sent at once,
-// less than 0 the connection is broken.
+// less than 0 the connection is broken, or the record was refused because its
+// data length is above 1492 (nothing of it goes out then).
 typedef int (*GprsSendFunction)(int handle, const GprsMessage *message);
 // dcc_msg_receive(handle, message): greater than 0 when a message was placed
 // in the record, 0 when none came within a short wait (well below 100 ms),
