@@ -93,8 +93,7 @@ void TMainForm::ActionModifyMonitorParamsExecute()
     TMonitorInfo &sign = display->MonitorInfo();
     const QByteArray before = sign.SaveToBytes();
     TdlgMonitorSetting dialog(this, true);
-    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ")
-                          + formatClassText(QStringLiteral("Messages.MonitorName"), u("显示屏%d"), {display->Id + 1}));
+    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") + sign.Name());
     dialog.Set(sign);
     if (dialog.exec() == QDialog::Accepted) {
         const float gammaBefore = sign.Gamma;

@@ -108,6 +108,22 @@ TEST_F(MainFormSignSetupTest, UntouchedSignParametersLeaveTheProjectFileAsItWas)
     EXPECT_EQ(readFile(defaultProject()), before);
 }
 
+// The title names the display as the tree does, whatever its number.
+TEST_F(MainFormSignSetupTest, TheTitleNamesTheDisplay)
+{
+    form = makeForm();
+    form->RenameNode(TProgramTreeNode::cast(form->treeProgramList->topLevelItem(0)), QStringLiteral("Screen1"));
+    QString title;
+    whenModalShown<TdlgMonitorSetting>(form.get(), [&title](TdlgMonitorSetting &dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+
+    form->ActionModifyMonitorParams->trigger();
+
+    EXPECT_EQ(title, QStringLiteral("屏幕参数 - Screen1"));
+}
+
 TEST_F(MainFormSignSetupTest, TheSignTakesTheDialogsValuesAndTheWindowShowsThem)
 {
     form = makeForm();
