@@ -4,6 +4,8 @@
 #include "UiServices.h"
 #include "uNetWorkParameterInfo.h"
 
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -108,6 +110,8 @@ private:
     void connectEdits();
 
     void showConnection();
+    void showNetwork();
+    void showTiming();
     void kindChosen(TProtocolType kind);
     void btnChooseTypeNextStepClick();
     void showPage(int page);
@@ -119,7 +123,6 @@ private:
     QString testedPortText() const;
     void btnSaveClick();
     void btnSetMonitorClick();
-    void applyDirectPreset();
 
     QString formText(const char *key, const char *defaultText) const;
     void tell(UiServices::Icon icon, const QString &text);
@@ -127,7 +130,14 @@ private:
     QButtonGroup *FKinds = nullptr;
     bool FGprsPortEdited = false;
     bool FGprsAuthEdited = false;
-    // The address the direct connection is tested on (and stored with).
-    TNetWorkParameterInfo FDirectParameters;
+    // The copy's network values and timing from before the direct
+    // connection's preset replaced them; back when another kind is chosen.
+    struct NetworkValues
+    {
+        TNetWorkParameterInfo Network;
+        int Delay = 0;
+        int FrameLength = 0;
+    };
+    std::optional<NetworkValues> FBeforeDirectPreset;
     ProtocolParameterInfo *FTestedParameters = nullptr;
 };
