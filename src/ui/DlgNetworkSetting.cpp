@@ -81,6 +81,8 @@ TDlgNetworkSetting::TDlgNetworkSetting(QWidget *parent) : TDlgProtocolBase(paren
     GetSerialPortNames(ports);
     cmbSerialPortComs->addItems(ports);
     cmbSerialPortComs->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+    if (ports.isEmpty())
+        cmbSerialPortComs->setPlaceholderText(NoSerialPortText());
     TLanguageTranslator().TranslateForm(this);
     showPage(ChooseTypePage);
 }

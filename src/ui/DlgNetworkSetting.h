@@ -26,6 +26,10 @@ class TEasySpinEdit;
 // when the user changes its control. The direct connection's broadcast
 // preset is used for its own test and stored only with a direct connection,
 // so choosing it on the way to another kind costs the network values nothing.
+// What a port list or the display's information says on a machine without
+// serial ports.
+QString NoSerialPortText();
+
 class TDlgNetworkSetting : public TDlgProtocolBase
 {
     Q_OBJECT

@@ -104,8 +104,12 @@ void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs)
 
 QString ProtocolFailText(const TMonitorInfo &sign)
 {
+    return ProtocolFailText(sign.CommunicationParameter());
+}
+
+QString ProtocolFailText(const TCommunicationParameter &connection)
+{
     const TLanguageHandler &language = TLanguageHandler::Instance();
-    const TCommunicationParameter &connection = sign.CommunicationParameter();
     if (connection.CommunicationType() != TProtocolType::SerialPort)
         return language.GetMessage(QStringLiteral("Comm.ProtocolFail"),
                                    QStringLiteral("操作失败，请检查串口或网络是否正常。"));

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QShowEvent;
 class QTimer;
+class TCommunicationParameter;
 class TLedFactory;
 class TMonitorInfo;
 class TSendDataThread;
@@ -38,6 +39,7 @@ void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs);
 // sign on a serial line, which port was tried (or that none is set), since
 // that is what there is to check; the general advice otherwise. Any thread.
 QString ProtocolFailText(const TMonitorInfo &sign);
+QString ProtocolFailText(const TCommunicationParameter &connection);
 
 // The window that sends one display's content to its card. It starts the
 // transfer as soon as it is on screen, logs every step with its time, shows

@@ -113,6 +113,19 @@ TEST_F(NetworkSettingDialogTest, ValuesTheListsDoNotHoldShowNoSelection)
     EXPECT_EQ(dialog->cmbFrameLength->currentIndex(), -1);
 }
 
+// The port list holds the system's own names; without any it says so.
+TEST_F(NetworkSettingDialogTest, ThePortListShowsTheSystemsPortsOrSaysThereAreNone)
+{
+    const auto dialog = open();
+    EXPECT_EQ(dialog->cmbSerialPortComs->itemText(0), QStringLiteral("ttyS0"));
+    EXPECT_EQ(dialog->cmbSerialPortComs->itemText(1), QStringLiteral("ttyUSB0"));
+
+    const ScopedSerialPorts none({});
+    const auto without = open();
+    EXPECT_EQ(without->cmbSerialPortComs->count(), 0);
+    EXPECT_EQ(without->cmbSerialPortComs->placeholderText(), QStringLiteral("无串口"));
+}
+
 // Filling the controls writes nothing; a test and "保存并退出" store the
 // connection exactly as it was.
 TEST_F(NetworkSettingDialogTest, AnUntouchedConnectionIsStoredAsItWas)
