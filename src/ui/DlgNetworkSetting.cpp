@@ -46,12 +46,16 @@ QLabel *caption(QWidget *parent, const char *name, const char *text)
 
 } // namespace
 
+QString NoSerialPortText()
+{
+    return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.NoSerialPort"), QStringLiteral("无串口"));
+}
+
 TDlgNetworkSetting::TDlgNetworkSetting(QWidget *parent) : TDlgProtocolBase(parent)
 {
     setObjectName(QStringLiteral("DlgNetworkSetting"));
     setWindowTitle(QStringLiteral("通讯参数"));
     FWorkingCopy = std::make_unique<TMonitorInfo>();
-    FDirectParameters.SetBroadcast();
 
     NotebookNetworks = Named(new QStackedWidget(this), "NotebookNetworks");
     NotebookNetworks->addWidget(buildChooseTypePage());
@@ -77,6 +81,8 @@ TDlgNetworkSetting::TDlgNetworkSetting(QWidget *parent) : TDlgProtocolBase(paren
     GetSerialPortNames(ports);
     cmbSerialPortComs->addItems(ports);
     cmbSerialPortComs->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+    if (ports.isEmpty())
+        cmbSerialPortComs->setPlaceholderText(NoSerialPortText());
     TLanguageTranslator().TranslateForm(this);
     showPage(ChooseTypePage);
 }
@@ -264,11 +270,7 @@ void TDlgNetworkSetting::showConnection()
         option->setChecked(true);
     cmbSerialPortComs->setCurrentIndex(
         cmbSerialPortComs->findText(connection.SerialPortParameter().PortName(), Qt::MatchExactly));
-    const TNetWorkParameterInfo &network = connection.NetWorkParameter();
-    edtNetIp->setText(network.Ip());
-    edtNetPort->setValue(network.Port());
-    edtNetGateway->setText(network.Gateway());
-    edtNetSubnetMask->setText(network.Mask());
+    showNetwork();
     const TGprsParameterInfo &gprs = connection.GprsParameter();
     edtId->setText(gprs.ModemId());
     edtGprsIp->setText(gprs.Ip());
@@ -280,6 +282,21 @@ void TDlgNetworkSetting::showConnection()
     edtGprsPassword->setEnabled(gprs.EnableAuth());
     FGprsPortEdited = false;
     FGprsAuthEdited = false;
+    showTiming();
+}
+
+void TDlgNetworkSetting::showNetwork()
+{
+    const TNetWorkParameterInfo &network = FWorkingCopy->CommunicationParameter().NetWorkParameter();
+    edtNetIp->setText(network.Ip());
+    edtNetPort->setValue(network.Port());
+    edtNetGateway->setText(network.Gateway());
+    edtNetSubnetMask->setText(network.Mask());
+}
+
+void TDlgNetworkSetting::showTiming()
+{
+    const TCommunicationParameter &connection = FWorkingCopy->CommunicationParameter();
     edtDelay->setValue(connection.Delay());
     cmbFrameLength->setCurrentIndex(
         cmbFrameLength->findText(QString::number(connection.FrameLength()), Qt::MatchExactly));
@@ -296,7 +313,24 @@ void TDlgNetworkSetting::showEvent(QShowEvent *event)
 
 void TDlgNetworkSetting::kindChosen(TProtocolType kind)
 {
-    FWorkingCopy->CommunicationParameter().SetCommunicationType(kind);
+    TCommunicationParameter &connection = FWorkingCopy->CommunicationParameter();
+    // The direct connection is tested, shown and stored with its broadcast
+    // preset; passing by it on the way to another kind changes nothing.
+    if (kind == TProtocolType::DirectUdp && !FBeforeDirectPreset) {
+        FBeforeDirectPreset.emplace();
+        FBeforeDirectPreset->Network.Assign(connection.NetWorkParameter());
+        FBeforeDirectPreset->Delay = connection.Delay();
+        FBeforeDirectPreset->FrameLength = connection.FrameLength();
+        connection.ResetNetworkDefaults();
+    } else if (kind != TProtocolType::DirectUdp && FBeforeDirectPreset) {
+        connection.NetWorkParameter().Assign(FBeforeDirectPreset->Network);
+        connection.SetDelay(FBeforeDirectPreset->Delay);
+        connection.SetFrameLength(FBeforeDirectPreset->FrameLength);
+        FBeforeDirectPreset.reset();
+    }
+    connection.SetCommunicationType(kind);
+    showNetwork();
+    showTiming();
     showPage(ChooseTypePage);
 }
 
@@ -338,6 +372,9 @@ void TDlgNetworkSetting::btnTestClick()
     SendProtocolArgs args;
     args.Kind = FWorkingCopy->CommunicationParameter().CommunicationType();
     args.Parameters = parameters;
+    // The card is given the time it will be given when content is sent:
+    // a test that passes on a longer wait would promise what sending breaks.
+    args.Seconds = FWorkingCopy->CommunicationParameter().Delay();
     StartCommand(scTestConnection, FWorkingCopy.get(), args);
 }
 
@@ -351,7 +388,7 @@ ProtocolParameterInfo *TDlgNetworkSetting::testParameters()
             return nullptr;
         }
         return &connection.NetWorkParameter();
-    case TProtocolType::DirectUdp: return &FDirectParameters;
+    case TProtocolType::DirectUdp: return &connection.NetWorkParameter();
     case TProtocolType::Gprs: return gprsTestParameters();
     default:
         if (cmbSerialPortComs->currentIndex() < 0) {
@@ -436,20 +473,10 @@ QString TDlgNetworkSetting::testedPortText() const
 
 // --- closing -------------------------------------------------------------------------
 
-// A direct connection reaches its card by broadcast: it is stored with the
-// preset it was tested with.
-void TDlgNetworkSetting::applyDirectPreset()
-{
-    TCommunicationParameter &connection = FWorkingCopy->CommunicationParameter();
-    if (connection.CommunicationType() == TProtocolType::DirectUdp)
-        connection.ResetNetworkDefaults();
-}
-
 void TDlgNetworkSetting::btnSaveClick()
 {
     if (!FMonitor)
         return;
-    applyDirectPreset();
     FMonitor->CommunicationParameter().Assign(FWorkingCopy->CommunicationParameter());
     FMonitor->SecondName = FWorkingCopy->SecondName;
     reject();
@@ -459,7 +486,6 @@ void TDlgNetworkSetting::btnSetMonitorClick()
 {
     if (!FMonitor)
         return;
-    applyDirectPreset();
     FMonitor->Assign(*FWorkingCopy);
     accept();
 }

@@ -4,6 +4,8 @@
 #include "UiServices.h"
 #include "uNetWorkParameterInfo.h"
 
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -24,6 +26,10 @@ class TEasySpinEdit;
 // when the user changes its control. The direct connection's broadcast
 // preset is used for its own test and stored only with a direct connection,
 // so choosing it on the way to another kind costs the network values nothing.
+// What a port list or the display's information says on a machine without
+// serial ports.
+QString NoSerialPortText();
+
 class TDlgNetworkSetting : public TDlgProtocolBase
 {
     Q_OBJECT
@@ -108,6 +114,8 @@ private:
     void connectEdits();
 
     void showConnection();
+    void showNetwork();
+    void showTiming();
     void kindChosen(TProtocolType kind);
     void btnChooseTypeNextStepClick();
     void showPage(int page);
@@ -119,7 +127,6 @@ private:
     QString testedPortText() const;
     void btnSaveClick();
     void btnSetMonitorClick();
-    void applyDirectPreset();
 
     QString formText(const char *key, const char *defaultText) const;
     void tell(UiServices::Icon icon, const QString &text);
@@ -127,7 +134,14 @@ private:
     QButtonGroup *FKinds = nullptr;
     bool FGprsPortEdited = false;
     bool FGprsAuthEdited = false;
-    // The address the direct connection is tested on (and stored with).
-    TNetWorkParameterInfo FDirectParameters;
+    // The copy's network values and timing from before the direct
+    // connection's preset replaced them; back when another kind is chosen.
+    struct NetworkValues
+    {
+        TNetWorkParameterInfo Network;
+        int Delay = 0;
+        int FrameLength = 0;
+    };
+    std::optional<NetworkValues> FBeforeDirectPreset;
     ProtocolParameterInfo *FTestedParameters = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -24,13 +25,18 @@ TDlgProtocolSetLight::TDlgProtocolSetLight(QWidget *parent) : TDlgProtocolBase(p
     tbLightValue->setPageStep(1);
     tbLightValue->setTickPosition(QSlider::TicksBelow);
     tbLightValue->setValue(15);
+    LabelLightValue = Named(new QLabel(QString::number(tbLightValue->value()), this), "LabelLightValue");
+    // As wide as the widest level, so the slider does not move as the number changes.
+    LabelLightValue->setMinimumWidth(LabelLightValue->fontMetrics().horizontalAdvance(QStringLiteral("88")));
+    LabelLightValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(optAuto, 0, 0);
     layout->addWidget(optManual, 1, 0);
     layout->addWidget(tbLightValue, 1, 1);
+    layout->addWidget(LabelLightValue, 1, 2);
     QHBoxLayout *buttons = MakeSendButtons(btnOK, btnSave, btnCancel);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addLayout(buttons, 2, 0, 1, 3);
     setMinimumWidth(360);
 
     connect(optAuto, &QRadioButton::clicked, this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(1); });
@@ -55,6 +61,7 @@ void TDlgProtocolSetLight::Set(TMonitorInfo &monitor)
 
 void TDlgProtocolSetLight::tbLightValueChange(int position)
 {
+    LabelLightValue->setNum(position);
     if (!FFilling)
         FWorkingCopy->DisplayInfo().SetBrightness(position);
 }

@@ -2,6 +2,7 @@
 
 #include "DlgProtocolBase.h"
 
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -22,6 +23,8 @@ public:
     QRadioButton *optAuto = nullptr;
     QRadioButton *optManual = nullptr;
     QSlider *tbLightValue = nullptr;
+    // The level the slider stands at.
+    QLabel *LabelLightValue = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnSave = nullptr;
     QPushButton *btnCancel = nullptr;

@@ -164,6 +164,7 @@ QLayout *TdlgMonitorSetting::buildMainArea()
     edtMonitorWidth = sizeEdit("edtMonitorWidth");
     LabelMonitorHeight = label("LabelMonitorHeight", "高度");
     edtMonitorHeight = sizeEdit("edtMonitorHeight");
+    LabelSizeRange = Named(new QLabel(this), "LabelSizeRange");
     LabelMonitorColor = label("LabelMonitorColor", "颜色");
     cmbMonitorColorMode = list("cmbMonitorColorMode");
     LabelMonitorGray = label("LabelMonitorGray", "灰度");
@@ -190,13 +191,14 @@ QLayout *TdlgMonitorSetting::buildMainArea()
 
     auto *grid = new QGridLayout;
     const std::pair<QLabel *, QWidget *> rows[] = {
-        {LabelCardType, cmbCardModel},        {LabelMonitorWidth, edtMonitorWidth},
-        {LabelMonitorHeight, edtMonitorHeight}, {LabelMonitorColor, cmbMonitorColorMode},
-        {LabelMonitorGray, cmbMonitorColorGrayed},
+        {LabelCardType, cmbCardModel},         {LabelMonitorWidth, edtMonitorWidth},
+        {LabelMonitorHeight, edtMonitorHeight}, {nullptr, LabelSizeRange},
+        {LabelMonitorColor, cmbMonitorColorMode}, {LabelMonitorGray, cmbMonitorColorGrayed},
     };
     int row = 0;
     for (const auto &[caption, control] : rows) {
-        grid->addWidget(caption, row, 0);
+        if (caption)
+            grid->addWidget(caption, row, 0);
         grid->addWidget(control, row, 1);
         ++row;
     }
@@ -360,6 +362,15 @@ void TdlgMonitorSetting::applySizeLimits()
         cardModels().FindCardModelByName(FResult.CardModel, limits);
     edtMonitorWidth->setMaximum(limits.MaxWidth() > 0 ? limits.MaxWidth() : 9999);
     edtMonitorHeight->setMaximum(limits.MaxHeight() > 0 ? limits.MaxHeight() : 9999);
+    LabelSizeRange->setText(GetCardModelName(limits).isEmpty() ? QString() : sizeRangeText(limits));
+}
+
+QString TdlgMonitorSetting::sizeRangeText(const TCardModelInfo &limits) const
+{
+    return TLanguageHandler::Instance().FormatClassText(
+        QString::fromLatin1(metaObject()->className()), QStringLiteral("Messages.SizeRange"),
+        {SmallestSize, limits.MaxWidth(), SmallestSize, limits.MaxHeight(), SizeStep, limits.MaxPixels()},
+        QStringLiteral("宽度%d到%d，高度%d到%d，均为%d的倍数，总点数不超过%d。"));
 }
 
 void TdlgMonitorSetting::findRecordOrFirst()
@@ -424,7 +435,9 @@ void TdlgMonitorSetting::fitSizesToModel()
 void TdlgMonitorSetting::sizeEditLeft(TEasySpinEdit *edit, int MonitorSettings::*field)
 {
     const int rounded = edit->value() / SizeStep * SizeStep;
-    if (rounded == edit->value())
+    // Below the smallest size the value stays as typed, so that OK can say
+    // why it is refused instead of a 0 the user never typed.
+    if (rounded == edit->value() || rounded < SmallestSize)
         return;
     edit->setValue(rounded);
     FResult.*field = rounded;
@@ -563,6 +576,9 @@ void TdlgMonitorSetting::SetControlsEnabled(bool enabled)
 {
     for (QWidget *control : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         control->setEnabled(enabled);
+    // A built-in scan set stays undeletable whatever enabled the controls.
+    if (enabled)
+        scanSetChanged();
 }
 
 // --- showing and closing ---------------------------------------------------------
@@ -601,7 +617,9 @@ void TdlgMonitorSetting::done(int result)
 
 bool TdlgMonitorSetting::valuesAcceptable()
 {
-    const QString invalidSize = formText("Messages.InvalidMonitorSize", "无效屏幕大小！");
+    QString invalidSize = formText("Messages.InvalidMonitorSize", "无效屏幕大小！");
+    if (!LabelSizeRange->text().isEmpty())
+        invalidSize += QLatin1Char('\n') + LabelSizeRange->text();
     if (FResult.Width < SmallestSize || FResult.Height < SmallestSize) {
         warn(invalidSize);
         return false;

@@ -69,6 +69,8 @@ public:
     TEasySpinEdit *edtMonitorWidth = nullptr;
     QLabel *LabelMonitorHeight = nullptr;
     TEasySpinEdit *edtMonitorHeight = nullptr;
+    // The sizes the chosen model takes.
+    QLabel *LabelSizeRange = nullptr;
     QLabel *LabelMonitorColor = nullptr;
     QComboBox *cmbMonitorColorMode = nullptr;
     QLabel *LabelMonitorGray = nullptr;
@@ -122,6 +124,7 @@ private:
     void showColors(int colorMode, int greyLevel);
     void loadModelNotes();
     void applySizeLimits();
+    QString sizeRangeText(const TCardModelInfo &limits) const;
     // The record of the chosen model and colours, or, when there is none,
     // the model's first record, whose colours the lists then show.
     void findRecordOrFirst();

@@ -723,6 +723,8 @@ void TMainForm::SelectLanguage(int index)
     ShowDisplayInfo();
     FCaptionBase = m_language->GetFormCaption(this, u("Orvan图文编辑软件"));
     UpdateCaption();
+    if (m_statusReport)
+        StatusPanel->setText(m_statusReport());
     if (TRegionInfo *region = selectedRegion())
         ShowPageInfo(region);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -377,7 +378,10 @@ private:
     void reportPictureError(TRegionInfo *region, const QString &reason);
     void showPreviewReports();
 
-    void showStatusText(const QString &text, const QColor &color);
+    // The status bar keeps how to say its report, so that a change of
+    // language says it again in the new language.
+    using StatusReport = std::function<QString()>;
+    void showStatusReport(StatusReport report, const QColor &color);
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
     // and the sign set-up commands (F3, F4) are usable while a display is
@@ -431,6 +435,7 @@ private:
     QList<QToolButton *> m_regionToolButtons;
     bool m_editingEnabled = true;
     QStringList m_previewReports;
+    StatusReport m_statusReport;
 };
 
 // The window the program runs; null before it exists and after it is gone.

@@ -94,8 +94,7 @@ void TMainForm::ActionModifyMonitorParamsExecute()
     TMonitorInfo &sign = display->MonitorInfo();
     const QByteArray before = sign.SaveToBytes();
     TdlgMonitorSetting dialog(this, true);
-    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ")
-                          + formatClassText(QStringLiteral("Messages.MonitorName"), u("显示屏%d"), {display->Id + 1}));
+    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") + sign.Name());
     dialog.Set(sign);
     if (dialog.exec() == QDialog::Accepted) {
         const float gammaBefore = sign.Gamma;
@@ -221,8 +220,10 @@ void TMainForm::ActionSendExecute()
     ShowStatus(TSystemConfigHandler::scClear);
     if (!TDlgSend::Execute(this, *display))
         return;
-    showStatusText(
-        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SendDataFileSuccess"), u("发送成功。")),
+    showStatusReport(
+        [] {
+            return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SendDataFileSuccess"), u("发送成功。"));
+        },
         StatusBlue);
 }
 
@@ -306,11 +307,12 @@ void TMainForm::reportUnknownDisplayMode(TRegionInfo *region)
 
 void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
 {
-    QPalette palette = StatusPanel->palette();
-    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    StatusPanel->setPalette(palette);
-    StatusPanel->setText(formatClassText(QStringLiteral("Messages.MissingItemFile"), u("区域“%s”的文件“%s”不存在。"),
-                                         {region->GetName(), fileName}));
+    showStatusReport(
+        [this, regionName = region->GetName(), fileName] {
+            return formatClassText(QStringLiteral("Messages.MissingItemFile"), u("区域“%s”的文件“%s”不存在。"),
+                                   {regionName, fileName});
+        },
+        StatusRed);
 }
 
 void TMainForm::reportPictureError(TRegionInfo *region, const QString &reason)
@@ -332,30 +334,40 @@ void TMainForm::showPreviewReports()
 void TMainForm::ShowStatus(int code)
 {
     if (code == TSystemConfigHandler::scClear) {
-        showStatusText(QString(), Qt::black);
+        showStatusReport(nullptr, Qt::black);
         return;
     }
     const auto found = std::find_if(std::begin(StatusTexts), std::end(StatusTexts),
                                     [code](const StatusText &entry) { return entry.code == code; });
     if (found == std::end(StatusTexts))
         return;
-    const TLanguageHandler &language = TLanguageHandler::Instance();
-    QString text = found->section ? language.GetClassText(QString::fromLatin1(found->section),
-                                                           QString::fromLatin1(found->key), u(found->defaultText))
-                                  : language.GetMessage(QString::fromLatin1(found->key), u(found->defaultText));
+    const QColor color = found->red ? StatusRed : StatusBlue;
     // A command of the card-command windows went to the current display's
-    // card: the failure names the serial port that was tried.
-    if (code == TSystemConfigHandler::scCommandFailed && FCurrentLedFactory)
-        text = ProtocolFailText(FCurrentLedFactory->MonitorInfo());
-    showStatusText(text, found->red ? StatusRed : StatusBlue);
+    // card: the failure names the port that was tried, also once another
+    // display is current.
+    if (code == TSystemConfigHandler::scCommandFailed && FCurrentLedFactory) {
+        auto tried = std::make_shared<TCommunicationParameter>();
+        tried->Assign(FCurrentLedFactory->MonitorInfo().CommunicationParameter());
+        showStatusReport([tried] { return ProtocolFailText(*tried); }, color);
+        return;
+    }
+    showStatusReport(
+        [found] {
+            const TLanguageHandler &language = TLanguageHandler::Instance();
+            return found->section ? language.GetClassText(QString::fromLatin1(found->section),
+                                                          QString::fromLatin1(found->key), u(found->defaultText))
+                                  : language.GetMessage(QString::fromLatin1(found->key), u(found->defaultText));
+        },
+        color);
 }
 
-void TMainForm::showStatusText(const QString &text, const QColor &color)
+void TMainForm::showStatusReport(StatusReport report, const QColor &color)
 {
+    m_statusReport = std::move(report);
     QPalette palette = StatusPanel->palette();
     palette.setColor(QPalette::WindowText, color);
     StatusPanel->setPalette(palette);
-    StatusPanel->setText(text);
+    StatusPanel->setText(m_statusReport ? m_statusReport() : QString());
 }
 
 void TMainForm::ScanSetDeleted(int index)

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "DlgNetworkSetting.h"
 #include "FlashBorderComboBox.h"
 #include "LanguageHandler.h"
 #include "mainShared.h"
@@ -327,7 +328,9 @@ void TMainForm::ShowDisplayInfo()
     const TCommunicationParameter &connection = sign.CommunicationParameter();
     PanelMonitorParams->txtMonitorConnectMode->setText(
         TLanguageHandler::Instance().GetProtocolName(int(connection.CommunicationType())));
-    PanelMonitorParams->txtMonitorConnectPort->setText(connection.GetPortText());
+    const bool noSerialPort = connection.CommunicationType() == TProtocolType::SerialPort
+                              && connection.SerialPortParameter().PortName().isEmpty();
+    PanelMonitorParams->txtMonitorConnectPort->setText(noSerialPort ? NoSerialPortText() : connection.GetPortText());
 }
 
 void TMainForm::ShowNodePanels(TRegionInfo *region)

@@ -11,6 +11,7 @@
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
+#include "uSerialPortProcessor.h"
 #include "uSystemConfigHandler.h"
 #include "RegionKindRegistry.h"
 
@@ -143,6 +144,11 @@ TProgramTreeNode *TMainForm::AddDisplay(bool useDefaults, bool select)
     display->Node = node;
     TMonitorInfo &sign = display->MonitorInfo();
     sign.SetName(name);
+    // A port this machine has, or none: a name from another system would
+    // only fail when the card is first reached.
+    QStringList ports;
+    GetSerialPortNames(ports);
+    sign.CommunicationParameter().SerialPortParameter().SetPortName(ports.value(0));
     sign.Width = values.Width;
     sign.Height = values.Height;
     sign.SetColorMode(std::uint8_t(values.ColorMode));

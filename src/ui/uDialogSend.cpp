@@ -115,7 +115,11 @@ QString ProtocolFailureReason(const TProtocolResult &result)
 
 QString ProtocolFailText(const TMonitorInfo &sign, const TProtocolResult *result)
 {
-    const TCommunicationParameter &connection = sign.CommunicationParameter();
+    return ProtocolFailText(sign.CommunicationParameter(), result);
+}
+
+QString ProtocolFailText(const TCommunicationParameter &connection, const TProtocolResult *result)
+{
     QString place;
     switch (connection.CommunicationType()) {
     case TProtocolType::SerialPort: {

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QShowEvent;
 class QTimer;
+class TCommunicationParameter;
 class TLedFactory;
 class TMonitorInfo;
 class TSendDataThread;
@@ -39,6 +40,7 @@ void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs);
 // GPRS terminal, since that is what there is to check; with the exchange's
 // `result`, also why it failed. Any thread.
 QString ProtocolFailText(const TMonitorInfo &sign, const TProtocolResult *result = nullptr);
+QString ProtocolFailText(const TCommunicationParameter &connection, const TProtocolResult *result = nullptr);
 // Why an exchange failed, in the user's language and without a closing stop:
 // the transport's or the card's own words, that no reply came, or the status
 // number. Any thread.

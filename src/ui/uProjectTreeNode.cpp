@@ -1,6 +1,7 @@
 #include "uProjectTreeNode.h"
 
 #include "TextFormat.h"
+#include "TreeIcons.h"
 
 #include <QTreeWidget>
 
@@ -9,6 +10,7 @@
 TProgramTreeNode::TProgramTreeNode(const QString &text, int imageIndex) : m_imageIndex(imageIndex)
 {
     setText(0, text);
+    setIcon(0, TreeIcons::ForImage(imageIndex));
 }
 
 int TProgramTreeNode::Level(const QTreeWidgetItem *node)

@@ -353,6 +353,20 @@ TEST_F(CommandDialogTest, BrightnessDialogShowsTheSign)
     EXPECT_TRUE(as<Light>(*dialog).tbLightValue->isEnabled()) << "usable in automatic mode too";
 }
 
+// The slider shows the level it stands at, from the sign's on, as it moves.
+TEST_F(CommandDialogTest, BrightnessSliderShowsItsLevel)
+{
+    sign().DisplayInfo().SetBrightness(3);
+    const auto dialog = open(SetLight);
+    Light &light = as<Light>(*dialog);
+    EXPECT_EQ(light.LabelLightValue->text(), QStringLiteral("3"));
+    EXPECT_TRUE(light.LabelLightValue->isVisible());
+    for (int level : {0, 15, 9}) {
+        light.tbLightValue->setValue(level);
+        EXPECT_EQ(light.LabelLightValue->text(), QString::number(level));
+    }
+}
+
 TEST_F(CommandDialogTest, WorkingCopiesDoNotReachTheSignOnCancel)
 {
     const QByteArray before = sign().SaveToBytes();

@@ -1,9 +1,13 @@
+#include "../comm/CommTestSupport.h"
 #include "MainFormTestSupport.h"
 #include "main.h"
 #include "uFrameOptionProgram.h"
 #include "uFrameOptionTiming.h"
 #include "uRegionPropertyPanel.h"
 #include "uRegionInfo.h"
+#include "uProjectTreeNode.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -102,6 +106,68 @@ TEST_F(MainFormLanguageTest, TheMenuOffersEveryLanguageAndSwitchesTheWindowBothW
     form = makeForm();
     EXPECT_EQ(checkedEntry(*form), QStringLiteral("English (UK)"));
     EXPECT_EQ(form->ActionAddProgram->text(), QStringLiteral("Program"));
+}
+
+struct StatusInTwoLanguages
+{
+    int code;
+    const char *english;
+    const char *chinese;
+    QColor color;
+};
+
+// The status bar keeps what it reports, not its words: after a change of
+// language it says the same in the new one, also when another display has
+// been selected meanwhile.
+TEST_F(MainFormLanguageTest, TheStatusBarSaysItsReportAgainInTheChosenLanguage)
+{
+    copyShippedLanguages();
+    auto form = makeForm();
+    form->CurrentLedFactory()->MonitorInfo().CommunicationParameter().SerialPortParameter().SetPortName(
+        QStringLiteral("ttyUSB0"));
+    form->AddDisplay(true, true);
+    form->CurrentLedFactory()->MonitorInfo().CommunicationParameter().SerialPortParameter().SetPortName(
+        QStringLiteral("ttyS9"));
+    const QColor blue(0, 0, 255);
+    const QColor red(255, 0, 0);
+    const StatusInTwoLanguages cases[] = {
+        {4, "Connected to the controller card.", "连接控制卡成功。", blue},
+        {3, "Connection test failed!", "通讯测试失败！", red},
+        {5, "The operation failed. Please check the serial port ttyUSB0.", "操作失败，请检查串口ttyUSB0是否正常。", red},
+        {0, "", "", Qt::black},
+    };
+    for (const StatusInTwoLanguages &c : cases) {
+        SCOPED_TRACE(c.code);
+        chooseLanguage(*form, QStringLiteral("English"));
+        form->SelectNode(form->treeProgramList->topLevelItem(0));
+        form->ShowStatus(c.code);
+        EXPECT_EQ(form->StatusPanel->text(), QString::fromUtf8(c.english));
+        form->SelectNode(form->treeProgramList->topLevelItem(1));
+
+        chooseLanguage(*form, QStringLiteral("简体中文"));
+        EXPECT_EQ(form->StatusPanel->text(), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), c.color);
+    }
+}
+
+// The send's success stays on the status bar after its window has closed,
+// in the language chosen afterwards too.
+TEST_F(MainFormLanguageTest, ASendsSuccessIsSaidAgainInTheChosenLanguage)
+{
+    copyShippedLanguages();
+    SimulatedCard card;
+    auto form = makeForm();
+    CommTest::connectToCard(form->CurrentLedFactory()->MonitorInfo().CommunicationParameter(), card,
+                            CommTest::Line::Udp);
+    form->AddProgram(true);
+    ASSERT_NE(addTextRegionShowing(*form, QStringLiteral("Hi")), nullptr);
+    chooseLanguage(*form, QStringLiteral("English"));
+    ASSERT_TRUE(sendAndWaitForTheWindowToClose(*form)) << "the send window closes after a success";
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("Sent successfully."));
+
+    chooseLanguage(*form, QStringLiteral("简体中文"));
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("发送成功。"));
+    EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 }
 
 TEST_F(MainFormLanguageTest, QtsOwnTextsFollowTheChosenLanguage)

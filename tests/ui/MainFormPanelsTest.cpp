@@ -44,14 +44,15 @@ const QColor Red(255, 0, 0);
 
 TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
 {
+    const ScopedSerialPorts ports({QStringLiteral("ttyUSB0")});
     auto form = makeForm();
     const QList<StatusCase> cases = {
         {1, QStringLiteral("正在连接控制卡，请稍候..."), Blue},
         {2, QStringLiteral("通讯测试成功！"), Blue},
         {3, QStringLiteral("通讯测试失败！"), Red},
         {4, QStringLiteral("连接控制卡成功。"), Blue},
-        // The default display is on the serial port COM1.
-        {5, QStringLiteral("操作失败，请检查串口COM1是否正常。"), Red},
+        // The default display is on the system's first serial port.
+        {5, QStringLiteral("操作失败，请检查串口ttyUSB0是否正常。"), Red},
         {6, QStringLiteral("开屏成功！"), Blue},
         {7, QStringLiteral("关屏成功！"), Blue},
         {8, QStringLiteral("设置定时开关屏成功。"), Blue},
@@ -78,7 +79,7 @@ TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
     });
     burst.join();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("操作失败，请检查串口COM1是否正常。"));
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("操作失败，请检查串口ttyUSB0是否正常。"));
 }
 
 TEST_F(MainFormTest, UnknownStatusCodesChangeNothing)
@@ -388,6 +389,7 @@ TEST_F(MainFormTest, AProgramBorderSwitchedOnMovesItsRegionsInside)
 
 TEST_F(MainFormTest, ADisplayShowsItsSignInformation)
 {
+    const ScopedSerialPorts ports({QStringLiteral("ttyUSB0")});
     auto form = makeForm();
     TLedFactory *display = form->Project().at(0);
     display->MonitorInfo().Height = 96;

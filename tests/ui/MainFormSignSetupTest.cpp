@@ -3,20 +3,15 @@
 #include "DlgNetworkSetting.h"
 #include "DlgSearchCard.h"
 #include "EasySpinEdit.h"
-#include "RtfWriter.h"
 #include "dlgMonitorSetting.h"
 #include "main.h"
-#include "uDialogSend.h"
 #include "uProjectTreeNode.h"
-#include "uTextRegionInfo.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uRegionPropertyPanel.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QPointer>
-#include <QTextDocument>
 #include <QtEndian>
 #include <QLabel>
 #include <QPushButton>
@@ -108,6 +103,22 @@ TEST_F(MainFormSignSetupTest, UntouchedSignParametersLeaveTheProjectFileAsItWas)
     EXPECT_EQ(readFile(defaultProject()), before);
 }
 
+// The title names the display as the tree does, whatever its number.
+TEST_F(MainFormSignSetupTest, TheTitleNamesTheDisplay)
+{
+    form = makeForm();
+    form->RenameNode(TProgramTreeNode::cast(form->treeProgramList->topLevelItem(0)), QStringLiteral("Screen1"));
+    QString title;
+    whenModalShown<TdlgMonitorSetting>(form.get(), [&title](TdlgMonitorSetting &dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+
+    form->ActionModifyMonitorParams->trigger();
+
+    EXPECT_EQ(title, QStringLiteral("屏幕参数 - Screen1"));
+}
+
 TEST_F(MainFormSignSetupTest, TheSignTakesTheDialogsValuesAndTheWindowShowsThem)
 {
     form = makeForm();
@@ -177,6 +188,53 @@ TEST_F(MainFormSignSetupTest, TheFirstDisplayOfANewProjectCannotBeCancelled)
     EXPECT_EQ(form->Project().count(), 1);
     EXPECT_TRUE(TreeMatchesProject(*form));
 }
+
+struct NewDisplayPort
+{
+    const char *name;
+    QStringList present;
+    QString port;
+    QString shown;
+};
+
+void PrintTo(const NewDisplayPort &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NewDisplayPorts : public MainFormSignSetupTest, public testing::WithParamInterface<NewDisplayPort>
+{
+};
+
+// A new display is on the first serial port the system has, or on none, which
+// the sign information says; a port name read from a file stays as it was.
+TEST_P(NewDisplayPorts, AreTheSystemsFirstOrNone)
+{
+    const NewDisplayPort &c = GetParam();
+    const ScopedSerialPorts ports(c.present);
+    form = makeForm();
+    EXPECT_EQ(currentSign().CommunicationParameter().SerialPortParameter().PortName(), c.port) << "the first display";
+    EXPECT_EQ(form->PanelMonitorParams->txtMonitorConnectPort->text(), c.shown);
+
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) { pressOk(dialog); });
+    form->ActionAddMonitor->trigger();
+    ASSERT_EQ(form->Project().count(), 2);
+    EXPECT_EQ(currentSign().CommunicationParameter().SerialPortParameter().PortName(), c.port) << "an added display";
+    EXPECT_EQ(form->PanelMonitorParams->txtMonitorConnectPort->text(), c.shown);
+
+    currentSign().CommunicationParameter().SerialPortParameter().SetPortName(QStringLiteral("COM3"));
+    ASSERT_TRUE(form->SaveProject());
+    ASSERT_TRUE(form->LoadProject(form->ProjectFileName()));
+    EXPECT_EQ(form->Project().at(1)->MonitorInfo().CommunicationParameter().SerialPortParameter().PortName(),
+              QStringLiteral("COM3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NewDisplayPorts,
+    testing::Values(NewDisplayPort{"TheFirstInOrder", {QStringLiteral("ttyUSB0"), QStringLiteral("ttyS1")},
+                                   QStringLiteral("ttyS1"), QStringLiteral("ttyS1")},
+                    NewDisplayPort{"None", {}, QString(), QStringLiteral("无串口")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The search writes the card's port into the current display's sign; "设置屏体参数" goes on to the sign parameters.
 TEST_F(MainFormSignSetupTest, TheCardSearchFindsTheCardOfTheCurrentDisplay)
@@ -283,20 +341,9 @@ TEST_F(MainFormSignSetupTest, ANewDisplaySetUpInTheWindowIsSentToTheCard)
     form->ActionNetworkSetting->trigger();
 
     form->AddProgram(true);
-    form->AddRegion(rtText, true);
-    auto *region = dynamic_cast<TTextRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
-    ASSERT_NE(region, nullptr);
-    QTextDocument text;
-    text.setPlainText(QStringLiteral("Hi"));
-    region->SetRtfText(RtfWriter::writeText(text));
-    bool closed = false;
-    whenModalShown<TDlgSend>(form.get(), [&closed](TDlgSend &send) {
-        const QPointer<TDlgSend> window(&send);
-        closed = waitUntil([&] { return window.isNull() || !window->isVisible(); }, 30000);
-    });
-    form->ActionSend->trigger();
+    ASSERT_NE(addTextRegionShowing(*form, QStringLiteral("Hi")), nullptr);
 
-    EXPECT_TRUE(closed) << "the send window closes after a success";
+    EXPECT_TRUE(sendAndWaitForTheWindowToClose(*form)) << "the send window closes after a success";
     const QByteArray signFile = card.file(QStringLiteral("ALL.SCF"));
     ASSERT_GE(signFile.size(), 30);
     EXPECT_EQ(qFromLittleEndian<quint16>(signFile.constData() + 26), 128);

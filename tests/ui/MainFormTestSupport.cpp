@@ -1,17 +1,22 @@
 #include "MainFormTestSupport.h"
 
 #include "CardModelWriter.h"
+#include "RtfWriter.h"
 #include "TestSupport.h"
 #include "main.h"
+#include "uDialogSend.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
+#include "uTextRegionInfo.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -24,6 +29,29 @@ bool holdsChinese(const QString &text)
 }
 
 } // namespace
+
+TTextRegionInfo *addTextRegionShowing(TMainForm &form, const QString &text)
+{
+    form.AddRegion(rtText, true);
+    auto *region = dynamic_cast<TTextRegionInfo *>(form.RegionOfNode(form.SelectedNode()));
+    if (!region)
+        return nullptr;
+    QTextDocument document;
+    document.setPlainText(text);
+    region->SetRtfText(RtfWriter::writeText(document));
+    return region;
+}
+
+bool sendAndWaitForTheWindowToClose(TMainForm &form)
+{
+    bool closed = false;
+    whenModalShown<TDlgSend>(&form, [&closed](TDlgSend &send) {
+        const QPointer<TDlgSend> window(&send);
+        closed = TestSupport::waitUntil([&] { return window.isNull() || !window->isVisible(); }, 30000);
+    });
+    form.ActionSend->trigger();
+    return closed;
+}
 
 QStringList chineseCaptions(const QWidget &window)
 {
@@ -75,10 +103,12 @@ void MainFormTest::SetUp()
     writeCardModels({permissiveCardModel()});
     m_ui = std::make_shared<ScriptedUiServices>();
     m_previousUi = UiServices::install(m_ui);
+    m_noSerialPorts.emplace(QStringList());
 }
 
 void MainFormTest::TearDown()
 {
+    m_noSerialPorts.reset();
     UiServices::install(m_previousUi);
 }
 

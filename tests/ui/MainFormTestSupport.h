@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UiServices.h"
+#include "uSerialPortProcessor.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -16,8 +17,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TMainForm;
+class TTextRegionInfo;
 struct CardModelEntry;
 
 // Message boxes and dialogs answered from a script, recorded for the test.
@@ -133,11 +136,35 @@ void whenModalShown(QObject *owner, std::function<void(Dialog &)> action,
 // "name: text"; none once a language file has translated everything.
 QStringList chineseCaptions(const QWidget &window);
 
+// A new text region showing `text` in the selected program of `form`; null
+// when none could be added.
+TTextRegionInfo *addTextRegionShowing(TMainForm &form, const QString &text);
+// Sends the current display of `form`: whether the send window closed
+// itself, as it does after a success.
+bool sendAndWaitForTheWindowToClose(TMainForm &form);
+
+// The serial ports the program finds while it lives.
+class ScopedSerialPorts
+{
+public:
+    explicit ScopedSerialPorts(const QStringList &names)
+        : m_previous(SetSerialPortLister([names] { return std::optional<QStringList>(names); }))
+    {
+    }
+    ~ScopedSerialPorts() { SetSerialPortLister(m_previous); }
+    ScopedSerialPorts(const ScopedSerialPorts &) = delete;
+    ScopedSerialPorts &operator=(const ScopedSerialPorts &) = delete;
+
+private:
+    SerialPortLister m_previous;
+};
+
 // A card model that allows everything within generous limits.
 CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));
 
 // A program folder of its own (no language files, so every text is the
-// Chinese default) with a card-model table, and scripted dialogs.
+// Chinese default) with a card-model table, scripted dialogs, and a machine
+// without serial ports unless a test lists some.
 class MainFormTest : public ::testing::Test
 {
 protected:
@@ -160,6 +187,7 @@ protected:
     QTemporaryDir m_folder;
     std::shared_ptr<ScriptedUiServices> m_ui;
     std::shared_ptr<UiServices> m_previousUi;
+    std::optional<ScopedSerialPorts> m_noSerialPorts;
 };
 
 // The window on its default project, whose current display has one program;

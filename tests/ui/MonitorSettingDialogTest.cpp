@@ -19,6 +19,9 @@ using CommTest::Line;
 namespace {
 
 const QString InvalidSize = QStringLiteral("无效屏幕大小！");
+// The sizes card model M8 takes, as the dialog states them.
+const QString M8SizeRange = QStringLiteral("宽度8到2048，高度8到256，均为8的倍数，总点数不超过262144。");
+const QString M8SizeRefused = InvalidSize + QLatin1Char('\n') + M8SizeRange;
 const QString InvalidGamma = QStringLiteral("无效伽马校正值！");
 
 // A sign on card model M8, one colour, 512 × 128, on the default scan set.
@@ -227,8 +230,36 @@ TEST_F(MonitorSettingDialogTest, RefusesSizesTheCardCannotTake)
         typeInto(dialog->edtMonitorHeight, QString::number(c.height));
         dialog->btnOK->click();
         EXPECT_EQ(!dialog->isVisible(), c.accepted) << c.width << " x " << c.height;
-        EXPECT_EQ(messages(), c.accepted ? QStringList() : QStringList{InvalidSize}) << c.width << " x " << c.height;
+        EXPECT_EQ(messages(), c.accepted ? QStringList() : QStringList{M8SizeRefused}) << c.width << " x " << c.height;
     }
+}
+
+// Rounding 4 down to a multiple of 8 would leave 0: the width typed stays,
+// and OK refuses it naming the sizes the card takes.
+TEST_F(MonitorSettingDialogTest, AWidthBelowTheSmallestStaysAsTypedAndOkSaysWhy)
+{
+    const auto dialog = open();
+    typeInto(dialog->edtMonitorWidth, QStringLiteral("4"));
+    ControlTest::leaveField(dialog->edtMonitorWidth);
+    EXPECT_EQ(dialog->edtMonitorWidth->value(), 4);
+    EXPECT_EQ(dialog->Result().Width, 4);
+
+    dialog->btnOK->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(messages(), QStringList{M8SizeRefused});
+}
+
+// The dialog states the sizes of the model and colours chosen, so that a size
+// rounded down to a multiple of 8 does not come as a surprise.
+TEST_F(MonitorSettingDialogTest, ShowsTheSizesTheChosenModelTakes)
+{
+    const auto dialog = open();
+    EXPECT_EQ(dialog->LabelSizeRange->text(), M8SizeRange);
+    EXPECT_TRUE(dialog->LabelSizeRange->isVisible());
+
+    choose(dialog->cmbCardModel, dialog->cmbCardModel->findText(QStringLiteral("M16")));
+    EXPECT_EQ(dialog->LabelSizeRange->text(),
+              QStringLiteral("宽度8到4096，高度8到512，均为8的倍数，总点数不超过1048576。"));
 }
 
 TEST_F(MonitorSettingDialogTest, FullColourTakes256GreyLevelsAndTheOthersNone)
@@ -554,6 +585,51 @@ TEST_F(ReadBack, APortThatCannotBeOpenedIsNamedWithTheReason)
     EXPECT_TRUE(messages().at(0).contains(QStringLiteral("No such file or directory")))
         << messages().at(0).toStdString();
 }
+
+struct BuiltInSetCase
+{
+    const char *name;
+    std::function<void(SimulatedCard &)> setUpCard;
+    QList<int> statuses;
+};
+
+void PrintTo(const BuiltInSetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BuiltInSetAfterReadBack : public ReadBack, public testing::WithParamInterface<BuiltInSetCase>
+{
+};
+
+// Whatever a read-back ends with, the built-in scan set selected cannot be
+// deleted: enabling the controls again does not enable its delete button.
+TEST_P(BuiltInSetAfterReadBack, CannotBeDeleted)
+{
+    GetParam().setUpCard(card);
+    const auto dialog = open();
+    ASSERT_EQ(dialog->cmbBoardType->currentIndex(), 0);
+    ASSERT_FALSE(dialog->btnDeleteScanSetInfo->isEnabled());
+    ASSERT_TRUE(readBack(*dialog));
+
+    EXPECT_EQ(statuses(), GetParam().statuses);
+    EXPECT_EQ(dialog->cmbBoardType->currentIndex(), 0);
+    EXPECT_TRUE(dialog->btnReadParams->isEnabled());
+    EXPECT_FALSE(dialog->btnDeleteScanSetInfo->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BuiltInSetAfterReadBack,
+                         testing::Values(BuiltInSetCase{"TheCardIsOnTheBuiltInSet",
+                                                        [](SimulatedCard &card) {
+                                                            TMonitorInfo cardSign;
+                                                            cardSign.SetScanSetIndex(0);
+                                                            card.setScreenParamFile(screenParamFileOf(cardSign));
+                                                        },
+                                                        {1, 1, 16}},
+                                         BuiltInSetCase{"TheReadBackFails",
+                                                        [](SimulatedCard &card) { card.setCardInfoReply("Dabc"); },
+                                                        {1, 5}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ReadBack, TheDialogCannotBeClosedWhileItReads)
 {

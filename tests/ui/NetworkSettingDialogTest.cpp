@@ -113,6 +113,19 @@ TEST_F(NetworkSettingDialogTest, ValuesTheListsDoNotHoldShowNoSelection)
     EXPECT_EQ(dialog->cmbFrameLength->currentIndex(), -1);
 }
 
+// The port list holds the system's own names; without any it says so.
+TEST_F(NetworkSettingDialogTest, ThePortListShowsTheSystemsPortsOrSaysThereAreNone)
+{
+    const auto dialog = open();
+    EXPECT_EQ(dialog->cmbSerialPortComs->itemText(0), QStringLiteral("ttyS0"));
+    EXPECT_EQ(dialog->cmbSerialPortComs->itemText(1), QStringLiteral("ttyUSB0"));
+
+    const ScopedSerialPorts none({});
+    const auto without = open();
+    EXPECT_EQ(without->cmbSerialPortComs->count(), 0);
+    EXPECT_EQ(without->cmbSerialPortComs->placeholderText(), QStringLiteral("无串口"));
+}
+
 // Filling the controls writes nothing; a test and "保存并退出" store the
 // connection exactly as it was.
 TEST_F(NetworkSettingDialogTest, AnUntouchedConnectionIsStoredAsItWas)
@@ -303,6 +316,76 @@ TEST_F(NetworkSettingDialogTest, TheDirectPresetServesOnlyTheDirectConnection)
     EXPECT_EQ(stored.Delay(), 6);
     EXPECT_EQ(stored.FrameLength(), 512);
 }
+
+struct TimingCase
+{
+    const char *name;
+    std::function<void(TDlgNetworkSetting &)> choose;
+    TProtocolType kind;
+    int delay;
+    int frameLength;
+};
+
+void PrintTo(const TimingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TestedTiming : public NetworkSettingDialogTest, public testing::WithParamInterface<TimingCase>
+{
+};
+
+// The test waits for the card as long as the delay the dialog shows, and
+// "保存并退出" stores that delay and frame length: what was tested is what
+// the sign keeps.
+TEST_P(TestedTiming, IsWhatTheDialogShowsAndSaveStores)
+{
+    const TimingCase &c = GetParam();
+    sign.CommunicationParameter().SetDelay(12);
+    sign.CommunicationParameter().SetFrameLength(1024);
+    QList<int> waits;
+    const ScopedProcessor transport(ProcessorRegistry::ClassNameOf(int(c.kind)),
+                                    [this, &waits](ProtocolParameterInfo *, int timeoutMs) {
+                                        waits.append(timeoutMs);
+                                        return std::make_unique<UdpProcessor>(cardAddress, timeoutMs);
+                                    });
+    cardAddress.SetIp(QStringLiteral("127.0.0.1"));
+    cardAddress.SetPort(card.startUdp());
+    const auto dialog = open();
+    c.choose(*dialog);
+
+    EXPECT_EQ(dialog->edtDelay->value(), c.delay);
+    EXPECT_EQ(dialog->cmbFrameLength->currentText(), QString::number(c.frameLength));
+    ASSERT_TRUE(test(*dialog));
+    EXPECT_EQ(waits, QList<int>{c.delay * TimeUnitMs});
+    ASSERT_TRUE(dialog->btnSave->isVisible());
+    dialog->btnSave->click();
+    EXPECT_EQ(sign.CommunicationParameter().CommunicationType(), c.kind);
+    EXPECT_EQ(sign.CommunicationParameter().Delay(), c.delay);
+    EXPECT_EQ(sign.CommunicationParameter().FrameLength(), c.frameLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TestedTiming,
+    testing::Values(
+        // The direct connection's preset: 6 seconds and 512 bytes, shown once it is chosen.
+        TimingCase{"DirectPreset", [](TDlgNetworkSetting &d) { d.optDirectNet->click(); }, TProtocolType::DirectUdp, 6,
+                   512},
+        TimingCase{"NetworkAsTyped",
+                   [](TDlgNetworkSetting &d) {
+                       d.optNet->click();
+                       d.btnChooseTypeNextStep->click();
+                       typeInto(d.edtDelay, QStringLiteral("4"));
+                       choose(d.cmbFrameLength, 0);
+                   },
+                   TProtocolType::Udp, 4, 256},
+        TimingCase{"NetworkAsStored",
+                   [](TDlgNetworkSetting &d) {
+                       d.optNet->click();
+                       d.btnChooseTypeNextStep->click();
+                   },
+                   TProtocolType::Udp, 12, 1024}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct GprsIdCase
 {

@@ -126,6 +126,47 @@ TEST_F(MainFormTest, ANewRegionIsASquareInsideTheProgramsBorder)
     EXPECT_EQ(region->GetHeight(), side);
 }
 
+namespace {
+
+// The pictures of a display's nodes, the display first, then each program
+// followed by its regions.
+QList<QImage> picturesOf(const QTreeWidgetItem *display)
+{
+    QList<QImage> pictures;
+    const std::function<void(const QTreeWidgetItem *)> collect = [&](const QTreeWidgetItem *node) {
+        pictures.append(node->icon(0).pixmap(16).toImage());
+        for (int i = 0; i < node->childCount(); ++i)
+            collect(node->child(i));
+    };
+    collect(display);
+    return pictures;
+}
+
+} // namespace
+
+// A display, a program and every region kind show a picture of their own,
+// also when the tree is built again from the file.
+TEST_F(MainFormTest, EveryKindOfNodeShowsAPictureOfItsOwn)
+{
+    auto form = makeForm();
+    form->AddProgram(true);
+    for (int kind : {rtText, rtPicture, rtClock, rtWatch, rtFlashText, rtTiming, rtTempreture}) {
+        form->SelectNode(nodeAt(*form, 0, 0));
+        ASSERT_NE(form->AddRegion(kind, true), nullptr) << kind;
+    }
+    const QList<QImage> pictures = picturesOf(nodeAt(*form, 0));
+    ASSERT_EQ(pictures.size(), 9);
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures.at(i).size(), QSize(16, 16)) << "node " << i << " has no picture";
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_NE(pictures.at(i), pictures.at(j)) << "nodes " << j << " and " << i << " look alike";
+    }
+
+    ASSERT_TRUE(form->SaveProject());
+    ASSERT_TRUE(form->LoadProject(form->ProjectFileName()));
+    EXPECT_EQ(picturesOf(nodeAt(*form, 0)), pictures);
+}
+
 // --- structure ---------------------------------------------------------------
 
 TEST_F(MainFormTest, DeletingTheMiddleProgramRenumbersAndSelectsTheNext)

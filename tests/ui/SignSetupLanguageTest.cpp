@@ -5,6 +5,7 @@
 #include "DlgSearchCard.h"
 #include "ShippedLanguage.h"
 #include "WidgetTextFit.h"
+#include "EasySpinEdit.h"
 #include "dlgMonitorSetting.h"
 #include "uMonitorInfo.h"
 
@@ -86,6 +87,31 @@ TEST_F(SignSetupLanguageTest, TheWindowsHaveNoChineseLeftInEnglish)
 
     TDlgSearchCard searchDialog;
     EXPECT_EQ(chineseTexts(searchDialog), QStringList());
+}
+
+// The sizes a card model takes, and a machine without serial ports, are said
+// in English too.
+TEST_F(SignSetupLanguageTest, SizesAndMissingSerialPortsAreSaidInEnglish)
+{
+    ASSERT_TRUE(english.loaded());
+    TMonitorInfo sign;
+    sign.ControlCardInfo().SetModel(QStringLiteral("M8"));
+    sign.Width = 512;
+    sign.Height = 128;
+    sign.SetScanSetIndex(0);
+    TdlgMonitorSetting signDialog(nullptr, true);
+    signDialog.Set(sign);
+    signDialog.show();
+    const QString range = QStringLiteral("Width 8 to 2048, height 8 to 256, in steps of 8, at most 262144 pixels.");
+    EXPECT_EQ(signDialog.LabelSizeRange->text(), range);
+    typeInto(signDialog.edtMonitorWidth, QStringLiteral("4"));
+    signDialog.btnOK->click();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Invalid screen size!\n") + range});
+
+    const ScopedSerialPorts none({});
+    TDlgNetworkSetting networkDialog;
+    networkDialog.Set(sign);
+    EXPECT_EQ(networkDialog.cmbSerialPortComs->placeholderText(), QStringLiteral("No serial port"));
 }
 
 using WidgetTextFit::ExpectTextsFit;

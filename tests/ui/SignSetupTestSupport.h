@@ -99,21 +99,7 @@ private:
     QList<int> m_statuses;
 };
 
-// The serial ports the dialogs find while it lives.
-class ScopedSerialPorts
-{
-public:
-    explicit ScopedSerialPorts(const QStringList &names)
-        : m_previous(SetSerialPortLister([names] { return std::optional<QStringList>(names); }))
-    {
-    }
-    ~ScopedSerialPorts() { SetSerialPortLister(m_previous); }
-    ScopedSerialPorts(const ScopedSerialPorts &) = delete;
-    ScopedSerialPorts &operator=(const ScopedSerialPorts &) = delete;
-
-private:
-    SerialPortLister m_previous;
-};
+using ::ScopedSerialPorts;
 
 // The user picks item `index` of a list.
 inline void choose(QComboBox *list, int index)
