@@ -7,7 +7,6 @@
 #include "uDataStruct.h"
 #include "uTimerRegionInfo.h"
 
-#include <algorithm>
 
 QvError GlyphMatrixBase::regionError(const TRegionInfo &region, const QvError &error)
 {
@@ -18,20 +17,12 @@ QvError GlyphMatrixBase::regionError(const TRegionInfo &region, const QvError &e
 GlyphMatrixBase::GlyphTable GlyphMatrixBase::makeGlyphTable(const QStringList &texts, const TLedFontRecord &font,
                                                             std::int32_t color, int colorCount) const
 {
-    GlyphTable table;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QSize size = ClockMaker::MeasureText(texts.at(i), font);
-        if (i == 0 || size.width() > table.Box.width())
-            table.Box = size;
-    }
-    TLedBitmapDynArray images;
-    for (const QString &text : texts) {
-        const TLedBitmap glyph = ClockMaker::MakeTextBitmapOfSize(table.Box, font, color, text);
-        // A glyph of white space is a blank box: the card still takes one per entry.
-        images.append(glyph.isNull() ? ClockMaker::MakeBlank(table.Box) : glyph);
-    }
-    table.Glyphs = FramesToWordLists(images, ClockMaker::OffColor(), colorCount);
-    return table;
+    return glyphTableOf(ClockMaker::MakeGlyphSet(texts, font, color), colorCount);
+}
+
+GlyphMatrixBase::GlyphTable GlyphMatrixBase::glyphTableOf(const TGlyphSet &glyphs, int colorCount) const
+{
+    return {glyphs.Box, FramesToWordLists(glyphs.Images, ClockMaker::OffColor(), colorCount)};
 }
 
 RECTANGULARPARADCB GlyphMatrixBase::regionRect(const TRegionInfo &region)
@@ -70,12 +61,6 @@ std::uint16_t GlyphMatrixBase::regionWord(const TRegionInfo &region, std::int64_
     return inRegion(region, [&] { return narrowCardWord(value, field); });
 }
 
-std::array<std::uint16_t, 2> GlyphMatrixBase::clippedPosition(QPoint position, QSize size)
-{
-    const auto clip = [](int value, int extent) { return std::uint16_t(std::clamp(value, 0, std::max(0, extent - 1))); };
-    return {clip(position.x(), size.width()), clip(position.y(), size.height())};
-}
-
 GlyphMatrixBase::PartImage GlyphMatrixBase::partImage(const TRegionInfo &region, const TLedBitmap &image,
                                                       int colorCount, const char *widthField,
                                                       const char *heightField) const
@@ -91,15 +76,3 @@ TUInt16DynArray GlyphMatrixBase::wordsOf(const TLedBitmap &image, int colorCount
     return BitmapToWords(image, ClockMaker::OffColor(), colorCount);
 }
 
-const QStringList &GlyphMatrixBase::digitTexts()
-{
-    static const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    return digits;
-}
-
-TLedBitmap GlyphMatrixBase::fixedTextOf(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text) const
-{
-    if (enabledText != 1 || text.isEmpty())
-        return {};
-    return ClockMaker::MakeTextBitmap(font, font.Color, text, context().ColorFilter());
-}

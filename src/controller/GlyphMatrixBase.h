@@ -1,11 +1,12 @@
 #pragma once
 
 #include "MatrixBase.h"
+#include "BuildContext.h"
 #include "QvError.h"
 #include "uClockMaker.h"
 #include "uDataStruct.h"
+#include "uTimingMaker.h"
 
-#include <QPainter>
 #include <QSize>
 #include <QStringList>
 
@@ -30,10 +31,10 @@ protected:
         TUInt16DynArrays Glyphs;
     };
 
-    // The box is the size of the widest text (the first of equally wide ones);
-    // each text is drawn in `color` centred in an image of the box's size.
+    // The glyphs of `texts` in `color` as a table (ClockMaker::MakeGlyphSet).
     GlyphTable makeGlyphTable(const QStringList &texts, const TLedFontRecord &font, std::int32_t color,
                               int colorCount) const;
+    GlyphTable glyphTableOf(const TGlyphSet &glyphs, int colorCount) const;
     // The table's box into a record's four size bytes (DigitalsInfo or
     // DateTimeCharactersInfo) and its glyphs.
     template <typename Record>
@@ -70,16 +71,8 @@ protected:
     // the region and the field when it would wrap.
     static std::uint8_t regionByte(const TRegionInfo &region, std::int64_t value, const char *field);
     static std::uint16_t regionWord(const TRegionInfo &region, std::int64_t value, const char *field);
-    // A glyph position clipped to an image of `size`, as two card words.
-    static std::array<std::uint16_t, 2> clippedPosition(QPoint position, QSize size);
-
     // The words of an image through the unlit colour.
     TUInt16DynArray wordsOf(const TLedBitmap &image, int colorCount) const;
-
-    // "0" … "9".
-    static const QStringList &digitTexts();
-    // The region's fixed text in its font's colour; null when it is not shown.
-    TLedBitmap fixedTextOf(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text) const;
 
     // A part image the card places itself (the timing's strip, the
     // temperature's unit): its size and words; all 0 and none for no image.
@@ -100,29 +93,9 @@ protected:
     void layOutValueLine(const Region &region, QSize content, const TLedBitmapDynArray &line, int colorCount,
                          Info &info) const
     {
-        QSize lineSize(0, 0);
-        Maker::MeasureBitmaps(lineSize.rwidth(), lineSize.rheight(), line);
-        const TLedBitmap fixedText = fixedTextOf(region.Font(), region.EnabledText(), region.Text());
-        const bool hasLine = lineSize.width() > 0 && lineSize.height() > 0;
-        int width = 0;
-        int height = 0;
-        // The gap after the fixed text counts even without a line after it.
-        Maker::AddBitmapExtent(fixedText, width, height, region, false);
-        if (hasLine)
-            Maker::AddExtent(lineSize, width, height, region, true);
-        TLedBitmap image = ClockMaker::MakeBlank(content);
-        QPoint origin;
-        {
-            QPainter painter(&image.image());
-            const int left = (content.width() - width) / 2;
-            const int top = (content.height() - height) / 2;
-            int offset = 0;
-            Maker::DrawBitmap(fixedText, offset, region, painter, left, top);
-            origin = Maker::PlaceExtent(lineSize, offset, region, left, top);
-        }
-        info.Background = wordsOf(image, colorCount);
-        const std::array<std::uint16_t, 2> clipped = clippedPosition(origin, content);
-        info.Digits.OriginX = clipped[0];
-        info.Digits.OriginY = clipped[1];
+        const TValueLayout layout = Maker::LayOut(region, content, line, context().ColorFilter());
+        info.Background = wordsOf(layout.Background, colorCount);
+        info.Digits.OriginX = std::uint16_t(layout.LineOrigin.x());
+        info.Digits.OriginY = std::uint16_t(layout.LineOrigin.y());
     }
 };

@@ -25,7 +25,7 @@ std::unique_ptr<BinaryMatrixInfo> TempretureMatrix::MakeMatrixInfo(DataBase &sou
     info->UnitImage = unitImage.Words;
     layOutValueLine<TempretureMaker>(region, content, {unit}, colorCount, *info);
 
-    QStringList glyphs = digitTexts();
+    QStringList glyphs = ClockMaker::DigitTexts();
     glyphs << QStringLiteral(".") << QStringLiteral("-");
     storeGlyphTable(makeGlyphTable(glyphs, region.Font(), region.NumberColor(), colorCount), info->Digits, region);
     info->DataSize = info->computeDataSize();

@@ -156,8 +156,8 @@ void GoToPage(TRegionInfo &region, int page)
 }
 
 // --- Region text -----------------------------------------------------------
-// The text of the clock, flash-text, timing and temperature regions, drawn
-// the same way for the preview canvas and for the card files.
+// The text of the flash-text and temperature regions, drawn the same way for
+// the preview canvas and for the card files.
 
 namespace {
 
@@ -255,7 +255,7 @@ void drawStacked(TextPen &pen, const QStringList &lines, int spacing, QSize area
 }
 
 // The lines side by side, Spacing apart, the row centred; as when stacked,
-// an empty line takes no room (the value of a timing or temperature region
+// an empty line takes no room (the value of a temperature region
 // without its fixed text stays centred, as on the card). A row and a line of
 // pieces start where the card's layout starts them, half the room left
 // rounded down, so that the preview shows the content where the sign does.

@@ -64,7 +64,7 @@ void LogPreviewCut(const TRegionInfo &region);
 // else the content rectangle's.
 QSize ContentSize(const TRegionInfo &region);
 
-// The value text of a timing or temperature region, drawn with a gap of 5
+// The value text of a temperature region, drawn with a gap of 5
 // pixels: without the fixed text, an empty first line keeps the values on
 // line 1, where their colours are. A fixed text with no value after it
 // goes where DrawFixedTextAlone puts it.
@@ -78,7 +78,7 @@ TLedBitmap RenderFrame(TRegionInfo &region);
 // Goes to `page` and repaints when it is another page within 1 … PageCount.
 void GoToPage(TRegionInfo &region, int page);
 
-// When `text` (a clock's, timing's or temperature's display text) is the
+// When `text` (a temperature's display text) is the
 // fixed text alone, draws it as the card's background has it, followed by
 // the gap of the layout (`gap` pixels, below it when `stacked`), and
 // returns true; else draws nothing and returns false.

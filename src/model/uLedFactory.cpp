@@ -60,7 +60,6 @@ bool overlaps(const TProgramInfo &program)
 
 TLedFactory::TLedFactory()
 {
-    m_monitorInfo.OnColorModeChange = [this](std::uint8_t colorMode) { ApplyColorMode(colorMode); };
     m_monitorInfo.OnColorsChange = [this] { ShowSignColors(); };
 }
 
@@ -94,14 +93,6 @@ void TLedFactory::SetOnChange(TNotifyEvent handler)
     m_onChange = std::move(handler);
     m_monitorInfo.SetOnChange(m_onChange);
     m_programs.SetOnChange(m_onChange);
-}
-
-void TLedFactory::ApplyColorMode(std::uint8_t value)
-{
-    for (TProgramInfo *program : m_programs) {
-        for (TRegionInfo *region : program->Regions())
-            region->ColorMode = value;
-    }
 }
 
 void TLedFactory::ShowSignColors()
@@ -237,10 +228,8 @@ void TLedFactory::loadProgram(ByteReader &reader)
     program->Display = this;
     program->LoadFromReader(reader);
     program->SetSize(width, height);
-    for (TRegionInfo *region : program->Regions()) {
+    for (TRegionInfo *region : program->Regions())
         region->UpdateCanvasBounds();
-        region->ColorMode = m_monitorInfo.ColorMode();
-    }
     program->SetVisible(false);
     m_programs.add(std::move(program));
 }

@@ -312,8 +312,6 @@ public:
     TLedBitmap FrameBitmap;
     // Set by the send pre-check: a text or picture-and-text region without content.
     bool Empty = false;
-    // The colour mode of the display the region belongs to; 255 until known.
-    std::uint8_t ColorMode = 255;
     // The program the region belongs to (not owned), set when the program's
     // region list takes the region; null before.
     TProgramInfo *Program = nullptr;

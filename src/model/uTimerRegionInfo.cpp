@@ -1,10 +1,12 @@
 #include "uTimerRegionInfo.h"
 
 #include "ByteStream.h"
+#include "ClockLayout.h"
 #include "DayCount.h"
 #include "LanguageHandler.h"
 #include "WatchMaker.h"
 #include "uModelClock.h"
+#include "uTimingMaker.h"
 
 #include <array>
 
@@ -23,6 +25,9 @@ QString numberField(int value, qsizetype letters)
 
 constexpr int DaysPerWeek = 7;
 
+// How many of the next smaller unit make one day, hour, minute and second.
+constexpr std::array<std::int64_t, TTimingRegionInfo::UnitCount> SmallerPerUnit{24, 60, 60, 1};
+
 // The week-day names the sign shows, per week format, Sunday first. They are
 // the region's setting, not the window's language: the card's glyphs are made
 // of them whichever language the editor speaks.
@@ -33,12 +38,6 @@ constexpr std::array<std::array<const char16_t *, DaysPerWeek>, TClockRegionInfo
 }};
 // Sunday's one-character name in the Chinese week format.
 constexpr char16_t ShortChineseSunday[] = u"日";
-
-// Sunday 0 … Saturday 6.
-int weekDayIndex(const QDateTime &time)
-{
-    return time.date().dayOfWeek() % DaysPerWeek;
-}
 
 void drawWatchDial(TLedBitmap &bitmap, const TWatchRegionInfo &region, const QDateTime &time)
 {
@@ -294,6 +293,11 @@ QString TClockRegionInfo::FormatDateTime(const QString &format, const QDateTime 
     return out;
 }
 
+int TClockRegionInfo::WeekDayIndex(const QDate &date)
+{
+    return date.dayOfWeek() % DaysPerWeek;
+}
+
 QStringList TClockRegionInfo::WeekDayNames(int group)
 {
     QStringList names;
@@ -329,7 +333,7 @@ QString TClockRegionInfo::FormatTime(const QDateTime &time) const
 
 QString TClockRegionInfo::FormatWeek(const QDateTime &time) const
 {
-    return WeekDayNames(weekGroup()).at(weekDayIndex(time));
+    return WeekDayNames(weekGroup()).at(WeekDayIndex(time.date()));
 }
 
 QStringList TClockRegionInfo::GetWeekNames() const
@@ -376,13 +380,11 @@ void TClockRegionInfo::DrawContent(TLedBitmap &bitmap)
     if (!isLoaded())
         return;
     RegionKind::FillUnlit(bitmap);
-    QString text = GetDisplayText();
-    if (RegionKind::DrawFixedTextAlone(bitmap, text, EnabledText() == 1, Font(), m_multiLine != 0, m_fieldSpace))
+    if (bitmap.isNull())
         return;
-    // An empty first line keeps every part on the line its colour belongs to.
-    if (EnabledText() == 1 && Text().isEmpty())
-        text.prepend(QLatin1Char('\n'));
-    RegionKind::DrawRegionText(bitmap, text, Colors, m_multiLine != 0, m_fieldSpace, Font());
+    // As the card draws it: the week day in a cell as wide as the widest
+    // name, every digit in the box of the widest digit.
+    ClockLayout(*this, bitmap.size(), SignColors().Filter()).Draw(bitmap, GetShowTime());
 }
 
 std::unique_ptr<TRegionInfo> TClockRegionInfo::Clone() const
@@ -598,6 +600,20 @@ QString TTimingRegionInfo::FormatNumber(std::int64_t value)
     return value >= 0 && value <= 9 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
 }
 
+std::optional<std::int64_t> TTimingRegionInfo::LargestNumber(int unit) const
+{
+    const std::array<std::uint8_t, UnitCount> shown{m_showDay, m_showHour, m_showMinute, m_showSecond};
+    if (unit < 0 || unit >= UnitCount || shown[std::size_t(unit)] != 1)
+        return std::nullopt;
+    std::int64_t perLarger = 1;
+    for (int larger = unit - 1; larger >= 0; --larger) {
+        perLarger *= SmallerPerUnit[std::size_t(larger)];
+        if (shown[std::size_t(larger)] == 1)
+            return perLarger - 1;
+    }
+    return std::nullopt;
+}
+
 QString TTimingRegionInfo::GetDisplayText(QStringList *parts)
 {
     if (parts)
@@ -611,16 +627,13 @@ QString TTimingRegionInfo::GetDisplayText(QStringList *parts)
     {
         std::uint8_t shown;
         std::int64_t value;
-        std::int64_t perNext; // how many of this unit make one of the next smaller
         QString label;
     };
-    const std::array<Unit, 4> units{{
-        {m_showDay, span.Days, 24, language.GetMessage(QStringLiteral("Comm.TimingDayLabel"), QStringLiteral("天"))},
-        {m_showHour, span.Hours, 60, language.GetMessage(QStringLiteral("Comm.TimingHourLabel"), QStringLiteral("时"))},
-        {m_showMinute, span.Minutes, 60,
-         language.GetMessage(QStringLiteral("Comm.TimingMinuteLabel"), QStringLiteral("分"))},
-        {m_showSecond, span.Seconds, 1,
-         language.GetMessage(QStringLiteral("Comm.TimingSecondLabel"), QStringLiteral("秒"))},
+    const std::array<Unit, UnitCount> units{{
+        {m_showDay, span.Days, language.GetMessage(QStringLiteral("Comm.TimingDayLabel"), QStringLiteral("天"))},
+        {m_showHour, span.Hours, language.GetMessage(QStringLiteral("Comm.TimingHourLabel"), QStringLiteral("时"))},
+        {m_showMinute, span.Minutes, language.GetMessage(QStringLiteral("Comm.TimingMinuteLabel"), QStringLiteral("分"))},
+        {m_showSecond, span.Seconds, language.GetMessage(QStringLiteral("Comm.TimingSecondLabel"), QStringLiteral("秒"))},
     }};
 
     if (EnabledText() == 1)
@@ -631,7 +644,7 @@ QString TTimingRegionInfo::GetDisplayText(QStringList *parts)
     for (std::size_t i = 0; i < units.size(); ++i) {
         const Unit &unit = units[i];
         const std::int64_t value = carried + unit.value;
-        carried = unit.shown == 1 ? 0 : value * unit.perNext;
+        carried = unit.shown == 1 ? 0 : value * SmallerPerUnit[i];
         if (unit.shown != 1)
             continue;
         const QString number = FormatNumber(value);
@@ -656,7 +669,11 @@ void TTimingRegionInfo::DrawContent(TLedBitmap &bitmap)
     if (!isLoaded())
         return;
     RegionKind::FillUnlit(bitmap);
-    RegionKind::DrawValueText(bitmap, GetDisplayText(), EnabledText() != 0, Colors, m_twoLine != 0, Font());
+    if (bitmap.isNull())
+        return;
+    // As the card draws it: every number from the digit glyphs, in a place
+    // as wide as the largest number it can show.
+    TimingMaker::Draw(*this, bitmap, SignColors().Filter());
 }
 
 std::unique_ptr<TRegionInfo> TTimingRegionInfo::Clone() const

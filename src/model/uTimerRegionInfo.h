@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // The three region kinds that show the time: the digital clock, the watch dial
 // and the count-down or count-up timer. Their common part adds a font, an
@@ -160,6 +161,8 @@ public:
     // The seven week-day names of a group (0 … 2; any other means 0),
     // Sunday first.
     static QStringList WeekDayNames(int group);
+    // Sunday 0 … Saturday 6: the entry of the date's day in the names.
+    static int WeekDayIndex(const QDate &date);
 
     void DrawContent(TLedBitmap &bitmap) override;
     std::unique_ptr<TRegionInfo> Clone() const override;
@@ -256,7 +259,9 @@ class TTimingRegionInfo : public TTimerRegionInfo
 {
 public:
     static constexpr qsizetype TimingPartSize = 25;
-    static constexpr int TextPartCount = 8;
+    // Days, hours, minutes and seconds, in this order.
+    static constexpr int UnitCount = 4;
+    static constexpr int TextPartCount = 2 * UnitCount;
 
     TTimingRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width, int height);
 
@@ -292,6 +297,11 @@ public:
     TTimeSpanParts GetTimeSpan() const;
     // Decimal, at least two digits.
     static QString FormatNumber(std::int64_t value);
+    // The largest number a shown unit (0 days … 3 seconds) can show: one less
+    // than how many of it make one of the shown unit before it (1439 minutes
+    // below days when the hours are hidden). None for the first shown unit,
+    // which holds the whole span, and for a hidden one.
+    std::optional<std::int64_t> LargestNumber(int unit) const;
     // "number\tlabel" of each shown unit, separated by "\t", below the fixed
     // text when it is shown; a shown unit also holds the hidden larger units.
     // With `parts`, it becomes 8 entries: number and label of days, hours,

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 // --- PartLayout --------------------------------------------------------------
 
 PartLayout::PartLayout(bool stacked, int gap, int contentWidth)
@@ -52,6 +54,12 @@ std::optional<QPoint> PartLayout::Draw(const TLedBitmap &part, int &offset, QPai
 int PartLayout::ContentWidth(const TRegionInfo &region)
 {
     return region.GetContentRect().Width;
+}
+
+QPoint PartLayout::ClippedToArea(QPoint position, QSize area)
+{
+    const auto clip = [](int value, int extent) { return std::clamp(value, 0, std::max(0, extent - 1)); };
+    return {clip(position.x(), area.width()), clip(position.y(), area.height())};
 }
 
 // --- ClockMaker --------------------------------------------------------------
@@ -99,6 +107,36 @@ TLedBitmap ClockMaker::MakeTextBitmapOfSize(QSize size, const TLedFontRecord &fo
     if (text.trimmed().isEmpty() || size.isEmpty())
         return {};
     return centredText(size, FontOf(font), color, text);
+}
+
+TGlyphSet ClockMaker::MakeGlyphSet(const QStringList &texts, const TLedFontRecord &font, std::int32_t color)
+{
+    TGlyphSet set;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QSize size = MeasureText(texts.at(i), font);
+        if (i == 0 || size.width() > set.Box.width())
+            set.Box = size;
+    }
+    for (const QString &text : texts) {
+        const TLedBitmap glyph = MakeTextBitmapOfSize(set.Box, font, color, text);
+        // The card takes one glyph per entry, white space too.
+        set.Images.append(glyph.isNull() ? MakeBlank(set.Box) : glyph);
+    }
+    return set;
+}
+
+const QStringList &ClockMaker::DigitTexts()
+{
+    static const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    return digits;
+}
+
+TLedBitmap ClockMaker::MakeFixedText(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text,
+                                     const TColorFilter &filter)
+{
+    if (enabledText != 1 || text.isEmpty())
+        return {};
+    return MakeTextBitmap(font, font.Color, text, filter);
 }
 
 TLedBitmap ClockMaker::MakeTextBitmap(const TLedFontRecord &font, std::int32_t color, const QString &text,

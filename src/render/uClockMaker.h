@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -15,6 +16,15 @@
 class QPainter;
 class TClockRegionInfo;
 class TRegionInfo;
+
+// The glyphs of a table the card copies from: the box is the size of the
+// widest text (the first of equally wide ones), and each text is drawn
+// centred in an image of the box's size; a text of white space is a blank box.
+struct TGlyphSet
+{
+    QSize Box;
+    TLedBitmapDynArray Images;
+};
 
 // The parts of a clock, timing or temperature content placed one after
 // another with a gap between them: side by side on one line, or stacked, each
@@ -38,6 +48,9 @@ public:
 
     // The width of the region's content area.
     static int ContentWidth(const TRegionInfo &region);
+    // Where the card takes a part placed at `position`: inside an area of
+    // `area`'s size, as its position fields cannot leave it.
+    static QPoint ClippedToArea(QPoint position, QSize area);
 
 private:
     bool m_stacked;
@@ -72,6 +85,14 @@ public:
     // is only white space or the size is empty.
     static TLedBitmap MakeTextBitmapOfSize(QSize size, const TLedFontRecord &font, std::int32_t color,
                                            const QString &text);
+    // The glyphs of `texts` in `color`, each in the box of the widest.
+    static TGlyphSet MakeGlyphSet(const QStringList &texts, const TLedFontRecord &font, std::int32_t color);
+    // "0" … "9".
+    static const QStringList &DigitTexts();
+    // A region's fixed text in its font's colour; null when it is not shown
+    // (`enabledText` is not 1 or the text is empty).
+    static TLedBitmap MakeFixedText(const TLedFontRecord &font, std::uint8_t enabledText, const QString &text,
+                                    const TColorFilter &filter);
 
     // The date, week day and time of `moment` as the region formats them;
     // a part the region does not show is empty.

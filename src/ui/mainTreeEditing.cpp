@@ -296,7 +296,6 @@ TProgramTreeNode *TMainForm::AddRegion(int kind, bool select)
         programNode->setExpanded(true);
     }
     connectRegion(created.get());
-    created->ColorMode = sign.ColorMode();
     TRegionInfo *region = program->Regions().add(std::move(created));
     node->Data = program->Regions().indexOf(region) + 1;
     if (select)

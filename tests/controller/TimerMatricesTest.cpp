@@ -279,6 +279,64 @@ TEST_F(TimerMatricesTest, AThreeDigitDayCountIsCentredWithItsThirdDigit)
     EXPECT_EQ(previewOf(*timing), rgb32(Sketch({160, 32}).text({12, 8}, QStringLiteral("123天04时05分06秒"))));
 }
 
+// Below a hidden unit a number outgrows two digits: minutes below days with
+// the hours hidden reach 1439, seconds below hours with the minutes hidden
+// 3599, seconds below days 86399. Its place in the strip holds the largest it
+// can show, so that no digit runs into its label; the preview shows the line
+// where the card writes it, a shorter number ending next to its label.
+TEST_F(TimerMatricesTest, ANumberBelowAHiddenUnitHasAPlaceForTheLargestItCanShow)
+{
+    const QDateTime now(QDate(2024, 3, 1), QTime(12, 0, 0));
+    ScopedNow scoped(now);
+    struct Piece
+    {
+        int x;
+        const char *text;
+    };
+    const struct
+    {
+        const char *name;
+        std::array<std::uint8_t, 4> shown; // days, hours, minutes, seconds
+        qint64 secondsLeft;
+        std::vector<Piece> strip;
+        int stripWidth;
+        // The line on 160 × 32, its pieces at y 8.
+        std::vector<Piece> line;
+    } cases[] = {
+        // 天, four digits of 8, 分, two digits, 秒: the line 16 + 16 + 32 + 16 + 16 + 16 = 112 wide at (160 − 112) / 2.
+        {"1439 minutes below days", {1, 0, 1, 1}, 86400 + 23 * 3600 + 59 * 60 + 58, {{0, "天"}, {48, "分"}, {80, "秒"}}, 96,
+         {{24, "01天1439分58秒"}}},
+        {"5 minutes below days", {1, 0, 1, 1}, 86400 + 5 * 60 + 7, {{0, "天"}, {48, "分"}, {80, "秒"}}, 96,
+         {{24, "01天"}, {72, "05分07秒"}}},
+        // 时, four digits, 秒: 16 + 16 + 32 + 16 = 80 wide at 40.
+        {"3599 seconds below hours", {0, 1, 0, 1}, 2 * 3600 + 3599, {{0, "时"}, {48, "秒"}}, 64, {{40, "02时3599秒"}}},
+        // 天, five digits, 秒: 16 + 16 + 40 + 16 = 88 wide at 36.
+        {"86399 seconds below days", {1, 0, 0, 1}, 86400 + 86399, {{0, "天"}, {56, "秒"}}, 72, {{36, "01天86399秒"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto timing = regionAt<TTimingRegionInfo>(8, 4, 160, 32);
+        timing->SetDestDateTime(DayCount::fromDateTime(now.addSecs(c.secondsLeft)));
+        timing->SetShowDay(c.shown[0]);
+        timing->SetShowHour(c.shown[1]);
+        timing->SetShowMinute(c.shown[2]);
+        timing->SetShowSecond(c.shown[3]);
+        TimingMatrix matrix;
+        const auto info = describe<TimingBinaryMatrixInfo>(matrix, *timing, sign);
+
+        Sketch strip({c.stripWidth, 16});
+        for (const Piece &piece : c.strip)
+            strip.text({piece.x, 0}, QString::fromUtf8(piece.text));
+        EXPECT_EQ(info->StripWidth, c.stripWidth);
+        EXPECT_EQ(info->Strip, strip.words(sign));
+        EXPECT_EQ(originOf(info->Digits), (std::vector<int>{c.line.front().x, 8}));
+        Sketch line({160, 32});
+        for (const Piece &piece : c.line)
+            line.text({piece.x, 8}, QString::fromUtf8(piece.text));
+        EXPECT_EQ(previewOf(*timing), rgb32(line));
+    }
+}
+
 // A timer or a clock that shows only its fixed text keeps the gap after it,
 // as when something follows: the text stands half a gap off the centre, in
 // the preview as on the card.

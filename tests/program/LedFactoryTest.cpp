@@ -84,16 +84,6 @@ TEST_F(LedFactoryTest, TheHandlerReachesTheSignTheProgramsAndTheirRegions)
     EXPECT_EQ(changes.count, 3);
 }
 
-TEST_F(LedFactoryTest, AColourModeChangeReachesEveryRegion)
-{
-    auto display = makeDisplay("M8", 2);
-    FakeRegion *text = addRegion(*display->Programs().GetItem(0), rtText, TLedRect::Create(0, 0, 10, 10));
-    FakeRegion *picture = addRegion(*display->Programs().GetItem(1), rtPicture, TLedRect::Create(0, 0, 10, 10));
-    display->MonitorInfo().SetColorMode(2);
-    EXPECT_EQ(text->ColorMode, 2);
-    EXPECT_EQ(picture->ColorMode, 2);
-}
-
 // What the sign shows of its pictures changes with its colour mode, grey
 // level and threshold: every shown region draws its content again; a hidden
 // one does when it is shown.
@@ -376,7 +366,8 @@ TEST_F(LedFactoryTest, ReadingPlacesProgramsAtTheSignsSizeHiddenWithTheSignsColo
     EXPECT_FALSE(loaded->Canvas()->isVisible());
     TRegionInfo *loadedRegion = loaded->Regions().GetItem(0);
     EXPECT_EQ(loadedRegion->ProgramArea(), (TWinRect{0, 0, 63, 15}));
-    EXPECT_EQ(loadedRegion->ColorMode, 1);
+    EXPECT_EQ(loadedRegion->SignColors().Filter(), TColorFilter(display.MonitorInfo().ColorFilterSettings()));
+    EXPECT_EQ(display.MonitorInfo().ColorMode(), 1);
     EXPECT_EQ(loadedRegion->Canvas()->width(), 30);
     EXPECT_EQ(display.GetDataSize(), record.size());
 }

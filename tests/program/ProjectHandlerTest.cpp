@@ -199,7 +199,6 @@ TEST_F(ProjectFileTest, AGoldenSampleLoadsFieldByFieldAndSavesByteForByte)
     const TProgramInfo &timed = *second.Programs().GetItem(0);
     EXPECT_EQ(timed.GetPlayMode(), 2);
     EXPECT_EQ(timed.Regions().GetItem(0)->GetName(), QStringLiteral("滚动字幕"));
-    EXPECT_EQ(timed.Regions().GetItem(0)->ColorMode, 1);
 
     const QString saved = file(QStringLiteral("saved.qvp"));
     GetProjectHandler().SaveToFile(list, saved);

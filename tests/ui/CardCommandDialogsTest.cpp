@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -504,12 +503,11 @@ TEST_F(CommandDialogTest, OpeningShowsTheDialogModallyCentredAndFreesIt)
     QString shownClass;
     QPoint shownCentre;
     bool modal = false;
-    QTimer::singleShot(0, &owner, [&] {
-        auto *dialog = owner.findChild<TDlgProtocolBase *>();
-        modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
-        shownClass = QString::fromLatin1(dialog->metaObject()->className());
-        shownCentre = dialog->frameGeometry().center();
-        dialog->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+    whenModalShown<TDlgProtocolBase>(&owner, [&](TDlgProtocolBase &dialog) {
+        modal = dialog.isModal() && QApplication::activeModalWidget() == &dialog;
+        shownClass = QString::fromLatin1(dialog.metaObject()->className());
+        shownCentre = dialog.frameGeometry().center();
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
     });
 
     const int result = ShowCardCommandDialog(&owner, SetDateTime, sign());

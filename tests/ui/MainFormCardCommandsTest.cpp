@@ -60,13 +60,12 @@ TEST_F(MainFormTest, CardCommandsOpenTheirDialogsForTheCurrentSign)
     for (const CardCommand &command : CardCommands) {
         QString shownClass;
         bool modal = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            auto *dialog = form->findChild<TDlgProtocolBase *>();
-            shownClass = QString::fromLatin1(dialog->metaObject()->className());
-            modal = QApplication::activeModalWidget() == dialog;
+        whenModalShown<TDlgProtocolBase>(form.get(), [&](TDlgProtocolBase &dialog) {
+            shownClass = QString::fromLatin1(dialog.metaObject()->className());
+            modal = QApplication::activeModalWidget() == &dialog;
             // The query starts as it is shown; its reply comes first.
-            waitUntil([dialog] { return dialog->Idle(); });
-            dialog->findChild<QPushButton *>(QString::fromLatin1(command.button))->click();
+            waitUntil([&dialog] { return dialog.Idle(); });
+            dialog.findChild<QPushButton *>(QString::fromLatin1(command.button))->click();
         });
 
         (form.get()->*command.action)->trigger();

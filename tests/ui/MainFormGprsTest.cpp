@@ -17,7 +17,6 @@
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace CommTest;
@@ -38,7 +37,7 @@ void logInWhenAsked(TMainForm &form, quint16 port)
         login.edtPassword->setText(QStringLiteral("secret"));
         login.btnOK->click();
         // A login that fails ends the test instead of leaving the dialog open.
-        waitUntil([&] { return login.Idle(); });
+        EXPECT_TRUE(waitUntil([&] { return login.Idle(); })) << "the login got no answer from the server";
         if (login.isVisible())
             login.reject();
     });
@@ -73,7 +72,7 @@ TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
     auto form = makeForm();
     int listedCards = -1;
     whenModalShown<TDlgColonySend>(form.get(), [&](TDlgColonySend &cards) {
-        waitUntil([&] { return cards.Idle(); });
+        EXPECT_TRUE(waitUntil([&] { return cards.Idle(); })) << "the card list got no answer from the server";
         listedCards = int(cards.Cards().count());
         cards.reject();
     });
@@ -81,7 +80,7 @@ TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
 
     form->ActionColonySend->trigger();
 
-    EXPECT_EQ(listedCards, 1);
+    EXPECT_EQ(listedCards, 1) << "-1: the card list did not open after the login";
     QDomDocument stored;
     stored.setContent(readFile(form->Settings().GetConfigFolder() + QStringLiteral("configs.xml")));
     const QDomElement client = stored.documentElement().firstChildElement(QStringLiteral("ColonyClientInfo"));

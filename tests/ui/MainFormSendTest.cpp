@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QTimer>
 
 using namespace CommTest;
 
@@ -45,13 +44,11 @@ protected:
     QString openedBy(QAction *action, const std::function<void(Window &)> &whileShown)
     {
         QString opened;
-        QTimer::singleShot(0, form.get(), [&] {
-            auto *window = form->findChild<Window *>();
-            if (!window)
-                return;
-            opened = QString::fromLatin1(window->metaObject()->className());
-            EXPECT_EQ(QApplication::activeModalWidget(), window);
-            whileShown(*window);
+        QObject waiting; // a window that does not open is not waited for after this call
+        whenModalShown<Window>(&waiting, [&](Window &window) {
+            opened = QString::fromLatin1(window.metaObject()->className());
+            EXPECT_EQ(QApplication::activeModalWidget(), &window);
+            whileShown(window);
         });
         action->trigger();
         QCoreApplication::processEvents();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ModalDialogWatch.h"
 #include "UiServices.h"
 #include "uSerialPortProcessor.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -115,22 +115,6 @@ private:
     std::shared_ptr<ScriptedUiServices> m_services;
     std::shared_ptr<UiServices> m_previous;
 };
-
-// Runs `action` on the modal dialog of that class as soon as it is shown
-// (polled from the event loop the test is about to enter). The poll ends with
-// `owner` (the window the test opens the dialog from) and when no dialog has
-// come within the time, so that it never outlives the test.
-template <class Dialog>
-void whenModalShown(QObject *owner, std::function<void(Dialog &)> action,
-                    QDeadlineTimer deadline = QDeadlineTimer(10000))
-{
-    QTimer::singleShot(0, owner, [owner, action, deadline] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
-            action(*dialog);
-        else if (!deadline.hasExpired())
-            whenModalShown<Dialog>(owner, action, deadline);
-    });
-}
 
 // The title, labels and buttons of a window that still show Chinese, each as
 // "name: text"; none once a language file has translated everything.

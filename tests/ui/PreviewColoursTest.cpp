@@ -7,6 +7,7 @@
 #include "TypeMatrixPickerManager.h"
 #include "main.h"
 #include "uAnimatorImage.h"
+#include "uClockMaker.h"
 #include "uClockBinaryMatrixInfo.h"
 #include "uDialBinaryMatrixInfo.h"
 #include "uDynamicBinaryMatrixInfo.h"
@@ -671,5 +672,53 @@ TEST_F(MainFormWithProgramTest, ChangingTheSignsColoursDrawsThePreviewAgain)
     for (const auto &step : steps) {
         step.apply();
         EXPECT_EQ(litColourSet(shownContentOf(text)), step.shown) << step.change;
+    }
+}
+
+// A clock in a proportional font, whose week-day names differ in width: the
+// card keeps a cell as wide as the widest name for the week day, so that the
+// data is the same on every day and no name runs into the next part; the
+// preview shows every part where the card writes it, side by side and stacked,
+// on a day whose name is not the widest.
+TEST(ClockPreviewTest, AClockInAProportionalFontShowsItsPartsWhereTheCardWritesThem)
+{
+    TLedFontRecord font = pinnedFont(qRgb(255, 0, 0));
+    font.Name = QStringLiteral("Arial");
+    font.Size = 11;
+    ASSERT_NE(ClockMaker::MeasureText(QStringLiteral("Sun"), font).width(),
+              ClockMaker::MeasureText(QStringLiteral("Wed."), font).width());
+    const TMonitorInfo sign;
+    const QDateTime moments[] = {Moment, QDateTime(QDate(2024, 5, 19), QTime(7, 8, 9))}; // a Thursday, a Sunday
+    for (const QDateTime &moment : moments) {
+        // The model's "now" until the end of the loop's body, however it ends.
+        const struct RestoredClock
+        {
+            ModelClock::Source previous;
+            ~RestoredClock() { ModelClock::Install(previous); }
+        } restored{ModelClock::Install([moment] { return moment; })};
+        for (const int weekFormat : {0, 1, 2}) {
+            for (const int multiLine : {0, 1}) {
+                SCOPED_TRACE(QStringLiteral("%1, week format %2, %3")
+                                 .arg(moment.toString(Qt::ISODate))
+                                 .arg(weekFormat)
+                                 .arg(multiLine == 1 ? "stacked" : "side by side")
+                                 .toStdString());
+                TRegionBaseInfo place;
+                place.SetX(0);
+                place.SetY(0);
+                place.SetWidth(240);
+                place.SetHeight(64);
+                TClockRegionInfo clock(nullptr, &place, nullptr, 256, 128);
+                clock.SetFont(font);
+                clock.SetWeekFormat(std::uint8_t(weekFormat));
+                clock.SetMultiLine(std::uint8_t(multiLine));
+                clock.SetFieldSpace(3);
+                const QSize content = clock.GetContentRect().GetSize();
+                TLedBitmap preview(content.width(), content.height());
+                clock.DrawContent(preview);
+                const auto info = cardDataOf(clock, sign);
+                EXPECT_TRUE(sameImage(preview.image(), clockOnCard(as<ClockBinaryMatrixInfo>(info), content, 1, moment)));
+            }
+        }
     }
 }

@@ -1,8 +1,7 @@
+#include "ModalDialogWatch.h"
 #include "QtUiServices.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,16 +50,11 @@ TEST(QtFileDialogs, ShowTheConvertedFilter)
 {
     // The real dialog, looked at while it is open, then cancelled.
     QStringList shown;
-    QTimer look;
-    look.setInterval(5);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        shown = dialog->nameFilters();
-        dialog->reject();
+    QObject waiting;
+    whenModalShown<QFileDialog>(&waiting, [&shown](QFileDialog &dialog) {
+        shown = dialog.nameFilters();
+        dialog.reject();
     });
-    look.start();
     QtUiServices services;
     const QString chosen = services.getOpenFileName(nullptr, QStringLiteral("Open"), QString(),
                                                     QStringLiteral("Quorvel project files(*.qvp)|*.qvp"));
