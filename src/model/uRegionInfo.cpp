@@ -3,6 +3,7 @@
 #include "BorderStrips.h"
 #include "ByteStream.h"
 #include "QvError.h"
+#include "RegionKindSupport.h"
 #include "SafeFile.h"
 #include "uAnimateType.h"
 #include "uAnimatorImage.h"
@@ -639,6 +640,7 @@ void TRegionInfo::SetPreviewing(bool value)
     if (m_canvas)
         m_canvas->SetPlaying(value);
     m_previewing = value;
+    m_waitingForPages = false;
     if (!value) {
         m_animator->Stop();
         return;
@@ -669,6 +671,7 @@ int TRegionInfo::NextPreviewEffect()
 
 void TRegionInfo::StartPreviewRound()
 {
+    m_waitingForPages = false;
     int effect = NextPreviewEffect();
     m_animationRound = Kind == rtPicture && IsShowingAnimation();
     if (Kind == rtPicture) {
@@ -697,7 +700,26 @@ void TRegionInfo::StartPreviewRound()
     // first frame comes with the first tick.
     if (m_animationRound)
         Page = 0;
+    // No page yet (its layout still runs, or there is no content): the
+    // player stays off, and pages that arrive start the round.
+    m_waitingForPages = first.isNull();
     m_animator->Start(*type, first, 0, [this](int) { return NextFrame(); });
+}
+
+void TRegionInfo::PreviewPagesArrived(const TPreviewPages &pages)
+{
+    const bool shownPageChanged = pages.ShownPageChanged(Page);
+    PageCount = std::max(1, pages.Count());
+    if (!pages.Running() && !pages.Error().isEmpty())
+        RegionKind::LogContentError(*this, pages.Error());
+    PageChanged();
+    // A running preview draws its own frames.
+    if (shownPageChanged && !m_previewing)
+        Repaint();
+    if (m_previewing && m_waitingForPages && !m_animator->Running)
+        StartPreviewRound();
+    if (OnLayoutProgress)
+        OnLayoutProgress(this);
 }
 
 void TRegionInfo::previewFrame(const TLedBitmap &frame)

@@ -1,6 +1,7 @@
 #include "RegionKindsTestSupport.h"
 #include "RichTextTestSupport.h"
 
+#include "LayoutHold.h"
 #include "QvError.h"
 #include "RvfFile.h"
 #include "TestSupport.h"
@@ -9,7 +10,6 @@
 #include "uRtfMaker.h"
 #include "uTextRegionInfo.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -460,24 +460,23 @@ TEST_F(RichTextRegionTest, AnItemNamingADeviceOrAFifoShowsNothingAtOnce)
     EXPECT_NE(colours(shown()), QSet<QRgb>{OffRgb});
 }
 
-// The preview lays out on the GUI thread; a document of a megabyte in one
-// paragraph once held it for minutes. The bound is generous for a loaded
-// machine under the sanitizers: an unbounded layout takes far longer.
-TEST_F(RichTextRegionTest, AHugeDocumentPreviewsItsFirstPagesWithinABound)
+// A document of a megabyte in one paragraph once held the window for minutes
+// while the preview laid it out: it is laid out on a worker, and its pages
+// show as they arrive.
+TEST_F(RichTextRegionTest, AHugeDocumentIsLaidOutWhileTheRegionsThreadGoesOn)
 {
-    constexpr qint64 BoundMs = 10'000;
     QString words;
     while (words.size() < 1'000'000)
         words += QStringLiteral("AAAAAAA ");
     const QString file = documentFile(QStringLiteral("huge.rtf"), words);
 
-    QElapsedTimer timer;
-    timer.start();
+    TestSupport::LayoutHold hold(3);
     auto region = makeRegion<TPictureRegionInfo>(80, 32);
     region->AddItem(TRtfRegion::RichText, file, false, true);
     region->SetPreviewing(true);
     region->SetPreviewing(false);
-    EXPECT_LT(timer.elapsed(), BoundMs);
+    EXPECT_TRUE(region->GetLayoutProgress().Running);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return region->PageCount == 2; }));
 
     // Words of 64 pixels, one a line, two lines a page: the first page as a
     // short document shows it.
@@ -485,5 +484,5 @@ TEST_F(RichTextRegionTest, AHugeDocumentPreviewsItsFirstPagesWithinABound)
     ASSERT_EQ(reference.SetRtfText(unifontRtf(words.left(40)), 80, 32), 3);
     region->SetPage(1);
     EXPECT_EQ(shown().image(), reference.GetPage(1, vaTop, true).image());
-    EXPECT_GT(region->PageCount, 2);
+    EXPECT_EQ(region->GetLayoutProgress().Expected, 62'500);
 }
