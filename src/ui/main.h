@@ -199,6 +199,8 @@ public:
     TRegionPropertyPanel *PanelRegionParams = nullptr;
     QStatusBar *StatusBarSystem = nullptr;
     QLabel *StatusPanel = nullptr;
+    // How far a long text is laid out; hidden while no layout runs.
+    QLabel *StatusLayoutPanel = nullptr;
     QLabel *LabelRegionPage = nullptr;
     QWidget *PanelRegionPage = nullptr;
     QMenu *MenuLanguage = nullptr;
@@ -368,6 +370,10 @@ private:
     void showPreviewReports();
 
     void showStatusText(const QString &text, const QColor &color);
+    // The layout progress of the project's regions, shown once the events
+    // queued now have run (a region removed is gone by then).
+    void queueLayoutProgress();
+    void showLayoutProgress();
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
     // and the sign set-up commands (F3, F4) are usable while a display is
@@ -421,6 +427,7 @@ private:
     QList<QToolButton *> m_regionToolButtons;
     bool m_editingEnabled = true;
     QStringList m_previewReports;
+    bool m_layoutProgressQueued = false;
 };
 
 // The window the program runs; null before it exists and after it is gone.

@@ -340,6 +340,45 @@ void TMainForm::showStatusText(const QString &text, const QColor &color)
     StatusPanel->setText(text);
 }
 
+void TMainForm::queueLayoutProgress()
+{
+    if (m_layoutProgressQueued)
+        return;
+    m_layoutProgressQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutProgressQueued = false;
+            showLayoutProgress();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::showLayoutProgress()
+{
+    // The first region of the project still laid out; the next shows when it is done.
+    for (TLedFactory *display : *FLedFactoryList) {
+        for (TProgramInfo *program : display->Programs()) {
+            for (TRegionInfo *region : program->Regions()) {
+                const TLayoutProgress progress = region->GetLayoutProgress();
+                if (!progress.Running)
+                    continue;
+                StatusLayoutPanel->setText(
+                    progress.Expected < 0
+                        ? formatClassText(QStringLiteral("Messages.LayoutStarted"), u("正在排版区域“%s”…"),
+                                          {region->GetName()})
+                        : formatClassText(QStringLiteral("Messages.LayoutProgress"),
+                                          u("正在排版区域“%s”：已排好 %d / %d 页"),
+                                          {region->GetName(), progress.Ready, progress.Expected}));
+                StatusLayoutPanel->show();
+                return;
+            }
+        }
+    }
+    StatusLayoutPanel->hide();
+    StatusLayoutPanel->clear();
+}
+
 void TMainForm::ScanSetDeleted(int index)
 {
     bool changed = false;

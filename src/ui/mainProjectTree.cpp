@@ -32,6 +32,8 @@ using MainFormDetail::u;
 void TMainForm::projectChanged()
 {
     FModified = true;
+    // A region removed may have been laying its text out.
+    queueLayoutProgress();
 }
 
 void TMainForm::rememberLastProject(const QString &fileName)
@@ -61,6 +63,7 @@ void TMainForm::clearProject()
     }
     FLedFactoryList->clear();
     treeSelectionChanged();
+    queueLayoutProgress();
 }
 
 void TMainForm::installProject(std::unique_ptr<TLedFactoryList> project)
@@ -187,6 +190,7 @@ void TMainForm::connectRegion(TRegionInfo *region)
             ShowPageInfo(changed);
     };
     region->OnUnknownDisplayMode = [this](TRegionInfo *refused) { reportUnknownDisplayMode(refused); };
+    region->OnLayoutProgress = [this](TRegionInfo *) { queueLayoutProgress(); };
     if (auto *pictures = dynamic_cast<TPictureRegionInfo *>(region)) {
         pictures->OnMissingFile = [this](TPictureRegionInfo *reporter, const QString &fileName) {
             reportMissingFile(reporter, fileName);
