@@ -152,11 +152,9 @@ void TPreviewPages::Start(PageMaker maker, const TPageSettings &settings, bool k
     m_stale = keepShown && !m_pages.empty();
     if (!m_stale)
         m_pages.clear();
-    m_shownCurrent = false;
+    forgetLastMaker();
     m_settings = settings;
     m_inUse = true;
-    m_expected = -1;
-    m_error.clear();
     m_running = true;
 
     auto job = std::make_shared<Job>();
@@ -179,9 +177,14 @@ void TPreviewPages::Clear()
 {
     cancelJob();
     m_pages.clear();
-    m_shownCurrent = false;
     m_stale = false;
     m_inUse = false;
+    forgetLastMaker();
+}
+
+void TPreviewPages::forgetLastMaker()
+{
+    m_shownCurrent = false;
     m_expected = -1;
     m_error.clear();
 }

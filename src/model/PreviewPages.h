@@ -131,6 +131,8 @@ private:
     static TLedBitmap unpack(const PackedPage &page);
     static void run(const std::shared_ptr<Job> &job, const PageMaker &maker);
     void cancelJob();
+    // What was known of the maker before: its count, its error, the page shown.
+    void forgetLastMaker();
     void collect(const std::shared_ptr<Job> &job);
     QObject &receiver();
 

@@ -61,18 +61,10 @@ protected:
     void TearDown() override { TPreviewPages::WaitForWorkers(); }
 
 public:
-    // A region at (0, 0) without border, its canvas sized like its content.
     template <typename Kind>
-    std::unique_ptr<Kind> makeRegion(int width = RegionWidth, int height = RegionHeight)
+    std::unique_ptr<Kind> makeRegion()
     {
-        TRegionBaseInfo place;
-        place.SetX(0);
-        place.SetY(0);
-        place.SetWidth(width);
-        place.SetHeight(height);
-        auto region = std::make_unique<Kind>(&m_views.Panel, &place, nullptr, 512, 64);
-        canvas().Content = TLedBitmap(width, height);
-        return region;
+        return makePlacedRegion<Kind>(m_views, RegionWidth, RegionHeight, 512, 64);
     }
 
     FakeCanvas &canvas() { return *m_views.last(); }

@@ -59,14 +59,7 @@ protected:
     template <typename Kind>
     std::unique_ptr<Kind> makeRegion(int width, int height)
     {
-        TRegionBaseInfo place;
-        place.SetX(0);
-        place.SetY(0);
-        place.SetWidth(width);
-        place.SetHeight(height);
-        auto region = std::make_unique<Kind>(&m_views.Panel, &place, nullptr, 256, 64);
-        canvas().Content = TLedBitmap(width, height);
-        return region;
+        return makePlacedRegion<Kind>(m_views, width, height, 256, 64);
     }
 
     FakeCanvas &canvas() { return *m_views.last(); }
