@@ -245,24 +245,47 @@ TEST_F(LongTextPreviewTest, ChangingOrDeletingTheRegionDuringItsLayoutLeavesNoth
 // no page starts once one arrives.
 TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
 {
+    // Gives the region its long content with display mode `mode`; the card's first pages of it.
+    using Make = std::function<std::unique_ptr<TRegionInfo>(LongTextPreviewTest &, int mode, QList<QImage> &card)>;
+    const Make text = [](LongTextPreviewTest &test, int mode, QList<QImage> &card) -> std::unique_ptr<TRegionInfo> {
+        auto region = test.makeRegion<TTextRegionInfo>();
+        region->DisplayInfo().SetDisplayMode(mode);
+        region->SetRtfText(longRtf());
+        card = images(cardScrollPages(longRtf())).mid(0, 6);
+        return region;
+    };
+    const Make document = [](LongTextPreviewTest &test, int mode, QList<QImage> &card) -> std::unique_ptr<TRegionInfo> {
+        auto region = test.makeRegion<TPictureRegionInfo>();
+        const QString file = test.documentFile(QStringLiteral("long.rtf"), numberedText(LongTextLength));
+        TRtfRegion *item = region->AddItem(TRtfRegion::RichText, file, false, true);
+        region->DisplayInfo().SetDisplayMode(mode);
+        card = images(item->MakePages(RegionWidth, RegionHeight, GetColorFilter())).mid(0, 6);
+        return region;
+    };
     struct Case
     {
         const char *name;
+        Make make;
         int displayMode;
         int heldBeforePage;
+        // Frames long enough to play the pages ready a few times over.
+        int framesWatched;
     };
-    // Immediate display draws each page as a frame; moving in from the
-    // right moves one page in after the other and needs a page to start.
-    const Case cases[] = {{"immediate, held before page 3", 1, 3}, {"moving in, held before page 1", 3, 1}};
-    // The frames are looked for among the first pages only.
-    const QList<QImage> card = images(cardScrollPages(longRtf())).mid(0, 6);
+    // Immediate display draws each page as a frame; moving in moves one
+    // page in after the other (from below: a page's height of frames each)
+    // and needs a page to start.
+    const Case cases[] = {
+        {"text, immediate, held before page 3", text, 1, 3, 8},
+        {"text, moving in, held before page 1", text, 3, 1, 0},
+        {"document, immediate, held before page 3", document, 1, 3, 8},
+        {"document, moving in from below, held before page 3", document, 5, 3, 6 * RegionHeight},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LayoutHold hold(c.heldBeforePage);
-        auto region = makeRegion<TTextRegionInfo>();
+        QList<QImage> card;
+        std::unique_ptr<TRegionInfo> region = c.make(*this, c.displayMode, card);
         FakeCanvas &regionCanvas = canvas();
-        region->DisplayInfo().SetDisplayMode(c.displayMode);
-        region->SetRtfText(longRtf());
         ASSERT_TRUE(waitUntil([&] { return region->GetLayoutProgress().Ready == c.heldBeforePage - 1; }));
         region->SetPreviewing(true);
 
@@ -287,9 +310,9 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         };
         if (c.heldBeforePage > 1) {
             // The pages ready are played, then nothing but waiting.
-            ASSERT_TRUE(waitUntil([&] { return regionCanvas.Frames.size() >= 8; }));
+            ASSERT_TRUE(waitUntil([&] { return regionCanvas.Frames.size() >= c.framesWatched; }));
             ASSERT_FALSE(pagesPlayed().isEmpty());
-            EXPECT_TRUE(inOrder(played)) << played.size();
+            EXPECT_TRUE(inOrder(played)) << testing::PrintToString(played);
             EXPECT_EQ(played.last(), c.heldBeforePage - 1);
         } else {
             QCoreApplication::processEvents();
@@ -299,8 +322,8 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
 
         hold.release();
         ASSERT_TRUE(waitUntil([&] { return pagesPlayed().contains(c.heldBeforePage + 1); }));
-        EXPECT_TRUE(inOrder(played));
-        EXPECT_LE(played.first(), 2) << "from the first pages on";
+        EXPECT_TRUE(inOrder(played)) << testing::PrintToString(played);
+        EXPECT_EQ(played.first(), 1) << "from the first page on";
         region->SetPreviewing(false);
     }
 }
