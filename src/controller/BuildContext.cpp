@@ -1,15 +1,17 @@
 #include "BuildContext.h"
 
+#include "uCardModelInfo.h"
 #include "uDataConverts.h"
 #include "uMonitorInfo.h"
 
 namespace {
 
-TColorFilter filterOf(const TMonitorInfo &sign)
+// The send roads take the word order from the model's single-colour record
+// without grey levels, whatever colours the sign has: the order belongs to
+// the card model.
+std::uint8_t cardWordOrder(const TMonitorInfo &sign)
 {
-    TColorFilter filter;
-    filter.applySettings({sign.ColorMode() + 1, sign.GreyLevel(), sign.Threshold()});
-    return filter;
+    return TCardModelInfoHandler::Instance().FindCardModel(sign.ControlCardInfo().Model(), 1, 0).BigEndianWords();
 }
 
 MatrixWordLayout wordsOf(const TMonitorInfo &sign)
@@ -25,9 +27,10 @@ MatrixWordLayout wordsOf(const TMonitorInfo &sign)
 
 BuildContext::BuildContext(const TMonitorInfo &sign, Variants variants)
     : m_sign(sign),
-      m_filter(filterOf(sign)),
+      m_filter(sign.ColorFilterSettings()),
       m_files{std::uint8_t(variants == BothWordOrders ? 1 : 0),
-              std::uint8_t(variants == BothWordOrders ? 0 : sign.GetCardModelInfo().BigEndianWords())},
+              std::uint8_t(variants == BothWordOrders ? 0 : cardWordOrder(sign))},
+      m_allowsDynamicBackground(sign.GetCardModelInfo().AllowDynamicBackground()),
       m_colorCount(ScreenInfo::GetColorCount(sign)),
       m_words(wordsOf(sign))
 {

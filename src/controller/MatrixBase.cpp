@@ -63,8 +63,7 @@ void MatrixBase::MakeBorderPattern(const TRegionFlashBorder &border, BinaryMatri
     int width = 0;
     int height = 0;
     if (border.Enabled()) {
-        TColorFilter filter = context().ColorFilter();
-        filter.SetHighThreshold(true);
+        const TColorFilter &filter = context().ColorFilter();
         TLedBitmapDynArray sides =
             ResourceHelper::LoadBorderBitmaps(border.GetBorderWidth(), border.ColorIndex(), border.IsOneColor());
         if (!sides.isEmpty()) {
@@ -73,7 +72,7 @@ void MatrixBase::MakeBorderPattern(const TRegionFlashBorder &border, BinaryMatri
         }
         TUInt16DynArrays pages;
         for (TLedBitmap &side : sides) {
-            const TLedBitmap converted = filter.ConvertImage(std::move(side), false, false);
+            const TLedBitmap converted = filter.ConvertAtHighThreshold(std::move(side));
             pages.append(BitmapToWords(converted, filter.OffColor(), colorCount));
         }
         info.BorderPages = std::move(pages);

@@ -34,11 +34,7 @@ int CodeToGreyLevels(int code)
 
 int ScreenInfo::GetGreyLevels(const TMonitorInfo &sign)
 {
-    switch (sign.GreyLevel()) {
-    case 1: return 32;
-    case 2: return 256;
-    default: return 0;
-    }
+    return sign.GreyLevelCount();
 }
 
 void ScreenInfo::SetGreyLevels(TMonitorInfo &sign, int levels)

@@ -123,6 +123,11 @@ TColorFilter::TColorFilter()
 {
 }
 
+TColorFilter::TColorFilter(const TColorFilterSettings &settings) : TColorFilter()
+{
+    applySettings(settings);
+}
+
 void TColorFilter::SetColorMode(int colorCount, int greyLevel)
 {
     if (unsigned(colorCount) <= 2) {
@@ -214,6 +219,13 @@ TLedBitmap TColorFilter::ConvertImage(TLedBitmap &&image, bool replaceYellow, bo
     LedText::setDpi(pixels);
     mapPixels(pixels, pixels, replaceYellow, onlyBlack);
     return TLedBitmap(std::move(pixels));
+}
+
+TLedBitmap TColorFilter::ConvertAtHighThreshold(TLedBitmap image) const
+{
+    TColorFilter filter = *this;
+    filter.SetHighThreshold(true);
+    return filter.ConvertImage(std::move(image), false, false);
 }
 
 void TColorFilter::mapPixels(const QImage &source, QImage &target, bool replaceYellow, bool onlyBlack) const

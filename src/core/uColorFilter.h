@@ -20,6 +20,8 @@ class TColorFilter
 {
 public:
     TColorFilter();
+    // A filter set to a display's colour count, grey code and threshold.
+    explicit TColorFilter(const TColorFilterSettings &settings);
 
     // colorCount: 0..2 → red, yellow, green; 3 → the seven full colours; any
     // other value keeps the palettes. greyLevel > 0 turns the mapping off.
@@ -46,6 +48,10 @@ public:
     // The same result, reusing the pixels of image when nothing else shares
     // them: a page made for this call needs no second buffer.
     TLedBitmap ConvertImage(TLedBitmap &&image, bool replaceYellow, bool onlyBlack) const;
+    // A picture or a border strip mapped at the high threshold, where
+    // pictures snap to the palette more readily than text; this filter
+    // itself is not changed.
+    TLedBitmap ConvertAtHighThreshold(TLedBitmap image) const;
 
     const TLedColor &BlackColor() const { return m_blackColor; }
     // The colour of an unlit LED, RGB(68, 68, 68).
@@ -56,6 +62,9 @@ public:
     bool LimitedPalette() const { return m_limitedPalette; }
     const TLedColorList &SourcePalette() const { return m_sourcePalette; }
     const TLedColorList &OutputPalette() const { return m_outputPalette; }
+
+    // Filters that map every pixel alike.
+    bool operator==(const TColorFilter &) const = default;
 
     // The high threshold for the guard's lifetime.
     class HighThresholdGuard

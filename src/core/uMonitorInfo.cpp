@@ -16,7 +16,10 @@ constexpr std::int32_t DefaultFrameLength = 512;
 
 } // namespace
 
-TMonitorInfo::TMonitorInfo() = default;
+TMonitorInfo::TMonitorInfo()
+{
+    GetColorFilter().SetThreshold(m_threshold);
+}
 
 void TMonitorInfo::SetName(const QString &value)
 {
@@ -38,6 +41,7 @@ void TMonitorInfo::SetColorMode(std::uint8_t value)
     applyColorsToFilter();
     if (OnColorModeChange)
         OnColorModeChange(value);
+    colorsChanged();
 }
 
 void TMonitorInfo::SetGreyLevel(std::uint8_t value)
@@ -47,6 +51,7 @@ void TMonitorInfo::SetGreyLevel(std::uint8_t value)
         return;
     m_greyLevel = value;
     applyColorsToFilter();
+    colorsChanged();
 }
 
 void TMonitorInfo::SetThreshold(std::int32_t value)
@@ -56,6 +61,27 @@ void TMonitorInfo::SetThreshold(std::int32_t value)
         return;
     m_threshold = value;
     GetColorFilter().SetThreshold(value);
+    colorsChanged();
+}
+
+void TMonitorInfo::colorsChanged() const
+{
+    if (OnColorsChange)
+        OnColorsChange();
+}
+
+int TMonitorInfo::GreyLevelCount() const
+{
+    switch (m_greyLevel) {
+    case 1: return 32;
+    case 2: return 256;
+    default: return 0;
+    }
+}
+
+TColorFilterSettings TMonitorInfo::ColorFilterSettings() const
+{
+    return {m_colorMode + 1, m_greyLevel, m_threshold};
 }
 
 void TMonitorInfo::SetScanSetIndex(std::int32_t index)

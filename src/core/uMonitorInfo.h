@@ -16,6 +16,7 @@
 
 class ByteReader;
 class ProtocolParameterInfo;
+struct TColorFilterSettings;
 
 // Everything known about one sign: its name, size, colours, the tuning values
 // sent to the card, the settings still pending for the USB export, its scan
@@ -23,7 +24,8 @@ class ProtocolParameterInfo;
 // reported about itself. Each display owns one; dialogs edit a copy and assign
 // it back.
 //
-// The setters of colour mode, grey level and threshold also update the shared
+// Making a sign sets the shared colour filter's threshold to the sign's, and
+// the setters of colour mode, grey level and threshold also update the shared
 // colour filter, which follows the sign changed last. The plain public fields
 // are written directly, without a change report.
 class TMonitorInfo : public DataBase
@@ -74,6 +76,11 @@ public:
     void SetGreyLevel(std::uint8_t value);
     // Reports the write; a change is also copied into the colour filter.
     void SetThreshold(std::int32_t value);
+    // The grey levels of GreyLevel: 32, 256, or 0 for none.
+    int GreyLevelCount() const;
+    // What the colour filter of this sign is set to: the colour mode + 1,
+    // the grey level and the threshold, as every card build of it takes them.
+    TColorFilterSettings ColorFilterSettings() const;
 
     // Index into the settings store's scan sets, -1 for a new sign.
     std::int32_t ScanSetIndex() const { return m_scanSetIndex; }
@@ -104,6 +111,9 @@ public:
     void SetOnChange(const TNotifyEvent &handler);
     // Set by the owning display.
     TColorModeEvent OnColorModeChange;
+    // After the colour mode, the grey level or the threshold changed (and
+    // after OnColorModeChange): what the sign shows of its pictures changed.
+    std::function<void()> OnColorsChange;
 
     TLedRect GetScreenRect() const { return TLedRect{0, 0, Width, Height}; }
     // The colour-mode name of ColorMode in the card-model table's list.
@@ -124,6 +134,7 @@ public:
 
 private:
     void applyColorsToFilter() const;
+    void colorsChanged() const;
     void readOwnFields(ByteReader &reader);
     void updateCapacityFromCardModel();
 

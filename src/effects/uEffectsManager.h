@@ -77,7 +77,8 @@ public:
     // the effect's frame count; null past the last frame.
     TLedBitmap GetTextEffectFrame(const TFlashTextRegionInfo &region, int frame, int &frameCount) const;
     // The region's effect with its script made, its glyphs through `filter`
-    // when one is given (a card build's), else through the shared filter.
+    // when one is given (the one of the region's display), else through the
+    // shared filter.
     std::unique_ptr<DynamicTextEffectBase> MakeTextEffect(const TFlashTextRegionInfo &region,
                                                           const TColorFilter *filter = nullptr) const;
 };

@@ -134,18 +134,6 @@ void TPreviewPages::SetBeforePageHook(std::function<void(int pageNo)> hook)
     beforePageHook = std::move(hook);
 }
 
-bool TPageSettings::operator==(const TPageSettings &other) const
-{
-    const TColorFilter &a = Filter;
-    const TColorFilter &b = other.Filter;
-    const bool sameMapping = a.Enabled() == b.Enabled() && a.LimitedPalette() == b.LimitedPalette()
-                             && a.Threshold() == b.Threshold() && a.SourcePalette() == b.SourcePalette()
-                             && a.OutputPalette() == b.OutputPalette() && a.OffColor() == b.OffColor()
-                             && a.BlackColor() == b.BlackColor();
-    return sameMapping && Size == other.Size && VertAlignment == other.VertAlignment
-           && ConvertColors == other.ConvertColors;
-}
-
 void TPreviewPages::Start(PageMaker maker, const TPageSettings &settings, bool keepShown)
 {
     cancelJob();

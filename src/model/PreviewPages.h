@@ -19,11 +19,10 @@ struct TPageSettings
 {
     QSize Size;
     std::uint8_t VertAlignment = 0;
-    bool ConvertColors = true;
     // A copy: the worker never reads the filter that the window changes.
     TColorFilter Filter;
 
-    bool operator==(const TPageSettings &other) const;
+    bool operator==(const TPageSettings &) const = default;
 };
 
 // How far the preview's pages of a region's content are made.

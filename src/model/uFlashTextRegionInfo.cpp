@@ -11,12 +11,13 @@ struct TFlashTextRegionInfo::PreviewEffect
     TLedFontRecord Font;
     int Style = 0;
     TLedRect Area;
+    TColorFilter Filter;
     std::unique_ptr<DynamicTextEffectBase> Effect;
 
-    bool isMadeOf(const TFlashTextRegionInfo &region) const
+    bool isMadeOf(const TFlashTextRegionInfo &region, const TColorFilter &filter) const
     {
         return Text == region.Text() && Font == region.Font() && Style == region.DisplayInfo().GetDisplayStyle() &&
-               Area == region.GetContentRect();
+               Area == region.GetContentRect() && Filter == filter;
     }
 };
 
@@ -50,7 +51,7 @@ void TFlashTextRegionInfo::Repaint()
     TLedBitmap &content = canvas->contentBitmap();
     RegionKind::FillUnlit(content);
     RegionKind::DrawRegionText(content, m_text, {}, false, 0, m_font);
-    canvas->repaint();
+    ShowContent();
 }
 
 void TFlashTextRegionInfo::UpdateContent(const IRichTextEditor *)
@@ -76,10 +77,12 @@ TLedBitmap TFlashTextRegionInfo::NextFrame()
 
 TLedBitmap TFlashTextRegionInfo::previewFrame(int frame, int &frameCount)
 {
-    if (!m_preview || !m_preview->isMadeOf(*this)) {
+    const TColorFilter filter = SignColors().Filter();
+    if (!m_preview || !m_preview->isMadeOf(*this, filter)) {
         const int style = DisplayInfo().GetDisplayStyle();
-        m_preview.reset(new PreviewEffect{m_text, m_font, style, GetContentRect(),
+        m_preview.reset(new PreviewEffect{m_text, m_font, style, GetContentRect(), filter,
                                           GetEffectsManager().CreateTextEffect(*this, style)});
+        m_preview->Effect->SetColorFilter(filter);
     }
     return m_preview->Effect->GetFrameBitmap(frame, frameCount);
 }

@@ -61,6 +61,7 @@ bool overlaps(const TProgramInfo &program)
 TLedFactory::TLedFactory()
 {
     m_monitorInfo.OnColorModeChange = [this](std::uint8_t colorMode) { ApplyColorMode(colorMode); };
+    m_monitorInfo.OnColorsChange = [this] { ShowSignColors(); };
 }
 
 TLedFactory::~TLedFactory() = default;
@@ -98,9 +99,18 @@ void TLedFactory::SetOnChange(TNotifyEvent handler)
 void TLedFactory::ApplyColorMode(std::uint8_t value)
 {
     for (TProgramInfo *program : m_programs) {
-        for (TRegionInfo *region : program->Regions()) {
+        for (TRegionInfo *region : program->Regions())
             region->ColorMode = value;
-            if (region->Kind == rtPicture)
+    }
+}
+
+void TLedFactory::ShowSignColors()
+{
+    for (TProgramInfo *program : m_programs) {
+        program->FlashBorder().ShowStripAgain();
+        for (TRegionInfo *region : program->Regions()) {
+            region->FlashBorder().ShowStripAgain();
+            if (region->IsVisible())
                 region->UpdateContent(nullptr);
         }
     }

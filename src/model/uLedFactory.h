@@ -51,9 +51,12 @@ public:
     void ReloadCurrentProgram();
     // Hands the handler to the sign, the program list and every program.
     void SetOnChange(TNotifyEvent handler);
-    // The sign's colour mode changed: every region takes it, and
-    // picture-and-text regions rebuild their content.
+    // The sign's colour mode changed: every region takes it.
     void ApplyColorMode(std::uint8_t value);
+    // What the sign shows of its pictures changed (its colour mode, grey
+    // level or threshold): every border strip is shown again and every shown
+    // region rebuilds its content; hidden ones do when they are shown.
+    void ShowSignColors();
 
     // False, with the message in `message`, when the card model does not allow
     // overlapping regions and two regions of one program overlap.

@@ -71,6 +71,9 @@ public:
     // The flash border: a null strip means no border strip (thickness 0).
     virtual void SetHasFlashBorder(bool hasBorder) = 0;
     virtual void SetBorderBitmap(const TLedBitmap &strip) = 0;
+    // The same strip in other colours: the border keeps its thickness, so
+    // the control need not lay itself out again.
+    virtual void RecolourBorderBitmap(const TLedBitmap &strip) { SetBorderBitmap(strip); }
     virtual void setBorderSpeed(int speed) = 0;
     virtual void setBorderStyle(int style) = 0;
 

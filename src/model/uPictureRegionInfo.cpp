@@ -19,10 +19,6 @@ QString projectFolder()
     return TSystemConfigHandler::Instance().GetProjectFolder();
 }
 
-// A full-colour sign shows a document's own colours; other signs show them
-// mapped to their palette.
-constexpr std::uint8_t FullColorMode = 2;
-
 // Whether a document holds nothing: loaded as the page maker loads it, a
 // companion that cannot be read giving way to the RTF file; a document that
 // cannot be loaded at all holds nothing. A size of 0 lays out nothing:
@@ -263,15 +259,17 @@ void TPictureRegionInfo::reportMissingFile(const QString &fileName)
 const TLedBitmapDynArray &TPictureRegionInfo::picturePages(const TRtfRegion &item, QSize size)
 {
     const QString source = QString::number(item.GetKind()) + QLatin1Char(':') + item.GetFullFileName();
-    if (source == m_picturesSource && size == m_picturesSize)
+    const TColorFilter filter = SignColors().Filter();
+    if (source == m_picturesSource && size == m_picturesSize && filter == m_picturesFilter)
         return m_pictures;
     m_picturesSource = source;
     m_picturesSize = size;
+    m_picturesFilter = filter;
     m_pictures.clear();
     if (size.isEmpty())
         return m_pictures;
     try {
-        m_pictures = item.MakePages(size.width(), size.height(), GetColorFilter());
+        m_pictures = item.MakePages(size.width(), size.height(), filter);
     } catch (const QvError &error) {
         if (reportOnce(error.message()))
             RegionKind::LogContentError(*this, error.message());
@@ -298,6 +296,9 @@ int TPictureRegionInfo::layOutDocument(const TRtfRtfRegion &item)
         return m_pages.Count();
     }
     const QSize size = GetContentRect().GetSize();
+    // Loading already depends on the sign's colours (a limited palette draws
+    // yellow as blue), so they are taken here.
+    m_maker.SetColorFilter(SignColors().Filter());
     try {
         const int pages = m_maker.LoadRtfFile(fileName, size.width(), size.height());
         m_layoutDocument = fileName;
@@ -311,7 +312,7 @@ int TPictureRegionInfo::layOutDocument(const TRtfRtfRegion &item)
 
 TPageSettings TPictureRegionInfo::pageSettings(const TRtfRtfRegion &item) const
 {
-    return {GetContentRect().GetSize(), item.RtfInfo.VertAlignment(), ColorMode != FullColorMode, GetColorFilter()};
+    return {GetContentRect().GetSize(), item.RtfInfo.VertAlignment(), SignColors().Filter()};
 }
 
 void TPictureRegionInfo::startBackgroundLayout(const TRtfRtfRegion &item, bool keepShown)
@@ -325,7 +326,7 @@ void TPictureRegionInfo::startBackgroundLayout(const TRtfRtfRegion &item, bool k
         sink.SetPageCount(count);
         const auto alignment = TVertAlignment(settings.VertAlignment);
         for (int page = 1; page <= count && !sink.Cancelled(); ++page)
-            sink.AddPage(maker.GetPage(page, alignment, settings.ConvertColors));
+            sink.AddPage(maker.GetPage(page, alignment, true));
     };
     m_pages.Start(makePages, settings, keepShown);
 }
@@ -351,7 +352,7 @@ void TPictureRegionInfo::Repaint()
         return;
     if (!canvas->isDragging())
         DrawContent(canvas->contentBitmap());
-    canvas->repaint();
+    ShowContent();
 }
 
 void TPictureRegionInfo::DrawContent(TLedBitmap &bitmap)
@@ -391,7 +392,8 @@ void TPictureRegionInfo::drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegio
         if (size != QSize(m_maker.GetWidth(), m_maker.GetHeight()))
             m_maker.Relayout(size.width(), size.height());
         const TVertAlignment alignment = TVertAlignment(item.RtfInfo.VertAlignment());
-        RegionKind::DrawAtOrigin(bitmap, m_maker.GetPage(Page, alignment, ColorMode != FullColorMode));
+        // Converted on every sign, as the card's pages are.
+        RegionKind::DrawAtOrigin(bitmap, m_maker.GetPage(Page, alignment, true));
     } catch (const QvError &error) {
         RegionKind::LogContentError(*this, error.message());
     }

@@ -63,8 +63,8 @@ public:
     // A document, picture or GIF whose file is not there (a library picture
     // has no file of its own).
     bool IsFileMissing() const;
-    // The item's pages at width × height, each through `filter` (the shared
-    // one for the preview, the build's for card data), as the card data and
+    // The item's pages at width × height, each through `filter` (the one of
+    // the region's display, for the preview and the card alike), as the card data and
     // the preview show them: a document's pages, a picture, a GIF's frames,
     // a library picture (its frames when animated). Made on the calling
     // thread with makers of its own, so a card-file build's worker needs no
@@ -224,9 +224,11 @@ private:
     QString m_layoutDocument;
 
     TLedBitmapDynArray m_pictures;
-    // What m_pictures were made of ("<kind>:<full file name>") and their size.
+    // What m_pictures were made of ("<kind>:<full file name>"), their size
+    // and the filter they went through.
     QString m_picturesSource;
     QSize m_picturesSize;
+    TColorFilter m_picturesFilter;
     QSet<QString> m_reportedProblems;
     // A long document's pages, made on a worker; not in use for any other
     // item, whose pages m_maker or m_pictures hold.

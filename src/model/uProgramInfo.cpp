@@ -4,6 +4,7 @@
 #include "DayCount.h"
 #include "QvError.h"
 #include "RegionKindRegistry.h"
+#include "uLedFactory.h"
 #include "uModelClock.h"
 #include "uSystemConfigHandler.h"
 
@@ -38,6 +39,7 @@ TProgramInfo::TProgramInfo(QObject *owner, int width, int height)
         m_canvas->OnResize = [canvas = m_canvas.get()] { canvas->UpdateBitmapSizes(); };
     }
     m_flashBorder = std::make_unique<TRegionFlashBorder>(m_canvas.get());
+    m_flashBorder->SignColors = [this] { return SignColors(); };
 
     const double now = DayCount::fromDateTime(ModelClock::Now());
     m_startTime = now;
@@ -101,6 +103,11 @@ void TProgramInfo::SetWeekDayBits(std::uint8_t bits)
 
 // --- Canvas and regions ----------------------------------------------------
 
+TSignColors TProgramInfo::SignColors() const
+{
+    return Display ? TSignColors(Display->MonitorInfo()) : TSignColors();
+}
+
 TWinRect TProgramInfo::GetInnerRect() const
 {
     const int border = m_flashBorder->Enabled() ? m_flashBorder->GetBorderWidth() : 0;
@@ -144,8 +151,10 @@ void TProgramInfo::SetVisible(bool value)
 {
     if (m_canvas)
         m_canvas->setVisible(value);
-    if (value)
+    if (value) {
+        m_flashBorder->ShowStripAgain();
         ClearCanvas();
+    }
     for (TRegionInfo *region : m_regions)
         region->SetVisible(value);
 }
@@ -185,9 +194,15 @@ void TProgramInfo::SetOnChange(TNotifyEvent handler)
 
 void TProgramInfo::RegionAdded(TRegionInfo *region)
 {
+    region->Program = this;
     region->SetProgramArea(GetInnerRect());
     region->SetOnChange(m_onChange);
     region->SetZoom(m_zoom);
+    // A region is made before it joins a program, so it drew without its
+    // sign; one read from a file is hidden and draws when it is shown.
+    region->FlashBorder().ShowStripAgain();
+    if (region->IsVisible())
+        region->Repaint();
     Notify(m_onChange, region);
 }
 

@@ -85,6 +85,10 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
+    // The colours of the display's sign; the shared filter's while the
+    // program belongs to no display.
+    TSignColors SignColors() const;
+
     // The area for regions in display pixels, Right and Bottom inclusive:
     // inside the flash border when it is enabled.
     TWinRect GetInnerRect() const;
@@ -103,8 +107,9 @@ public:
     void ClearCanvas();
     // Hands the handler to the flash border, the region list and every region.
     void SetOnChange(TNotifyEvent handler);
-    // The region list's add event: the region gets the inner area, the
-    // handler and the zoom; then OnChange reports the region.
+    // The region list's add event: the region gets the program, the inner
+    // area, the handler and the zoom, and a shown region is drawn again in
+    // the colours of the program's sign; then OnChange reports the region.
     void RegionAdded(TRegionInfo *region);
 
     // The record: 138 fixed bytes and one entry (kind, region record) per region.

@@ -8,6 +8,7 @@
 #include "uAnimateType.h"
 #include "uAnimatorImage.h"
 #include "uLogHandler.h"
+#include "uProgramInfo.h"
 
 #include <QFile>
 
@@ -368,9 +369,20 @@ void TRegionFlashBorder::AssignBorderBitmap(const TLedBitmap &strip)
     if (&strip != &m_bitmap)
         m_bitmap = strip;
     if (Canvas) {
-        Canvas->SetBorderBitmap(m_bitmap);
+        Canvas->SetBorderBitmap(shownStrip());
         Notify(OnBorderImageChange, this);
     }
+}
+
+void TRegionFlashBorder::ShowStripAgain()
+{
+    if (Canvas)
+        Canvas->RecolourBorderBitmap(shownStrip());
+}
+
+TLedBitmap TRegionFlashBorder::shownStrip() const
+{
+    return (SignColors ? SignColors() : TSignColors()).ShowBorderStrip(m_bitmap);
 }
 
 void TRegionFlashBorder::SaveToWriter(ByteWriter &writer) const
@@ -439,6 +451,7 @@ TRegionInfo::TRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode
     }
 
     m_flashBorder = std::make_unique<TRegionFlashBorder>(m_canvas.get());
+    m_flashBorder->SignColors = [this] { return SignColors(); };
     m_displayInfo = std::make_unique<TRegionDisplayInfo>(this);
 
     SyncBounds = true;
@@ -516,8 +529,10 @@ void TRegionInfo::SetVisible(bool value)
     m_visible = value;
     if (m_canvas)
         m_canvas->setVisible(value);
-    if (value)
+    if (value) {
+        m_flashBorder->ShowStripAgain();
         UpdateContent(nullptr);
+    }
 }
 
 void TRegionInfo::SetZoom(int value)
@@ -573,6 +588,20 @@ void TRegionInfo::UpdateCanvasBounds()
                         scaled(GetHeight(), m_zoom));
     m_canvas->UpdateBitmapSizes();
     m_canvas->OnResize = std::move(onResize);
+}
+
+TSignColors TRegionInfo::SignColors() const
+{
+    return Program ? Program->SignColors() : TSignColors();
+}
+
+void TRegionInfo::ShowContent()
+{
+    if (!m_canvas)
+        return;
+    TLedBitmap &content = m_canvas->contentBitmap();
+    content = SignColors().Show(std::move(content));
+    m_canvas->repaint();
 }
 
 void TRegionInfo::CanvasResize()
@@ -695,7 +724,9 @@ void TRegionInfo::StartPreviewRound()
     }
     if (Kind == rtPicture)
         Page = 0;
-    const TLedBitmap first = NextFrame();
+    // The effect moves the content's pixels as the sign shows them.
+    const TSignColors colors = SignColors();
+    const TLedBitmap first = colors.Show(NextFrame());
     // The immediate effect never shows its start picture: an animation's
     // first frame comes with the first tick.
     if (m_animationRound)
@@ -703,7 +734,7 @@ void TRegionInfo::StartPreviewRound()
     // No page yet (its layout still runs, or there is no content): the
     // player stays off, and pages that arrive start the round.
     m_waitingForPages = first.isNull();
-    m_animator->Start(*type, first, 0, [this](int) { return NextFrame(); });
+    m_animator->Start(*type, first, 0, [this, colors](int) { return colors.Show(NextFrame()); });
 }
 
 void TRegionInfo::PreviewPagesArrived(const TPreviewPages &pages)

@@ -5,6 +5,7 @@
 #include "uDataBase.h"
 #include "uDataDefines.h"
 #include "uModelViews.h"
+#include "uSignColors.h"
 #include "uVertAlignment.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ class AnimatorImage;
 class ByteReader;
 class ByteWriter;
 class QObject;
+class TProgramInfo;
 class TRegionInfo;
 
 // What every region of a program has in common: name and geometry, how it
@@ -181,6 +183,9 @@ public:
     IRegionCanvas *Canvas;
     TNotifyEvent OnBorderImageChange;
     TNotifyEvent OnChange;
+    // The colours of the sign the border is shown on, set by its owner; the
+    // canvas shows the strip as that sign does.
+    std::function<TSignColors()> SignColors;
 
     bool Enabled() const { return m_enabled; }
     // 1 one colour, 2 flashing colours.
@@ -204,6 +209,9 @@ public:
     const TLedBitmap &ReloadBitmap();
     // Takes `strip` as the border's strip and shows it on the canvas.
     void AssignBorderBitmap(const TLedBitmap &strip);
+    // Shows the strip on the canvas again in the sign's colours of now (the
+    // border keeps its thickness).
+    void ShowStripAgain();
     int GetBorderWidth() const { return m_bitmap.isNull() ? 0 : m_bitmap.height(); }
     bool IsOneColor() const { return m_kind == 1; }
 
@@ -214,6 +222,8 @@ public:
 
 private:
     void applyStrip();
+    // The strip as the sign shows it.
+    TLedBitmap shownStrip() const;
 
     bool m_enabled = false;
     std::uint8_t m_kind = 1;
@@ -308,6 +318,9 @@ public:
     bool Empty = false;
     // The colour mode of the display the region belongs to; 255 until known.
     std::uint8_t ColorMode = 255;
+    // The program the region belongs to (not owned), set when the program's
+    // region list takes the region; null before.
+    TProgramInfo *Program = nullptr;
     // The sign the region stands on, in display pixels, set by the program's
     // record reader: the common record read, the region is moved (and cut)
     // onto the sign before its kind reads and lays out its content, so that
@@ -327,6 +340,10 @@ public:
     AnimatorImage &Animator() const { return *m_animator; }
     int Zoom() const { return m_zoom; }
     const TNotifyEvent &OnChange() const { return m_onChange; }
+
+    // The colours of the sign the region is shown on: those of its
+    // program's display, or the shared filter's while it has none.
+    TSignColors SignColors() const;
 
     // Geometry as the renderers, matrices and effects read it.
     int GetX() const { return m_baseInfo->X(); }
@@ -441,6 +458,9 @@ protected:
     // round that found no page to start from starts, and OnPageChange and
     // OnLayoutProgress are raised.
     void PreviewPagesArrived(const TPreviewPages &pages);
+    // Turns what the kind drew into the canvas's content bitmap into what the
+    // sign shows, and repaints the canvas. Every kind ends its drawing here.
+    void ShowContent();
 
 private:
     friend class TRegionBaseInfo;

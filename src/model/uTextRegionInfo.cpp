@@ -80,7 +80,7 @@ void TTextRegionInfo::Repaint()
     TLedBitmap &content = canvas->contentBitmap();
     RegionKind::FillUnlit(content);
     RegionKind::DrawAtOrigin(content, currentPage());
-    canvas->repaint();
+    ShowContent();
 }
 
 TLedBitmap TTextRegionInfo::NextFrame()
@@ -125,6 +125,9 @@ void TTextRegionInfo::layOut(bool keepShown)
     }
     m_pages.Clear();
     const QSize size = GetContentRect().GetSize();
+    // The layout already depends on the sign's colours (a limited palette
+    // draws yellow as blue), so they are taken here.
+    m_maker.SetColorFilter(SignColors().Filter());
     try {
         m_layoutPages = m_maker.SetRtfText(m_rtf, size.width(), size.height());
     } catch (const QvError &error) {
@@ -144,7 +147,7 @@ void TTextRegionInfo::layOutIfPending()
 
 TPageSettings TTextRegionInfo::pageSettings() const
 {
-    return {GetContentRect().GetSize(), RtfInfo.VertAlignment(), true, GetColorFilter()};
+    return {GetContentRect().GetSize(), RtfInfo.VertAlignment(), SignColors().Filter()};
 }
 
 void TTextRegionInfo::startBackgroundLayout(bool keepShown)

@@ -3,7 +3,9 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QPainter>
+#include <QReadWriteLock>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -31,6 +33,13 @@ const FamilyMapping Mappings[] = {
     {u"Courier New", "Liberation Mono"},
 };
 
+// Mappings that replace the table's (ScopedFamilyMapping), by case-folded
+// stored name. Text is laid out on worker threads too, hence the lock; the
+// flag spares it while nothing is replaced.
+QReadWriteLock replacementsLock;
+QHash<QString, QString> replacements;
+std::atomic<bool> mappingReplaced{false};
+
 QImage &measuringImage()
 {
     thread_local QImage image = [] {
@@ -48,6 +57,11 @@ namespace LedText {
 QString resolveFamily(const QString &storedName)
 {
     const QString trimmed = storedName.trimmed();
+    if (mappingReplaced.load(std::memory_order_acquire)) {
+        const QReadLocker lock(&replacementsLock);
+        if (const auto found = replacements.constFind(trimmed.toCaseFolded()); found != replacements.cend())
+            return found.value();
+    }
     for (const FamilyMapping &m : Mappings) {
         if (trimmed.compare(QString::fromUtf16(m.stored), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(m.installed);
@@ -61,6 +75,30 @@ QStringList mappedStoredNames()
     for (const FamilyMapping &m : Mappings)
         names.append(QString::fromUtf16(m.stored));
     return names;
+}
+
+QString drawnFamily(const QString &storedName)
+{
+    return actualFamily(QFont(resolveFamily(storedName)));
+}
+
+ScopedFamilyMapping::ScopedFamilyMapping(const QString &storedName, const QString &family)
+    : m_key(storedName.trimmed().toCaseFolded())
+{
+    const QWriteLocker lock(&replacementsLock);
+    m_previous = replacements.value(m_key);
+    replacements.insert(m_key, family);
+    mappingReplaced.store(true, std::memory_order_release);
+}
+
+ScopedFamilyMapping::~ScopedFamilyMapping()
+{
+    const QWriteLocker lock(&replacementsLock);
+    if (m_previous.isEmpty())
+        replacements.remove(m_key);
+    else
+        replacements.insert(m_key, m_previous);
+    mappingReplaced.store(!replacements.isEmpty(), std::memory_order_release);
 }
 
 int pointsToPixels(int points)

@@ -23,6 +23,25 @@ inline constexpr int Dpi = 96;
 QString resolveFamily(const QString &storedName);
 // The stored names that resolveFamily maps, in the table's order.
 QStringList mappedStoredNames();
+// The family that text stored under `storedName` is really drawn with: the
+// mapped family, or what the font machinery substitutes when that one is
+// not installed.
+QString drawnFamily(const QString &storedName);
+
+// While it lives, resolveFamily maps `storedName` to `family` instead of the
+// table's family (tests point a name at a family that is not installed).
+class ScopedFamilyMapping
+{
+public:
+    ScopedFamilyMapping(const QString &storedName, const QString &family);
+    ~ScopedFamilyMapping();
+    ScopedFamilyMapping(const ScopedFamilyMapping &) = delete;
+    ScopedFamilyMapping &operator=(const ScopedFamilyMapping &) = delete;
+
+private:
+    QString m_key;
+    QString m_previous;
+};
 
 // Point size → pixel height at 96 dpi, rounded as Windows does (MulDiv).
 int pointsToPixels(int points);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -183,18 +185,6 @@ void removeCoveredRowsAndColumns(QTextTable &table)
             removeCoveredColumn(table, c);
 }
 
-void setColumnWidths(QTextTable &table, int column, int count, qreal eachWidth, int inserted)
-{
-    QTextTableFormat format = table.format();
-    QList<QTextLength> widths = format.columnWidthConstraints();
-    for (int i = 0; i < inserted; ++i)
-        widths.insert(std::min<qsizetype>(column + 1, widths.size()), QTextLength(QTextLength::FixedLength, eachWidth));
-    for (int i = column; i < column + count && i < widths.size(); ++i)
-        widths[i] = QTextLength(QTextLength::FixedLength, eachWidth);
-    format.setColumnWidthConstraints(widths);
-    table.setFormat(format);
-}
-
 qreal columnWidth(const QTextTable &table, int column)
 {
     const QList<QTextLength> widths = table.format().columnWidthConstraints();
@@ -207,6 +197,239 @@ void copyCellFormat(QTextTable &table, int row, int column, const QTextCharForma
     QTextTableCell cell = table.cellAt(row, column);
     if (cell.row() == row && cell.column() == column)
         cell.setFormat(format);
+}
+
+// A new row at `row`, its cells with the formats of the row `model`'s cells.
+void insertRowLike(QTextTable &table, int row, int model)
+{
+    QList<QTextCharFormat> formats;
+    for (int c = 0; c < table.columns(); ++c)
+        formats.append(table.cellAt(model, c).format());
+    table.insertRows(row, 1);
+    for (int c = 0; c < table.columns(); ++c)
+        copyCellFormat(table, row, c, formats[c]);
+}
+
+// --- splitting cells into equal parts ---------------------------------------
+//
+// A cell is split along the table's grid: where a part's edge falls inside a
+// row or column of the grid, that line is divided first, and every cell over
+// it spans the pieces, so only the cells being split change shape. Columns
+// are divided where the edges fall (they have widths); rows have none, so a
+// row is cut into equal rows, as many as the parts' edges need.
+
+enum class Axis { Rows, Columns };
+
+Axis across(Axis axis)
+{
+    return axis == Axis::Rows ? Axis::Columns : Axis::Rows;
+}
+
+int &startOf(CellArea &area, Axis axis)
+{
+    return axis == Axis::Rows ? area.row : area.column;
+}
+
+int &spanOf(CellArea &area, Axis axis)
+{
+    return axis == Axis::Rows ? area.rows : area.columns;
+}
+
+CellArea areaOf(const QTextTableCell &cell)
+{
+    return {cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan()};
+}
+
+int lineCount(const QTextTable &table, Axis axis)
+{
+    return axis == Axis::Rows ? table.rows() : table.columns();
+}
+
+// The cell over grid line `line` of `axis` at line `other` of the other axis.
+CellArea areaAt(const QTextTable &table, Axis axis, int line, int other)
+{
+    return areaOf(axis == Axis::Rows ? table.cellAt(line, other) : table.cellAt(other, line));
+}
+
+// Puts `count` new lines right after `line`; the cells over `line` span them.
+void divideLine(QTextTable &table, Axis axis, int line, int count)
+{
+    if (axis == Axis::Rows)
+        table.insertRows(line + 1, count);
+    else
+        table.insertColumns(line + 1, count);
+    for (int other = 0; other < lineCount(table, across(axis));) {
+        CellArea covering = areaAt(table, axis, line, other);
+        CellArea beside = areaAt(table, axis, line + 1, other);
+        // Qt widens a cell that reaches past the new lines, and puts new
+        // cells beside one that ends at `line`.
+        if (startOf(beside, axis) == line + 1) {
+            spanOf(covering, axis) += count;
+            table.mergeCells(covering.row, covering.column, covering.rows, covering.columns);
+        }
+        other = startOf(covering, across(axis)) + spanOf(covering, across(axis));
+    }
+}
+
+// Cuts the cell at `cell` (on the divided grid) into the parts that start at
+// the grid lines `lines` (the first is the cell's start, the last its end),
+// each part with the cell's borders.
+void cutCell(QTextTable &table, Axis axis, CellArea cell, const QList<int> &lines)
+{
+    const QTextCharFormat format = table.cellAt(cell.row, cell.column).format();
+    spanOf(cell, axis) = lines[1] - lines[0];
+    table.splitCell(cell.row, cell.column, cell.rows, cell.columns);
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        startOf(cell, axis) = lines[i];
+        spanOf(cell, axis) = lines[i + 1] - lines[i];
+        table.mergeCells(cell.row, cell.column, cell.rows, cell.columns);
+        table.cellAt(cell.row, cell.column).setFormat(format);
+    }
+}
+
+// The cells that start within the range.
+QList<CellArea> cellsStartingIn(const QTextTable &table, const RichTextTable::CellRange &range)
+{
+    QList<CellArea> cells;
+    for (int r = range.firstRow; r < range.firstRow + range.rowCount; ++r)
+        for (int c = range.firstColumn; c < range.firstColumn + range.columnCount; ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() == r && cell.column() == c)
+                cells.append(areaOf(cell));
+        }
+    return cells;
+}
+
+// The first line of each line of the grid after the lines were divided into
+// `pieces`, and one more: the end of the grid.
+QList<int> dividedStarts(const QList<int> &pieces)
+{
+    QList<int> starts{0};
+    for (int count : pieces)
+        starts.append(starts.last() + count);
+    return starts;
+}
+
+void splitIntoRows(QTextTable &table, const QList<CellArea> &cells, int parts)
+{
+    // An edge is counted in parts of a row: edge i of a cell lies at
+    // (row × parts + rows × i) / parts rows.
+    QList<int> pieces(table.rows(), 1);
+    for (const CellArea &cell : cells)
+        for (int i = 1; i < parts; ++i) {
+            const int at = cell.row * parts + cell.rows * i;
+            if (const int within = at % parts)
+                pieces[at / parts] = std::lcm(pieces[at / parts], parts / std::gcd(within, parts));
+        }
+    const QList<int> starts = dividedStarts(pieces);
+    if (!RichTextTable::FitsLimits(starts.last(), table.columns()))
+        refuseShape();
+    // The row of the divided grid that starts `at` parts of a row down.
+    const auto lineAt = [&](int at) { return starts[at / parts] + at % parts * pieces.value(at / parts) / parts; };
+    for (int r = table.rows() - 1; r >= 0; --r)
+        if (pieces[r] > 1)
+            divideLine(table, Axis::Rows, r, pieces[r] - 1);
+    for (CellArea cell : cells) {
+        QList<int> lines;
+        for (int i = 0; i <= parts; ++i)
+            lines.append(lineAt(cell.row * parts + cell.rows * i));
+        cell.row = lines.first();
+        cutCell(table, Axis::Rows, cell, lines);
+    }
+}
+
+// Within this of a column's edge a part's edge is that edge.
+constexpr qreal SameEdge = 1e-6;
+
+// The x of every column's left edge, and of the table's right edge.
+QList<qreal> columnEdges(const QTextTable &table)
+{
+    QList<qreal> edges{0};
+    for (int c = 0; c < table.columns(); ++c)
+        edges.append(edges.last() + columnWidth(table, c));
+    return edges;
+}
+
+// The column an x lies in (one past the last for the table's right edge).
+int columnOf(const QList<qreal> &edges, qreal x)
+{
+    const auto after = std::upper_bound(edges.begin(), edges.end(), x + SameEdge);
+    return std::clamp(int(after - edges.begin()) - 1, 0, int(edges.size()) - 1);
+}
+
+// Edge i of the parts of a cell.
+qreal partEdge(const QList<qreal> &edges, const CellArea &cell, int i, int parts)
+{
+    const qreal left = edges[cell.column];
+    return left + (edges[cell.column + cell.columns] - left) * i / parts;
+}
+
+// Where each column must be cut (its part edges that are no column edge),
+// in order; one more list, empty, for the table's right edge.
+QList<QList<qreal>> columnCuts(const QList<qreal> &edges, const QList<CellArea> &cells, int parts)
+{
+    QList<QList<qreal>> cuts(edges.size());
+    for (const CellArea &cell : cells)
+        for (int i = 1; i < parts; ++i) {
+            const qreal x = partEdge(edges, cell, i, parts);
+            const int column = columnOf(edges, x);
+            QList<qreal> &inColumn = cuts[column];
+            const bool known = x - edges[column] < SameEdge ||
+                               std::any_of(inColumn.begin(), inColumn.end(),
+                                           [&](qreal cut) { return std::abs(cut - x) < SameEdge; });
+            if (!known)
+                inColumn.insert(std::upper_bound(inColumn.begin(), inColumn.end(), x), x);
+        }
+    return cuts;
+}
+
+// Divides the columns at their cuts, each piece as wide as from cut to cut.
+void divideColumns(QTextTable &table, const QList<qreal> &edges, const QList<QList<qreal>> &cuts)
+{
+    QList<QTextLength> widths = table.format().columnWidthConstraints();
+    widths.resize(table.columns(), QTextLength(QTextLength::FixedLength, 100));
+    for (int c = table.columns() - 1; c >= 0; --c) {
+        if (cuts[c].isEmpty())
+            continue;
+        divideLine(table, Axis::Columns, c, int(cuts[c].size()));
+        const QTextLength::Type type = widths[c].type();
+        widths.remove(c);
+        qreal right = edges[c + 1];
+        for (auto cut = cuts[c].crbegin(); cut != cuts[c].crend(); ++cut) {
+            widths.insert(c, QTextLength(type, right - *cut));
+            right = *cut;
+        }
+        widths.insert(c, QTextLength(type, right - edges[c]));
+    }
+    QTextTableFormat format = table.format();
+    format.setColumnWidthConstraints(widths);
+    table.setFormat(format);
+}
+
+void splitIntoColumns(QTextTable &table, const QList<CellArea> &cells, int parts)
+{
+    const QList<qreal> edges = columnEdges(table);
+    const QList<QList<qreal>> cuts = columnCuts(edges, cells, parts);
+    QList<int> pieces;
+    for (int c = 0; c < table.columns(); ++c)
+        pieces.append(int(cuts[c].size()) + 1);
+    const QList<int> starts = dividedStarts(pieces);
+    if (!RichTextTable::FitsLimits(table.rows(), starts.last()))
+        refuseShape();
+    // The column of the divided grid that starts at x.
+    const auto lineAt = [&](qreal x) {
+        const int column = columnOf(edges, x);
+        const QList<qreal> &inColumn = cuts[column];
+        return starts[column] + int(std::upper_bound(inColumn.begin(), inColumn.end(), x + SameEdge) - inColumn.begin());
+    };
+    divideColumns(table, edges, cuts);
+    for (CellArea cell : cells) {
+        QList<int> lines;
+        for (int i = 0; i <= parts; ++i)
+            lines.append(lineAt(partEdge(edges, cell, i, parts)));
+        cell.column = lines.first();
+        cutCell(table, Axis::Columns, cell, lines);
+    }
 }
 
 } // namespace
@@ -253,13 +476,7 @@ void InsertRow(QTextCursor &cursor, bool below)
     editTable(cursor, [&](QTextTable &table) {
         const CellRange range = SelectedCells(cursor, table);
         const int row = below ? range.firstRow + range.rowCount : range.firstRow;
-        const int model = below ? row - 1 : row;
-        QList<QTextCharFormat> formats;
-        for (int c = 0; c < table.columns(); ++c)
-            formats.append(table.cellAt(model, c).format());
-        table.insertRows(row, 1);
-        for (int c = 0; c < table.columns(); ++c)
-            copyCellFormat(table, row, c, formats[c]);
+        insertRowLike(table, row, below ? row - 1 : row);
     });
 }
 
@@ -360,53 +577,38 @@ void SplitCells(QTextCursor &cursor, bool vertically, int parts)
         throw QvError(TLanguageHandler::Instance().FormatMessage(
             QStringLiteral("Comm.TableSplitCountInvalid"), QStringLiteral("拆分数必须在%d到%d之间。"), {2, MaxSplit}));
     editTable(cursor, [&](QTextTable &table) {
-        const CellRange range = SelectedCells(cursor, table);
-        const int added = parts - 1;
-        if (vertically) {
-            if (!FitsLimits(table.rows(), table.columns() + added * range.columnCount))
-                refuseShape();
-            // From the right, so that the columns still to split keep their index.
-            for (int c = range.firstColumn + range.columnCount - 1; c >= range.firstColumn; --c) {
-                const qreal width = columnWidth(table, c) / parts;
-                QList<QTextCharFormat> formats;
-                for (int r = 0; r < table.rows(); ++r)
-                    formats.append(table.cellAt(r, c).format());
-                table.insertColumns(c + 1, added);
-                setColumnWidths(table, c, 1, std::max<qreal>(1, width), added);
-                for (int r = 0; r < table.rows(); ++r)
-                    for (int i = 1; i <= added; ++i)
-                        copyCellFormat(table, r, c + i, formats[r]);
-                for (int r = 0; r < table.rows(); ++r) {
-                    // Other rows' cells stay whole: each spans the new columns,
-                    // merged as a whole where it spans several rows.
-                    const QTextTableCell cell = table.cellAt(r, c);
-                    const bool splitRow = r >= range.firstRow && r < range.firstRow + range.rowCount;
-                    if (!splitRow && cell.row() == r && cell.column() == c && cell.columnSpan() == 1)
-                        table.mergeCells(r, c, cell.rowSpan(), parts);
-                }
-            }
-        } else {
-            if (!FitsLimits(table.rows() + added * range.rowCount, table.columns()))
-                refuseShape();
-            for (int r = range.firstRow + range.rowCount - 1; r >= range.firstRow; --r) {
-                QList<QTextCharFormat> formats;
-                for (int c = 0; c < table.columns(); ++c)
-                    formats.append(table.cellAt(r, c).format());
-                table.insertRows(r + 1, added);
-                for (int c = 0; c < table.columns(); ++c)
-                    for (int i = 1; i <= added; ++i)
-                        copyCellFormat(table, r + i, c, formats[c]);
-                for (int c = 0; c < table.columns(); ++c) {
-                    // Other columns' cells stay whole: each spans the new rows,
-                    // merged as a whole where it spans several columns.
-                    const QTextTableCell cell = table.cellAt(r, c);
-                    const bool splitColumn = c >= range.firstColumn && c < range.firstColumn + range.columnCount;
-                    if (!splitColumn && cell.row() == r && cell.column() == c && cell.rowSpan() == 1)
-                        table.mergeCells(r, c, parts, cell.columnSpan());
-                }
-            }
-        }
+        const QList<CellArea> cells = cellsStartingIn(table, SelectedCells(cursor, table));
+        if (vertically)
+            splitIntoColumns(table, cells, parts);
+        else
+            splitIntoRows(table, cells, parts);
     });
+}
+
+bool MoveToCell(QTextCursor &cursor, bool forward)
+{
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell current = table->cellAt(cursor.position());
+    const int columns = table->columns();
+    const int step = forward ? 1 : -1;
+    int index = current.row() * columns + current.column() + step;
+    // Grid places that a merged cell covers without starting there are skipped.
+    while (index >= 0 && index < table->rows() * columns) {
+        const QTextTableCell cell = table->cellAt(index / columns, index % columns);
+        if (cell.row() * columns + cell.column() == index)
+            break;
+        index += step;
+    }
+    if (index < 0)
+        return true;
+    if (index >= table->rows() * columns)
+        editTable(cursor, [](QTextTable &t) { insertRowLike(t, t.rows(), t.rows() - 1); });
+    const QTextTableCell next = table->cellAt(index / columns, index % columns);
+    cursor.setPosition(next.firstCursorPosition().position());
+    cursor.setPosition(next.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return true;
 }
 
 void SetBorderColor(QTextCursor &cursor, const QColor &color)

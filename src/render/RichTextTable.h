@@ -62,9 +62,18 @@ void DeleteColumns(QTextCursor &cursor);
 void MergeCells(QTextCursor &cursor);
 // Undoes merges of the selected cells: of rows, of columns, or both.
 void UnmergeCells(QTextCursor &cursor, bool rows, bool columns);
-// Splits the selected cells into `parts` columns (vertical) or rows; `parts`
-// must be 2 … MaxSplit and the table stay within the limits, else QvError.
+// Splits each selected cell into `parts` equal columns (vertical) or rows.
+// Where a part's edge falls inside a column or row of the table, that one is
+// divided and the other cells over it span its pieces, so only the split
+// cells change. `parts` must be 2 … MaxSplit and the table stay within the
+// limits, else QvError and nothing changes.
 void SplitCells(QTextCursor &cursor, bool vertically, int parts);
+// Tab and Shift+Tab in a table: the cursor selects the text of the next (or
+// previous) cell in reading order. Past the last cell a row like the last one
+// is added (one undo step) and its first cell selected, as table editors do;
+// before the first cell the cursor stays. False, and nothing done, outside a
+// table.
+bool MoveToCell(QTextCursor &cursor, bool forward);
 void SetBorderColor(QTextCursor &cursor, const QColor &color);
 void SetBorderWidth(QTextCursor &cursor, int width);
 // The cell borders' width at the cursor's cell; 0 without borders.

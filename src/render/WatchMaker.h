@@ -29,8 +29,7 @@ public:
     static constexpr int HandPositions = 60;
 
     // Sized to the region's content area (inside its flash border); its
-    // text through `filter` (the shared one for the preview, the build's for
-    // card data).
+    // text through `filter`, the one of the region's display.
     explicit TWatchMaker(const TWatchRegionInfo &region, const TColorFilter &filter = GetColorFilter());
 
     // The radius is half the smaller side; the centre is (width div 2,

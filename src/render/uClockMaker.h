@@ -64,8 +64,8 @@ public:
 
     // A glyph image exactly the size of `text` in `color` (a Windows colour
     // value); null for an empty text. A text that measures no width gets an
-    // image half as wide as high, mapped to the sign's palette by `filter`
-    // (the shared one for the preview, the build's for card data).
+    // image half as wide as high, mapped to the sign's palette by `filter`,
+    // the one of the region's display.
     static TLedBitmap MakeTextBitmap(const TLedFontRecord &font, std::int32_t color, const QString &text,
                                      const TColorFilter &filter = GetColorFilter());
     // A glyph image of `size` with `text` centred on it; null when the text

@@ -175,20 +175,17 @@ TLedBitmap ImageMaker::makeFiltered(const QImage &image, const QString &name) co
 {
     if (Width <= 0 || Height <= 0)
         throw QvError(QStringLiteral("A picture cannot be scaled to %1 × %2 pixels").arg(Width).arg(Height));
-    // A copy of the filter: the high threshold is this call's alone.
-    TColorFilter filter = m_filter;
     QImage canvas = LedText::makeImage(Width, Height);
     const QImage scaled = ScaleNearest(image, Width, Height);
     if (canvas.isNull() || scaled.isNull())
         raiseTooLarge(name);
-    canvas.fill(filter.OffColor().Argb);
+    canvas.fill(m_filter.OffColor().Argb);
     {
         QPainter painter(&canvas);
         LedText::preparePainter(painter);
         painter.drawImage(0, 0, scaled);
     }
-    filter.SetHighThreshold(true);
-    return filter.ConvertImage(TLedBitmap(std::move(canvas)), false, false);
+    return m_filter.ConvertAtHighThreshold(TLedBitmap(std::move(canvas)));
 }
 
 TLedBitmap ImageMaker::MakeImage(const QImage &image) const

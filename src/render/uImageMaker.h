@@ -47,8 +47,8 @@ private:
 class ImageMaker
 {
 public:
-    // Through `filter`: the shared one for the preview, the filter of the
-    // display being built for card data.
+    // Through `filter`: the filter of the display the pictures are for (the
+    // preview's and the card build's alike).
     ImageMaker(int width, int height, const TColorFilter &filter = GetColorFilter());
 
     // The target size in pixels.

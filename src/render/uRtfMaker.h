@@ -20,9 +20,9 @@
 // card files are made on a worker thread without the GUI thread. Page
 // numbers are 1-based; a page outside 1 … page count is a null image.
 //
-// The preview's makers use the process's colour filter, which follows the
-// display selected last; a card-file build gives its maker the filter of the
-// display it builds.
+// A maker uses the process's colour filter until it is given one: the
+// preview's makers take the filter of their region's display, a card-file
+// build's the filter of the display it builds.
 class RtfMaker
 {
 public:

@@ -1,5 +1,6 @@
 #include "FontControls.h"
 
+#include "LanguageHandler.h"
 #include "LedText.h"
 #include "uSystemConfigHandler.h"
 
@@ -36,6 +37,20 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
+// Marks the entry ShowFontName added for a name the list lacked.
+constexpr int AddedEntryRole = Qt::UserRole + 1;
+
+// A stored font name, and the family its text is drawn with when that is
+// another one: the user sees which names are stand-ins.
+QString fontNameText(const QString &storedName)
+{
+    const QString drawn = LedText::drawnFamily(storedName);
+    if (drawn.isEmpty() || drawn.compare(storedName.trimmed(), Qt::CaseInsensitive) == 0)
+        return storedName;
+    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.FontSubstitute"), u("%s → %s"),
+                                                      {storedName, drawn});
+}
+
 } // namespace
 
 void TFontEdit::ApplyTo(TLedFontRecord &font) const
@@ -63,7 +78,7 @@ TFontControls::TFontControls(QWidget *parent) : QObject(parent)
 {
     cmbFontName = new QComboBox(parent);
     cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
-    cmbFontName->addItems(FontNames());
+    FillFontNames(cmbFontName);
     // Some family names are very long; the open list shows them whole.
     cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbFontName->setMinimumContentsLength(10);
@@ -139,7 +154,7 @@ void TFontControls::report(TFontEdit::Attribute attribute, bool on)
     if (attribute == TFontEdit::Name) {
         if (cmbFontName->currentIndex() < 0)
             return;
-        edit.name = cmbFontName->currentText();
+        edit.name = FontNameAt(cmbFontName, cmbFontName->currentIndex());
     } else if (attribute == TFontEdit::Size) {
         bool ok = false;
         edit.size = cmbFontSize->currentText().toInt(&ok);
@@ -158,7 +173,7 @@ void TFontControls::ShowFont(const TLedFontRecord &font)
 
 void TFontControls::ShowName(const QString &name)
 {
-    SelectText(cmbFontName, name);
+    ShowFontName(cmbFontName, name);
 }
 
 void TFontControls::ShowSize(const QString &size)
@@ -175,17 +190,42 @@ void TFontControls::ShowStyles(bool bold, bool italic, bool underline)
 
 QStringList TFontControls::FontNames()
 {
-    const QStringList installed = QFontDatabase::families();
-    QStringList names;
-    for (const QString &stored : LedText::mappedStoredNames()) {
-        if (installed.contains(LedText::resolveFamily(stored)))
-            names.append(stored);
-    }
-    for (const QString &family : installed) {
-        if (!names.contains(family))
+    QStringList names = LedText::mappedStoredNames();
+    for (const QString &family : QFontDatabase::families()) {
+        if (!names.contains(family, Qt::CaseInsensitive))
             names.append(family);
     }
     return names;
+}
+
+void TFontControls::FillFontNames(QComboBox *combo)
+{
+    combo->clear();
+    const QStringList mapped = LedText::mappedStoredNames();
+    for (const QString &name : FontNames()) {
+        // An installed family that nothing maps is drawn as itself.
+        combo->addItem(mapped.contains(name) ? fontNameText(name) : name, name);
+    }
+}
+
+int TFontControls::ShowFontName(QComboBox *combo, const QString &storedName)
+{
+    int index = storedName.isEmpty() ? -1 : combo->findData(storedName, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0 && !storedName.isEmpty()) {
+        const int previous = combo->findData(true, AddedEntryRole);
+        if (previous >= 0)
+            combo->removeItem(previous);
+        combo->addItem(fontNameText(storedName), storedName);
+        index = combo->count() - 1;
+        combo->setItemData(index, true, AddedEntryRole);
+    }
+    combo->setCurrentIndex(index);
+    return index;
+}
+
+QString TFontControls::FontNameAt(const QComboBox *combo, int index)
+{
+    return combo->itemData(index).toString();
 }
 
 QStringList TFontControls::FontSizes()

@@ -94,9 +94,20 @@ public:
     void ShowSize(const QString &size);
     void ShowStyles(bool bold, bool italic, bool underline);
 
-    // The installed font families, after the document font names that the
-    // program maps to installed families (宋体, Arial, …).
+    // The font names a list offers: the document font names that the program
+    // maps to installed families (宋体, Arial, …), then the installed families.
     static QStringList FontNames();
+    // A font name list as the option frames and the rich-text editor show
+    // it: each entry holds a name as documents store it, and its text also
+    // names the family the text is really drawn with when that is another
+    // one ("宋体 → AR PL UMing CN").
+    static void FillFontNames(QComboBox *combo);
+    // Selects the entry of a stored name; a name the list lacks gets an entry
+    // of its own (one at a time), so the list always shows what the text is
+    // drawn with. None for an empty name. Gives the index.
+    static int ShowFontName(QComboBox *combo, const QString &storedName);
+    // The stored name of an entry; empty for none.
+    static QString FontNameAt(const QComboBox *combo, int index);
     // "5" up to the settings store's largest font size.
     static QStringList FontSizes();
     // Selects the entry with exactly that text, or none; gives its index.

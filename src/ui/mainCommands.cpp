@@ -97,7 +97,12 @@ void TMainForm::ActionModifyMonitorParamsExecute()
                           + formatClassText(QStringLiteral("Messages.MonitorName"), u("显示屏%d"), {display->Id + 1}));
     dialog.Set(sign);
     if (dialog.exec() == QDialog::Accepted) {
+        const float gammaBefore = sign.Gamma;
         ApplyMonitorSettings(dialog.Result(), sign);
+        // The gamma is a plain field, yet a sign with grey levels shows its
+        // pictures through it.
+        if (sign.Gamma != gammaBefore)
+            display->ShowSignColors();
         EnableAddActions();
         ShowDisplay(display, -1, -1, true);
     }

@@ -298,9 +298,11 @@ void TMainForm::OpenPictureLibrary(int category, const QString &title)
 
 void TMainForm::ShowDisplay(TLedFactory *display, int programIndex, int regionIndex, bool refresh)
 {
-    FFrameMonitor->SetDisplay(display, programIndex, regionIndex, refresh);
     const TMonitorInfo &sign = display->MonitorInfo();
-    GetColorFilter().SetColorMode(sign.ColorMode() + 1, sign.GreyLevel());
+    // The shared filter follows the display shown; the preview itself draws
+    // in the colours of each region's own display.
+    GetColorFilter().applySettings(sign.ColorFilterSettings());
+    FFrameMonitor->SetDisplay(display, programIndex, regionIndex, refresh);
     m_rtfEditor->SetColorType(sign.ColorMode());
     m_rtfEditor->SetGrayed(TEasyColorGrayed(sign.GreyLevel() == 0 ? COLORG_NONE
                                             : sign.GreyLevel() == 1 ? COLORG_32

@@ -2,6 +2,7 @@
 
 #include "EasyOleRichEdit.h"
 #include "EasySpinEdit.h"
+#include "FontControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -163,12 +163,8 @@ TDlgRtfEditor::TDlgRtfEditor(QWidget *parent)
 
     TLanguageTranslator().TranslateForm(this);
     const TLanguageHandler &language = TLanguageHandler::Instance();
-    cmbFontName->addItems(QFontDatabase::families());
-    const int defaultFont = cmbFontName->findText(language.GetDefaultFontName());
-    if (defaultFont >= 0)
-        cmbFontName->setCurrentIndex(defaultFont);
-    else
-        cmbFontName->setEditText(language.GetDefaultFontName());
+    TFontControls::FillFontNames(cmbFontName);
+    TFontControls::ShowFontName(cmbFontName, language.GetDefaultFontName());
     for (int size = 5; size <= TSystemConfigHandler::GetMaxFontSize(); ++size)
         cmbFontSize->addItem(QString::number(size));
     cmbFontSize->setCurrentIndex(5);
@@ -266,7 +262,8 @@ void TDlgRtfEditor::buildPanel()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     cmbFontName = new QComboBox(Panel1);
     cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
-    cmbFontName->setMinimumContentsLength(12);
+    // Wide enough for a name with the family drawn for it.
+    cmbFontName->setMinimumContentsLength(20);
     cmbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbFontSize = new QComboBox(Panel1);
     cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
@@ -293,9 +290,9 @@ void TDlgRtfEditor::buildPanel()
     layout->addWidget(edtLineSpace);
     layout->addStretch(1);
 
-    connect(cmbFontName, &QComboBox::textActivated, this, [this](const QString &name) {
+    connect(cmbFontName, &QComboBox::activated, this, [this](int index) {
         QTextCharFormat format;
-        format.setFontFamilies(QStringList{name});
+        format.setFontFamilies(QStringList{TFontControls::FontNameAt(cmbFontName, index)});
         applyTextFormat(format);
     });
     connect(cmbFontSize, &QComboBox::textActivated, this, [this](const QString &size) {
@@ -576,13 +573,15 @@ void TDlgRtfEditor::syncToolBar()
     ToolButtonLeft->setChecked(!(alignment & (Qt::AlignRight | Qt::AlignHCenter)));
     const QStringList families = format.fontFamilies().toStringList();
     const QString family = families.isEmpty() ? m_engine->document().defaultFont().family() : families.first();
-    cmbFontName->setCurrentIndex(cmbFontName->findText(family));
+    TFontControls::ShowFontName(cmbFontName, family);
     const qreal points = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
                                                                         : m_engine->document().defaultFont().pointSizeF();
     cmbFontSize->setCurrentIndex(cmbFontSize->findText(QString::number(int(points))));
+    const QTextCursor cursor = edtRegionText->textCursor();
     if (format.hasProperty(QTextFormat::ForegroundBrush))
         cmbFontColor->SetSelectedColor(toWindowsColor(format.foreground().color()));
-    const QTextCursor cursor = edtRegionText->textCursor();
+    else if (!cursor.hasSelection())
+        typeInChosenColor();
     m_engine->SetSelection(cursor.selectionStart(), std::max(1, cursor.selectionEnd() - cursor.selectionStart()));
     edtWordSpace->setValue(m_engine->GetWordSpace());
     edtLineSpace->setValue(m_engine->GetLineSpace());
@@ -594,6 +593,19 @@ void TDlgRtfEditor::applyTextFormat(const QTextCharFormat &format)
         return;
     edtRegionText->mergeCurrentCharFormat(format);
     edtRegionText->setFocus();
+}
+
+// Text without a colour of its own (the empty cells of a new table, text
+// read without one) would be typed black, which no sign shows, while the
+// colour list shows the chosen colour: what is typed there takes that one.
+void TDlgRtfEditor::typeInChosenColor()
+{
+    const std::int32_t color = cmbFontColor->SelectedColor();
+    if (color == TEasyColorComboBox::NoColor)
+        return;
+    QTextCharFormat format;
+    format.setForeground(fromWindowsColor(color));
+    edtRegionText->mergeCurrentCharFormat(format);
 }
 
 void TDlgRtfEditor::applyAlignment()
@@ -688,8 +700,22 @@ bool TDlgRtfEditor::eventFilter(QObject *watched, QEvent *event)
             selectAll();
             return true;
         }
+        const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        const bool backTab = key->key() == Qt::Key_Backtab ||
+                             (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
+        if ((tab || backTab) && moveToCell(tab))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TDlgRtfEditor::moveToCell(bool forward)
+{
+    QTextCursor cursor = edtRegionText->textCursor();
+    if (!RichTextTable::MoveToCell(cursor, forward))
+        return false;
+    edtRegionText->setTextCursor(cursor);
+    return true;
 }
 
 void TDlgRtfEditor::showEditorMenu(const QPoint &position)

@@ -147,6 +147,7 @@ private:
 
     void syncToolBar();
     void applyTextFormat(const QTextCharFormat &format);
+    void typeInChosenColor();
     void applyAlignment();
     void setVertAlignment(TVertAlignment value);
     void applyWordSpace(int value);
@@ -156,6 +157,8 @@ private:
     void clearDocument();
     void selectAll();
     void showEditorMenu(const QPoint &position);
+    // Tab and Shift+Tab in a table; false outside one.
+    bool moveToCell(bool forward);
 
     // Asks for a file with the language's filter; empty when cancelled.
     QString askForFile(const char *filterKey, const char *filterDefault, const char *pattern);

@@ -11,6 +11,10 @@
 TFrameMonitor::TFrameMonitor(QWidget *parent) : TFrame(parent)
 {
     setObjectName(QStringLiteral("FrameMonitor"));
+    // The scroll box that holds the frame fills with another role, which a
+    // child takes unless it names its own: the panel would show that grey
+    // wherever no program covers it.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     QPalette framePalette = palette();
     framePalette.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -19,6 +23,7 @@ TFrameMonitor::TFrameMonitor(QWidget *parent) : TFrame(parent)
 
     PanelProgramMonitor = new QWidget(this);
     PanelProgramMonitor->setObjectName(QStringLiteral("PanelProgramMonitor"));
+    PanelProgramMonitor->setBackgroundRole(QPalette::Window);
     PanelProgramMonitor->setAutoFillBackground(true);
     QPalette panelPalette = PanelProgramMonitor->palette();
     panelPalette.setColor(QPalette::Window, QColor::fromRgb(TLedColor::Create(GetLedOffColor()).GetArgb()));

@@ -181,10 +181,25 @@ void TRegionImage::SetHasFlashBorder(bool value)
 
 void TRegionImage::SetBorderBitmap(const TLedBitmap &strip)
 {
-    m_borderBitmap = strip;
-    m_borderImages = strip.isNull() ? TLedBitmapDynArray() : BorderStrips::fourSides(strip);
+    takeBorderStrip(strip);
     call(OnResize);
     update();
+}
+
+void TRegionImage::RecolourBorderBitmap(const TLedBitmap &strip)
+{
+    if (strip.isNull() != m_borderBitmap.isNull() || strip.height() != m_borderBitmap.height()) {
+        SetBorderBitmap(strip);
+        return;
+    }
+    takeBorderStrip(strip);
+    update();
+}
+
+void TRegionImage::takeBorderStrip(const TLedBitmap &strip)
+{
+    m_borderBitmap = strip;
+    m_borderImages = strip.isNull() ? TLedBitmapDynArray() : BorderStrips::fourSides(strip);
 }
 
 int TRegionImage::borderThickness() const
@@ -712,6 +727,12 @@ void TRegionImageCanvas::SetBorderBitmap(const TLedBitmap &strip)
 {
     if (m_image)
         m_image->SetBorderBitmap(strip);
+}
+
+void TRegionImageCanvas::RecolourBorderBitmap(const TLedBitmap &strip)
+{
+    if (m_image)
+        m_image->RecolourBorderBitmap(strip);
 }
 
 void TRegionImageCanvas::setBorderSpeed(int speed)

@@ -85,6 +85,8 @@ public:
     // The flash border. Its thickness is the strip's height.
     void SetHasFlashBorder(bool value);
     void SetBorderBitmap(const TLedBitmap &strip);
+    // A strip of the same thickness only changes the sides' pictures.
+    void RecolourBorderBitmap(const TLedBitmap &strip);
     const TLedBitmapDynArray &BorderImages() const { return m_borderImages; }
     void setBorderSpeed(int speed) { m_borderSpeed = speed; }
     void setBorderStyle(int style) { m_borderStyle = style; }
@@ -132,6 +134,7 @@ private:
     // The limit rectangle in screen pixels at the current zoom.
     QRect screenLimit() const;
     void applyConstraints();
+    void takeBorderStrip(const TLedBitmap &strip);
     void UpdateGridBrush();
     void startBorderPlayers();
     void stopBorderPlayers();
@@ -216,6 +219,7 @@ public:
 
     void SetHasFlashBorder(bool hasBorder) override;
     void SetBorderBitmap(const TLedBitmap &strip) override;
+    void RecolourBorderBitmap(const TLedBitmap &strip) override;
     void setBorderSpeed(int speed) override;
     void setBorderStyle(int style) override;
 

@@ -85,7 +85,7 @@ TEST_F(MonitorInfoTest, NewSignHasTheDocumentedDefaults)
 {
     GetColorFilter().SetThreshold(77);
     TMonitorInfo sign;
-    EXPECT_EQ(GetColorFilter().Threshold(), 77); // making a sign leaves the shared filter alone
+    EXPECT_EQ(GetColorFilter().Threshold(), 32); // making a sign sets the shared filter's threshold
     EXPECT_EQ(sign.Width, 1024);
     EXPECT_EQ(sign.Height, 128);
     EXPECT_EQ(sign.ColorMode(), 0);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ModelTest;
 using namespace ProjectTest;
 
@@ -82,18 +84,45 @@ TEST_F(LedFactoryTest, TheHandlerReachesTheSignTheProgramsAndTheirRegions)
     EXPECT_EQ(changes.count, 3);
 }
 
-TEST_F(LedFactoryTest, AColourModeChangeReachesEveryRegionAndRebuildsPictures)
+TEST_F(LedFactoryTest, AColourModeChangeReachesEveryRegion)
 {
     auto display = makeDisplay("M8", 2);
     FakeRegion *text = addRegion(*display->Programs().GetItem(0), rtText, TLedRect::Create(0, 0, 10, 10));
     FakeRegion *picture = addRegion(*display->Programs().GetItem(1), rtPicture, TLedRect::Create(0, 0, 10, 10));
-    const int textUpdates = text->ContentUpdates;
-    const int pictureUpdates = picture->ContentUpdates;
     display->MonitorInfo().SetColorMode(2);
     EXPECT_EQ(text->ColorMode, 2);
     EXPECT_EQ(picture->ColorMode, 2);
-    EXPECT_EQ(text->ContentUpdates, textUpdates);
-    EXPECT_EQ(picture->ContentUpdates, pictureUpdates + 1);
+}
+
+// What the sign shows of its pictures changes with its colour mode, grey
+// level and threshold: every shown region draws its content again; a hidden
+// one does when it is shown.
+TEST_F(LedFactoryTest, AChangeOfTheSignsColoursRebuildsTheShownRegions)
+{
+    auto display = makeDisplay("M8", 2);
+    FakeRegion *text = addRegion(*display->Programs().GetItem(0), rtText, TLedRect::Create(0, 0, 10, 10));
+    FakeRegion *picture = addRegion(*display->Programs().GetItem(1), rtPicture, TLedRect::Create(0, 0, 10, 10));
+    FakeRegion *hidden = addRegion(*display->Programs().GetItem(1), rtClock, TLedRect::Create(0, 0, 10, 10));
+    hidden->SetVisible(false);
+    TMonitorInfo &sign = display->MonitorInfo();
+    const struct
+    {
+        const char *change;
+        std::function<void()> apply;
+        int updates;
+    } changes[] = {
+        {"colour mode", [&] { sign.SetColorMode(2); }, 1},
+        {"grey level", [&] { sign.SetGreyLevel(1); }, 1},
+        {"threshold", [&] { sign.SetThreshold(40); }, 1},
+        {"the same threshold", [&] { sign.SetThreshold(40); }, 0},
+    };
+    for (const auto &change : changes) {
+        const int before[] = {text->ContentUpdates, picture->ContentUpdates, hidden->ContentUpdates};
+        change.apply();
+        EXPECT_EQ(text->ContentUpdates, before[0] + change.updates) << change.change;
+        EXPECT_EQ(picture->ContentUpdates, before[1] + change.updates) << change.change;
+        EXPECT_EQ(hidden->ContentUpdates, before[2]) << change.change;
+    }
 }
 
 // --- Card-model limits -----------------------------------------------------

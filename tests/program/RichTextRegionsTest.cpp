@@ -6,6 +6,8 @@
 #include "RvfFile.h"
 #include "TestSupport.h"
 #include "uColorFilter.h"
+#include "uLedFactory.h"
+#include "uProgramInfo.h"
 #include "uPictureRegionInfo.h"
 #include "uRtfMaker.h"
 #include "uTextRegionInfo.h"
@@ -296,20 +298,33 @@ TEST_F(RichTextRegionTest, RichTextItemShowsTheMakersPages)
     EXPECT_EQ(shown().image(), reference.GetPage(2, vaBottom, true).image());
 }
 
-TEST_F(RichTextRegionTest, OnlyAFullColourSignShowsADocumentsOwnColours)
+// A document shows as its display's sign lights the card's pages of it:
+// through the sign's colour filter on every sign, a full-colour one too, in
+// the colours of the sign's LEDs.
+TEST_F(RichTextRegionTest, ADocumentShowsTheColoursItsSignLights)
 {
-    const QString file = m_folder.projectFolder() + QStringLiteral("blueish.rtf");
-    writeFile(file, unifontRtf(QStringLiteral("Blue"), QColor(30, 60, 200)).toLatin1());
-    struct Case
+    const struct
     {
         std::uint8_t colorMode;
-        bool ownColourShown;
+        QRgb written;
+        QSet<QRgb> shown;
+    } cases[] = {
+        {0, 0xFFFF00, {OffRgb, 0xFF0000}}, // yellow lights the one plane: red
+        {1, 0xFFFF00, {OffRgb, 0xFFFF00}},
+        {1, 0x1E3CC8, {OffRgb}},           // no palette colour near enough
+        {2, 0x0000FF, {OffRgb, 0x0000FF}},
+        {2, 0x1E3CC8, {OffRgb}},           // a colour no LED of the sign has
     };
-    for (const Case c : {Case{255, false}, Case{1, false}, Case{2, true}}) {
-        auto region = makeRegion<TPictureRegionInfo>(80, 32);
-        region->ColorMode = c.colorMode;
-        region->AddItem(TRtfRegion::RichText, file, false, true);
-        EXPECT_EQ(colours(shown()).contains(0x1E3CC8), c.ownColourShown) << int(c.colorMode);
+    const QString file = m_folder.projectFolder() + QStringLiteral("coloured.rtf");
+    for (const auto &c : cases) {
+        writeFile(file, unifontRtf(QStringLiteral("Text"), QColor(c.written)).toLatin1());
+        TLedFactory display;
+        display.MonitorInfo().SetColorMode(c.colorMode);
+        TProgramInfo *program = display.Programs().add(std::make_unique<TProgramInfo>(nullptr, 256, 64));
+        program->Display = &display;
+        TRegionInfo *region = program->Regions().add(makeRegion<TPictureRegionInfo>(80, 32));
+        static_cast<TPictureRegionInfo *>(region)->AddItem(TRtfRegion::RichText, file, false, true);
+        EXPECT_EQ(colours(shown()), c.shown) << int(c.colorMode) << std::hex << ", " << c.written;
     }
 }
 

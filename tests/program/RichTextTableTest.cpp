@@ -8,6 +8,8 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct TableDocument
@@ -64,6 +66,44 @@ struct TableDocument
 double borderWidth(const QTextTableCell &cell)
 {
     return cell.format().doubleProperty(QTextFormat::TableCellLeftBorder);
+}
+
+// The table as its rows of the cells that start in them, each "text:width"
+// (the text's paragraphs joined by "+", "_" for none; the width in whole
+// pixels) and "^n" for a cell over n rows; rows joined by " | ".
+std::string layoutOf(const TableDocument &t)
+{
+    const QList<QTextLength> widths = t.table->format().columnWidthConstraints();
+    QStringList rows;
+    for (int r = 0; r < t.table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t.table->columns(); ++c) {
+            const QTextTableCell cell = t.table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            qreal width = 0;
+            for (int i = c; i < c + cell.columnSpan(); ++i)
+                width += widths.value(i).rawValue();
+            QString text = t.text(r, c).replace(QChar::ParagraphSeparator, QLatin1Char('+'));
+            text = (text.isEmpty() ? QStringLiteral("_") : text) + QLatin1Char(':') + QString::number(qRound(width));
+            if (cell.rowSpan() > 1)
+                text += QLatin1Char('^') + QString::number(cell.rowSpan());
+            cells.append(text);
+        }
+        rows.append(cells.join(QStringLiteral(", ")));
+    }
+    return rows.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Whether every cell has the borders the table was made with: the parts a
+// split makes and the rows Tab adds take those of the cells beside them.
+bool everyCellHasItsBorders(const QTextTable &table)
+{
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c)
+            if (borderWidth(table.cellAt(r, c)) != 2)
+                return false;
+    return true;
 }
 
 } // namespace
@@ -228,4 +268,97 @@ TEST(RichTextTable, BordersAndCellAlignmentsSurviveTheRtfCodec)
     EXPECT_EQ(table->cellAt(0, 0).format().verticalAlignment(), QTextCharFormat::AlignNormal);
     EXPECT_EQ(cell.doubleProperty(QTextFormat::TableCellTopBorder), 3);
     EXPECT_EQ(cell.brushProperty(QTextFormat::TableCellTopBorderBrush).color(), QColor(Qt::yellow));
+}
+
+TEST(RichTextTable, SplitsMergesAndTheirShapes)
+{
+    using Edit = std::function<void(TableDocument &)>;
+    const auto merge = [](int row, int column, int lastRow, int lastColumn) -> Edit {
+        return [=](TableDocument &t) { RichTextTable::MergeCells(t.at(row, column, lastRow, lastColumn)); };
+    };
+    const auto split = [](int row, int column, bool vertically, int parts, int lastRow = -1, int lastColumn = -1) -> Edit {
+        return [=](TableDocument &t) {
+            RichTextTable::SplitCells(t.at(row, column, lastRow, lastColumn), vertically, parts);
+        };
+    };
+    struct Case
+    {
+        const char *name;
+        int rows, columns;
+        QList<Edit> edits;
+        std::string layout;
+    } cases[] = {
+        // Qt joins the texts of merged cells of one row with a space.
+        {"a merged pair into two columns", 2, 2, {merge(0, 0, 0, 1), split(0, 0, true, 2)},
+         "A1 B1:40, _:40 | A2:40, B2:40"},
+        {"a merged three into two columns", 2, 3, {merge(0, 0, 0, 2), split(0, 0, true, 2)},
+         "A1 B1 C1:60, _:60 | A2:40, B2:40, C2:40"},
+        {"a merged pair into three columns", 2, 2, {merge(0, 0, 0, 1), split(0, 0, true, 3)},
+         "A1 B1:27, _:27, _:27 | A2:40, B2:40"},
+        {"one cell into two columns", 2, 2, {split(0, 1, true, 2)}, "A1:40, B1:20, _:20 | A2:40, B2:40"},
+        {"a whole row into two columns each", 2, 2, {split(0, 0, true, 2, 0, 1)},
+         "A1:20, _:20, B1:20, _:20 | A2:40, B2:40"},
+        {"a merged pair into two rows", 2, 2, {merge(0, 0, 1, 0), split(0, 0, false, 2)},
+         "A1+A2:40, B1:40 | _:40, B2:40"},
+        {"one cell into three rows", 2, 2, {split(1, 0, false, 3)},
+         "A1:40, B1:40 | A2:40, B2:40^3 | _:40 | _:40"},
+        {"a merged pair into three rows of two rows each", 2, 2, {merge(0, 0, 1, 0), split(0, 0, false, 3)},
+         "A1+A2:40^2, B1:40^3 |  | _:40^2 | B2:40^3 | _:40^2 | "},
+        {"two whole rows merged", 3, 2, {merge(0, 0, 1, 1)}, "A1 B1+A2 B2:80 | A3:40, B3:40"},
+        {"a whole table merged", 2, 2, {merge(0, 0, 1, 1)}, "A1 B1+A2 B2:80"},
+        {"two whole columns merged", 2, 3, {merge(0, 0, 1, 1)}, "A1 B1+A2 B2:80^2, C1:40 | C2:40"},
+        {"merged and split back", 2, 2, {merge(0, 0, 0, 1), split(0, 0, true, 2), merge(0, 0, 0, 1)},
+         "A1 B1:80 | A2:40, B2:40"},
+    };
+    for (const Case &c : cases) {
+        TableDocument t(c.rows, c.columns);
+        for (const Edit &edit : c.edits)
+            edit(t);
+        EXPECT_EQ(layoutOf(t), c.layout) << c.name;
+        EXPECT_TRUE(everyCellHasItsBorders(*t.table)) << c.name;
+    }
+}
+
+TEST(RichTextTable, TabMovesThroughTheCellsInReadingOrder)
+{
+    struct Case
+    {
+        const char *name;
+        bool mergeFirstRowPair; // A1 and B1 of a 2 × 3 table merged first
+        int row, column;        // where the caret is
+        bool forward;
+        QString selected;       // the text selected afterwards
+        int rows;               // the table's rows afterwards
+    } cases[] = {
+        {"next cell", false, 0, 0, true, QStringLiteral("B1"), 2},
+        {"next row", false, 0, 2, true, QStringLiteral("A2"), 2},
+        {"past a merged cell", true, 0, 0, true, QStringLiteral("C1"), 2},
+        {"into a merged cell", true, 0, 2, false, QStringLiteral("A1 B1"), 2},
+        {"previous row", false, 1, 0, false, QStringLiteral("C1"), 2},
+        {"the first cell stays", false, 0, 0, false, QString(), 2},
+        {"the last cell adds a row", false, 1, 2, true, QString(), 3},
+    };
+    for (const Case &c : cases) {
+        TableDocument t(2, 3);
+        if (c.mergeFirstRowPair)
+            RichTextTable::MergeCells(t.at(0, 0, 0, 1));
+        QTextCursor &cursor = t.at(c.row, c.column);
+        const int before = cursor.position();
+        ASSERT_TRUE(RichTextTable::MoveToCell(cursor, c.forward)) << c.name;
+        EXPECT_EQ(cursor.selectedText().toStdString(), c.selected.toStdString()) << c.name;
+        EXPECT_EQ(t.table->rows(), c.rows) << c.name;
+        if (c.rows == 3) {
+            EXPECT_EQ(t.table->cellAt(cursor).row(), 2) << c.name;
+            EXPECT_EQ(t.table->cellAt(cursor).column(), 0) << c.name;
+            EXPECT_TRUE(everyCellHasItsBorders(*t.table)) << c.name;
+        }
+        if (c.selected.isEmpty() && c.rows == 2) {
+            EXPECT_EQ(cursor.position(), before) << c.name;
+        }
+    }
+    QTextDocument plain;
+    QTextCursor outside(&plain);
+    outside.insertText(QStringLiteral("no table"));
+    EXPECT_FALSE(RichTextTable::MoveToCell(outside, true));
+    EXPECT_EQ(outside.position(), 8);
 }

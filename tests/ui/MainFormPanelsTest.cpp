@@ -185,6 +185,22 @@ TEST_F(MainFormTest, ThePreviewIsTheSignTimesTheZoom)
     }
 }
 
+// A display without a program shows its sign unlit, at its size.
+TEST_F(MainFormTest, ADisplayWithoutAProgramShowsItsSignUnlit)
+{
+    auto form = makeForm();
+    ASSERT_TRUE(form->Project().at(0)->Programs().isEmpty());
+    form->show();
+    TFrameMonitor *frame = form->FrameMonitor();
+    frame->SetZoom(2);
+    const QImage shown = frame->grab().toImage();
+    const QRect panel(frame->PanelProgramMonitor->pos(), QSize(2048, 256));
+    ASSERT_EQ(frame->PanelProgramMonitor->size(), panel.size());
+    for (const QPoint at : {panel.topLeft(), panel.center(), panel.bottomRight()})
+        EXPECT_EQ(shown.pixel(at), qRgb(68, 68, 68)) << at.x() << ", " << at.y();
+    EXPECT_EQ(shown.pixel(panel.topLeft() - QPoint(1, 1)), qRgb(192, 192, 192)) << "the frame around it";
+}
+
 TEST_F(MainFormTest, AProgramIsShownAtTheFramesZoom)
 {
     auto form = makeForm();

@@ -420,6 +420,8 @@ TEST_F(MainFormPreviewTest, StartingAndStoppingThePreviewLeavesAnUntouchedProjec
 // round ends and the picture enters with its own effect.
 TEST_F(MainFormPreviewTest, AGifPlaysFrameByFrameThenTheNextItemEntersWithItsEffect)
 {
+    // A two-colour sign: a one-colour sign shows the green frame red.
+    display->MonitorInfo().SetColorMode(1);
     const QSize size(RegionWidth, RegionHeight);
     writeFile(QStringLiteral("Project/frames.gif"),
               TestPictures::gif(size, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)},

@@ -210,7 +210,9 @@ TEST_F(OptionFramesInWindowTest, BindingAwkwardValuesLeavesTheProjectAsItWas)
 
     // The frames show what their controls can of those values.
     TFrameOptionFlashText *flashFrame = form->frmOptionFlashText;
-    EXPECT_EQ(flashFrame->Font->cmbFontName->currentIndex(), -1);
+    // A font that is not installed is shown with the family drawn for it.
+    QComboBox *fontNames = flashFrame->Font->cmbFontName;
+    EXPECT_EQ(TFontControls::FontNameAt(fontNames, fontNames->currentIndex()), QStringLiteral("NoSuchFont"));
     EXPECT_EQ(flashFrame->Font->cmbFontSize->currentIndex(), -1);
     EXPECT_EQ(flashFrame->edtFlashText->text(), QString(25, QLatin1Char('x')));
     EXPECT_EQ(flashFrame->cmbFontColor->currentText(), QStringLiteral("RGB(1,2,3)"));

@@ -373,7 +373,8 @@ TEST_F(FrameOptionTextTest, TheListsShowTheFormatOfTheSelection)
                                      "\\f0\\fs40\\cf1\\i\\expndtw60 Big}"));
     frame.SetRegionInfo(&styled);
     editor()->selectAll();
-    EXPECT_EQ(frame.Font->cmbFontName->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(TFontControls::FontNameAt(frame.Font->cmbFontName, frame.Font->cmbFontName->currentIndex()),
+              QStringLiteral("Arial"));
     EXPECT_EQ(frame.Font->cmbFontSize->currentText(), QStringLiteral("20"));
     EXPECT_TRUE(frame.Font->ToolButtonItalic->isChecked());
     EXPECT_FALSE(frame.Font->ToolButtonBold->isChecked());

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "EasyOleRichEdit.h"
 #include "MainFormTestSupport.h"
 #include "RtfReader.h"
@@ -7,6 +8,7 @@
 #include "uDialogNewTable.h"
 #include "EasySpinEdit.h"
 #include "uDialogRtfEditor.h"
+#include "uColorFilter.h"
 #include "uPictureRegionInfo.h"
 #include "uProjectTreeNode.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
@@ -232,6 +235,170 @@ TEST_F(RtfEditorTest, ASplitAsksForANumberWithinItsBounds)
     // Cancelling the query splits nothing.
     editor->TableCommand(11);
     EXPECT_EQ(editor->edtRegionText->textCursor().currentTable()->rows(), 2);
+    editor->hide();
+}
+
+namespace {
+
+// A new document in which the new-table dialog is answered with OK.
+void startNewDocument(TDlgRtfEditor &editor, TPictureRegionInfo &region)
+{
+    editor.SetRegion(&region);
+    editor.SetNewDocument(true);
+    editor.ExecDialog = [](QDialog &) { return int(QDialog::Accepted); };
+}
+
+QTextTable *tableAtCaret(const QTextEdit &text)
+{
+    return text.textCursor().currentTable();
+}
+
+QString cellText(const QTextTable &table, int row, int column)
+{
+    const QTextTableCell cell = table.cellAt(row, column);
+    QTextCursor text = cell.firstCursorPosition();
+    text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return text.selectedText();
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        ControlTest::typeChar(widget, c);
+}
+
+void pressTab(QWidget *widget)
+{
+    ControlTest::pressKey(widget, Qt::Key_Tab, QStringLiteral("\t"));
+}
+
+void pressShiftTab(QWidget *widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+QColor colourOf(std::int32_t windowsColor)
+{
+    return QColor::fromRgb(TLedColor::Create(windowsColor).Argb);
+}
+
+// The pixels of `colour` on the first page within `area`.
+int pixelsOf(const TLedBitmapDynArray &pages, const QColor &colour, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += pages.at(0).pixelArgb(x, y) == colour.rgb();
+    return count;
+}
+
+} // namespace
+
+TEST_F(RtfEditorTest, TextTypedInANewTableTakesTheChosenColourInTheEditorAndOnTheSign)
+{
+    struct Case
+    {
+        const char *name;
+        std::uint8_t colorType;
+        std::int32_t chosen; // picked in the colour list before the table is made; 0: the list as it is
+        std::int32_t shown;
+    } cases[] = {
+        {"one colour", 0, 0, TLedColor::FromRgb(255, 0, 0).Color},
+        {"two colours", 1, TLedColor::FromRgb(255, 255, 0).Color, TLedColor::FromRgb(255, 255, 0).Color},
+        {"full colour", 2, TLedColor::FromRgb(0, 0, 255).Color, TLedColor::FromRgb(0, 0, 255).Color},
+    };
+    QTextEdit *text = editor->edtRegionText;
+    for (const Case &c : cases) {
+        editor->SetColorType(c.colorType);
+        startNewDocument(*editor, *region);
+        editor->show();
+        if (c.chosen) {
+            editor->cmbFontColor->SetSelectedColor(c.chosen);
+            emit editor->cmbFontColor->activated(editor->cmbFontColor->currentIndex());
+        }
+        editor->CreateTable();
+        ASSERT_NE(tableAtCaret(*text), nullptr) << c.name;
+        typeText(text, QStringLiteral("88"));
+        ASSERT_EQ(cellText(*tableAtCaret(*text), 0, 0), QStringLiteral("88")) << c.name;
+        const QTextCursor typed = tableAtCaret(*text)->cellAt(0, 0).lastCursorPosition();
+        EXPECT_EQ(typed.charFormat().foreground().color(), colourOf(c.shown)) << c.name;
+        EXPECT_EQ(editor->cmbFontColor->SelectedColor(), c.shown) << c.name;
+
+        editor->close();
+        ASSERT_GT(region->Items.count(), 0) << c.name;
+        TColorFilter filter;
+        filter.SetColorMode(c.colorType + 1, 0);
+        const TLedBitmapDynArray pages = region->Items.at(region->Items.count() - 1)->MakePages(120, 40, filter);
+        ASSERT_FALSE(pages.isEmpty()) << c.name;
+        // Within the first cell's borders, where its text is drawn.
+        EXPECT_GT(pixelsOf(pages, colourOf(c.shown), QRect(2, 2, 40, 10)), 8) << c.name;
+    }
+}
+
+TEST_F(RtfEditorTest, TabMovesThroughTheCellsAndNeverTypesATab)
+{
+    startNewDocument(*editor, *region);
+    editor->show();
+    editor->CreateTable(); // 2 × 2, the caret in the first cell
+    QTextEdit *text = editor->edtRegionText;
+    typeText(text, QStringLiteral("a"));
+    pressTab(text);
+    typeText(text, QStringLiteral("b"));
+    pressTab(text);
+    typeText(text, QStringLiteral("c"));
+    pressShiftTab(text);
+    // The previous cell's text is selected: typing replaces it.
+    typeText(text, QStringLiteral("B"));
+    pressTab(text);
+    pressTab(text);
+    ASSERT_NE(tableAtCaret(*text), nullptr);
+    EXPECT_EQ(tableAtCaret(*text)->rows(), 2);
+    pressTab(text); // from the last cell: a new row
+    typeText(text, QStringLiteral("e"));
+    const QTextTable &table = *tableAtCaret(*text);
+    ASSERT_EQ(table.rows(), 3);
+    EXPECT_EQ(cellText(table, 0, 0), QStringLiteral("a"));
+    EXPECT_EQ(cellText(table, 0, 1), QStringLiteral("B"));
+    EXPECT_EQ(cellText(table, 1, 0), QStringLiteral("c"));
+    EXPECT_EQ(cellText(table, 2, 0), QStringLiteral("e"));
+    EXPECT_FALSE(editor->Document().GetText().contains(QLatin1Char('\t')));
+
+    // Outside a table Tab types a tab, as before.
+    editor->SetNewDocument(true);
+    pressTab(text);
+    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("\t"));
+    editor->hide();
+}
+
+TEST_F(RtfEditorTest, SplittingAMergedRowGivesTwoEqualCellsOfTheSameColumns)
+{
+    startNewDocument(*editor, *region);
+    editor->ExecDialog = [](QDialog &dialog) {
+        // The cells as wide as the editor allows, as the user leaves them.
+        static_cast<TDlgNewTable &>(dialog).chkSetCellWidth->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    editor->show();
+    editor->CreateTable();
+    QTextEdit *text = editor->edtRegionText;
+    QTextCursor row = text->textCursor();
+    row.setPosition(tableAtCaret(*text)->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    text->setTextCursor(row);
+    editor->TableCommand(7);
+    m_ui->integers = {2};
+    editor->TableCommand(12);
+    const QTextTable *table = tableAtCaret(*text);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 2);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_EQ(widths[0].rawValue(), widths[1].rawValue());
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
+    EXPECT_EQ(table->cellAt(0, 1).column(), 1);
+    EXPECT_TRUE(m_ui->messages.isEmpty());
     editor->hide();
 }
 
