@@ -268,8 +268,8 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         Make make;
         int displayMode;
         int heldBeforePage;
-        // Frames long enough to play the pages ready a few times over.
-        int framesWatched;
+        // Ticks long enough to play the pages ready a few times over.
+        int ticksWatched;
     };
     // Immediate display draws each page as a frame; moving in moves one
     // page in after the other (from below: a page's height of frames each)
@@ -310,10 +310,16 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         };
         if (c.heldBeforePage > 1) {
             // The pages ready are played, then nothing but waiting.
-            ASSERT_TRUE(waitUntil([&] { return regionCanvas.Frames.size() >= c.framesWatched; }));
-            ASSERT_FALSE(pagesPlayed().isEmpty());
-            EXPECT_TRUE(inOrder(played)) << testing::PrintToString(played);
+            ASSERT_TRUE(waitUntil([&] { return pagesPlayed().contains(c.heldBeforePage - 1); }));
+            for (int tick = 0; tick < c.ticksWatched; ++tick)
+                region->Animator().TimerTick();
+            EXPECT_TRUE(inOrder(pagesPlayed())) << testing::PrintToString(played);
             EXPECT_EQ(played.last(), c.heldBeforePage - 1);
+            if (c.displayMode == 1) {
+                const QImage shown = regionCanvas.Frames.last().image();
+                EXPECT_EQ(shown.convertToFormat(card.first().format()), card.at(c.heldBeforePage - 2))
+                    << "the last page ready stays shown, not an unlit frame";
+            }
         } else {
             QCoreApplication::processEvents();
             EXPECT_FALSE(region->Animator().Running) << "no round without a page";

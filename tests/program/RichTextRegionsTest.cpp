@@ -5,6 +5,7 @@
 #include "QvError.h"
 #include "RvfFile.h"
 #include "TestSupport.h"
+#include "uAnimatorImage.h"
 #include "uColorFilter.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
@@ -342,6 +343,54 @@ TEST_F(RichTextRegionTest, RichTextItemPreviewsItsPagesThenTheNextItem)
         EXPECT_EQ(region->NextFrame().image(), reference.GetPage(page, vaTop, true).image()) << page;
     EXPECT_TRUE(region->NextFrame().isNull());
     EXPECT_EQ(region->CurrentIndex, 0);
+}
+
+// The immediate effect draws each page that the content hands it, but never
+// the start picture that its round begins with: the first round shows page
+// 1 all the same, as the sign does.
+TEST_F(RichTextRegionTest, ImmediateDisplayPreviewsEveryPageFromTheFirst)
+{
+    const QString rtf = unifontRtf(LongLine);
+    auto text = makeRegion<TTextRegionInfo>(64, 16);
+    FakeCanvas &textCanvas = canvas();
+    text->DisplayInfo().SetDisplayMode(1);
+    text->SetRtfText(rtf);
+    ScrollReference scroll(rtf, 64, 16);
+
+    const QString file = documentFile(QStringLiteral("item.rtf"), ThreeLines);
+    auto document = makeRegion<TPictureRegionInfo>(80, 32);
+    FakeCanvas &documentCanvas = canvas();
+    document->AddItem(TRtfRegion::RichText, file, false, true);
+    document->DisplayInfo().SetDisplayMode(1);
+    RtfMaker paged(false, false);
+    ASSERT_EQ(paged.LoadRtfFile(file, 80, 32), 2);
+
+    struct Case
+    {
+        const char *name;
+        TRegionInfo &region;
+        FakeCanvas &regionCanvas;
+        QList<TLedBitmap> frames;
+    };
+    const Case cases[] = {
+        {"text: pages 1 to 3, then 1 again", *text, textCanvas,
+         {scroll.maker.GetScrollPage(1, vaCenter, true), scroll.maker.GetScrollPage(2, vaCenter, true),
+          scroll.maker.GetScrollPage(3, vaCenter, true), scroll.maker.GetScrollPage(1, vaCenter, true)}},
+        {"document: pages 1 and 2", *document, documentCanvas,
+         {paged.GetPage(1, vaTop, true), paged.GetPage(2, vaTop, true)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.region.SetPreviewing(true);
+        for (qsizetype i = 0; i < c.frames.size(); ++i)
+            c.region.Animator().TimerTick();
+        ASSERT_EQ(c.regionCanvas.Frames.size(), c.frames.size());
+        for (qsizetype i = 0; i < c.frames.size(); ++i) {
+            const QImage expected = c.frames.at(i).image();
+            EXPECT_EQ(c.regionCanvas.Frames.at(i).image().convertToFormat(expected.format()), expected) << i;
+        }
+        c.region.SetPreviewing(false);
+    }
 }
 
 TEST_F(RichTextRegionTest, RichTextItemPrefersAReadableCompanion)
