@@ -133,6 +133,7 @@ TEST_F(LongTextWindowTest, DeletingARegionDuringItsLayoutTakesItsCountOffTheStat
 {
     LayoutHold hold(3);
     auto form = makeForm();
+    form->show();
     form->AddProgram(true);
     form->AddRegion(rtText, true);
     TTextRegionInfo *region = lastRegion(*form);
@@ -140,7 +141,8 @@ TEST_F(LongTextWindowTest, DeletingARegionDuringItsLayoutTakesItsCountOffTheStat
     region->SetName(RegionName);
     region->SetRtfText(longRtf());
     QLabel *label = layoutLabel(*form);
-    ASSERT_TRUE(waitUntil([&] { return label->isVisible() && region->PageCount == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return label->isVisible() && region->PageCount == 2; }))
+        << label->text().toStdString();
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("正在排版区域“%1”").arg(RegionName)))
         << label->text().toStdString();
 
