@@ -97,13 +97,6 @@ void LogContentError(const TRegionInfo &region, const QString &message)
     TLogHandler::Log(QStringLiteral("Content of region \"%1\": %2").arg(region.GetName(), message));
 }
 
-void LogPreviewCut(const TRegionInfo &region)
-{
-    TLogHandler::Log(QStringLiteral("Preview of region \"%1\" shows its first %2 characters only")
-                         .arg(region.GetName())
-                         .arg(PreviewCharacterLimit));
-}
-
 QSize ContentSize(const TRegionInfo &region)
 {
     if (IRegionCanvas *canvas = region.Canvas())

@@ -52,13 +52,12 @@ void DrawAtOrigin(TLedBitmap &bitmap, const TLedBitmap &page);
 // shows nothing instead, and the card-file build reports the error itself.
 void LogContentError(const TRegionInfo &region, const QString &message);
 
-// The preview's makers lay out at most this many characters of a region's
-// rich text, on the GUI thread (RtfMaker::SetCharacterLimit): dozens of
-// screens of the largest sign, laid out in well under a second. The card
-// files hold all of it.
-inline constexpr int PreviewCharacterLimit = 20'000;
-// Logs that the preview shows only the beginning of the region's content.
-void LogPreviewCut(const TRegionInfo &region);
+// A text whose RTF source holds this many characters, or a document whose
+// file holds this many bytes, is laid out for the preview on a worker thread
+// (TPreviewPages), whose pages arrive while the window goes on; laid out on
+// the window's thread it would stop the window at every edit. Shorter ones
+// are laid out at once and their pages drawn as they are shown.
+inline constexpr qsizetype BackgroundLayoutFrom = 16 * 1024;
 
 // The size of the region's content bitmap: the canvas's when there is one,
 // else the content rectangle's.

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QFileInfo>
 
 namespace {
 
@@ -46,6 +47,12 @@ void drawPlaceholder(TLedBitmap &bitmap)
     painter.drawRect(area);
     painter.drawLine(area.topLeft(), area.bottomRight());
     painter.drawLine(area.bottomLeft(), area.topRight());
+}
+
+// The larger of a document's RTF file and its ".rvf" companion, in bytes.
+qint64 documentLength(const QString &fileName)
+{
+    return std::max(QFileInfo(fileName).size(), QFileInfo(fileName + CompanionSuffix).size());
 }
 
 } // namespace
@@ -173,7 +180,6 @@ TPictureRegionInfo::TPictureRegionInfo(QObject *owner, const TRegionBaseInfo *te
     Kind = rtPicture;
     Empty = false;
     m_maker.SetBackgroundColor(RegionKind::UnlitArgb());
-    m_maker.SetCharacterLimit(RegionKind::PreviewCharacterLimit);
 }
 
 TPictureRegionInfo::~TPictureRegionInfo() = default;
@@ -248,6 +254,7 @@ void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
     // Nothing of the item shown before may stay: neither its layout, nor its
     // frames, nor its page count.
     m_layoutDocument.clear();
+    m_pages.Clear();
     m_frames.reset();
     m_framesSource.clear();
     PageCount = 1;
@@ -258,7 +265,7 @@ void TPictureRegionInfo::ReloadCurrentItem(bool redraw)
     if (item && item->IsFileMissing())
         reportMissingFile(item->GetFullFileName());
     else if (item && !size.isEmpty() && item->GetKind() == TRtfRegion::RichText)
-        PageCount = std::max(1, layOutDocument(item->GetFullFileName()));
+        PageCount = std::max(1, layOutDocument(static_cast<const TRtfRtfRegion &>(*item)));
     else if (item && !size.isEmpty())
         frames = pictureFrames(*item, size);
     if (frames)
@@ -332,16 +339,22 @@ bool TPictureRegionInfo::reportOnce(const QString &problem)
     return true;
 }
 
-int TPictureRegionInfo::layOutDocument(const QString &fileName)
+int TPictureRegionInfo::layOutDocument(const TRtfRtfRegion &item)
 {
+    const QString fileName = item.GetFullFileName();
+    if (documentLength(fileName) >= RegionKind::BackgroundLayoutFrom) {
+        // Nothing of an earlier short document stays in the maker.
+        m_maker.SetRtfText(QString(), 0, 0);
+        m_layoutDocument = fileName;
+        startBackgroundLayout(item, false);
+        return m_pages.Count();
+    }
     const QSize size = GetContentRect().GetSize();
     // Loading already depends on the sign's colours (a limited palette draws
     // yellow as blue), so they are taken here.
     m_maker.SetColorFilter(SignColors().Filter());
     try {
         const int pages = m_maker.LoadRtfFile(fileName, size.width(), size.height());
-        if (m_maker.IsCut())
-            RegionKind::LogPreviewCut(*this);
         m_layoutDocument = fileName;
         return pages;
     } catch (const QvError &error) {
@@ -349,6 +362,27 @@ int TPictureRegionInfo::layOutDocument(const QString &fileName)
         m_layoutDocument.clear();
         return 0;
     }
+}
+
+TPageSettings TPictureRegionInfo::pageSettings(const TRtfRtfRegion &item) const
+{
+    return {GetContentRect().GetSize(), item.RtfInfo.VertAlignment(), SignColors().Filter()};
+}
+
+void TPictureRegionInfo::startBackgroundLayout(const TRtfRtfRegion &item, bool keepShown)
+{
+    const TPageSettings settings = pageSettings(item);
+    // The pages that drawDocumentPage draws of a short document, one after another.
+    const auto makePages = [fileName = m_layoutDocument, settings](TPreviewPages::Sink &sink) {
+        RtfMaker maker(false, false);
+        maker.SetColorFilter(settings.Filter);
+        const int count = maker.LoadRtfFile(fileName, settings.Size.width(), settings.Size.height());
+        sink.SetPageCount(count);
+        const auto alignment = TVertAlignment(settings.VertAlignment);
+        for (int page = 1; page <= count && !sink.Cancelled(); ++page)
+            sink.AddPage(maker.GetPage(page, alignment, true));
+    };
+    m_pages.Start(makePages, settings, keepShown);
 }
 
 bool TPictureRegionInfo::IsEmpty() const
@@ -394,7 +428,17 @@ void TPictureRegionInfo::DrawContent(TLedBitmap &bitmap)
 
 void TPictureRegionInfo::drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item)
 {
-    if (m_layoutDocument.isEmpty() || m_layoutDocument != item.GetFullFileName() || m_maker.GetPageCount() <= 0)
+    if (m_layoutDocument.isEmpty() || m_layoutDocument != item.GetFullFileName())
+        return;
+    if (m_pages.InUse()) {
+        // A new alignment, size or colour filter: the pages are made again,
+        // and those held are shown until the new ones come.
+        if (!(pageSettings(item) == m_pages.MadeFor()))
+            startBackgroundLayout(item, true);
+        RegionKind::DrawAtOrigin(bitmap, m_pages.Show(Page));
+        return;
+    }
+    if (m_maker.GetPageCount() <= 0)
         return;
     try {
         const QSize size = GetContentRect().GetSize();
@@ -412,7 +456,7 @@ void TPictureRegionInfo::drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegio
 TLedBitmap TPictureRegionInfo::NextFrame()
 {
     try {
-        if (Items.isEmpty())
+        if (Items.isEmpty() || m_pages.Awaiting(Page + 1))
             return {};
         if (Page < PageCount) {
             ++Page;
@@ -456,6 +500,11 @@ bool TPictureRegionInfo::IsShowingAnimation() const
 {
     const TRtfRegion *item = GetCurrentItem();
     return item && item->IsAnimated();
+}
+
+TLayoutProgress TPictureRegionInfo::GetLayoutProgress() const
+{
+    return m_pages.Progress();
 }
 
 QList<TRichTextDocument> TPictureRegionInfo::GetRichTextDocuments() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PreviewPages.h"
 #include "RegionKindSupport.h"
 #include "uAutoFreeList.h"
 #include "uDataBase.h"
@@ -191,6 +192,9 @@ public:
 
     void SetPage(int page) override;
     void Repaint() override;
+    // A long document is laid out on a worker (see TTextRegionInfo): the
+    // preview stays on its item, waiting for each page the sign shows next,
+    // until its last page has been shown.
     TLedBitmap NextFrame() override;
     void DrawContent(TLedBitmap &bitmap) override;
     void UpdateContent(const IRichTextEditor *editor) override;
@@ -204,6 +208,7 @@ public:
     TEntrySettings *CurrentEntrySettings() override;
     bool IsShowingAnimation() const override;
     QList<TRichTextDocument> GetRichTextDocuments() const override;
+    TLayoutProgress GetLayoutProgress() const override;
     void SetRichTextDocument(int itemIndex, const QString &fileName) override;
 
     qsizetype GetDataSize() const override;
@@ -212,8 +217,9 @@ public:
 
 private:
     bool isInList(int index) const { return index >= 0 && index < Items.count(); }
-    // Loads the document into the maker at the content size; its page count.
-    int layOutDocument(const QString &fileName);
+    // Loads the document into the maker at the content size, or starts its
+    // layout on a worker when it is long; its page count so far.
+    int layOutDocument(const TRtfRtfRegion &item);
     void drawDocumentPage(TLedBitmap &bitmap, const TRtfRtfRegion &item);
     // The frames of a picture, GIF or library item at `size`, opened again
     // only for another item or size; null when there are none to draw.
@@ -221,13 +227,17 @@ private:
     // Frame `page` of the item; null when it cannot be drawn (reported).
     TLedBitmap pictureFrame(const TRtfRegion &item, QSize size, int page);
     void reportPictureError(const QString &reason);
+    // The page settings the preview needs now for `item`.
+    TPageSettings pageSettings(const TRtfRtfRegion &item) const;
+    // Starts the worker's layout of the document laid out, with the settings of now.
+    void startBackgroundLayout(const TRtfRtfRegion &item, bool keepShown);
     void reportMissingFile(const QString &fileName);
     // False when `problem` (a file name, an error) was reported before: the
     // preview meets the same item again every round.
     bool reportOnce(const QString &problem);
 
     RtfMaker m_maker{false, false};
-    // The full name of the document the maker holds; empty for none.
+    // The full name of the document laid out; empty for none.
     QString m_layoutDocument;
     std::unique_ptr<PictureFrames> m_frames;
     // What m_frames are of ("<kind>:<full file name>"), their size and the
@@ -236,4 +246,7 @@ private:
     QSize m_framesSize;
     TColorFilter m_framesFilter;
     QSet<QString> m_reportedProblems;
+    // A long document's pages, made on a worker; not in use for any other
+    // item, whose pages m_maker or m_frames hold.
+    TPreviewPages m_pages{[this] { PreviewPagesArrived(m_pages); }};
 };

@@ -3,6 +3,7 @@
 #include "BorderStrips.h"
 #include "ByteStream.h"
 #include "QvError.h"
+#include "RegionKindSupport.h"
 #include "SafeFile.h"
 #include "uAnimateType.h"
 #include "uAnimatorImage.h"
@@ -668,14 +669,17 @@ void TRegionInfo::SetPreviewing(bool value)
     if (m_canvas)
         m_canvas->SetPlaying(value);
     m_previewing = value;
+    m_waitingForPages = false;
     if (!value) {
         m_animator->Stop();
         return;
     }
     if (Kind == rtTempreture)
         return;
-    Page = 1;
-    m_animator->OnFrame = [this](AnimatorImage *, int, const TLedBitmap &frame, int) { previewFrame(frame); };
+    // A picture region counts the page shown, which its first frame moves
+    // on from; its rounds go on from where the last one ended (the next
+    // item, or a page that was still being laid out).
+    Page = Kind == rtPicture ? 0 : 1;
     m_animator->OnFinish = [this](AnimatorImage *) { previewFinished(); };
     m_animator->Param = m_displayInfo->GetSpeed();
     // Time kinds show each second at once; their display mode is left as it
@@ -698,6 +702,7 @@ int TRegionInfo::NextPreviewEffect()
 
 void TRegionInfo::StartPreviewRound()
 {
+    m_waitingForPages = false;
     int effect = NextPreviewEffect();
     m_animationRound = Kind == rtPicture && IsShowingAnimation();
     if (Kind == rtPicture) {
@@ -719,16 +724,47 @@ void TRegionInfo::StartPreviewRound()
             OnUnknownDisplayMode(this);
         return;
     }
-    if (Kind == rtPicture)
-        Page = 0;
+    const int startPage = Page;
     // The effect moves the content's pixels as the sign shows them.
     const TSignColors colors = SignColors();
     const TLedBitmap first = colors.Show(NextFrame());
-    // The immediate effect never shows its start picture: an animation's
-    // first frame comes with the first tick.
-    if (m_animationRound)
-        Page = 0;
-    m_animator->Start(*type, first, 0, [this, colors](int) { return colors.Show(NextFrame()); });
+    // The immediate effect never shows its start picture: its first tick
+    // shows that page again (an animation's first frame), as the sign
+    // starts with it.
+    const bool immediate = *type == AnimateType::Animator01;
+    if (immediate)
+        Page = startPage;
+    // No page yet (its layout still runs, or there is no content): the
+    // player stays off, and pages that arrive start the round.
+    m_waitingForPages = first.isNull();
+    // The immediate effect draws an unlit frame for a page still being laid
+    // out; the page shown stays instead until the next one comes.
+    const auto pageAwaited = std::make_shared<bool>(false);
+    m_animator->OnFrame = [this, immediate, pageAwaited](AnimatorImage *, int, const TLedBitmap &frame, int) {
+        if (!immediate || !*pageAwaited || m_animationRound)
+            previewFrame(frame);
+    };
+    m_animator->Start(*type, first, 0, [this, colors, pageAwaited](int) {
+        TLedBitmap page = NextFrame();
+        *pageAwaited = page.isNull() && GetLayoutProgress().Running;
+        return colors.Show(std::move(page));
+    });
+}
+
+void TRegionInfo::PreviewPagesArrived(const TPreviewPages &pages)
+{
+    const bool shownPageChanged = pages.ShownPageChanged(Page);
+    PageCount = std::max(1, pages.Count());
+    if (!pages.Running() && !pages.Error().isEmpty())
+        RegionKind::LogContentError(*this, pages.Error());
+    PageChanged();
+    // A running preview draws its own frames.
+    if (shownPageChanged && !m_previewing)
+        Repaint();
+    if (m_previewing && m_waitingForPages && !m_animator->Running)
+        StartPreviewRound();
+    if (OnLayoutProgress)
+        OnLayoutProgress(this);
 }
 
 void TRegionInfo::previewFrame(const TLedBitmap &frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeReportingList.h"
+#include "PreviewPages.h"
 #include "uDataBase.h"
 #include "uDataDefines.h"
 #include "uModelViews.h"
@@ -308,6 +309,9 @@ public:
     // Raised when a preview round cannot start because the display mode (a
     // number from a file) names no entry effect; the region then plays nothing.
     TRegionEvent OnUnknownDisplayMode;
+    // Raised on the region's thread when pages of content laid out on a
+    // worker arrive, and when that layout ends.
+    TRegionEvent OnLayoutProgress;
     // Made on first need by kinds that render preview frames into it.
     TLedBitmap FrameBitmap;
     // Set by the send pre-check: a text or picture-and-text region without content.
@@ -424,6 +428,10 @@ public:
     virtual QList<TRichTextDocument> GetRichTextDocuments() const { return {}; }
     virtual void SetRichTextDocument(int itemIndex, const QString &fileName) {}
 
+    // The layout of content too long for the window's thread; not running
+    // for every other content.
+    virtual TLayoutProgress GetLayoutProgress() const { return {}; }
+
     // The record.
     virtual qsizetype GetDataSize() const { return CommonDataSize; }
     virtual void SaveToWriter(ByteWriter &writer) const;
@@ -442,6 +450,12 @@ protected:
     // Raises OnBaseInfoChange, OnPageChange.
     void BaseInfoChanged();
     void PageChanged();
+    // Kinds whose pages are made on a worker (TPreviewPages) call this as
+    // their pages arrive: PageCount follows them, the page shown is drawn
+    // once it has come, an error that ended the layout is logged, a preview
+    // round that found no page to start from starts, and OnPageChange and
+    // OnLayoutProgress are raised.
+    void PreviewPagesArrived(const TPreviewPages &pages);
     // Turns what the kind drew into the canvas's content bitmap into what the
     // sign shows, and repaints the canvas. Every kind ends its drawing here.
     void ShowContent();
@@ -467,6 +481,8 @@ private:
     bool m_previewing = false;
     // The preview round plays an animation (a GIF) frame by frame.
     bool m_animationRound = false;
+    // The last round found no page to start from: it starts when pages arrive.
+    bool m_waitingForPages = false;
     // Selection and visibility of a region without canvas.
     bool m_selected = false;
     bool m_visible = true;

@@ -10,7 +10,6 @@ TTextRegionInfo::TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, I
     Kind = rtText;
     Empty = false;
     m_maker.SetBackgroundColor(RegionKind::UnlitArgb());
-    m_maker.SetCharacterLimit(RegionKind::PreviewCharacterLimit);
     RtfInfo.OnChange = [this](void *sender) { Notify(OnChange(), sender); };
     m_loaded = true;
     Repaint();
@@ -48,7 +47,16 @@ TTextRegionInfo::ScrollPages TTextRegionInfo::MakeScrollPages(const QString &rtf
 TLedBitmap TTextRegionInfo::currentPage()
 {
     layOutIfPending();
-    if (m_plainText.isEmpty() || m_layoutPages <= 0)
+    if (m_plainText.isEmpty())
+        return {};
+    if (m_pages.InUse()) {
+        // A new alignment, size or colour filter: the pages are made again,
+        // and those held are shown until the new ones come.
+        if (!(pageSettings() == m_pages.MadeFor()))
+            startBackgroundLayout(true);
+        return m_pages.Show(Page);
+    }
+    if (m_layoutPages <= 0)
         return {};
     try {
         return m_maker.GetScrollPage(Page, TVertAlignment(RtfInfo.VertAlignment()), true);
@@ -78,6 +86,8 @@ void TTextRegionInfo::Repaint()
 TLedBitmap TTextRegionInfo::NextFrame()
 {
     layOutIfPending();
+    if (m_pages.Awaiting(Page))
+        return {};
     if (Page > PageCount)
         Page = 1;
     TLedBitmap frame = currentPage();
@@ -94,36 +104,72 @@ void TTextRegionInfo::UpdateContent(const IRichTextEditor *editor)
         m_rtf = rtf;
         m_plainText = editor->GetPlainText();
     }
-    layOut();
+    // While the user types, a long text keeps showing its pages until the
+    // new ones arrive.
+    layOut(editor != nullptr);
     PageChanged();
     Repaint();
 }
 
-void TTextRegionInfo::layOut()
+void TTextRegionInfo::layOut(bool keepShown)
 {
     m_layoutPending = false;
+    Page = 1;
+    if (m_rtf.size() >= RegionKind::BackgroundLayoutFrom) {
+        // Nothing of an earlier short text stays in the maker.
+        m_maker.SetRtfText(QString(), 0, 0);
+        m_layoutPages = 0;
+        startBackgroundLayout(keepShown);
+        PageCount = std::max(1, m_pages.Count());
+        return;
+    }
+    m_pages.Clear();
     const QSize size = GetContentRect().GetSize();
     // The layout already depends on the sign's colours (a limited palette
     // draws yellow as blue), so they are taken here.
     m_maker.SetColorFilter(SignColors().Filter());
     try {
         m_layoutPages = m_maker.SetRtfText(m_rtf, size.width(), size.height());
-        if (m_maker.IsCut())
-            RegionKind::LogPreviewCut(*this);
     } catch (const QvError &error) {
         RegionKind::LogContentError(*this, error.message());
         m_layoutPages = 0;
     }
     PageCount = std::max(1, m_layoutPages);
-    Page = 1;
 }
 
 void TTextRegionInfo::layOutIfPending()
 {
     if (!m_layoutPending)
         return;
-    layOut();
+    layOut(false);
     PageChanged();
+}
+
+TPageSettings TTextRegionInfo::pageSettings() const
+{
+    return {GetContentRect().GetSize(), RtfInfo.VertAlignment(), SignColors().Filter()};
+}
+
+void TTextRegionInfo::startBackgroundLayout(bool keepShown)
+{
+    const TPageSettings settings = pageSettings();
+    // The pages the card gets (MakeScrollPages), one after another.
+    const auto makePages = [rtf = m_rtf, settings,
+                            background = RegionKind::UnlitArgb()](TPreviewPages::Sink &sink) {
+        RtfMaker maker(true, false);
+        maker.SetColorFilter(settings.Filter);
+        maker.SetBackgroundColor(background);
+        const int count = maker.SetRtfText(rtf, settings.Size.width(), settings.Size.height());
+        sink.SetPageCount(count);
+        for (int page = 1; page <= count && !sink.Cancelled(); ++page)
+            sink.AddPage(maker.GetScrollPage(page, TVertAlignment(settings.VertAlignment), true));
+    };
+    m_pages.Start(makePages, settings, keepShown);
+}
+
+TLayoutProgress TTextRegionInfo::GetLayoutProgress() const
+{
+    return m_pages.Progress();
 }
 
 std::unique_ptr<TRegionInfo> TTextRegionInfo::Clone() const
@@ -155,6 +201,7 @@ void TTextRegionInfo::LoadFromReader(ByteReader &reader)
     m_rtf = rtf;
     m_plainText = rtf;
     // Laid out when first drawn; no repaint here, as drawing lays it out.
+    m_pages.Clear();
     m_layoutPages = 0;
     PageCount = 1;
     Page = 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RegionKindSupport.h"
+#include "PreviewPages.h"
 #include "uRegionInfo.h"
 #include "uRtfMaker.h"
 
@@ -12,10 +13,15 @@
 // wrapping and cut into pages of the region's content width, which the sign
 // shows one after another.
 //
-// The region lays its text out with a scroll-mode maker of its own, on the
-// thread that owns the region (the GUI thread for the preview). A card-file
-// build on a worker thread gets the pages from MakeScrollPages instead, which
-// needs nothing of the region's maker or of the GUI thread.
+// The region lays a short text out with a scroll-mode maker of its own, on
+// the thread that owns the region (the GUI thread for the preview), and draws
+// each page when it is shown. A long text (RegionKind::BackgroundLayoutFrom)
+// is laid out on a worker thread whose pages arrive one after another
+// (TPreviewPages): the preview shows the pages ready so far and picks up the
+// others as they come, so that it holds every page the card gets without
+// stopping the window. A card-file build on a worker thread gets the pages
+// from MakeScrollPages instead, which needs nothing of the region's maker or
+// of the GUI thread.
 //
 // A region read from a project keeps its text unlaid until it is first drawn
 // (or its page is chosen): a project of many long texts opens at the speed of
@@ -67,11 +73,15 @@ public:
 
     void SetPage(int page) override;
     void Repaint() override;
+    // While a long text is laid out, the page after the last one ready is a
+    // null frame until it arrives: the preview waits for it (the window goes
+    // on) rather than starting again before the sign would.
     TLedBitmap NextFrame() override;
     // Takes the editor's text when one is given, lays the text out again
     // (back to page 1, OnPageChange) and repaints.
     void UpdateContent(const IRichTextEditor *editor) override;
     std::unique_ptr<TRegionInfo> Clone() const override;
+    TLayoutProgress GetLayoutProgress() const override;
 
     qsizetype GetDataSize() const override;
     void SaveToWriter(ByteWriter &writer) const override;
@@ -81,10 +91,16 @@ private:
     // Page `Page` of the layout; null when there is nothing to show or the
     // maker failed (logged: the preview shows the unlit colour instead).
     TLedBitmap currentPage();
-    // Lays the text out with the region's maker: PageCount, back to page 1.
-    void layOut();
+    // Lays the text out, at once or on a worker: PageCount, back to page 1.
+    // With `keepShown` the pages of a layout on a worker stay shown until
+    // the new layout's first page arrives.
+    void layOut(bool keepShown);
     // The layout a load deferred, made now and announced (OnPageChange).
     void layOutIfPending();
+    // The page settings the preview needs now.
+    TPageSettings pageSettings() const;
+    // Starts the worker's layout of the text with the settings of now.
+    void startBackgroundLayout(bool keepShown);
 
     bool m_loaded = false;
     bool m_layoutPending = false;
@@ -93,4 +109,7 @@ private:
     QString m_plainText;
     // Pages of the last layout; 0 when it failed.
     int m_layoutPages = 0;
+    // A long text's pages, made on a worker; not in use for a short text,
+    // whose pages m_maker draws.
+    TPreviewPages m_pages{[this] { PreviewPagesArrived(m_pages); }};
 };

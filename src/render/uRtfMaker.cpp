@@ -140,20 +140,7 @@ int RtfMaker::SetRtfText(const QString &Text, int Width, int Height)
     if (limitedPalette())
         text.replace(QLatin1String("\\red255\\green255\\blue0"), QLatin1String("\\red0\\green0\\blue255"));
     Edit.SetRTF(text);
-    cutAtLimit();
     return Layout(Width, Height);
-}
-
-void RtfMaker::cutAtLimit()
-{
-    QTextDocument &document = Edit.document();
-    Cut = CharacterLimit > 0 && document.characterCount() > CharacterLimit;
-    if (!Cut)
-        return;
-    QTextCursor cursor(&document);
-    cursor.setPosition(CharacterLimit);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
 }
 
 void RtfMaker::loadIgnoringFailure(const QString &fileName)
@@ -184,7 +171,6 @@ int RtfMaker::LoadRtfFile(const QString &FileName, int Width, int Height)
     } else {
         loadDocument(FileName);
     }
-    cutAtLimit();
     return Layout(Width, Height);
 }
 

@@ -33,13 +33,6 @@ public:
     // Pages and recoloured documents follow `filter` from now on, not the
     // process's filter.
     void SetColorFilter(const TColorFilter &filter) { m_filter = filter; }
-    // Content past the first `Characters` characters is left out before each
-    // layout (0, as made: nothing is). The preview lays out on the GUI
-    // thread: it shows the first pages of a huge document instead of
-    // stopping the window while all of it is laid out.
-    void SetCharacterLimit(int Characters) { CharacterLimit = Characters; }
-    // Whether the last content loaded was cut at the limit.
-    bool IsCut() const { return Cut; }
 
     // Each returns the page count of the new layout.
     int SetRtfText(const QString &Text, int Width, int Height);
@@ -74,7 +67,6 @@ public:
     TEasyOleRichEdit &GetEdit() { return Edit; }
 
 private:
-    void cutAtLimit();
     void loadIgnoringFailure(const QString &fileName);
     void loadDocument(const QString &fileName);
     TLedBitmap drawAlignedPage(int pageNo, TVertAlignment vertAlignment);
@@ -93,8 +85,6 @@ private:
     bool MeasureLine;
     int TextLineHeight = 0;
     std::optional<TColorFilter> m_filter;
-    int CharacterLimit = 0;
-    bool Cut = false;
 };
 
 // The maker that card-file builds use on their worker threads. It once sent

@@ -495,6 +495,10 @@ void TMainForm::buildCentre()
     // At least the one panel's 300 pixels, and the whole bar for a longer text.
     StatusPanel->setMinimumWidth(300);
     StatusBarSystem->addWidget(StatusPanel, 1);
+    StatusLayoutPanel = new QLabel(StatusBarSystem);
+    StatusLayoutPanel->setObjectName(QStringLiteral("StatusBarLayoutPanel"));
+    StatusLayoutPanel->hide();
+    StatusBarSystem->addPermanentWidget(StatusLayoutPanel);
     setStatusBar(StatusBarSystem);
 }
 

@@ -202,6 +202,8 @@ public:
     TRegionPropertyPanel *PanelRegionParams = nullptr;
     QStatusBar *StatusBarSystem = nullptr;
     QLabel *StatusPanel = nullptr;
+    // How far a long text is laid out; hidden while no layout runs.
+    QLabel *StatusLayoutPanel = nullptr;
     QLabel *LabelRegionPage = nullptr;
     QWidget *PanelRegionPage = nullptr;
     QMenu *MenuLanguage = nullptr;
@@ -382,6 +384,10 @@ private:
     // language says it again in the new language.
     using StatusReport = std::function<QString()>;
     void showStatusReport(StatusReport report, const QColor &color);
+    // The layout progress of the project's regions, shown once the events
+    // queued now have run (a region removed is gone by then).
+    void queueLayoutProgress();
+    void showLayoutProgress();
     void showAbout();
     // The single card commands (F5 to F8) for the current display's sign; they
     // and the sign set-up commands (F3, F4) are usable while a display is
@@ -436,6 +442,7 @@ private:
     bool m_editingEnabled = true;
     QStringList m_previewReports;
     StatusReport m_statusReport;
+    bool m_layoutProgressQueued = false;
 };
 
 // The window the program runs; null before it exists and after it is gone.

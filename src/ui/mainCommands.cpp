@@ -317,9 +317,12 @@ void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
 
 void TMainForm::reportPictureError(TRegionInfo *region, const QString &reason)
 {
-    showStatusText(formatClassText(QStringLiteral("Messages.PictureItemError"), u("区域“%s”：%s"),
-                                   {region->GetName(), reason}),
-                   QColor(255, 0, 0));
+    showStatusReport(
+        [regionName = region->GetName(), reason] {
+            return formatClassText(QStringLiteral("Messages.PictureItemError"), u("区域“%s”：%s"),
+                                   {regionName, reason});
+        },
+        StatusRed);
 }
 
 void TMainForm::showPreviewReports()
@@ -368,6 +371,45 @@ void TMainForm::showStatusReport(StatusReport report, const QColor &color)
     palette.setColor(QPalette::WindowText, color);
     StatusPanel->setPalette(palette);
     StatusPanel->setText(m_statusReport ? m_statusReport() : QString());
+}
+
+void TMainForm::queueLayoutProgress()
+{
+    if (m_layoutProgressQueued)
+        return;
+    m_layoutProgressQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutProgressQueued = false;
+            showLayoutProgress();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::showLayoutProgress()
+{
+    // The first region of the project still laid out; the next shows when it is done.
+    for (TLedFactory *display : *FLedFactoryList) {
+        for (TProgramInfo *program : display->Programs()) {
+            for (TRegionInfo *region : program->Regions()) {
+                const TLayoutProgress progress = region->GetLayoutProgress();
+                if (!progress.Running)
+                    continue;
+                StatusLayoutPanel->setText(
+                    progress.Expected < 0
+                        ? formatClassText(QStringLiteral("Messages.LayoutStarted"), u("正在排版区域“%s”…"),
+                                          {region->GetName()})
+                        : formatClassText(QStringLiteral("Messages.LayoutProgress"),
+                                          u("正在排版区域“%s”：已排好 %d / %d 页"),
+                                          {region->GetName(), progress.Ready, progress.Expected}));
+                StatusLayoutPanel->show();
+                return;
+            }
+        }
+    }
+    StatusLayoutPanel->hide();
+    StatusLayoutPanel->clear();
 }
 
 void TMainForm::ScanSetDeleted(int index)

@@ -34,6 +34,8 @@ using MainFormDetail::u;
 void TMainForm::projectChanged()
 {
     FModified = true;
+    // A region removed may have been laying its text out.
+    queueLayoutProgress();
 }
 
 void TMainForm::rememberLastProject(const QString &fileName)
@@ -63,6 +65,7 @@ void TMainForm::clearProject()
     }
     FLedFactoryList->clear();
     treeSelectionChanged();
+    queueLayoutProgress();
 }
 
 void TMainForm::installProject(std::unique_ptr<TLedFactoryList> project)
@@ -205,6 +208,7 @@ void TMainForm::connectRegion(TRegionInfo *region)
             ShowPageInfo(changed);
     };
     region->OnUnknownDisplayMode = [this](TRegionInfo *refused) { reportUnknownDisplayMode(refused); };
+    region->OnLayoutProgress = [this](TRegionInfo *) { queueLayoutProgress(); };
     if (auto *pictures = dynamic_cast<TPictureRegionInfo *>(region)) {
         pictures->OnMissingFile = [this](TPictureRegionInfo *reporter, const QString &fileName) {
             reportMissingFile(reporter, fileName);

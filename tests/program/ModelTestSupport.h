@@ -121,6 +121,22 @@ public:
     std::vector<FakeCanvas *> Canvases;
 };
 
+// A region of `Kind` on a canvas of `views`, at (0, 0) without border in a
+// program area of areaWidth × areaHeight, so that its content rectangle is
+// its size; its canvas's content bitmap is sized to match.
+template <typename Kind>
+std::unique_ptr<Kind> makePlacedRegion(FakeViews &views, int width, int height, int areaWidth, int areaHeight)
+{
+    TRegionBaseInfo place;
+    place.SetX(0);
+    place.SetY(0);
+    place.SetWidth(width);
+    place.SetHeight(height);
+    auto region = std::make_unique<Kind>(&views.Panel, &place, nullptr, areaWidth, areaHeight);
+    views.last()->Content = TLedBitmap(width, height);
+    return region;
+}
+
 // A region of any kind whose own record part is a length-prefixed payload, so
 // that records of different sizes follow one another. Its content is a list
 // of frames for the preview and a list of rich-text documents.

@@ -1,9 +1,11 @@
 #include "RegionKindsTestSupport.h"
 #include "RichTextTestSupport.h"
 
+#include "LayoutHold.h"
 #include "QvError.h"
 #include "RvfFile.h"
 #include "TestSupport.h"
+#include "uAnimatorImage.h"
 #include "uColorFilter.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
@@ -11,7 +13,6 @@
 #include "uRtfMaker.h"
 #include "uTextRegionInfo.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -61,14 +62,7 @@ protected:
     template <typename Kind>
     std::unique_ptr<Kind> makeRegion(int width, int height)
     {
-        TRegionBaseInfo place;
-        place.SetX(0);
-        place.SetY(0);
-        place.SetWidth(width);
-        place.SetHeight(height);
-        auto region = std::make_unique<Kind>(&m_views.Panel, &place, nullptr, 256, 64);
-        canvas().Content = TLedBitmap(width, height);
-        return region;
+        return makePlacedRegion<Kind>(m_views, width, height, 256, 64);
     }
 
     FakeCanvas &canvas() { return *m_views.last(); }
@@ -351,6 +345,54 @@ TEST_F(RichTextRegionTest, RichTextItemPreviewsItsPagesThenTheNextItem)
     EXPECT_EQ(region->CurrentIndex, 0);
 }
 
+// The immediate effect draws each page that the content hands it, but never
+// the start picture that its round begins with: the first round shows page
+// 1 all the same, as the sign does.
+TEST_F(RichTextRegionTest, ImmediateDisplayPreviewsEveryPageFromTheFirst)
+{
+    const QString rtf = unifontRtf(LongLine);
+    auto text = makeRegion<TTextRegionInfo>(64, 16);
+    FakeCanvas &textCanvas = canvas();
+    text->DisplayInfo().SetDisplayMode(1);
+    text->SetRtfText(rtf);
+    ScrollReference scroll(rtf, 64, 16);
+
+    const QString file = documentFile(QStringLiteral("item.rtf"), ThreeLines);
+    auto document = makeRegion<TPictureRegionInfo>(80, 32);
+    FakeCanvas &documentCanvas = canvas();
+    document->AddItem(TRtfRegion::RichText, file, false, true);
+    document->DisplayInfo().SetDisplayMode(1);
+    RtfMaker paged(false, false);
+    ASSERT_EQ(paged.LoadRtfFile(file, 80, 32), 2);
+
+    struct Case
+    {
+        const char *name;
+        TRegionInfo &region;
+        FakeCanvas &regionCanvas;
+        QList<TLedBitmap> frames;
+    };
+    const Case cases[] = {
+        {"text: pages 1 to 3, then 1 again", *text, textCanvas,
+         {scroll.maker.GetScrollPage(1, vaCenter, true), scroll.maker.GetScrollPage(2, vaCenter, true),
+          scroll.maker.GetScrollPage(3, vaCenter, true), scroll.maker.GetScrollPage(1, vaCenter, true)}},
+        {"document: pages 1 and 2", *document, documentCanvas,
+         {paged.GetPage(1, vaTop, true), paged.GetPage(2, vaTop, true)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.region.SetPreviewing(true);
+        for (qsizetype i = 0; i < c.frames.size(); ++i)
+            c.region.Animator().TimerTick();
+        ASSERT_EQ(c.regionCanvas.Frames.size(), c.frames.size());
+        for (qsizetype i = 0; i < c.frames.size(); ++i) {
+            const QImage expected = c.frames.at(i).image();
+            EXPECT_EQ(c.regionCanvas.Frames.at(i).image().convertToFormat(expected.format()), expected) << i;
+        }
+        c.region.SetPreviewing(false);
+    }
+}
+
 TEST_F(RichTextRegionTest, RichTextItemPrefersAReadableCompanion)
 {
     struct Case
@@ -475,24 +517,23 @@ TEST_F(RichTextRegionTest, AnItemNamingADeviceOrAFifoShowsNothingAtOnce)
     EXPECT_NE(colours(shown()), QSet<QRgb>{OffRgb});
 }
 
-// The preview lays out on the GUI thread; a document of a megabyte in one
-// paragraph once held it for minutes. The bound is generous for a loaded
-// machine under the sanitizers: an unbounded layout takes far longer.
-TEST_F(RichTextRegionTest, AHugeDocumentPreviewsItsFirstPagesWithinABound)
+// A document of a megabyte in one paragraph once held the window for minutes
+// while the preview laid it out: it is laid out on a worker, and its pages
+// show as they arrive.
+TEST_F(RichTextRegionTest, AHugeDocumentIsLaidOutWhileTheRegionsThreadGoesOn)
 {
-    constexpr qint64 BoundMs = 10'000;
     QString words;
     while (words.size() < 1'000'000)
         words += QStringLiteral("AAAAAAA ");
     const QString file = documentFile(QStringLiteral("huge.rtf"), words);
 
-    QElapsedTimer timer;
-    timer.start();
+    TestSupport::LayoutHold hold(3);
     auto region = makeRegion<TPictureRegionInfo>(80, 32);
     region->AddItem(TRtfRegion::RichText, file, false, true);
     region->SetPreviewing(true);
     region->SetPreviewing(false);
-    EXPECT_LT(timer.elapsed(), BoundMs);
+    EXPECT_TRUE(region->GetLayoutProgress().Running);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return region->PageCount == 2; }));
 
     // Words of 64 pixels, one a line, two lines a page: the first page as a
     // short document shows it.
@@ -500,5 +541,5 @@ TEST_F(RichTextRegionTest, AHugeDocumentPreviewsItsFirstPagesWithinABound)
     ASSERT_EQ(reference.SetRtfText(unifontRtf(words.left(40)), 80, 32), 3);
     region->SetPage(1);
     EXPECT_EQ(shown().image(), reference.GetPage(1, vaTop, true).image());
-    EXPECT_GT(region->PageCount, 2);
+    EXPECT_EQ(region->GetLayoutProgress().Expected, 62'500);
 }

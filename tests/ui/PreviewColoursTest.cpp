@@ -619,10 +619,9 @@ TEST_P(PreviewColoursTest, EveryRegionStillAndPlayingShowsTheColoursTheSignLight
     text->Animator().TimerTick();
     flash->Animator().TimerTick();
     EXPECT_TRUE(sameImage(shownContentOf(text), entering)) << "the page moving in";
-    // The immediate entry never shows its start picture, the script's first
-    // frame: its first tick shows the second.
-    const QImage secondFrame = flashTextOnCard(script, 1, contentOf(flash), planes());
-    EXPECT_TRUE(sameImage(shownContentOf(flash), secondFrame)) << "the flash text's second frame";
+    // The immediate entry starts with the script's first frame, as the sign does.
+    const QImage firstFrame = flashTextOnCard(script, 0, contentOf(flash), planes());
+    EXPECT_TRUE(sameImage(shownContentOf(flash), firstFrame)) << "the flash text's first frame";
     form->ActionPreview->trigger();
 }
 

@@ -1,0 +1,152 @@
+// The window with a long text: the status bar counts the pages laid out so
+// far while the window goes on, also for a long text of the last project,
+// which is laid out once the window is shown.
+#include "LayoutHold.h"
+#include "MainFormTestSupport.h"
+#include "TestSupport.h"
+#include "main.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+#include "uProgramInfo.h"
+#include "uProjectHandler.h"
+#include "uRegionKinds.h"
+#include "uSystemConfigHandler.h"
+#include "uTextRegionInfo.h"
+
+#include <QDir>
+#include <QLabel>
+
+using TestSupport::LayoutHold;
+using TestSupport::waitUntil;
+
+namespace {
+
+constexpr int SignWidth = 256;
+constexpr int SignHeight = 24;
+const QString RegionName = QStringLiteral("长字幕");
+
+// 25,000 characters of numbered words in red, in the pinned font at 12
+// points (8 pixels a character).
+QString longRtf()
+{
+    QString text;
+    for (int n = 0; text.size() < 25'000; ++n)
+        text += QStringLiteral("%1 ").arg(n, 5, 10, QLatin1Char('0'));
+    text.truncate(25'000);
+    return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil %1;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                          "\\pard\\f0\\fs24\\cf1 %2\\par}")
+        .arg(QString::fromLatin1(TestSupport::PinnedFamily), text);
+}
+
+// One display of the sign's size, one program, one text region filling it.
+QByteArray projectWithLongText(const QString &rtf)
+{
+    RegisterRegionKinds();
+    auto display = std::make_unique<TLedFactory>();
+    display->MonitorInfo().Width = SignWidth;
+    display->MonitorInfo().Height = SignHeight;
+    TProgramInfo *program =
+        display->Programs().add(std::make_unique<TProgramInfo>(nullptr, SignWidth, SignHeight));
+    TRegionBaseInfo place;
+    place.Name = RegionName;
+    place.SetWidth(SignWidth);
+    place.SetHeight(SignHeight);
+    auto region = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, SignWidth, SignHeight);
+    region->SetRtfText(rtf);
+    program->Regions().add(std::move(region));
+    TLedFactoryList project;
+    project.add(std::move(display));
+    return TProjectHandler::ProjectBytes(project);
+}
+
+QLabel *layoutLabel(const TMainForm &form)
+{
+    return form.findChild<QLabel *>(QStringLiteral("StatusBarLayoutPanel"));
+}
+
+QString progressText(int ready, int expected)
+{
+    return QStringLiteral("正在排版区域“%1”：已排好 %2 / %3 页").arg(RegionName).arg(ready).arg(expected);
+}
+
+// The last region of the first display's last program.
+TTextRegionInfo *lastRegion(const TMainForm &form)
+{
+    if (form.Project().isEmpty() || form.Project().at(0)->Programs().isEmpty())
+        return nullptr;
+    const auto &programs = form.Project().at(0)->Programs();
+    const TProgramInfo *program = programs.at(programs.count() - 1);
+    const auto &regions = program->Regions();
+    return regions.isEmpty() ? nullptr : dynamic_cast<TTextRegionInfo *>(regions.at(regions.count() - 1));
+}
+
+int cardPageCount(const QString &rtf)
+{
+    return int(TTextRegionInfo::MakeScrollPages(rtf, SignWidth, SignHeight, vaCenter, GetColorFilter()).Pages.size());
+}
+
+} // namespace
+
+class LongTextWindowTest : public MainFormTest
+{
+protected:
+    void TearDown() override
+    {
+        TPreviewPages::WaitForWorkers();
+        MainFormTest::TearDown();
+    }
+};
+
+TEST_F(LongTextWindowTest, ALongTextOfTheLastProjectIsCountedOnTheStatusBarWhileTheWindowGoesOn)
+{
+    const QString rtf = longRtf();
+    {
+        // The project is made with the window's settings and card models.
+        auto maker = makeForm(false);
+        writeFile(QStringLiteral("Project/long.qvp"), projectWithLongText(rtf));
+    }
+    TSystemConfigHandler settings(appFolder());
+    ASSERT_TRUE(settings.LoadSettings());
+    settings.SetLastProjectFileName(QDir(projectFolder()).filePath(QStringLiteral("long.qvp")));
+    const int cardPages = cardPageCount(rtf);
+
+    LayoutHold hold(3);
+    auto form = makeForm(false);
+    form->show();
+    QLabel *label = layoutLabel(*form);
+    ASSERT_NE(label, nullptr);
+    // Two pages ready, the layout held before the third: the window shows
+    // its count and goes on with its events.
+    ASSERT_TRUE(waitUntil([&] { return label->isVisible() && label->text() == progressText(2, cardPages); }))
+        << label->text().toStdString();
+    TTextRegionInfo *region = lastRegion(*form);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->PageCount, 2);
+
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return !label->isVisible(); })) << label->text().toStdString();
+    EXPECT_EQ(region->PageCount, cardPages);
+    EXPECT_FALSE(form->Modified());
+}
+
+TEST_F(LongTextWindowTest, DeletingARegionDuringItsLayoutTakesItsCountOffTheStatusBar)
+{
+    LayoutHold hold(3);
+    auto form = makeForm();
+    form->show();
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    TTextRegionInfo *region = lastRegion(*form);
+    ASSERT_NE(region, nullptr);
+    region->SetName(RegionName);
+    region->SetRtfText(longRtf());
+    QLabel *label = layoutLabel(*form);
+    ASSERT_TRUE(waitUntil([&] { return label->isVisible() && region->PageCount == 2; }))
+        << label->text().toStdString();
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("正在排版区域“%1”").arg(RegionName)))
+        << label->text().toStdString();
+
+    m_ui->answers = {UiServices::Yes};
+    form->DeleteSelectedNode();
+    EXPECT_TRUE(waitUntil([&] { return !label->isVisible(); })) << label->text().toStdString();
+}
