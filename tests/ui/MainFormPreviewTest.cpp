@@ -455,7 +455,13 @@ TEST_F(MainFormPreviewTest, AMissingItemFileIsNamedOnTheStatusBar)
     region->AddItem(TRtfRegion::Picture, missing, false, true);
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("区域“%1”的文件“%2”不存在。").arg(region->GetName(), missing));
     EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_FALSE(hasLitLed(contentOf(region)));
+    // Not an empty region: a red frame with its diagonals marks what cannot be drawn.
+    const QImage content = contentOf(region);
+    ASSERT_FALSE(content.isNull());
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_EQ(content.pixel(0, 0) | 0xFF000000, red);
+    EXPECT_EQ(content.pixel(content.width() - 1, content.height() - 1) | 0xFF000000, red);
+    EXPECT_EQ(content.pixel(content.width() / 2, 1) | 0xFF000000, red) << "the frame's top edge";
 }
 
 // --- display modes that name no effect -----------------------------------------
