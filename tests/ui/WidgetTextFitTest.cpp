@@ -40,6 +40,26 @@ Control *named(Control *control)
     return control;
 }
 
+std::string listed(const QStringList &cutOff)
+{
+    return cutOff.join(QLatin1Char('\n')).toStdString();
+}
+
+void expectEveryTextFits(QWidget &window)
+{
+    EXPECT_TRUE(WidgetTextFit::TextsCutOff(window).isEmpty()) << listed(WidgetTextFit::TextsCutOff(window));
+}
+
+// The one text the check finds cut off, the control's (named "control").
+QString theControlsCutText(QWidget &window)
+{
+    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
+    EXPECT_EQ(cutOff.size(), 1) << listed(cutOff);
+    const QString found = cutOff.value(0);
+    EXPECT_TRUE(found.startsWith(QStringLiteral("control: "))) << found.toStdString();
+    return found;
+}
+
 class TextsPlacedByHand : public testing::TestWithParam<PlacementCase>
 {
 };
@@ -55,12 +75,10 @@ TEST_P(TextsPlacedByHand, FitAtTheirSizeAndAreCaughtWhenSqueezed)
     QWidget *control = GetParam().place(window);
     window.show();
     control->resize(control->sizeHint().expandedTo(control->minimumSizeHint()));
-    EXPECT_TRUE(WidgetTextFit::TextsCutOff(window).isEmpty()) << WidgetTextFit::TextsCutOff(window).join(QLatin1Char('\n')).toStdString();
+    expectEveryTextFits(window);
 
     control->resize(control->width() / 3, control->height());
-    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
-    ASSERT_EQ(cutOff.size(), 1);
-    EXPECT_TRUE(cutOff.at(0).startsWith(QStringLiteral("control: "))) << cutOff.at(0).toStdString();
+    theControlsCutText(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,12 +177,11 @@ TEST(WidgetTextFit, ATitleIsCutWhenTheWindowIsNarrowerThanItsTitleBarNeeds)
     window.show();
     const int needed = TitleBarWidth(window);
     window.setFixedSize(needed, 100);
-    EXPECT_TRUE(WidgetTextFit::TextsCutOff(window).isEmpty()) << WidgetTextFit::TextsCutOff(window).join(QLatin1Char('\n')).toStdString();
+    expectEveryTextFits(window);
 
     window.setFixedSize(needed - 1, 100);
-    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
-    ASSERT_EQ(cutOff.size(), 1);
-    EXPECT_TRUE(cutOff.at(0).startsWith(QStringLiteral("control: \"title "))) << cutOff.at(0).toStdString();
+    const QString found = theControlsCutText(window);
+    EXPECT_TRUE(found.startsWith(QStringLiteral("control: \"title "))) << found.toStdString();
 
     // A main window's minimise and maximise buttons take room from its title.
     QWidget mainWindow;
@@ -247,13 +264,11 @@ TEST_P(ItemViewTexts, FitTheirColumnsAndAreCaughtAPixelShort)
     QAbstractItemView *view = GetParam().build(window);
     window.show();
     sizeToContents(*view);
-    EXPECT_TRUE(WidgetTextFit::TextsCutOff(window).isEmpty()) << WidgetTextFit::TextsCutOff(window).join(QLatin1Char('\n')).toStdString();
+    expectEveryTextFits(window);
 
     narrowOnePixel(*view);
-    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
-    ASSERT_EQ(cutOff.size(), 1) << cutOff.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(cutOff.at(0).startsWith(QStringLiteral("control: "))) << cutOff.at(0).toStdString();
-    EXPECT_TRUE(cutOff.at(0).contains(LongText)) << cutOff.at(0).toStdString();
+    const QString found = theControlsCutText(window);
+    EXPECT_TRUE(found.contains(LongText)) << found.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
