@@ -6,6 +6,7 @@
 #include "uProtocolResult.h"
 #include "uSystemConfigHandler.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -66,6 +67,9 @@ void TColonyManager::SetUpList(QTreeWidget *list)
                            QStringLiteral("设备ID"), QStringLiteral("卡型号"), QStringLiteral("屏宽"),
                            QStringLiteral("屏高"), QStringLiteral("单元板类型"), QStringLiteral("亮度"),
                            QStringLiteral("定时开关"), QStringLiteral("操作")});
+    // The outcome of a command, written into a row later, may be a long reason.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

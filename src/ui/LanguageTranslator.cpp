@@ -1,6 +1,7 @@
 #include "LanguageTranslator.h"
 
 #include "TFrame.h"
+#include "WindowTitleWidth.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -85,13 +86,15 @@ TLanguageTranslator::TLanguageTranslator(const TLanguageHandler &handler) : m_ha
 
 bool TLanguageTranslator::TranslateForm(QWidget *window) const
 {
-    if (!m_handler.IsLoaded())
-        return false;
     const QString section = sectionOf(window);
-    const QString caption = m_handler.GetText(section, QStringLiteral("Caption"), QString());
-    if (!caption.isEmpty())
-        window->setWindowTitle(caption);
-    return translateChildren(section, window);
+    if (m_handler.IsLoaded()) {
+        const QString caption = m_handler.GetText(section, QStringLiteral("Caption"), QString());
+        if (!caption.isEmpty())
+            window->setWindowTitle(caption);
+    }
+    // A small dialog's title in either language may be wider than its controls.
+    WidenToTitle(*window);
+    return m_handler.IsLoaded() && translateChildren(section, window);
 }
 
 bool TLanguageTranslator::TranslateComponents(QWidget *container) const

@@ -40,7 +40,7 @@ public:
     explicit TLanguageTranslator(const TLanguageHandler &handler = TLanguageHandler::Instance());
 
     // False when no language file is loaded; otherwise the window's caption
-    // ("Caption" in its section) and every control it holds.
+    // ("Caption" in its section) and every control it holds; room for the title always.
     bool TranslateForm(QWidget *window) const;
     // Every control of `container` in the section of the container's class;
     // true when no language file is loaded.

@@ -1,5 +1,7 @@
 #include "QtUiServices.h"
 
+#include "WindowTitleWidth.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -56,6 +58,18 @@ QString qtFilterEntry(QString text, QString patterns)
     return text.isEmpty() ? bracketed : text + QLatin1Char(' ') + bracketed;
 }
 
+// Qt's own input boxes are only as wide as their field and prompt, too narrow
+// for a long title.
+int execInputDialog(QInputDialog &dialog, const QString &caption, const QString &prompt)
+{
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    // Asking its size makes the box lay out its controls.
+    dialog.minimumSizeHint();
+    WidenToTitle(dialog);
+    return dialog.exec();
+}
+
 } // namespace
 
 QString QtUiServices::QtFileFilter(const QString &windowsFilter)
@@ -73,6 +87,7 @@ QString QtUiServices::QtFileFilter(const QString &windowsFilter)
 void QtUiServices::showMessage(QObject *owner, Icon icon, const QString &text, const QString &caption)
 {
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, ownerWidget(owner));
+    WidenToTitle(box);
     box.exec();
 }
 
@@ -80,6 +95,7 @@ UiServices::Answer QtUiServices::askYesNo(QObject *owner, const QString &text, c
                                           bool defaultYes)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, ownerWidget(owner));
+    WidenToTitle(box);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? Yes : No;
 }
@@ -111,19 +127,25 @@ QColor QtUiServices::getColor(QObject *owner, const QColor &initial)
 bool QtUiServices::getInteger(QObject *owner, const QString &caption, const QString &prompt, int &value, int minimum,
                              int maximum)
 {
-    bool ok = false;
-    const int chosen = QInputDialog::getInt(ownerWidget(owner), caption, prompt, value, minimum, maximum, 1, &ok);
-    if (ok)
-        value = chosen;
-    return ok;
+    QInputDialog dialog(ownerWidget(owner));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(minimum, maximum);
+    dialog.setIntValue(value);
+    if (execInputDialog(dialog, caption, prompt) != QDialog::Accepted)
+        return false;
+    value = dialog.intValue();
+    return true;
 }
 
 std::optional<QString> QtUiServices::getText(QObject *owner, const QString &caption, const QString &prompt,
                                              const QString &text)
 {
-    bool accepted = false;
-    const QString answer = QInputDialog::getText(ownerWidget(owner), caption, prompt, QLineEdit::Normal, text, &accepted);
-    return accepted ? std::optional<QString>(answer) : std::nullopt;
+    QInputDialog dialog(ownerWidget(owner));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(text);
+    if (execInputDialog(dialog, caption, prompt) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 void QtUiServices::installForApplication()

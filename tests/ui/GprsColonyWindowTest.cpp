@@ -10,6 +10,7 @@
 #include "DlgGprsColony.h"
 #include "FullDisk.h"
 #include "SCFBinaryFile.h"
+#include "WidgetTextFit.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uPictureRegionInfo.h"
 #include "uQuorvelHelper.h"
@@ -248,6 +249,22 @@ TEST_F(GroupWindow, InEnglishEveryOutcomeSaysWhy)
     unreachable->btnSendProtocol->click();
     EXPECT_EQ(column(*unreachable, TColonyManager::colOperation)[0],
               QStringLiteral("Connection failed: cannot connect to the GPRS server 127.0.0.1:0: not a valid address or port"));
+}
+
+// The outcome written into a row when the send fails is the longest text the
+// list shows.
+TEST_F(GroupWindow, EveryTextShowsWholeInEachLanguageAfterAFailedSend)
+{
+    storeCards();
+    QuorvelHelper::GetGprsColonySettings().Port = 0;
+    for (const WidgetTextFit::Language &language : {WidgetTextFit::Chinese, WidgetTextFit::English}) {
+        const TestSupport::ScopedShippedLanguage texts(language.systemLanguageId);
+        ASSERT_TRUE(texts.loaded());
+        const auto window = open();
+        window->btnSendProtocol->click();
+        ASSERT_FALSE(column(*window, TColonyManager::colOperation)[0].isEmpty()) << language.name;
+        WidgetTextFit::ExpectTextsFit(*window, language.name);
+    }
 }
 
 TEST_F(GroupWindow, ACardWhoseContentDoesNotFitStopsTheGroupBeforeAnythingIsSent)

@@ -11,6 +11,7 @@
 #include "MainFormTestSupport.h"
 #include "ProgramFolder.h"
 #include "ShippedLanguage.h"
+#include "WidgetTextFit.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uQuorvelHelper.h"
 #include "uSystemConfigHandler.h"
@@ -203,6 +204,20 @@ TEST_F(GroupServer, TheCardListIsFetchedWhenShownEachIdOnce)
 
     TColonyManager::SetChecked(dialog.ListViewCards->topLevelItem(1), true);
     EXPECT_EQ(second.Selected, 1);
+}
+
+TEST_F(GroupServer, TheCardListShowsEveryTextWholeInEachLanguage)
+{
+    server.setServerReply(82, "SA1234567890123456,MM8,W128,H32,B5,A1,T0,U1024,C3;");
+    for (const WidgetTextFit::Language &language : {WidgetTextFit::Chinese, WidgetTextFit::English}) {
+        const TestSupport::ScopedShippedLanguage texts(language.systemLanguageId);
+        ASSERT_TRUE(texts.loaded());
+        TDlgColonySend dialog;
+        dialog.show();
+        ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); })) << language.name;
+        ASSERT_EQ(dialog.ListViewCards->topLevelItemCount(), 1) << language.name;
+        WidgetTextFit::ExpectTextsFit(dialog, language.name);
+    }
 }
 
 TEST_F(GroupServer, AnEmptyCardListIsSaidAndLeavesTheRowsThatWereThere)

@@ -1,6 +1,10 @@
 #include "ModalDialogWatch.h"
+#include "MainFormTestSupport.h"
 #include "QtUiServices.h"
+#include "WidgetTextFit.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <gtest/gtest.h>
 
@@ -61,3 +65,61 @@ TEST(QtFileDialogs, ShowTheConvertedFilter)
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_EQ(shown, QStringList{QStringLiteral("Quorvel project files (*.qvp)")});
 }
+
+namespace {
+
+struct BoxCase
+{
+    const char *name;
+    // Opens the box with this title over nothing and returns once it is closed.
+    std::function<void(QtUiServices &, const QString &title)> open;
+};
+
+void PrintTo(const BoxCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BoxTitles : public testing::TestWithParam<BoxCase>
+{
+};
+
+} // namespace
+
+// A short message under a long title: the box is made wide enough for its
+// title bar, whichever language the title is in.
+TEST_P(BoxTitles, ShowTheWholeTitleOverAShortText)
+{
+    for (const char *title : {"Split into columns", "GPRS group settings", "GPRS集群发送管理", "屏幕参数 - 显示屏1"}) {
+        QObject owner;
+        QStringList cutOff{QStringLiteral("(the box did not open)")};
+        whenModalShown<QDialog>(&owner, [&cutOff](QDialog &box) {
+            cutOff = WidgetTextFit::TextsCutOff(box);
+            box.reject();
+        });
+        QtUiServices services;
+        GetParam().open(services, QString::fromUtf8(title));
+        EXPECT_TRUE(cutOff.isEmpty()) << title << ":\n" << cutOff.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxTitles,
+    testing::Values(BoxCase{"Message",
+                            [](QtUiServices &services, const QString &title) {
+                                services.showMessage(nullptr, UiServices::Icon::Warning, QStringLiteral("OK"), title);
+                            }},
+                    BoxCase{"Question",
+                            [](QtUiServices &services, const QString &title) {
+                                services.askYesNo(nullptr, QStringLiteral("保存吗？"), title, true);
+                            }},
+                    BoxCase{"Number",
+                            [](QtUiServices &services, const QString &title) {
+                                int parts = 2;
+                                services.getInteger(nullptr, title, QStringLiteral("Columns:"), parts, 2, 20);
+                            }},
+                    BoxCase{"Text",
+                            [](QtUiServices &services, const QString &title) {
+                                services.getText(nullptr, title, QStringLiteral("名称："), QString());
+                            }}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -6,12 +6,18 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QListView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
+
+#include "WindowTitleWidth.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +169,135 @@ void checkNeighbours(const QWidget &control, const QWidget &window, QStringList 
     }
 }
 
+// The title bar shows the whole title when the window is as wide as it needs.
+void checkTitle(const QWidget &window, QStringList &cutOff)
+{
+    if (!window.isWindow() || window.windowTitle().isEmpty())
+        return;
+    const int needed = TitleBarWidth(window);
+    if (needed > window.width())
+        cutOff << describe(window, QStringLiteral("title %1").arg(window.windowTitle()), QStringLiteral("%1 px").arg(needed),
+                           QString::number(window.width()));
+}
+
+const QHeaderView *columnHeader(const QAbstractItemView &view)
+{
+    if (auto *tree = qobject_cast<const QTreeView *>(&view))
+        return tree->header();
+    if (auto *table = qobject_cast<const QTableView *>(&view))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+// A header section needs what the style asks for its text (and icon and sort
+// mark), in the header's font made bold: a header draws the section of a
+// selected column in bold.
+void checkHeader(const QAbstractItemView &view, const QHeaderView &header, QStringList &cutOff)
+{
+    const QAbstractItemModel &model = *view.model();
+    for (int section = 0; section < header.count(); ++section) {
+        if (header.isSectionHidden(section))
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(&header);
+        option.section = section;
+        QFont bold = header.font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        option.text = model.headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        option.icon = model.headerData(section, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+        if (header.isSortIndicatorShown() && header.sortIndicatorSection() == section)
+            option.sortIndicator = header.sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                      : QStyleOptionHeader::SortUp;
+        const int needed = header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header).width();
+        if (!option.text.isEmpty() && needed > header.sectionSize(section))
+            cutOff << describe(view, QStringLiteral("header %1").arg(option.text), QStringLiteral("%1 px").arg(needed),
+                               QString::number(header.sectionSize(section)));
+    }
+}
+
+// The width a column gives its cells: the whole view for a list; a table's
+// grid line takes a pixel, a tree's first column the indentation of the
+// cell's depth.
+int cellRoom(const QAbstractItemView &view, const QModelIndex &index)
+{
+    if (auto *table = qobject_cast<const QTableView *>(&view))
+        return table->columnWidth(index.column()) - (table->showGrid() ? 1 : 0);
+    if (auto *tree = qobject_cast<const QTreeView *>(&view)) {
+        int room = tree->header()->sectionSize(index.column());
+        if (index.column() == 0) {
+            int depth = tree->rootIsDecorated() ? 1 : 0;
+            for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+                ++depth;
+            room -= depth * tree->indentation();
+        }
+        return room;
+    }
+    return view.viewport()->width();
+}
+
+bool columnHidden(const QAbstractItemView &view, int column)
+{
+    if (auto *header = columnHeader(view))
+        return header->isSectionHidden(column);
+    auto *list = qobject_cast<const QListView *>(&view);
+    return list && column != list->modelColumn();
+}
+
+QAbstractItemDelegate &delegateOf(const QAbstractItemView &view, const QModelIndex &index)
+{
+    if (QAbstractItemDelegate *delegate = view.itemDelegateForColumn(index.column()))
+        return *delegate;
+    if (QAbstractItemDelegate *delegate = view.itemDelegateForRow(index.row()))
+        return *delegate;
+    return *view.itemDelegate();
+}
+
+// Every cell the view shows, below `parent`, needs what its delegate asks for
+// (check box, icon and text with their margins). The children of a collapsed
+// branch are not shown.
+void checkCells(const QAbstractItemView &view, const QModelIndex &parent, QStringList &cutOff)
+{
+    const QAbstractItemModel &model = *view.model();
+    auto *tree = qobject_cast<const QTreeView *>(&view);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.fontMetrics = QFontMetrics(view.font());
+    const int iconSide = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(iconSide, iconSide);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        if (tree && tree->isRowHidden(row, parent))
+            continue;
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            const QModelIndex index = model.index(row, column, parent);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || columnHidden(view, column))
+                continue;
+            const int needed = delegateOf(view, index).sizeHint(option, index).width();
+            const int room = cellRoom(view, index);
+            if (needed > room)
+                cutOff << describe(view, text, QStringLiteral("%1 px").arg(needed), QString::number(room));
+        }
+        const QModelIndex first = model.index(row, 0, parent);
+        if (tree && model.hasChildren(first) && tree->isExpanded(first))
+            checkCells(view, first, cutOff);
+    }
+}
+
+// Lists that show pictures wrap their texts under them, so only the other
+// views are measured.
+void checkItemView(const QAbstractItemView &view, QStringList &cutOff)
+{
+    if (!view.model())
+        return;
+    if (auto *list = qobject_cast<const QListView *>(&view); list && list->viewMode() == QListView::IconMode)
+        return;
+    if (const QHeaderView *header = columnHeader(view); header && !header->isHidden())
+        checkHeader(view, *header, cutOff);
+    checkCells(view, view.rootIndex(), cutOff);
+}
+
 } // namespace
 
 namespace WidgetTextFit {
@@ -171,6 +306,7 @@ QStringList TextsCutOff(QWidget &window)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList cutOff;
+    checkTitle(window, cutOff);
     for (const QWidget *control : window.findChildren<QWidget *>()) {
         if (!control->isVisibleTo(&window))
             continue;
@@ -184,6 +320,8 @@ QStringList TextsCutOff(QWidget &window)
             checkGroupBox(*box, cutOff);
         } else if (auto *combo = qobject_cast<const QComboBox *>(control)) {
             checkComboBox(*combo, cutOff);
+        } else if (auto *view = qobject_cast<const QAbstractItemView *>(control); view && !view->inherits("QHeaderView")) {
+            checkItemView(*view, cutOff);
         }
     }
     return cutOff;

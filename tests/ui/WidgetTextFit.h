@@ -18,7 +18,11 @@ namespace WidgetTextFit {
 // neighbour covers (a picture under it is its background). One line per control, naming it, its text and both sizes
 // (or the neighbour); and every item of a shown drop-down list that its
 // closed field would cut (lists kept short on purpose and lists that draw
-// their own items aside). Pending layouts are run first; show the window before.
+// their own items aside); every header section and shown cell of a list, table
+// or tree view that its column (for a list, the view) is too narrow for (icon
+// lists aside: they wrap under the pictures); and, for a window, a title its
+// title bar would cut (see TitleBarWidth). Pending layouts are run first;
+// show the window before.
 QStringList TextsCutOff(QWidget &window);
 
 // A shipped language, for window tests run in each.

@@ -1,11 +1,17 @@
 #include "WidgetTextFit.h"
+#include "WindowTitleWidth.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -34,6 +40,26 @@ Control *named(Control *control)
     return control;
 }
 
+std::string listed(const QStringList &cutOff)
+{
+    return cutOff.join(QLatin1Char('\n')).toStdString();
+}
+
+void expectEveryTextFits(QWidget &window)
+{
+    EXPECT_TRUE(WidgetTextFit::TextsCutOff(window).isEmpty()) << listed(WidgetTextFit::TextsCutOff(window));
+}
+
+// The one text the check finds cut off, the control's (named "control").
+QString theControlsCutText(QWidget &window)
+{
+    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
+    EXPECT_EQ(cutOff.size(), 1) << listed(cutOff);
+    const QString found = cutOff.value(0);
+    EXPECT_TRUE(found.startsWith(QStringLiteral("control: "))) << found.toStdString();
+    return found;
+}
+
 class TextsPlacedByHand : public testing::TestWithParam<PlacementCase>
 {
 };
@@ -49,12 +75,10 @@ TEST_P(TextsPlacedByHand, FitAtTheirSizeAndAreCaughtWhenSqueezed)
     QWidget *control = GetParam().place(window);
     window.show();
     control->resize(control->sizeHint().expandedTo(control->minimumSizeHint()));
-    EXPECT_TRUE(WidgetTextFit::TextsCutOff(window).isEmpty()) << WidgetTextFit::TextsCutOff(window).join(QLatin1Char('\n')).toStdString();
+    expectEveryTextFits(window);
 
     control->resize(control->width() / 3, control->height());
-    const QStringList cutOff = WidgetTextFit::TextsCutOff(window);
-    ASSERT_EQ(cutOff.size(), 1);
-    EXPECT_TRUE(cutOff.at(0).startsWith(QStringLiteral("control: "))) << cutOff.at(0).toStdString();
+    theControlsCutText(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,3 +168,156 @@ TEST(WidgetTextFit, ALaidOutWindowFitsWhateverTheTexts)
     window.show();
     EXPECT_TRUE(WidgetTextFit::TextsCutOff(window).isEmpty()) << WidgetTextFit::TextsCutOff(window).join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(WidgetTextFit, ATitleIsCutWhenTheWindowIsNarrowerThanItsTitleBarNeeds)
+{
+    QDialog window;
+    window.setObjectName(QStringLiteral("control"));
+    window.setWindowTitle(LongText);
+    window.show();
+    const int needed = TitleBarWidth(window);
+    window.setFixedSize(needed, 100);
+    expectEveryTextFits(window);
+
+    window.setFixedSize(needed - 1, 100);
+    const QString found = theControlsCutText(window);
+    EXPECT_TRUE(found.startsWith(QStringLiteral("control: \"title "))) << found.toStdString();
+
+    // A main window's minimise and maximise buttons take room from its title.
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(LongText);
+    EXPECT_GT(TitleBarWidth(mainWindow), needed);
+}
+
+namespace {
+
+struct ItemViewCase
+{
+    const char *name;
+    // A view holding LongText in one place, its columns sized to their contents.
+    std::function<QAbstractItemView *(QWidget &window)> build;
+};
+
+void PrintTo(const ItemViewCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Each column as wide as the view itself would make it for its contents.
+void sizeToContents(QAbstractItemView &view)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(&view)) {
+        tree->header()->setStretchLastSection(false);
+        tree->expandAll();
+        for (int column = 0; column < tree->model()->columnCount(); ++column)
+            tree->resizeColumnToContents(column);
+    } else if (auto *table = qobject_cast<QTableView *>(&view)) {
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->resizeColumnsToContents();
+    } else {
+        view.resize(view.sizeHintForColumn(0) + view.width() - view.viewport()->width(), view.height());
+    }
+}
+
+// The widest column (or the list) one pixel narrower.
+void narrowOnePixel(QAbstractItemView &view)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(&view)) {
+        int widest = 0;
+        for (int column = 1; column < tree->model()->columnCount(); ++column) {
+            if (tree->columnWidth(column) > tree->columnWidth(widest))
+                widest = column;
+        }
+        tree->setColumnWidth(widest, tree->columnWidth(widest) - 1);
+    } else if (auto *table = qobject_cast<QTableView *>(&view)) {
+        int widest = 0;
+        for (int column = 1; column < table->model()->columnCount(); ++column) {
+            if (table->columnWidth(column) > table->columnWidth(widest))
+                widest = column;
+        }
+        table->setColumnWidth(widest, table->columnWidth(widest) - 1);
+    } else {
+        view.resize(view.width() - 1, view.height());
+    }
+}
+
+QTreeWidget *treeWithColumns(QWidget &window, const QStringList &headers)
+{
+    auto *tree = named(new QTreeWidget(&window));
+    tree->resize(500, 200);
+    tree->setHeaderLabels(headers);
+    return tree;
+}
+
+class ItemViewTexts : public testing::TestWithParam<ItemViewCase>
+{
+};
+
+} // namespace
+
+// With its columns sized to their contents a view shows every text; one pixel
+// less and the check names the view.
+TEST_P(ItemViewTexts, FitTheirColumnsAndAreCaughtAPixelShort)
+{
+    QWidget window;
+    window.resize(600, 300);
+    QAbstractItemView *view = GetParam().build(window);
+    window.show();
+    sizeToContents(*view);
+    expectEveryTextFits(window);
+
+    narrowOnePixel(*view);
+    const QString found = theControlsCutText(window);
+    EXPECT_TRUE(found.contains(LongText)) << found.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ItemViewTexts,
+    testing::Values(
+        ItemViewCase{"TreeHeader",
+                     [](QWidget &w) {
+                         auto *tree = treeWithColumns(w, {QStringLiteral("No."), LongText});
+                         new QTreeWidgetItem(tree, {QStringLiteral("1"), QStringLiteral("on")});
+                         return tree;
+                     }},
+        ItemViewCase{"TreeCellFilledLater",
+                     [](QWidget &w) {
+                         auto *tree = treeWithColumns(w, {QStringLiteral("No."), QStringLiteral("Operation")});
+                         auto *row = new QTreeWidgetItem(tree, {QStringLiteral("1")});
+                         row->setText(1, LongText);
+                         return tree;
+                     }},
+        ItemViewCase{"TreeCellWithCheckBox",
+                     [](QWidget &w) {
+                         auto *tree = treeWithColumns(w, {QStringLiteral("No.")});
+                         auto *row = new QTreeWidgetItem(tree, {LongText});
+                         row->setCheckState(0, Qt::Checked);
+                         return tree;
+                     }},
+        ItemViewCase{"TreeChildIndented",
+                     [](QWidget &w) {
+                         auto *tree = treeWithColumns(w, {QStringLiteral("Project")});
+                         auto *display = new QTreeWidgetItem(tree, {QStringLiteral("Display")});
+                         new QTreeWidgetItem(new QTreeWidgetItem(display, {QStringLiteral("Program")}), {LongText});
+                         return tree;
+                     }},
+        ItemViewCase{"TableHeader",
+                     [](QWidget &w) {
+                         auto *table = named(new QTableWidget(1, 1, &w));
+                         table->setHorizontalHeaderLabels({LongText});
+                         table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+                         return table;
+                     }},
+        ItemViewCase{"TableCell",
+                     [](QWidget &w) {
+                         auto *table = named(new QTableWidget(2, 2, &w));
+                         table->setItem(1, 1, new QTableWidgetItem(LongText));
+                         return table;
+                     }},
+        ItemViewCase{"ListItem",
+                     [](QWidget &w) {
+                         auto *list = named(new QListWidget(&w));
+                         list->addItems({QStringLiteral("a"), LongText});
+                         return list;
+                     }}),
+    [](const auto &info) { return std::string(info.param.name); });

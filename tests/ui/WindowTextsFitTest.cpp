@@ -1,16 +1,27 @@
 #include "CardCommandDialogs.h"
+#include "DlgColonyAddDevice.h"
+#include "DlgColonyVerify.h"
+#include "DlgGprsColonySetting.h"
 #include "DlgProtocolBase.h"
 #include "FormSplash.h"
 #include "LanguageHandler.h"
 #include "MainFormTestSupport.h"
+#include "ProgramFolder.h"
 #include "ShippedLanguage.h"
 #include "UsbForm.h"
 #include "WidgetTextFit.h"
+#include "dlgMonitorSetting.h"
 #include "main.h"
 #include "uDialogAbout.h"
+#include "uDialogNewTable.h"
+#include "uDialogRtfEditor.h"
 #include "uDialogSend.h"
+#include "uDialogSystemResources.h"
+#include "uDialogTableBorderWidth.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
+#include "uPictureRegionInfo.h"
+#include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
@@ -53,6 +64,7 @@ protected:
         return m_language.handler().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
     }
 
+    TestSupport::ScopedProgramFolder m_folder;
     TestSupport::ScopedShippedLanguage m_language;
     TLedFactory display;
 };
@@ -108,6 +120,36 @@ TEST_P(DialogTextsFit, AboutAndSplash)
     TFormSpalsh splash(folder.path());
     splash.show();
     ExpectTextsFit(splash, "opened");
+}
+
+TEST_P(DialogTextsFit, GroupServerAndDevice)
+{
+    TDlgGprsColonySetting settings;
+    settings.show();
+    ExpectTextsFit(settings, "opened");
+    TDlgColonyVerify login;
+    login.show();
+    ExpectTextsFit(login, "opened");
+    TDlgColonyAddDevice device;
+    const QString allScreens = m_language.handler().GetClassText(QStringLiteral("TDlgGprsColony"),
+                                                                 QStringLiteral("Messages.AllScreens"),
+                                                                 QStringLiteral("全部屏幕"));
+    device.SetForNewCard({QStringLiteral("Display1")}, {allScreens}, 0);
+    device.show();
+    ExpectTextsFit(device, "a new card");
+}
+
+TEST_P(DialogTextsFit, TablesAndPictureLibrary)
+{
+    TDlgNewTable table(nullptr, 1);
+    table.show();
+    ExpectTextsFit(table, "opened");
+    TDlgTableBorderWidth border;
+    border.show();
+    ExpectTextsFit(border, "opened");
+    TDlgSystemResources pictures(nullptr, 0);
+    pictures.show();
+    ExpectTextsFit(pictures, "opened");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogTextsFit, testing::Values(English, Chinese),
@@ -184,6 +226,29 @@ TEST_P(MainFormTextsFit, EveryOptionFrame)
         ExpectTextsFit(*form, qPrintable(state));
         expectFrameFits(qPrintable(state));
     }
+}
+
+TEST_P(MainFormTextsFit, TheRichTextEditor)
+{
+    form->AddProgram(true);
+    form->AddRegion(rtPicture, true);
+    DlgRtfEditor->SetRegion(static_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode())));
+    DlgRtfEditor->SetNewDocument(true);
+    DlgRtfEditor->show();
+    ExpectTextsFit(*DlgRtfEditor, "a new document");
+    DlgRtfEditor->hide();
+}
+
+// The window is opened from the main window, which adds the display's name to its title.
+TEST_P(MainFormTextsFit, TheSignParametersOfADisplay)
+{
+    QStringList cutOff{QStringLiteral("(the window did not open)")};
+    whenModalShown<TdlgMonitorSetting>(form.get(), [&cutOff](TdlgMonitorSetting &dialog) {
+        cutOff = WidgetTextFit::TextsCutOff(dialog);
+        dialog.reject();
+    });
+    form->ActionModifyMonitorParams->trigger();
+    EXPECT_TRUE(cutOff.isEmpty()) << cutOff.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainFormTextsFit, testing::Values(English, Chinese),
