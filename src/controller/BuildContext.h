@@ -26,6 +26,8 @@ public:
     // MakeBothVariants, and the word order of the card's model when only one
     // variant is made.
     const BinaryFilesManager &Files() const { return m_files; }
+    // The sign's card model takes programs over a dynamic background.
+    bool AllowsDynamicBackground() const { return m_allowsDynamicBackground; }
     // The sign's colour planes (colour mode + 1).
     int ColorCount() const { return m_colorCount; }
     // The layout of the sign's words for `colorCount` planes.
@@ -35,6 +37,7 @@ private:
     const TMonitorInfo &m_sign;
     TColorFilter m_filter;
     BinaryFilesManager m_files;
+    bool m_allowsDynamicBackground;
     int m_colorCount;
     MatrixWordLayout m_words;
 };

@@ -141,10 +141,11 @@ void ClockMatrix::layOutParts(QSize size, const TClockRegionInfo &region, int co
     const Part week = renderWeekPart(texts[1], region, cellWidths.Week, filter);
     const Part time = renderPart(texts[2], region, region.TimeColor(), cellWidths.Time, false, filter);
 
-    // The gap follows every part but the last one there is.
+    // The gap follows every part but the last of date, week and time; it
+    // follows the fixed text even when nothing comes after it.
     int width = 0;
     int height = 0;
-    ClockMaker::MeasurePart(fixedText, width, height, region, date.Image.isNull() && week.Image.isNull() && time.Image.isNull());
+    ClockMaker::MeasurePart(fixedText, width, height, region, false);
     ClockMaker::MeasurePart(date.Image, width, height, region, week.Image.isNull() && time.Image.isNull());
     ClockMaker::MeasurePart(week.Image, width, height, region, time.Image.isNull());
     ClockMaker::MeasurePart(time.Image, width, height, region, true);

@@ -106,7 +106,8 @@ protected:
         const bool hasLine = lineSize.width() > 0 && lineSize.height() > 0;
         int width = 0;
         int height = 0;
-        Maker::AddBitmapExtent(fixedText, width, height, region, !hasLine);
+        // The gap after the fixed text counts even without a line after it.
+        Maker::AddBitmapExtent(fixedText, width, height, region, false);
         if (hasLine)
             Maker::AddExtent(lineSize, width, height, region, true);
         TLedBitmap image = ClockMaker::MakeBlank(content);

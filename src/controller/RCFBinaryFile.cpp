@@ -238,6 +238,9 @@ public:
     {
     }
 
+    // The programs whose dynamic background the sign's card model cannot show.
+    const QStringList &LeftOutBackgrounds() const { return m_leftOutBackgrounds; }
+
     std::vector<Member> members(int threads)
     {
         planMembers();
@@ -277,8 +280,13 @@ private:
                     return m_container.makeMember(programFile, program->PcfFileName);
                 }))
                 return;
-            if (program->GetDynamicBackgroundEnabled() && !made([&] { return backgroundFile(*program); }))
-                return;
+            if (program->GetDynamicBackgroundEnabled()) {
+                // A project made for another card may hold one; this card cannot show it.
+                if (!m_context.AllowsDynamicBackground())
+                    m_leftOutBackgrounds.append(program->GetName());
+                else if (!made([&] { return backgroundFile(*program); }))
+                    return;
+            }
             for (TRegionInfo *region : program->Regions()) {
                 if (!region->Empty)
                     m_slots.push_back({{region->AcfFileName, nullptr, nullptr}, region, nullptr});
@@ -357,6 +365,7 @@ private:
     TLedFactory &m_display;
     const BuildContext &m_context;
     std::vector<Slot> m_slots;
+    QStringList m_leftOutBackgrounds;
 };
 
 RCFBinaryFile::RCFBinaryFile(const BinaryFilesManager &files) : BinaryFileBase("RCF", 2), m_files(files)
@@ -367,8 +376,10 @@ RCFBinaryFile::RCFBinaryFile(TLedFactory &display, BuildContext::Variants varian
 {
     const BuildContext context(display.MonitorInfo(), variants);
     m_files = context.Files();
-    for (Member &member : DisplayBuild(*this, display, context).members(threads))
+    DisplayBuild build(*this, display, context);
+    for (Member &member : build.members(threads))
         addMember(std::move(member));
+    m_leftOutBackgrounds = build.LeftOutBackgrounds();
 }
 
 RCFBinaryFile::Member RCFBinaryFile::makeMember(BinaryFileBase &file, const QString &name) const

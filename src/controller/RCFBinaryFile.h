@@ -36,6 +36,8 @@ public:
     explicit RCFBinaryFile(const BinaryFilesManager &files = {});
     // Every content file of `display`, built for its sign (BuildContext).
     // Regions marked empty get no file; their program file still names them.
+    // A dynamic background gets no file when the sign's card model cannot
+    // show one (LeftOutBackgrounds names its program).
     // The region files are made concurrently, on up to `threads` threads (0:
     // as many as the machine has cores; one while another display's build
     // has the helper threads), and come out in the card's order, byte for
@@ -49,6 +51,8 @@ public:
     // Empty unless MakesBothVariants.
     const Buffers &SecondMembers() const { return m_secondMembers; }
     const QStringList &Names() const { return m_names; }
+    // The programs whose dynamic background was left out, in the card's order.
+    const QStringList &LeftOutBackgrounds() const { return m_leftOutBackgrounds; }
     // The container carries SecondMembers instead of Members (both variants only).
     bool UseSecondMembers = false;
 
@@ -81,4 +85,5 @@ private:
     Buffers m_members;
     Buffers m_secondMembers;
     QStringList m_names;
+    QStringList m_leftOutBackgrounds;
 };

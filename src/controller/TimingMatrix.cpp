@@ -7,6 +7,8 @@
 #include "uTimingBinaryMatrixInfo.h"
 #include "uTimingMaker.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int UnitCount = 4;
@@ -77,7 +79,6 @@ std::unique_ptr<BinaryMatrixInfo> TimingMatrix::MakeMatrixInfo(DataBase &source,
     const QStringList texts = TimingMaker::GetTexts(region);
     const std::uint8_t shown[UnitCount] = {region.ShowDay(), region.ShowHour(), region.ShowMinute(),
                                            region.ShowSecond()};
-    const QSize numberPlace(NumberDigits * digits.Box.width(), digits.Box.height());
     std::array<Unit, UnitCount> units;
     TLedBitmapDynArray line;
     for (int i = 0; i < UnitCount; ++i) {
@@ -86,7 +87,10 @@ std::unique_ptr<BinaryMatrixInfo> TimingMatrix::MakeMatrixInfo(DataBase &source,
         if (!unit.Shown)
             continue;
         info->Flags += UnitFlags[i];
-        unit.Number = ClockMaker::MakeBlank(numberPlace);
+        // The card writes the first number with all its digits before the
+        // strip: a count of 100 days or more is wider than two digits.
+        const int places = line.isEmpty() ? std::max<int>(NumberDigits, int(texts.value(2 * i).size())) : NumberDigits;
+        unit.Number = ClockMaker::MakeBlank(QSize(places * digits.Box.width(), digits.Box.height()));
         unit.Label = ClockMaker::MakeTextBitmap(region.Font(), region.UnitColor(), texts.value(2 * i + 1),
                                                 context().ColorFilter());
         info->LabelWidths[std::size_t(i)] = regionByte(region, unit.Label.width(), LabelWidthFields[i]);

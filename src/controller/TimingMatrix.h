@@ -8,13 +8,15 @@
 // the digit glyphs, where the line of numbers and labels begins, and the
 // target moment.
 //
-// Every number place is two digit glyph boxes wide, whatever the numbers are
-// at the moment of the build, so that the same region always becomes the
-// same data.
+// The places of the numbers in the strip are two digit glyph boxes wide,
+// whatever the numbers are at the moment of the build. The first number,
+// which the card writes before the strip, is laid out with the digits it has
+// then (two at least), so that a count of 100 days or more is centred too;
+// the moment changes the data only through that number of digits.
 class TimingMatrix : public GlyphMatrixBase
 {
 public:
-    // Digits of a number place.
+    // Digits of a number place at least.
     static constexpr int NumberDigits = 2;
 
     // Raises the invalid-cast error for a source that is not a timing

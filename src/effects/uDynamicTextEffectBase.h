@@ -19,7 +19,9 @@ class TFlashTextRegionInfo;
 // inside of the flash border), each character at the sum of the widths of
 // those before it. A transformed icon is centred on the character's place;
 // each step goes from where the element is to where the next icon belongs, so
-// a character comes back to its place however the halves were rounded.
+// a character comes back to its place however the halves were rounded. The
+// waltz, whose icons come back the way they went, steps by half of each
+// change instead, which brings it back as well.
 class DynamicTextEffectBase : public DynamicEffect
 {
 public:

@@ -25,13 +25,20 @@ void WaltzEffect::MakeCharBinary(const TLedBitmap &glyph, int x, int y)
     QList<int> icons;
     for (const TLedBitmap &image : images)
         icons.append(AddIcon(image));
-    const auto show = [&](CharScript &script, int frame, int i) {
-        script.Show(frame, icons.at(i - 1), CentringOffset(glyph, images.at(i - 1)));
-    };
+    // Each step moves by half of how much the icon shrinks from the one
+    // before. The second half plays the icons back, so its steps undo those
+    // of the first and the character ends where it began.
     CharScript script(*this, {x, y});
+    QPoint offset;
+    int previous = 1;
+    const auto show = [&](int frame, int i) {
+        offset += CentringOffset(images.at(previous - 1), images.at(i - 1));
+        script.Show(frame, icons.at(i - 1), offset);
+        previous = i;
+    };
     for (int i = 1; i <= IconsPerCharacter; ++i)
-        show(script, i - 1, i);
+        show(i - 1, i);
     for (int i = IconsPerCharacter - 1; i >= 1; --i)
-        show(script, 2 * IconsPerCharacter - 1 - i, i);
+        show(2 * IconsPerCharacter - 1 - i, i);
     script.Finish();
 }

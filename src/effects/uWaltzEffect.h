@@ -4,8 +4,8 @@
 
 // All characters turn together like a card seen edge on: the glyph narrows
 // (icons 2 … 5), comes back mirrored (icons 6 … 10), and the second half of
-// the twenty frames plays icons 9 … 1 backwards. Each icon is centred on the
-// character's place.
+// the twenty frames plays icons 9 … 1 backwards. Each step moves the
+// character by half the change of the icon's size.
 class WaltzEffect : public DynamicTextEffectBase
 {
 public:

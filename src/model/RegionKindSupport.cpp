@@ -4,6 +4,7 @@
 #include "ByteStream.h"
 #include "LanguageHandler.h"
 #include "LedText.h"
+#include "uClockMaker.h"
 #include "uCommonFunctions.h"
 #include "uLogHandler.h"
 #include "uSystemConfigHandler.h"
@@ -114,9 +115,27 @@ void DrawValueText(TLedBitmap &bitmap, QString text, bool fixedTextShown, const 
                    bool twoLine, const TLedFontRecord &font)
 {
     constexpr int ValueSpacing = 5;
+    if (DrawFixedTextAlone(bitmap, text, fixedTextShown, font, twoLine, ValueSpacing))
+        return;
     if (!fixedTextShown)
         text.prepend(QLatin1Char('\n'));
     DrawRegionText(bitmap, text, colors, twoLine, ValueSpacing, font);
+}
+
+bool DrawFixedTextAlone(TLedBitmap &bitmap, const QString &text, bool fixedTextShown, const TLedFontRecord &font,
+                        bool stacked, int gap)
+{
+    if (!fixedTextShown || text.isEmpty() || text.contains(QLatin1Char('\n')) || bitmap.isNull())
+        return false;
+    const TLedBitmap image = ClockMaker::MakeTextBitmap(font, font.Color, text);
+    const PartLayout layout(stacked, gap, bitmap.width());
+    int width = 0;
+    int height = 0;
+    layout.AddExtent(image.size(), width, height, false);
+    QPainter painter(&bitmap.image());
+    int offset = 0;
+    layout.Draw(image, offset, painter, (bitmap.width() - width) / 2, (bitmap.height() - height) / 2);
+    return true;
 }
 
 TLedBitmap RenderFrame(TRegionInfo &region)
@@ -229,7 +248,7 @@ void drawStacked(TextPen &pen, const QStringList &lines, int spacing, QSize area
             pen.take(j, 0);
             pen.draw((area.width() - pen.width(plain)) / 2, top, plain);
         } else {
-            drawPieces(pen, j, lines[j], (area.width() - pen.extent(plain) + 1) / 2, top, false);
+            drawPieces(pen, j, lines[j], (area.width() - pen.extent(plain)) / 2, top, false);
         }
         top += pen.height() + spacing;
     }
@@ -237,13 +256,15 @@ void drawStacked(TextPen &pen, const QStringList &lines, int spacing, QSize area
 
 // The lines side by side, Spacing apart, the row centred; as when stacked,
 // an empty line takes no room (the value of a timing or temperature region
-// without its fixed text stays centred, as on the card).
+// without its fixed text stays centred, as on the card). A row and a line of
+// pieces start where the card's layout starts them, half the room left
+// rounded down, so that the preview shows the content where the sign does.
 void drawSideBySide(TextPen &pen, const QStringList &lines, int spacing, QSize area)
 {
     const qsizetype shown = std::count_if(lines.begin(), lines.end(),
                                           [](const QString &line) { return !withoutTabs(line).isEmpty(); });
     const int row = pen.extent(withoutTabs(lines.join(QString()))) + spacing * int(std::max<qsizetype>(shown - 1, 0));
-    int x = (area.width() - row + 1) / 2;
+    int x = (area.width() - row) / 2;
     const int top = (area.height() - pen.height()) / 2;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString plain = withoutTabs(lines[i]);

@@ -66,7 +66,8 @@ QSize ContentSize(const TRegionInfo &region);
 
 // The value text of a timing or temperature region, drawn with a gap of 5
 // pixels: without the fixed text, an empty first line keeps the values on
-// line 1, where their colours are.
+// line 1, where their colours are. A fixed text with no value after it
+// goes where DrawFixedTextAlone puts it.
 void DrawValueText(TLedBitmap &bitmap, QString text, bool fixedTextShown, const TLedColorLists &colors,
                    bool twoLine, const TLedFontRecord &font);
 
@@ -76,6 +77,13 @@ TLedBitmap RenderFrame(TRegionInfo &region);
 
 // Goes to `page` and repaints when it is another page within 1 … PageCount.
 void GoToPage(TRegionInfo &region, int page);
+
+// When `text` (a clock's, timing's or temperature's display text) is the
+// fixed text alone, draws it as the card's background has it, followed by
+// the gap of the layout (`gap` pixels, below it when `stacked`), and
+// returns true; else draws nothing and returns false.
+bool DrawFixedTextAlone(TLedBitmap &bitmap, const QString &text, bool fixedTextShown, const TLedFontRecord &font,
+                        bool stacked, int gap);
 
 // Draws `text` into the bitmap: lines at LF, pieces at TAB coloured from
 // `colors`, centred. Stacked when `multiLine`, else side by

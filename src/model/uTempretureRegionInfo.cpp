@@ -1,7 +1,6 @@
 #include "uTempretureRegionInfo.h"
 
 #include "ByteStream.h"
-#include "LanguageHandler.h"
 
 namespace {
 
@@ -69,8 +68,8 @@ QString TTempretureRegionInfo::GetUnitText() const
     case 1:
         return QStringLiteral("℉");
     default:
-        return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.TempretureUnitOther"),
-                                                       QStringLiteral("度"));
+        // Shown on the sign: the same whatever the window's language.
+        return QStringLiteral("度");
     }
 }
 

@@ -21,14 +21,18 @@ QString numberField(int value, qsizetype letters)
     return letters > 1 ? padded(value, 2) : QString::number(value);
 }
 
-// The week-day names as stored in cards and shown on signs; a language file
-// may replace them (each group keeps seven names, Sunday first).
-constexpr std::array<const char *, TClockRegionInfo::WeekFormatCount> WeekNameDefaults{
-    "{'星期天','星期一','星期二','星期三','星期四','星期五','星期六'}",
-    "{'Sun','Mon',' Tues.','Wed.','Thur.',' Fri.','Sat.'}",
-    "{'Sunday','Monday','Tuesday','Wednesday','Thurday','Friday','Saturday'}",
-};
 constexpr int DaysPerWeek = 7;
+
+// The week-day names the sign shows, per week format, Sunday first. They are
+// the region's setting, not the window's language: the card's glyphs are made
+// of them whichever language the editor speaks.
+constexpr std::array<std::array<const char16_t *, DaysPerWeek>, TClockRegionInfo::WeekFormatCount> WeekNames{{
+    {u"星期天", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"},
+    {u"Sun", u"Mon", u" Tues.", u"Wed.", u"Thur.", u" Fri.", u"Sat."},
+    {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"},
+}};
+// Sunday's one-character name in the Chinese week format.
+constexpr char16_t ShortChineseSunday[] = u"日";
 
 // Sunday 0 … Saturday 6.
 int weekDayIndex(const QDateTime &time)
@@ -292,14 +296,9 @@ QString TClockRegionInfo::FormatDateTime(const QString &format, const QDateTime 
 
 QStringList TClockRegionInfo::WeekDayNames(int group)
 {
-    const QString defaults = QString::fromUtf8(WeekNameDefaults[std::size_t(group)]);
     QStringList names;
-    TLanguageHandler::Instance().GetList(QStringLiteral("Messages"), QStringLiteral("Comm.WeekNames%1").arg(group),
-                                         names, defaults);
-    if (names.size() != DaysPerWeek) {
-        names.clear();
-        ParseListLiteral(defaults, names);
-    }
+    for (const char16_t *name : WeekNames[std::size_t(listIndex(group, WeekFormatCount))])
+        names.append(QString::fromUtf16(name));
     return names;
 }
 
@@ -339,8 +338,7 @@ QStringList TClockRegionInfo::GetWeekNames() const
     if (weekGroup() == 0) {
         for (QString &name : names)
             name.remove(0, 2);
-        names[0] = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.WeekShortSunday"),
-                                                           QStringLiteral("日"));
+        names[0] = QString::fromUtf16(ShortChineseSunday);
     }
     return names;
 }
@@ -379,6 +377,8 @@ void TClockRegionInfo::DrawContent(TLedBitmap &bitmap)
         return;
     RegionKind::FillUnlit(bitmap);
     QString text = GetDisplayText();
+    if (RegionKind::DrawFixedTextAlone(bitmap, text, EnabledText() == 1, Font(), m_multiLine != 0, m_fieldSpace))
+        return;
     // An empty first line keeps every part on the line its colour belongs to.
     if (EnabledText() == 1 && Text().isEmpty())
         text.prepend(QLatin1Char('\n'));

@@ -157,8 +157,8 @@ public:
     // a colon whatever the system's separators are, as the card's background
     // shows them. Letters are not case-sensitive.
     static QString FormatDateTime(const QString &format, const QDateTime &time);
-    // The seven week-day names of a group (0 … 2), Sunday first, as the
-    // language file gives them.
+    // The seven week-day names of a group (0 … 2; any other means 0),
+    // Sunday first.
     static QStringList WeekDayNames(int group);
 
     void DrawContent(TLedBitmap &bitmap) override;

@@ -50,6 +50,7 @@ std::unique_ptr<TColonyPostBinaryFilesInfo> TColonyPostBinaryFilesInfo::Build(TL
     bundle->Monitor = &sign;
     bundle->ScfBytes = BufferManager::BufferToBytes(*MakeSignParameterBuffer(sign, true));
     bundle->FileNames = content.Names();
+    bundle->LeftOutBackgrounds = content.LeftOutBackgrounds();
     for (const std::unique_ptr<IBuffer> &member : content.Members())
         bundle->FileBytes.append(BufferManager::BufferToBytes(*member));
     return bundle;

@@ -34,6 +34,9 @@ public:
     QByteArray ScfBytes;
     QStringList FileNames;
     QList<QByteArray> FileBytes;
+    // The programs whose dynamic background the card's model cannot show
+    // and the files leave out.
+    QStringList LeftOutBackgrounds;
 
     // The bundle of `card` from `copy`, a display copy made for it (its
     // connection is switched to the card's). Raises "Comm.ColonyCommandOutofCapacity"

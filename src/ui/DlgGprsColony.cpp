@@ -11,6 +11,7 @@
 #include "SendFileThread.h"
 #include "UiServices.h"
 #include "uCommonFunctions.h"
+#include "uDialogSend.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uLedFactory.h"
 #include "uModelClock.h"
@@ -549,6 +550,14 @@ void TDlgGprsColony::regularSend()
         warn(error.message());
         return;
     }
+    QStringList leftOut;
+    for (const std::unique_ptr<TColonyPostBinaryFilesInfo> &bundle : group.Bundles) {
+        for (const QString &program : bundle->LeftOutBackgrounds) {
+            if (!leftOut.contains(program))
+                leftOut.append(program);
+        }
+    }
+    TellBackgroundsLeftOut(this, leftOut);
     SetIdle(false);
     ProgressBar->setRange(0, int(group.Bundles.size()));
     for (const std::unique_ptr<TColonyPostBinaryFilesInfo> &bundle : group.Bundles) {
@@ -578,6 +587,8 @@ void TDlgGprsColony::cloneSend()
         ids.append(row->text(TColonyManager::colDeviceId));
     SetIdle(false);
     ProgressBar->setRange(0, int(ids.size()));
+    // The cards share the master's programs: a background left out is told once.
+    bool leftOutTold = false;
     for (const QString &id : ids) {
         const TColonyCardInfo *card = FCardGroups.FindCardById(id);
         if (!card)
@@ -600,6 +611,10 @@ void TDlgGprsColony::cloneSend()
         } catch (const QvError &error) {
             warn(error.message());
             break;
+        }
+        if (!leftOutTold && !bundle->LeftOutBackgrounds.isEmpty()) {
+            TellBackgroundsLeftOut(this, bundle->LeftOutBackgrounds);
+            leftOutTold = true;
         }
         sendBundle(*bundle);
         if (FStop)

@@ -445,6 +445,8 @@ void TDlgUsbForm::MakeDataFinished()
     // A cancel pressed before the files are written stops them, however far the build had come.
     if (result == erFilesMade && Cancelled)
         result = erCancelled;
+    if (result == erFilesMade)
+        TellBackgroundsLeftOut(this, thread->LeftOutBackgrounds());
     ExportFinished(result, thread->ToUsb(), thread->Files(), thread->ErrorText());
 }
 
@@ -573,6 +575,7 @@ TDlgUsbForm::TExportResult TMakeDataThread::MakeFiles()
     std::int64_t total = m_files.Scf.size();
 
     RCFBinaryFile content(m_display, BuildContext::BothWordOrders);
+    m_leftOutBackgrounds = content.LeftOutBackgrounds();
     content.UseSecondMembers = false;
     m_files.BigEndianRcf = flippedBytes(*content.MakeBuffer());
     content.UseSecondMembers = true;

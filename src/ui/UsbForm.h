@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QStringList>
 #include <QThread>
 
 #include <cstdint>
@@ -158,6 +159,9 @@ public:
     const TUsbExportFiles &Files() const { return m_files; }
     // Why the build failed (erFailed).
     const QString &ErrorText() const { return m_errorText; }
+    // The programs whose dynamic background the card model cannot show and
+    // the files leave out.
+    const QStringList &LeftOutBackgrounds() const { return m_leftOutBackgrounds; }
 
 protected:
     void run() override;
@@ -171,4 +175,5 @@ private:
     TDlgUsbForm::TExportResult m_result = TDlgUsbForm::erFailed;
     TUsbExportFiles m_files;
     QString m_errorText;
+    QStringList m_leftOutBackgrounds;
 };

@@ -99,6 +99,8 @@ public:
     bool CanAddPrograms(TLedFactory *display, int count);
     bool CanAddRegions(TProgramInfo *program, int count);
     bool CanAddRegionsOfKind(TProgramInfo *program, int kind, int count);
+    // The add commands and the dynamic-background frame, as the current
+    // display's card model allows.
     void EnableAddActions();
     QString MakeUniqueName(const QString &nameTemplate, int number, const QTreeWidgetItem *parent) const;
     QString MakeCopyName(const QString &base, const QTreeWidgetItem *parent) const;

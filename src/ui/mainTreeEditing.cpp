@@ -103,6 +103,7 @@ void TMainForm::EnableAddActions()
         return;
     const TCardModelInfo record = cardModelOf(FCurrentLedFactory);
     ActionAddAmimateBackground->setEnabled(record.AllowDynamicBackground());
+    frmOptionDynamicBackground->setEnabled(record.AllowDynamicBackground());
     ActionAddText->setEnabled(record.AllowText());
     ActionAddPicture->setEnabled(record.AllowPicture());
     ActionAddFlashText->setEnabled(record.AllowFlashText());

@@ -6,6 +6,7 @@
 #include "QvError.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
+#include "UiServices.h"
 #include "uCommonFunctions.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
@@ -86,6 +87,19 @@ std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColo
     std::unique_ptr<IBuffer> buffer = file.MakeBuffer();
     buffer->Flip();
     return buffer;
+}
+
+void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs)
+{
+    if (programs.isEmpty())
+        return;
+    UiServices::instance().showMessage(
+        owner, UiServices::Icon::Warning,
+        TLanguageHandler::Instance().FormatMessage(
+            QStringLiteral("Comm.DynamicBackgroundLeftOut"),
+            QStringLiteral("该屏幕的控制卡不支持动态背景，节目“%s”的动态背景没有包含在控制卡数据中。"),
+            {programs.join(QStringLiteral("”, “"))}),
+        owner->windowTitle());
 }
 
 QString ProtocolFailText(const TMonitorInfo &sign)
@@ -206,6 +220,10 @@ void TDlgSend::StartSend()
     connect(thread, &TSendDataThread::statusChanged, this, &TDlgSend::ShowSendStatus);
     connect(thread, &TSendDataThread::messageSent, this, &TDlgSend::WndProc);
     connect(thread, &TSendDataThread::cardFactsRead, this, &TDlgSend::applyCardFacts);
+    connect(thread, &TSendDataThread::backgroundsLeftOut, this, [this](const QStringList &programs) {
+        TellBackgroundsLeftOut(this, programs);
+        m_thread->BackgroundsTold();
+    });
     connect(thread, &TSendDataThread::screenStateChanged, this, [this](int state) {
         Display->MonitorInfo().DisplayInfo().SetScreenState(std::uint8_t(state));
     });
@@ -284,7 +302,15 @@ void TSendDataThread::Cancel()
 {
     m_cancelled = true;
     m_manager.Cancel();
-    m_factsApplied.release();
+    m_windowDone.release();
+}
+
+template <typename Request>
+bool TSendDataThread::waitForWindow(Request request)
+{
+    request();
+    m_windowDone.acquire();
+    return !m_cancelled;
 }
 
 void TSendDataThread::run()
@@ -320,9 +346,7 @@ bool TSendDataThread::sendContent()
     }
     // The content is built in the word order of the model the card reported,
     // which the build reads from the display's sign.
-    emit cardFactsRead();
-    m_factsApplied.acquire();
-    if (m_cancelled)
+    if (!waitForWindow([this] { emit cardFactsRead(); }))
         return false;
 
     SetStatus(message("Comm.MakingMonitorFile", "正在生成屏参文件..."));
@@ -337,6 +361,9 @@ bool TSendDataThread::sendContent()
 
     SetStatus(message("Comm.MakingDataFile", "正在生成内容数据..."));
     const RCFBinaryFile content(m_display, BuildContext::CardWordOrder);
+    if (!content.LeftOutBackgrounds().isEmpty()
+        && !waitForWindow([&] { emit backgroundsLeftOut(content.LeftOutBackgrounds()); }))
+        return false;
     if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize()) {
         SetStatus(message("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
         return false;

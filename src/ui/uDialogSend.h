@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QSemaphore>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -29,6 +30,10 @@ std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign);
 // group card's when the sign's name is one (or when asked to).
 std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign);
 std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard);
+// Tells the user on `owner` which programs' dynamic backgrounds were left out
+// of the card files, because the sign's card model cannot show one; nothing
+// for no program. On the GUI thread.
+void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs);
 // What the user reads when the card of `sign` could not be reached: for a
 // sign on a serial line, which port was tried (or that none is set), since
 // that is what there is to check; the general advice otherwise. Any thread.
@@ -113,13 +118,18 @@ public:
     // the card's facts to be applied.
     void Cancel();
     // The card's facts are in the model: the transfer goes on.
-    void CardFactsApplied() { m_factsApplied.release(); }
+    void CardFactsApplied() { m_windowDone.release(); }
+    // The user has been told of the backgrounds left out: the transfer goes on.
+    void BackgroundsTold() { m_windowDone.release(); }
 
 signals:
     void statusChanged(const QString &text);
     void messageSent(int message, int done, int count, int remaining);
     // The card's facts are in Sign(); the thread waits for CardFactsApplied.
     void cardFactsRead();
+    // The content leaves out these programs' dynamic backgrounds; the thread
+    // waits for BackgroundsTold.
+    void backgroundsLeftOut(const QStringList &programs);
     // The program transfer switched the card's screen.
     void screenStateChanged(int state);
 
@@ -133,10 +143,15 @@ private:
     void SetStatus(const QString &text);
     void Progress(int done, int count, int remaining);
     void reportScreenState(std::uint8_t before);
+    // Emits `request` and waits until the window has done it; false when
+    // the send was cancelled meanwhile.
+    template <typename Request>
+    bool waitForWindow(Request request);
 
     TLedFactory &m_display;
     std::unique_ptr<TMonitorInfo> m_sign;
     ProtocolManager m_manager;
-    QSemaphore m_factsApplied;
+    // Released by the window when it has done what the thread asked.
+    QSemaphore m_windowDone;
     std::atomic<bool> m_cancelled{false};
 };

@@ -308,6 +308,7 @@ TEST_F(CardFileIdentity, EveryRegionKindIsMadeConcurrentlyAsOneAfterAnother)
     sign.Width = 256;
     sign.Height = 64;
     sign.SetColorMode(2);
+    sign.ControlCardInfo().SetModel(QStringLiteral("M16")); // a model that shows dynamic backgrounds
     TProgramInfo &program = *display.Programs().add(std::make_unique<TProgramInfo>(nullptr, 256, 64));
     program.SetDynamicBackgroundEnabled(true);
     program.SetDynamicBackgroundStyle(int(DynamicBackgroundEffectType::SingleScan));

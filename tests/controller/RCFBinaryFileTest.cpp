@@ -156,7 +156,7 @@ QByteArray withTextWordsSwapped(QByteArray file)
     return file;
 }
 
-// A 128 × 32 one-colour display built into a container.
+// A 128 × 32 one-colour display on an "M8" card built into a container.
 class RCFDisplayTest : public CardFileTest
 {
 protected:
@@ -165,6 +165,7 @@ protected:
         CardFileTest::SetUp();
         display.MonitorInfo().Width = 128;
         display.MonitorInfo().Height = 32;
+        display.MonitorInfo().ControlCardInfo().SetModel(QStringLiteral("M8"));
     }
 
     TProgramInfo &addProgram()
@@ -246,6 +247,38 @@ TEST_F(RCFDisplayTest, FlashTextAndBackgroundsBecomeTheirFiles)
     EXPECT_EQ(readLittleEndian(background, Body + 2, 2), 124u) << "SingleScan on 128 pixels";
     EXPECT_EQ(contentOf(*file.Members().at(3)).mid(Body, 2), hex("07 00"));
     EXPECT_EQ(file.SecondMembers().size(), 4u);
+}
+
+// A project made for another card may hold dynamic backgrounds that this
+// sign's card model ("M4") cannot show: they get no file, and the build names
+// their programs.
+TEST_F(RCFDisplayTest, BackgroundsTheCardModelCannotShowAreLeftOutAndNamed)
+{
+    display.MonitorInfo().ControlCardInfo().SetModel(QStringLiteral("M4"));
+    TProgramInfo &first = addProgram();
+    first.SetName(QStringLiteral("Morning"));
+    addRegion<TFlashTextRegionInfo>(first, 0).SetText(QStringLiteral("AB"));
+    TProgramInfo &second = addProgram();
+    second.SetName(QStringLiteral("Evening"));
+    const auto filesOf = [](const RCFBinaryFile &file) {
+        QList<QByteArray> files;
+        for (const auto &member : file.Members())
+            files.append(contentOf(*member));
+        for (const auto &member : file.SecondMembers())
+            files.append(contentOf(*member));
+        return files;
+    };
+    const RCFBinaryFile plain(display, BuildContext::BothWordOrders);
+    EXPECT_TRUE(plain.LeftOutBackgrounds().isEmpty());
+
+    for (TProgramInfo *program : {&first, &second}) {
+        program->SetDynamicBackgroundEnabled(true);
+        program->SetDynamicBackgroundStyle(int(DynamicBackgroundEffectType::SingleScan));
+    }
+    const RCFBinaryFile file(display, BuildContext::BothWordOrders);
+    EXPECT_EQ(file.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "s_p1.pcf"}));
+    EXPECT_EQ(filesOf(file), filesOf(plain)) << "the card files of the same project without backgrounds";
+    EXPECT_EQ(file.LeftOutBackgrounds(), QStringList({"Morning", "Evening"}));
 }
 
 TEST_F(RCFDisplayTest, StylesWithoutAnEffectAndUnknownKindsFailTheBuild)

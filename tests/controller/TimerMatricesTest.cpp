@@ -35,6 +35,21 @@ QByteArray fileOf(const BinaryMatrixInfo &info)
     return BufferManager::BufferToBytes(*file.MakeBuffer());
 }
 
+// What the region's preview shows on its content area.
+template <typename Region>
+QImage previewOf(Region &region)
+{
+    const TLedRect content = region.GetContentRect();
+    TLedBitmap bitmap(content.Width, content.Height);
+    region.DrawContent(bitmap);
+    return bitmap.image().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage rgb32(const Sketch &sketch)
+{
+    return sketch.image().convertToFormat(QImage::Format_RGB32);
+}
+
 class TimerMatricesTest : public CardFileTest
 {
 protected:
@@ -53,6 +68,17 @@ protected:
             words.append(Sketch(box).text({(box.width() - width) / 2, 0}, text).words(sign));
         }
         return words;
+    }
+
+    // The card's background and the preview of `region` (128 × 32) hold "AB"
+    // at `at` and nothing else.
+    template <typename Info, typename Region>
+    void expectFixedTextOnCardAndPreview(IMatrix &matrix, Region &region, QPoint at)
+    {
+        const auto info = describe<Info>(matrix, region, sign);
+        const Sketch expected = Sketch({128, 32}).text(at, QStringLiteral("AB"));
+        EXPECT_EQ(info->Background, expected.words(sign));
+        EXPECT_EQ(previewOf(region), rgb32(expected));
     }
 
     TMonitorInfo sign;
@@ -172,8 +198,10 @@ TEST_F(TimerMatricesTest, ATimerOfMinutesAndSeconds)
     EXPECT_EQ(info->StripHeight, 16);
     EXPECT_EQ(info->Strip, Sketch({48, 16}).text({0, 0}, QStringLiteral("分")).text({32, 0}, QStringLiteral("秒")).words(sign));
 
-    // The line of two numbers and two labels is 64 wide, centred: (128 − 64) / 2, (32 − 16) / 2.
-    EXPECT_EQ(originOf(info->Digits), (std::vector<int>{32, 8}));
+    // 5468 minutes (the hidden days and hours carried into them) and 09
+    // seconds: the first number has four digits, so the line is 32 + 16 +
+    // 16 + 16 = 80 wide, centred: (128 − 80) / 2, (32 − 16) / 2.
+    EXPECT_EQ(originOf(info->Digits), (std::vector<int>{24, 8}));
     EXPECT_EQ(info->Background, Sketch({128, 32}).words(sign));
     EXPECT_EQ(boxOf(info->Digits), (std::vector<int>{8, 16, 8, 16}));
     EXPECT_EQ(info->Digits.Glyphs, glyphs(Digits, {8, 16}));
@@ -212,21 +240,93 @@ TEST_F(TimerMatricesTest, ATimerShowingNoUnitHasNoStrip)
     EXPECT_EQ(originOf(info->Digits), (std::vector<int>{64, 16}));
 }
 
-TEST_F(TimerMatricesTest, ATimersDataDoesNotDependOnTheMomentOfTheBuild)
+// The moment of the build counts only through the digits of the first
+// number, which the card writes with all its digits before the strip.
+TEST_F(TimerMatricesTest, ATimersDataDependsOnTheMomentOnlyThroughTheDigitsOfItsFirstNumber)
 {
+    const QDateTime target(QDate(2024, 12, 31), QTime(0, 0, 0));
     const auto buildAt = [&](const QDateTime &now) {
         ScopedNow scoped(now);
         auto timing = regionAt<TTimingRegionInfo>(8, 4, 160, 32);
         TLedFontRecord proportional = unifont();
         proportional.Name = QStringLiteral("Arial");
         timing->SetFont(proportional);
-        timing->SetDestDateTime(DayCount::fromDateTime(QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0))));
+        timing->SetDestDateTime(DayCount::fromDateTime(target));
         TimingMatrix matrix;
         return fileOf<TimingACFBinaryFile>(*describe<TimingBinaryMatrixInfo>(matrix, *timing, sign));
     };
-    // 300 days and 11:11:11 left, then 1 day and no time.
-    EXPECT_EQ(buildAt(QDateTime(QDate(2024, 3, 6), QTime(12, 48, 49))),
-              buildAt(QDateTime(QDate(2024, 12, 30), QTime(0, 0, 0))));
+    const auto before = [&](int days, int seconds) { return target.addDays(-days).addSecs(-seconds); };
+    // 99 days and 23:59:59 left, then 1 day and no time: two digits each.
+    EXPECT_EQ(buildAt(before(99, 86399)), buildAt(before(1, 0)));
+    // 299 days and 11:11:11 left, then 100 days: three digits each.
+    EXPECT_EQ(buildAt(before(299, 40271)), buildAt(before(100, 0)));
+    EXPECT_NE(buildAt(before(100, 0)), buildAt(before(99, 86399)));
+}
+
+// A count of 100 days or more is three digits wide on the sign: the line is
+// centred with them, and the preview shows it where the card writes it.
+TEST_F(TimerMatricesTest, AThreeDigitDayCountIsCentredWithItsThirdDigit)
+{
+    ScopedNow now(QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0)));
+    auto timing = regionAt<TTimingRegionInfo>(8, 4, 160, 32);
+    timing->SetDestDateTime(DayCount::fromDateTime(QDateTime(QDate(2024, 5, 3), QTime(16, 5, 6))));
+    TimingMatrix matrix;
+    const auto info = describe<TimingBinaryMatrixInfo>(matrix, *timing, sign);
+
+    // 123 days: three digits and "天", then 04 时 05 分 06 秒: 24 + 16 + 3 × 32 = 136 wide.
+    EXPECT_EQ(originOf(info->Digits), (std::vector<int>{(160 - 136) / 2, 8}));
+    EXPECT_EQ(info->StripWidth, 16 + 3 * (16 + 16)) << "the strip's number places stay two digits wide";
+    EXPECT_EQ(previewOf(*timing), rgb32(Sketch({160, 32}).text({12, 8}, QStringLiteral("123天04时05分06秒"))));
+}
+
+// A timer or a clock that shows only its fixed text keeps the gap after it,
+// as when something follows: the text stands half a gap off the centre, in
+// the preview as on the card.
+TEST_F(TimerMatricesTest, AFixedTextAloneKeepsTheGapAfterItOnTheCardAndInThePreview)
+{
+    struct Case
+    {
+        const char *name;
+        bool stacked;
+        QPoint at;
+    };
+    // "AB" is 16 × 16 on 128 × 32.
+    const Case timers[] = {
+        {"side by side: (128 - 16 - 5) / 2", false, {53, 8}},
+        {"stacked: (32 - 16 - 5) / 2", true, {56, 5}},
+    };
+    for (const Case &c : timers) {
+        SCOPED_TRACE(c.name);
+        auto timing = regionAt<TTimingRegionInfo>(0, 0, 128, 32);
+        timing->SetText(QStringLiteral("AB"));
+        timing->SetEnabledText(1);
+        timing->SetTwoLine(c.stacked ? 1 : 0);
+        for (void (TTimingRegionInfo::*hide)(std::uint8_t) :
+             {&TTimingRegionInfo::SetShowDay, &TTimingRegionInfo::SetShowHour, &TTimingRegionInfo::SetShowMinute,
+              &TTimingRegionInfo::SetShowSecond})
+            (timing.get()->*hide)(0);
+        TimingMatrix matrix;
+        expectFixedTextOnCardAndPreview<TimingBinaryMatrixInfo>(matrix, *timing, c.at);
+    }
+
+    // The clock's gap is its field space, 4.
+    const Case clocks[] = {
+        {"one line: (128 - 16 - 4) / 2", false, {54, 8}},
+        {"stacked: (32 - 16 - 4) / 2", true, {56, 6}},
+    };
+    for (const Case &c : clocks) {
+        SCOPED_TRACE(c.name);
+        auto clock = regionAt<TClockRegionInfo>(0, 0, 128, 32);
+        clock->SetText(QStringLiteral("AB"));
+        clock->SetEnabledText(1);
+        clock->SetFieldSpace(4);
+        clock->SetMultiLine(c.stacked ? 1 : 0);
+        clock->SetShowDate(0);
+        clock->SetShowWeek(0);
+        clock->SetShowTime(0);
+        ClockMatrix matrix;
+        expectFixedTextOnCardAndPreview<ClockBinaryMatrixInfo>(matrix, *clock, c.at);
+    }
 }
 
 TEST_F(TimerMatricesTest, ALabelTooWideForTheCardFailsNamingTheRegionAndTheField)

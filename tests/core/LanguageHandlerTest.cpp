@@ -424,9 +424,9 @@ TEST(ShippedLanguages, EnglishAndChineseHoldEveryMessageKey)
     }
     // The 67 general texts, the three that name a connection failure, the
     // default scan set's name, the two of the sign set-up windows, the
-    // eight of the office and table imports and the progress of opening a
-    // project.
-    EXPECT_EQ(keys, 82);
+    // eight of the office and table imports, the progress of opening a
+    // project and the dynamic background left out of a card's files.
+    EXPECT_EQ(keys, 83);
     EXPECT_EQ(zh.GetMessage(QStringLiteral("Comm.InitFail"), {}), QStringLiteral("初始化失败！"));
     EXPECT_EQ(en.FormatMessage(QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {5}),
               QStringLiteral("Time left: about 5 s"));

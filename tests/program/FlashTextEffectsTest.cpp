@@ -172,9 +172,10 @@ TEST(Waltz, AGlyphOnePixelWideWidensWithoutMoving)
         EXPECT_EQ(step, QPoint(0, 0));
 }
 
-// Icons 14, 11, 8, 5, 2, 3, 6, 9, 12, 14 wide are centred at 0, 1, 3, 4, 6,
-// 5, 4, 2, 1, 0: each step goes to where the next icon belongs.
-TEST(Waltz, StepsKeepEveryIconCentred)
+// Icons 14, 11, 8, 5, 2, 3, 6, 9, 12, 14 wide, then 12 … 14 back: each step
+// is half the change from the icon before, (previous − this) div 2, and the
+// second half undoes the first, so the character ends at its place.
+TEST(Waltz, EachStepIsHalfTheChangeOfTheIconsWidth)
 {
     auto region = flashText("A", 1);
     WaltzEffect effect(*region);
@@ -187,7 +188,7 @@ TEST(Waltz, StepsKeepEveryIconCentred)
     QList<int> steps;
     for (const QPoint &step : stepsOf(effect.Elements.at(0)))
         steps.append(step.x());
-    EXPECT_EQ(steps, QList<int>({1, 2, 1, 2, -1, -1, -2, -1, -1, 1, 1, 2, 1, 1, -2, -1, -2, -1, 0}));
+    EXPECT_EQ(steps, QList<int>({1, 1, 1, 1, 0, -1, -1, -1, -1, 1, 1, 1, 1, 0, -1, -1, -1, -1, 0}));
 }
 
 TEST(RollOver, HeightChangesOfTheTable)

@@ -4,7 +4,10 @@
 #include "LedText.h"
 
 #include <QMap>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -76,6 +79,22 @@ void expectInkIn(const QMap<QRgb, QRect> &ink, QRgb colour, const QRect &cells, 
                                              << ink[colour].width() << "x" << ink[colour].height();
 }
 
+// Texts in the pinned font at their cells' top left corners, on unlit LEDs.
+QImage reference(QSize size, const QList<std::tuple<QString, QPoint, QRgb>> &texts)
+{
+    QImage image = LedText::makeImage(size.width(), size.height());
+    image.fill(Background);
+    QPainter painter(&image);
+    LedText::preparePainter(painter);
+    const QFont font = TestSupport::pinnedFont(LineHeight);
+    painter.setFont(font);
+    for (const auto &[text, at, colour] : texts) {
+        painter.setPen(QColor(colour));
+        painter.drawText(at.x(), at.y() + LedText::metrics(font).ascent(), text);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 class RegionTextTest : public ::testing::Test
 {
 protected:
@@ -116,9 +135,9 @@ TEST_F(RegionTextTest, StackedPiecesAtTabsFollowEachOtherInTheirColours)
 {
     const TLedBitmap bitmap = draw({41, 20}, QStringLiteral("A\t\tBC"), colorLists({{WinRed, WinGreen}}), true, 0);
     const auto ink = inkByColour(bitmap);
-    // Three cells centred: (41 − 24 + 1) / 2 = 9.
-    expectInkIn(ink, Red, QRect(9, 2, Cell, LineHeight), "A");
-    expectInkIn(ink, Green, QRect(9 + Cell, 2, 2 * Cell, LineHeight), "BC");
+    // Three cells centred as the card centres them: (41 − 24) / 2 = 8.
+    expectInkIn(ink, Red, QRect(8, 2, Cell, LineHeight), "A");
+    expectInkIn(ink, Green, QRect(8 + Cell, 2, 2 * Cell, LineHeight), "BC");
 }
 
 TEST_F(RegionTextTest, AColourMissingFromTheListsKeepsTheOneBefore)
@@ -136,7 +155,7 @@ TEST_F(RegionTextTest, SideBySideLinesAreSpacedAndCentredAsOneRow)
     const TLedBitmap bitmap =
         draw({60, 24}, QStringLiteral("AB\nC"), colorLists({{WinRed}, {WinBlue}}), false, spacing);
     const auto ink = inkByColour(bitmap);
-    // Row: 24 + 4 = 28 wide, (60 − 28 + 1) / 2 = 16 from the left; (24 − 16) / 2 = 4 down.
+    // Row: 24 + 4 = 28 wide, (60 − 28) / 2 = 16 from the left; (24 − 16) / 2 = 4 down.
     expectInkIn(ink, Red, QRect(16, 4, 2 * Cell, LineHeight), "AB");
     expectInkIn(ink, Blue, QRect(16 + 2 * Cell + spacing, 4, Cell, LineHeight), "C");
 }
@@ -146,7 +165,7 @@ TEST_F(RegionTextTest, SideBySidePiecesTakeTheirLinesColours)
     const TLedBitmap bitmap =
         draw({60, 24}, QStringLiteral("A\tB\nC"), colorLists({{WinRed, WinGreen}, {WinBlue}}), false, 2);
     const auto ink = inkByColour(bitmap);
-    // Row: 24 + 2 = 26 wide, (60 − 26 + 1) / 2 = 17.
+    // Row: 24 + 2 = 26 wide, (60 − 26) / 2 = 17.
     expectInkIn(ink, Red, QRect(17, 4, Cell, LineHeight), "A");
     expectInkIn(ink, Green, QRect(17 + Cell, 4, Cell, LineHeight), "B");
     expectInkIn(ink, Blue, QRect(17 + 2 * Cell + 2, 4, Cell, LineHeight), "C");
@@ -159,7 +178,21 @@ TEST_F(RegionTextTest, AnEmptyLineSideBySideTakesNoRoomButKeepsItsColours)
         draw({40, 20}, QStringLiteral("\nA\tB"), colorLists({{WinBlue}, {WinRed, WinGreen}}), false, 5);
     const auto ink = inkByColour(bitmap);
     EXPECT_FALSE(ink.contains(Blue));
-    // Row: 16 wide, (40 − 16 + 1) / 2 = 12.
+    // Row: 16 wide, (40 − 16) / 2 = 12.
     expectInkIn(ink, Red, QRect(12, 2, Cell, LineHeight), "A");
     expectInkIn(ink, Green, QRect(12 + Cell, 2, Cell, LineHeight), "B");
+}
+
+// The card's layout leaves half the room on the left rounded down; with an
+// odd room the preview must not stand a pixel to the right of the sign.
+TEST_F(RegionTextTest, RowsAndPiecesStartWhereTheCardStartsThemWhenTheRoomIsOdd)
+{
+    // Row "AB", 4, "C": 28 wide on 61, (61 − 28) / 2 = 16.
+    const TLedBitmap row = draw({61, 24}, QStringLiteral("AB\nC"), colorLists({{WinRed}, {WinBlue}}), false, 4);
+    EXPECT_EQ(row.image().convertToFormat(QImage::Format_RGB32),
+              reference({61, 24}, {{QStringLiteral("AB"), {16, 4}, Red}, {QStringLiteral("C"), {36, 4}, Blue}}));
+    // Stacked pieces "A", "BC": 24 wide on 41, (41 − 24) / 2 = 8.
+    const TLedBitmap pieces = draw({41, 20}, QStringLiteral("A\tBC"), colorLists({{WinRed, WinGreen}}), true, 0);
+    EXPECT_EQ(pieces.image().convertToFormat(QImage::Format_RGB32),
+              reference({41, 20}, {{QStringLiteral("A"), {8, 2}, Red}, {QStringLiteral("BC"), {16, 2}, Green}}));
 }

@@ -5,6 +5,7 @@
 #include "ShippedLanguage.h"
 #include "TestSupport.h"
 #include "uAnimatorImage.h"
+#include "uTempretureRegionInfo.h"
 #include "uTimerRegionInfo.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ TEST(ClockWeekNames, DayByGroupFromTheTable)
     const char *const expected[3][7] = {
         {"星期天", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"},
         {"Sun", "Mon", " Tues.", "Wed.", "Thur.", " Fri.", "Sat."},
-        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thurday", "Friday", "Saturday"},
+        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
     };
     auto clock = makeKind<TClockRegionInfo>();
     const QDate sunday(2024, 3, 3);
@@ -359,20 +360,38 @@ TEST(TimerRegionDrawing, ContentIsUnlitUntilTheMakersDrawOnIt)
     EXPECT_EQ(frame.pixelArgb(0, 0), 0xFF444444u);
 }
 
-// The English file that ships: the Chinese week format stays Chinese (the
-// sign shows it and the clock's card data is built from it); the English
-// names keep their blanks.
-TEST(ShippedEnglishTexts, WeekNamesAndUnitLabels)
+// What the sign shows of a clock and a temperature is the region's own
+// setting: the same week-day names (the English ones with their blanks) and
+// the same unit of any other mode, whichever shipped language the window
+// speaks.
+TEST(ShippedLanguages, WeekNamesAndTheOtherTemperatureUnitAreTheRegionsOwn)
+{
+    const QDate sunday(2024, 3, 3);
+    for (const int systemLanguage : {1033, 2052}) {
+        SCOPED_TRACE(systemLanguage);
+        const TestSupport::ScopedShippedLanguage language(systemLanguage);
+        ASSERT_TRUE(language.loaded());
+        EXPECT_EQ(TClockRegionInfo::WeekDayNames(0).at(0), QStringLiteral("星期天"));
+        EXPECT_EQ(TClockRegionInfo::WeekDayNames(1),
+                  (QStringList{"Sun", "Mon", " Tues.", "Wed.", "Thur.", " Fri.", "Sat."}));
+        auto clock = makeKind<TClockRegionInfo>();
+        EXPECT_EQ(clock->GetWeekNames().at(0), QStringLiteral("日"));
+        clock->SetWeekFormat(2);
+        EXPECT_EQ(clock->GetWeekNames().at(4), QStringLiteral("Thursday"));
+        EXPECT_EQ(clock->FormatWeek(QDateTime(sunday.addDays(4), QTime(12, 0))), QStringLiteral("Thursday"));
+
+        auto temperature = makeKind<TTempretureRegionInfo>();
+        temperature->SetMode(2);
+        EXPECT_EQ(temperature->GetUnitText(), QStringLiteral("度"));
+        EXPECT_TRUE(temperature->GetDisplayText().endsWith(QStringLiteral("\t度")));
+    }
+}
+
+// The timing unit labels are the window language's.
+TEST(ShippedEnglishTexts, TimingUnitLabels)
 {
     const TestSupport::ScopedShippedLanguage english(1033);
     ASSERT_TRUE(english.loaded());
-
-    EXPECT_EQ(TClockRegionInfo::WeekDayNames(0).at(0), QStringLiteral("星期天"));
-    EXPECT_EQ(TClockRegionInfo::WeekDayNames(1), (QStringList{"Sun", "Mon", " Tues.", "Wed.", "Thur.", " Fri.", "Sat."}));
-    EXPECT_EQ(TClockRegionInfo::WeekDayNames(2).at(4), QStringLiteral("Thursday"));
-    auto clock = makeKind<TClockRegionInfo>();
-    EXPECT_EQ(clock->GetWeekNames().at(0), QStringLiteral("日"));
-
     ScopedNow now(TimingNow);
     auto timing = makeKind<TTimingRegionInfo>();
     timing->SetDestDateTime(DayCount::fromDateTime(TimingNow.addSecs(86400 + 3600 + 60 + 1)));

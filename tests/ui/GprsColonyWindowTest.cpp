@@ -418,6 +418,50 @@ TEST_F(GroupWindow, ACloneSendFitsTheMasterToEveryOtherCard)
     EXPECT_TRUE(cards[1].journal().isEmpty());
 }
 
+// Projects read from a file may hold dynamic backgrounds that the cards'
+// model cannot show ("M8" of the test table has none): each card gets its
+// program without, and the user hears of them once for the whole group.
+TEST_F(GroupWindow, BackgroundsTheCardsCannotShowAreLeftOutAndToldOnce)
+{
+    for (const auto &[display, name] : {std::pair(0, "Morning"), std::pair(2, "Evening")}) {
+        TProgramInfo &program = *project.at(display)->Programs().GetItem(0);
+        program.SetName(QString::fromLatin1(name));
+        program.SetDynamicBackgroundEnabled(true);
+    }
+    storeCards();
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Succeeded, Succeeded, Succeeded}));
+    for (const SimulatedCard &card : cards) {
+        EXPECT_TRUE(sentProgram(card));
+        EXPECT_FALSE(card.fileNames().contains(QStringLiteral("s_p0_b.bcf")));
+    }
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                              "该屏幕的控制卡不支持动态背景，节目“Morning”, “Evening”的动态背景没有包含在控制卡数据中。")});
+}
+
+TEST_F(GroupWindow, ACloneSendTellsOnceOfTheMastersBackgroundLeftOut)
+{
+    TLedFactory &master = *project.at(0);
+    master.Programs().GetItem(0)->Regions().clear();
+    master.Programs().GetItem(0)->SetName(QStringLiteral("Morning"));
+    master.Programs().GetItem(0)->SetDynamicBackgroundEnabled(true);
+    storeCards();
+    const auto window = open();
+    window->cmbCloneScreens->setCurrentText(Names[0]);
+    window->optCloneSend->setChecked(true);
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Succeeded, Succeeded, Succeeded}));
+    for (const SimulatedCard &card : cards)
+        EXPECT_FALSE(card.fileNames().contains(QStringLiteral("s_p0_b.bcf")));
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                              "该屏幕的控制卡不支持动态背景，节目“Morning”的动态背景没有包含在控制卡数据中。")});
+}
+
 TEST_F(GroupWindow, AMasterWithATextRegionIsRefusedForACloneSend)
 {
     storeCards();

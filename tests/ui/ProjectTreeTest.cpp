@@ -2,6 +2,7 @@
 #include "MainFormTestSupport.h"
 #include "dlgMonitorSetting.h"
 #include "main.h"
+#include "uFrameOptionDynamicBackground.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
@@ -337,6 +338,23 @@ TEST_F(MainFormTest, EnableAddActionsFollowsTheCardModel)
     EXPECT_FALSE(form->ActionAddClock->isEnabled());
     EXPECT_FALSE(form->ActionAddAmimateBackground->isEnabled());
     EXPECT_TRUE(form->ActionAddTiming->isEnabled());
+}
+
+// A program's dynamic background can be switched on only where its display's
+// card model shows one.
+TEST_F(MainFormTest, TheDynamicBackgroundFrameFollowsTheCardModel)
+{
+    CardModelEntry withoutBackground = permissiveCardModel(QStringLiteral("T1"));
+    withoutBackground.AllowDynamicBackground = false;
+    writeCardModels({withoutBackground, permissiveCardModel(QStringLiteral("T2"))});
+    auto form = makeForm();
+    form->AddProgram(true);
+    EXPECT_FALSE(form->frmOptionDynamicBackground->isEnabled());
+
+    form->Project().at(0)->MonitorInfo().ControlCardInfo().SetModel(QStringLiteral("T2"));
+    form->SelectNode(nodeAt(*form, 0));
+    form->SelectNode(nodeAt(*form, 0, 0));
+    EXPECT_TRUE(form->frmOptionDynamicBackground->isEnabled());
 }
 
 // --- project commands --------------------------------------------------------

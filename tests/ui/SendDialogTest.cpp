@@ -189,6 +189,33 @@ TEST_P(SendEndToEnd, APictureRegionOfEveryItemKindReachesTheCardAsBuilt)
             << content.Names().at(i).toStdString();
 }
 
+// A project read from a file may hold a dynamic background that the card's
+// model cannot show ("M8" of the test table has none).
+TEST(SendDialog, ABackgroundTheCardCannotShowIsLeftOutAndTheUserToldOnce)
+{
+    Environment environment;
+    SimulatedCard card;
+    ScopedUiServices ui;
+    ProjectRecipe recipe;
+    recipe.setUpSign = connectTo(card, Line::Udp);
+    recipe.addRegions = [](TProgramInfo &program, const QString &) {
+        program.SetName(QStringLiteral("Morning"));
+        program.SetDynamicBackgroundEnabled(true);
+    };
+    Project project(environment, recipe);
+
+    SendWindow send(project.display());
+    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
+
+    QStringList received = card.fileNames();
+    received.sort();
+    EXPECT_EQ(received, QStringList({"ALL.SCF", "ALL.ccf", "p0_r0.acf", "p0_r1.acf", "s_p0.pcf"}));
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages.at(0).icon, UiServices::Icon::Warning);
+    EXPECT_EQ(ui->messages.at(0).text,
+              QStringLiteral("该屏幕的控制卡不支持动态背景，节目“Morning”的动态背景没有包含在控制卡数据中。"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEnd, testing::Values(Line::Serial, Line::Udp),
                          [](const auto &info) { return std::string(CommTest::lineName(info.param)); });
 

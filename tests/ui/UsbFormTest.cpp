@@ -115,6 +115,30 @@ QList<Member> membersOf(const QByteArray &container)
 
 } // namespace
 
+// A project read from a file may hold a dynamic background that the card's
+// model cannot show ("M8" of the test table has none).
+TEST_F(UsbExport, ABackgroundTheCardCannotShowIsLeftOutAndTheUserToldOnce)
+{
+    ProjectRecipe recipe;
+    recipe.addRegions = [](TProgramInfo &program, const QString &) {
+        program.SetName(QStringLiteral("Morning"));
+        program.SetDynamicBackgroundEnabled(true);
+    };
+    Project project(environment, recipe);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), Success);
+    QStringList names;
+    for (const Member &member : membersOf(readFile(onDrive("ALL.rcf"))))
+        names.append(member.name);
+    EXPECT_EQ(names, QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf"}));
+    ASSERT_EQ(boxes->messages.size(), 1);
+    EXPECT_EQ(boxes->messages.at(0).icon, UiServices::Icon::Warning);
+    EXPECT_EQ(boxes->messages.at(0).text,
+              QStringLiteral("该屏幕的控制卡不支持动态背景，节目“Morning”的动态背景没有包含在控制卡数据中。"));
+}
+
 TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
 {
     Project project(environment, ProjectRecipe{});
