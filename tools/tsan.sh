@@ -15,7 +15,8 @@
 #
 # tests/tsan.supp silences Qt's own locks only (Qt is not built with the
 # sanitizer, so it cannot see them); a race in the program's code is never
-# suppressed there.
+# suppressed there. With the comm suite, a race in a queued slot made on
+# purpose must still be reported, or the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source ./scripts-common.sh
@@ -48,6 +49,22 @@ export QT_QPA_PLATFORM=offscreen
 # once) while worker threads run, which the sanitizer otherwise ends the suite for.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=0 second_deadlock_stack=1 history_size=4 die_after_fork=0"
 status=0
+
+# The suppressions must not hide a race in a queued slot: the comm suite holds
+# one made on purpose, which must be reported through tests/tsan.supp.
+if [[ " ${suites[*]} " == *" comm "* ]]; then
+  log=build/tsan/tsan-queued-slot-race.log
+  echo "== queued-slot race made on purpose (report in $log)"
+  QV_TSAN_QUEUED_SLOT_RACE=1 build/tsan/tests/test_comm --gtest_brief=1 \
+    --gtest_filter='QueuedSlotRace.*' >"$log" 2>&1 || true
+  if grep -q "^  Location is global .*writtenAfterPosting" "$log"; then
+    echo "   reported, as it must be"
+  else
+    echo "   NOT reported: tests/tsan.supp hides races in queued slots" >&2
+    status=1
+  fi
+fi
+
 for suite in "${suites[@]}"; do
   log=build/tsan/tsan-$suite.log
   echo "== $suite (report in $log)"

@@ -223,7 +223,10 @@ QByteArray SimulatedCard::answer(const QByteArray &frame, quint16 senderPort)
     request.toServer = frame.mid(3, 8) == "00000001";
     request.payload = frame.mid(HeaderLength, frame.size() - FrameOverhead);
     m_lastFrameSendings = frame == m_lastFrame ? m_lastFrameSendings + 1 : 1;
-    m_lastFrame = frame;
+    // A copy of the card's own: sharing the receiving thread's buffer would
+    // leave its last release to another line's thread, inside Qt's code,
+    // where the thread sanitizer cannot see the reference count order it.
+    m_lastFrame = QByteArray(frame.constData(), frame.size());
     request.sending = m_lastFrameSendings;
     m_journal.append(request);
     if (request.isFilePacket() && request.code != 1)

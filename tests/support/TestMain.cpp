@@ -1,3 +1,5 @@
+#include "QtPoolThreads.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,7 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    TestSupport::ignoreQtPoolThreads();
     ::testing::InitGoogleTest(&argc, argv);
     const std::chrono::seconds limit = testTimeLimit();
     if (limit.count() == 0)
