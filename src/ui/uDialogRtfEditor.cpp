@@ -186,7 +186,9 @@ TDlgRtfEditor::TDlgRtfEditor(QWidget *parent)
 
 TDlgRtfEditor::~TDlgRtfEditor()
 {
-    // The view lets go of the document before the control that owns it goes.
+    // The view lets go of the document before the control that owns it goes;
+    // a window being destroyed has no tool bar to bring in line with it.
+    edtRegionText->disconnect(this);
     edtRegionText->setDocument(new QTextDocument(edtRegionText));
     if (DlgRtfEditor == this)
         DlgRtfEditor = nullptr;
