@@ -318,7 +318,7 @@ void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
 void TMainForm::reportPictureError(TRegionInfo *region, const QString &reason)
 {
     showStatusReport(
-        [regionName = region->GetName(), reason] {
+        [this, regionName = region->GetName(), reason] {
             return formatClassText(QStringLiteral("Messages.PictureItemError"), u("区域“%s”：%s"),
                                    {regionName, reason});
         },
