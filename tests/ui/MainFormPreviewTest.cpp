@@ -461,7 +461,7 @@ TEST_F(MainFormPreviewTest, AMissingItemFileIsNamedOnTheStatusBar)
     const QRgb red = qRgb(255, 0, 0);
     EXPECT_EQ(content.pixel(0, 0) | 0xFF000000, red);
     EXPECT_EQ(content.pixel(content.width() - 1, content.height() - 1) | 0xFF000000, red);
-    EXPECT_EQ(content.pixel(content.width() / 2, 1) | 0xFF000000, red) << "the frame's top edge";
+    EXPECT_EQ(content.pixel(content.width() / 2, 0) | 0xFF000000, red) << "the frame's top edge";
 }
 
 // --- display modes that name no effect -----------------------------------------
