@@ -162,8 +162,8 @@ TDlgRtfEditor::TDlgRtfEditor(QWidget *parent)
     layout->addWidget(edtRegionText, 1);
     resize(731, 418);
 
-    connect(edtRegionText, &QTextEdit::cursorPositionChanged, this, &TDlgRtfEditor::syncToolBar);
-    connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this, &TDlgRtfEditor::syncToolBar);
+    connect(edtRegionText, &QTextEdit::cursorPositionChanged, this, &TDlgRtfEditor::queueToolBarSync);
+    connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this, &TDlgRtfEditor::queueToolBarSync);
     connect(&m_engine->document(), &QTextDocument::contentsChanged, this, &TDlgRtfEditor::documentChanged);
     connect(edtRegionText, &QWidget::customContextMenuRequested, this, &TDlgRtfEditor::showEditorMenu);
 
@@ -553,6 +553,25 @@ void TDlgRtfEditor::warn(const QString &text)
 
 // --- the tool bar -------------------------------------------------------------
 
+// The text control announces its cursor and format from inside the
+// document's edits, which still walk the document's cursors. Bringing the
+// tool bar in line changes the typing format, and so the control's cursor
+// (once copied here, the old one went when the copy did, under the walk):
+// it waits until the edit is over.
+void TDlgRtfEditor::queueToolBarSync()
+{
+    if (m_toolBarSyncQueued)
+        return;
+    m_toolBarSyncQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_toolBarSyncQueued = false;
+            syncToolBar();
+        },
+        Qt::QueuedConnection);
+}
+
 void TDlgRtfEditor::syncToolBar()
 {
     const QScopedValueRollback<bool> updating(m_updating, false);
@@ -919,8 +938,10 @@ void TDlgRtfEditor::CreateTable()
     QTextCursor cursor = edtRegionText->textCursor();
     try {
         RichTextTable::Insert(cursor, shape);
-        // The caret goes into the new table's first cell.
+        // The caret goes into the new table's first cell, where typing
+        // takes the chosen colour at once.
         edtRegionText->setTextCursor(cursor);
+        syncToolBar();
     } catch (const QvError &error) {
         warn(error.message());
     }

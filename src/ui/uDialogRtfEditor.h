@@ -150,6 +150,7 @@ private:
     QAction *tableAction(QMenu *menu, const QString &text, int tag);
 
     void syncToolBar();
+    void queueToolBarSync();
     void applyTextFormat(const QTextCharFormat &format);
     void typeInChosenColor();
     void applyAlignment();
@@ -185,6 +186,7 @@ private:
     bool m_modified = false;
     bool m_newDocument = false;
     bool m_updating = true;
+    bool m_toolBarSyncQueued = false;
     bool m_loading = false;
     // A document was written since the window was opened by an entry point.
     bool m_wrote = false;
