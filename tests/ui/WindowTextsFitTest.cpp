@@ -213,8 +213,9 @@ TEST_P(MainFormTextsFit, EveryOptionFrame)
         const int room = form->ScrollBoxRegionParams->viewport()->width();
         for (QWidget *frame : form->PanelRegionParams->PanelRegionInfo->findChildren<QWidget *>(
                  Qt::FindDirectChildrenOnly)) {
-            if (frame->isVisible())
+            if (frame->isVisible()) {
                 EXPECT_LE(frame->minimumSizeHint().width(), room) << state << ": " << frame->objectName().toStdString();
+            }
         }
     };
     form->AddProgram(true);
