@@ -50,19 +50,22 @@ export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=0 second_deadlock_stack=1 history_size=4 die_after_fork=0"
 status=0
 
-# The suppressions must not hide a race in a queued slot: the comm suite holds
-# one made on purpose, which must be reported through tests/tsan.supp.
+# Neither the suppressions nor the order CallMailbox tells may hide a race in
+# a queued call: the comm suite holds one of each made on purpose, which must
+# be reported.
 if [[ " ${suites[*]} " == *" comm "* ]]; then
   log=build/tsan/tsan-queued-slot-race.log
-  echo "== queued-slot race made on purpose (report in $log)"
+  echo "== queued-call races made on purpose (report in $log)"
   QV_TSAN_QUEUED_SLOT_RACE=1 build/tsan/tests/test_comm --gtest_brief=1 \
     --gtest_filter='QueuedSlotRace.*' >"$log" 2>&1 || true
-  if grep -q "^  Location is global .*writtenAfterPosting" "$log"; then
-    echo "   reported, as it must be"
-  else
-    echo "   NOT reported: tests/tsan.supp hides races in queued slots" >&2
-    status=1
-  fi
+  for variable in writtenAfterPosting writtenAfterMailboxPost; do
+    if grep -q "^  Location is global .*$variable" "$log"; then
+      echo "   $variable: reported, as it must be"
+    else
+      echo "   $variable: NOT reported: a race in a queued call is hidden" >&2
+      status=1
+    fi
+  done
 fi
 
 for suite in "${suites[@]}"; do

@@ -1,6 +1,8 @@
 #include "uSendProtocolHelper.h"
 
+#include "CallMailbox.h"
 #include "QvError.h"
+#include "SanitizerSync.h"
 #include "uGprsParameterInfo.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
@@ -30,12 +32,25 @@ T &required(T *argument)
 SendProtocolHelper::SendProtocolHelper(TMonitorInfo *monitor, std::uint8_t command, SendProtocolArgs args)
     : m_monitor(monitor), m_command(command), m_args(std::move(args)), m_manager(std::make_unique<ProtocolManager>())
 {
+    // `finished` is emitted on the ending thread, which queues the deletion on
+    // this object's thread: Qt's queue and the wait below are ordered by
+    // Qt's locks, which ThreadSanitizer cannot see, so the two slots around
+    // the queueing tell it.
+    connect(this, &QThread::finished, this, &SanitizerSync::IgnoreAccessesBegin, Qt::DirectConnection);
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    connect(
+        this, &QThread::finished, this,
+        [this] {
+            SanitizerSync::IgnoreAccessesEnd();
+            SanitizerSync::Release(this);
+        },
+        Qt::DirectConnection);
 }
 
 SendProtocolHelper::~SendProtocolHelper()
 {
     wait();
+    SanitizerSync::Acquire(this);
     // Released under its lock, as the thread releases it: the lock also shows
     // tools that cannot look inside QThread::wait() that the thread is done.
     std::lock_guard lock(m_managerLock);
@@ -44,11 +59,14 @@ SendProtocolHelper::~SendProtocolHelper()
 
 void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler)
 {
-    OnComplete = [receiver, handler = std::move(handler)](SendProtocolHelper *, std::uint8_t command,
-                                                          ProtocolResultPtr result) {
+    auto *mailbox = new CallMailbox(receiver);
+    OnComplete = [mailbox, handler = std::move(handler)](SendProtocolHelper *, std::uint8_t command,
+                                                         ProtocolResultPtr result) {
         std::shared_ptr<TProtocolResult> reply(std::move(result));
-        QMetaObject::invokeMethod(
-            receiver, [handler, command, reply] { handler(command, *reply); }, Qt::QueuedConnection);
+        mailbox->Post([mailbox, handler, command, reply] {
+            mailbox->deleteLater();
+            handler(command, *reply);
+        });
     };
 }
 

@@ -1,5 +1,6 @@
 #include "PreviewPages.h"
 
+#include "CallMailbox.h"
 #include "QvError.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ struct TPreviewPages::Job
     std::mutex lock;
     // Guarded by lock: where arrivals are announced (null: nobody listens),
     // and what arrived since the owner last looked.
-    QObject *receiver = nullptr;
+    CallMailbox *receiver = nullptr;
     std::vector<PackedPage> delivered;
     int expected = -1;
     bool finished = false;
@@ -79,8 +80,7 @@ struct TPreviewPages::Job
         if (!receiver || announced)
             return;
         announced = true;
-        QMetaObject::invokeMethod(
-            receiver, [self] { self->owner->collect(self); }, Qt::QueuedConnection);
+        receiver->Post([self] { self->owner->collect(self); });
     }
 };
 
@@ -264,10 +264,10 @@ void TPreviewPages::collect(const std::shared_ptr<Job> &job)
         m_onProgress();
 }
 
-QObject &TPreviewPages::receiver()
+CallMailbox &TPreviewPages::receiver()
 {
     if (!m_receiver)
-        m_receiver = std::make_unique<QObject>();
+        m_receiver = std::make_unique<CallMailbox>();
     return *m_receiver;
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class QObject;
+class CallMailbox;
 
 // What the pages of a layout depend on besides the content: a region that
 // finds one of them changed has its pages made again.
@@ -133,10 +133,10 @@ private:
     // What was known of the maker before: its count, its error, the page shown.
     void forgetLastMaker();
     void collect(const std::shared_ptr<Job> &job);
-    QObject &receiver();
+    CallMailbox &receiver();
 
     std::function<void()> m_onProgress;
-    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<CallMailbox> m_receiver;
     std::shared_ptr<Job> m_job;
     std::vector<PackedPage> m_pages;
     TPageSettings m_settings;

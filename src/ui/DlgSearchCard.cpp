@@ -1,5 +1,6 @@
 #include "DlgSearchCard.h"
 
+#include "CallMailbox.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -84,7 +86,8 @@ TDlgSearchCard::~TDlgSearchCard()
     // the program ends) are stopped and waited for; their replies, queued for
     // this dialog, go with it.
     cancelSearches(nullptr);
-    for (SearchThread &search : FSearches) {
+    // Taken out first: each thread freed here removes itself from FSearches.
+    for (SearchThread &search : std::exchange(FSearches, {})) {
         if (search.thread)
             delete search.thread.data();
     }
@@ -203,16 +206,20 @@ void TDlgSearchCard::searchPort(const QString &portName)
     // Each repeated search waits longer for a slow card.
     args.Seconds = FDelaySetting;
     auto *thread = new SendProtocolHelper(nullptr, scTestConnection, args);
+    auto *mailbox = new CallMailbox(this);
     // Runs on the search thread: the reply is evaluated on the GUI thread,
-    // always before the thread's end is (both are queued there in this order).
-    thread->OnComplete = [this](SendProtocolHelper *sender, std::uint8_t command, ProtocolResultPtr result) {
+    // always before the thread is freed (which is queued there after it).
+    thread->OnComplete = [this, mailbox](SendProtocolHelper *sender, std::uint8_t command,
+                                         ProtocolResultPtr result) {
         TLogHandler::Log(QStringLiteral("OnSendProtocolCompleted, resultcode: %1").arg(result->Status));
         std::shared_ptr<TProtocolResult> reply(std::move(result));
-        QMetaObject::invokeMethod(
-            this, [this, sender, command, reply] { OnSendProtocolCompleted(sender, command, *reply); },
-            Qt::QueuedConnection);
+        mailbox->Post([this, mailbox, sender, command, reply] {
+            mailbox->deleteLater();
+            OnSendProtocolCompleted(sender, command, *reply);
+        });
     };
-    connect(thread, &QThread::finished, this, [this, thread] { OnSendProtocolThreadTerminate(thread); });
+    // Freed on this thread once it has ended: its port may go then.
+    connect(thread, &QObject::destroyed, this, [this, thread] { OnSendProtocolThreadTerminate(thread); });
     FSearches.push_back({thread, thread, std::move(parameters)});
     thread->start();
 }

@@ -1,5 +1,6 @@
 #include "OfficeConverter.h"
 
+#include "CallMailbox.h"
 #include "ImportSource.h"
 #include "LanguageHandler.h"
 #include "OverrideCursor.h"
@@ -182,9 +183,12 @@ private:
 RunResult runOffThisThread(const std::function<RunResult()> &work, ConversionProgress *progress)
 {
     RunResult result;
-    std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
     QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    CallMailbox mailbox;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        result = work();
+        mailbox.Post([&loop] { loop.quit(); });
+    }));
     thread->start();
     if (progress) {
         const ScopedOverrideCursor busy(Qt::BusyCursor);
