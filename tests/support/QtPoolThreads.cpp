@@ -1,15 +1,12 @@
 #include "QtPoolThreads.h"
 
+#include "SanitizerSync.h"
+
 #include <QThread>
 #include <QThreadPool>
 
 #include <latch>
 #include <memory>
-
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_ignore_thread_begin();
-extern "C" void __tsan_ignore_thread_end();
-#endif
 
 namespace TestSupport {
 
@@ -18,10 +15,10 @@ namespace {
 
 void ignoreThisThreadUntilItEnds()
 {
-    __tsan_ignore_thread_begin();
+    SanitizerSync::IgnoreAccessesBegin();
     // The sanitizer fails a thread that ends while ignored; `finished` is
     // emitted on the ending thread itself.
-    QObject::connect(QThread::currentThread(), &QThread::finished, [] { __tsan_ignore_thread_end(); });
+    QObject::connect(QThread::currentThread(), &QThread::finished, &SanitizerSync::IgnoreAccessesEnd);
 }
 
 } // namespace
