@@ -51,8 +51,7 @@ SendProtocolHelper::~SendProtocolHelper()
 {
     wait();
     SanitizerSync::Acquire(this);
-    // Released under its lock, as the thread releases it: the lock also shows
-    // tools that cannot look inside QThread::wait() that the thread is done.
+    // Released under the lock that Cancel() takes, as the thread releases it.
     std::lock_guard lock(m_managerLock);
     m_manager.reset();
 }
