@@ -2,6 +2,7 @@
 
 #include "CallMailbox.h"
 #include "QvError.h"
+#include "MessageText.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -209,12 +210,8 @@ void TPreviewPages::run(const std::shared_ptr<Job> &job, const PageMaker &maker)
         JobSink sink(job);
         try {
             maker(sink);
-        } catch (const QvError &e) {
-            error = e.message();
-        } catch (const std::exception &e) {
-            error = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            error = QStringLiteral("Unknown error while making the preview's pages");
+            error = DescribeCurrentException();
         }
     }
     const std::lock_guard guard(job->lock);

@@ -1,6 +1,7 @@
 #include "uImageMaker.h"
 
 #include "LanguageHandler.h"
+#include "MessageText.h"
 #include "LedText.h"
 #include "QvError.h"
 #include "SafeFile.h"
@@ -18,32 +19,28 @@
 
 namespace {
 
-QString message(const char *key, const char *defaultText, const QVariantList &args)
-{
-    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
-}
 
 [[noreturn]] void raiseNotReadable(const QString &name)
 {
-    throw QvError(message("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name}));
+    throw QvError(MessageText("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name}));
 }
 
 [[noreturn]] void raiseTooLarge(const QString &name, QSize size)
 {
-    throw QvError(message("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d百万像素，每边最多%d像素。",
+    throw QvError(MessageText("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d百万像素，每边最多%d像素。",
                           {name, size.width(), size.height(), int(PictureLimits::MaxPixels / 1'000'000),
                            PictureLimits::MaxSide}));
 }
 
 [[noreturn]] void raiseFileTooLarge(const QString &name)
 {
-    throw QvError(message("Comm.PictureFileTooLarge", "图片文件“%s”太大：最大%d MB。",
+    throw QvError(MessageText("Comm.PictureFileTooLarge", "图片文件“%s”太大：最大%d MB。",
                           {name, int(MaxPictureFileSize / (1024 * 1024))}));
 }
 
 [[noreturn]] void raiseAnimationTooLarge(const QString &name, int frames, QSize frameSize)
 {
-    throw QvError(message("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d百万像素。",
+    throw QvError(MessageText("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d百万像素。",
                           {name, frames, frameSize.width(), frameSize.height(),
                            int(PictureLimits::MaxAnimationPixels / 1'000'000)}));
 }

@@ -6,6 +6,7 @@
 #include "uLogHandler.h"
 #include "uMonitorInfo.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -77,10 +78,8 @@ bool TDlgProtocolBase::ReadReplySafely(std::uint8_t command, const TProtocolResu
     QString error;
     try {
         return ReadReply(command, result);
-    } catch (const QvError &failure) {
-        error = failure.message();
-    } catch (const std::exception &failure) {
-        error = QString::fromLocal8Bit(failure.what());
+    } catch (...) {
+        error = DescribeCurrentException();
     }
     TLogHandler::Log(QStringLiteral("Reply to command %1 not usable: %2").arg(command).arg(error));
     UiServices::instance().showMessage(

@@ -3,6 +3,7 @@
 #include "CallMailbox.h"
 #include "ImportSource.h"
 #include "LanguageHandler.h"
+#include "MessageText.h"
 #include "OverrideCursor.h"
 #include "QvError.h"
 
@@ -30,10 +31,6 @@
 
 namespace {
 
-QString message(const char *key, const char *defaultText, const QVariantList &args = {})
-{
-    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
-}
 
 // Ends a running converter from another thread. A cancel is sticky: one that
 // comes before the converter has started ends it as soon as it starts.
@@ -139,7 +136,7 @@ public:
         setObjectName(QStringLiteral("OfficeConversionProgress"));
         setWindowTitle(owner->windowTitle());
         setWindowModality(Qt::ApplicationModal);
-        m_label = new QLabel(message("Comm.OfficeConverting", "正在用LibreOffice转换“%s”，请稍候……",
+        m_label = new QLabel(MessageText("Comm.OfficeConverting", "正在用LibreOffice转换“%s”，请稍候……",
                                      {QFileInfo(source).fileName()}),
                              this);
         m_label->setWordWrap(true);
@@ -161,7 +158,7 @@ public:
         if (!m_cancel->isEnabled())
             return;
         m_cancel->setEnabled(false);
-        m_label->setText(message("Comm.OfficeCancelling", "正在停止LibreOffice……"));
+        m_label->setText(MessageText("Comm.OfficeCancelling", "正在停止LibreOffice……"));
         m_onCancel();
     }
 
@@ -227,10 +224,10 @@ QString OfficeConverter::Convert(const QString &source, const QString &format, c
 {
     ImportSource::Check(source);
     if (!IsAvailable())
-        throw QvError(message("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。"));
+        throw QvError(MessageText("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。"));
     const QTemporaryDir profile(QDir::temp().filePath(QStringLiteral("qv-office-XXXXXX")));
     if (!profile.isValid())
-        throw QvError(message("Comm.CreateDirFail", "创建目录失败！"));
+        throw QvError(MessageText("Comm.CreateDirFail", "创建目录失败！"));
     Cancellation cancellation;
     std::unique_ptr<ConversionProgress> progress;
     if (progressOwner)
@@ -249,16 +246,16 @@ QString OfficeConverter::Convert(const QString &source, const QString &format, c
     if (result.cancelled)
         return QString();
     if (!result.started)
-        throw QvError(message("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。"));
+        throw QvError(MessageText("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。"));
     if (result.timedOut)
-        throw QvError(message("Comm.OfficeTimeout", "LibreOffice在%d秒内没有完成转换。",
+        throw QvError(MessageText("Comm.OfficeTimeout", "LibreOffice在%d秒内没有完成转换。",
                               {qlonglong(std::chrono::ceil<std::chrono::seconds>(m_timeLimit).count())}));
     if (result.exitCode != 0)
-        throw QvError(message("Comm.OfficeConvertFail", "LibreOffice无法转换此文档。") +
+        throw QvError(MessageText("Comm.OfficeConvertFail", "LibreOffice无法转换此文档。") +
                       converterErrors(result.errorOutput));
     const QFileInfo output(QDir(outputFolder).filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + format));
     if (!output.isFile() || output.size() == 0)
-        throw QvError(message("Comm.OfficeNoOutput", "LibreOffice没有写出转换结果：文档已损坏或不是此类文档。") +
+        throw QvError(MessageText("Comm.OfficeNoOutput", "LibreOffice没有写出转换结果：文档已损坏或不是此类文档。") +
                       converterErrors(result.errorOutput));
     return output.absoluteFilePath();
 }

@@ -8,6 +8,7 @@
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
 #include "uProtocolManager.h"
+#include "MessageText.h"
 
 namespace {
 
@@ -33,12 +34,10 @@ void TSendFileThread::run()
     const QString cardId = m_bundle.Monitor->SecondName;
     try {
         sendBundle(cardId);
-    } catch (const QvError &error) {
-        TLogHandler::Log(error.message());
-        emit cardStatus(cardId, error.message());
-    } catch (const std::exception &error) {
-        TLogHandler::Log(QString::fromLocal8Bit(error.what()));
-        emit cardStatus(cardId, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        TLogHandler::Log(reason);
+        emit cardStatus(cardId, reason);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ImportSource.h"
 #include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "SafeFile.h"
 
@@ -22,19 +23,15 @@ namespace {
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
-QString message(const char *key, const char *defaultText, const QVariantList &args = {})
-{
-    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
-}
 
 QvError damaged(const QString &detail)
 {
-    return QvError(message("Comm.WorkbookDamaged", "Excel文档已损坏：%s", {detail}));
+    return QvError(MessageText("Comm.WorkbookDamaged", "Excel文档已损坏：%s", {detail}));
 }
 
 QvError beyond(const char *key, const char *defaultText, qint64 limit)
 {
-    return QvError(message(key, defaultText, {limit}));
+    return QvError(MessageText(key, defaultText, {limit}));
 }
 
 QvError tooLarge()
@@ -57,7 +54,7 @@ public:
     explicit ZipParts(const QByteArray &file) : m_file(file), m_zip(&m_buffer)
     {
         if (!m_zip.open(QuaZip::mdUnzip))
-            throw damaged(message("Comm.WorkbookNotZip", "不是zip文件。"));
+            throw damaged(MessageText("Comm.WorkbookNotZip", "不是zip文件。"));
         // Finding a part walks the directory: its length bounds every look-up.
         if (m_zip.getEntriesCount() > SpreadsheetWorkbook::MaxZipEntries)
             throw beyond("Comm.WorkbookTooManyParts", "Excel文档太大：超过%d个部件。",
@@ -339,7 +336,7 @@ QList<QStringList> SpreadsheetWorkbook::Sheet::Texts(int rows) const
     rows = std::clamp(rows, 0, rowCount);
     // Two far-apart cells make a range of billions of cells.
     if (qint64(rows) * columnCount > MaxTextCells)
-        throw QvError(message("Comm.SheetTooLarge", "工作表太大：%d行 × %d列。", {rows, columnCount}));
+        throw QvError(MessageText("Comm.SheetTooLarge", "工作表太大：%d行 × %d列。", {rows, columnCount}));
     QList<QStringList> texts(rows, QStringList(columnCount));
     for (const Cell &cell : cells)
         if (cell.row - firstRow < rows)

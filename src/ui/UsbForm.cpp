@@ -16,6 +16,7 @@
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -530,12 +531,8 @@ void TMakeDataThread::run()
 {
     try {
         m_result = MakeFiles();
-    } catch (const QvError &error) {
-        m_errorText = error.message();
-    } catch (const std::exception &error) {
-        m_errorText = QString::fromLocal8Bit(error.what());
     } catch (...) {
-        m_errorText = QStringLiteral("unknown error");
+        m_errorText = DescribeCurrentException();
     }
 }
 

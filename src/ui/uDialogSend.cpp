@@ -12,6 +12,7 @@
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -354,12 +355,8 @@ bool TSendDataThread::Run()
 {
     try {
         return sendContent();
-    } catch (const QvError &error) {
-        SetStatus(sendFailure(error.message()));
-    } catch (const std::exception &error) {
-        SetStatus(sendFailure(QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        SetStatus(sendFailure(QStringLiteral("unknown error")));
+        SetStatus(sendFailure(DescribeCurrentException()));
     }
     return false;
 }

@@ -1,0 +1,29 @@
+#include "MessageText.h"
+
+#include "LanguageHandler.h"
+#include "QvError.h"
+
+#include <exception>
+#include <new>
+
+QString MessageText(const char *key, const char *defaultText, const QVariantList &args)
+{
+    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
+}
+
+QString DescribeCurrentException()
+{
+    try {
+        throw;
+    } catch (const QvError &error) {
+        return error.message();
+    } catch (const std::bad_alloc &) {
+        return MessageText("Comm.OutOfMemory", "内存不足。");
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what()).trimmed();
+        if (!text.isEmpty())
+            return text;
+    } catch (...) {
+    }
+    return MessageText("Comm.UnknownError", "发生了未知错误。");
+}

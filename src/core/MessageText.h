@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+// A general text of section "Messages" (keys "Comm.…") in the user's
+// language, formatted with `args` (%s, %d); `defaultText` is the Chinese
+// default, in UTF-8. Any thread.
+QString MessageText(const char *key, const char *defaultText, const QVariantList &args = {});
+
+// What the exception being handled says, in the user's language: a QvError's
+// own message, "not enough memory" for std::bad_alloc, a std::exception's
+// text, or that an unknown error happened. Call it only inside a catch
+// block; every edge of a worker thread or a window catches everything
+// (`catch (...)`) and tells the user this text. Any thread.
+QString DescribeCurrentException();
