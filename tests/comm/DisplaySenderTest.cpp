@@ -208,3 +208,22 @@ TEST_F(DisplaySenderTest, ACardThatDoesNotAnswerEndsWithOneFailureLine)
                                                              .arg(network.Port())}));
     EXPECT_FALSE(factsRead);
 }
+
+// The content is built for the model the card reports, which may not show a
+// dynamic background ("M4" of the shipped table): the caller hears which
+// programs go without theirs, and the rest reaches the card.
+TEST_F(DisplaySenderTest, BackgroundsTheReportedModelCannotShowAreToldAndLeftOut)
+{
+    card.setCardInfoReply("PM4,V1.0,D1048576,c1,g0,");
+    program->SetName(QStringLiteral("Morning"));
+    program->SetDynamicBackgroundEnabled(true);
+    addRegion<TClockRegionInfo>(0);
+
+    DisplaySender sender(display, callbacks());
+    ASSERT_TRUE(sender.Run()) << journal.statuses.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(display.MonitorInfo().ControlCardInfo().Model(), QStringLiteral("M4"));
+    EXPECT_EQ(journal.leftOutBackgrounds, QStringList{QStringLiteral("Morning")});
+    QStringList received = card.fileNames();
+    received.sort();
+    EXPECT_EQ(received, QStringList({"ALL.SCF", "ALL.ccf", "p0_r0.acf", "s_p0.pcf"}));
+}
