@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QThread>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
