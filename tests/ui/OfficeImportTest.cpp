@@ -9,12 +9,13 @@
 #include "uDialogRtfEditor.h"
 #include "EasyOleRichEdit.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
