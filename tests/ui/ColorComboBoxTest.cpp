@@ -4,6 +4,7 @@
 #include "MainFormTestSupport.h"
 #include "uDataDefines.h"
 
+#include <QLabel>
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QPainter>

@@ -12,6 +12,8 @@
 #include "uRegionImage.h"
 #include "uTextRegionInfo.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>

@@ -8,6 +8,8 @@
 #include "uProjectTreeNode.h"
 #include "uResourceHelper.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QLabel>

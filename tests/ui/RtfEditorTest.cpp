@@ -13,6 +13,8 @@
 #include "uPictureRegionInfo.h"
 #include "uProjectTreeNode.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
