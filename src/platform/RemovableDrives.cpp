@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
+#include <sys/stat.h>
+
 namespace {
 
 bool isOctalDigit(char c)
@@ -42,7 +46,8 @@ QList<RemovableDrive> RemovableDrives::List() const
             continue;
         RemovableDrive drive;
         drive.Device = UnescapeMountField(fields.at(0));
-        drive.MountPoint = UnescapeMountField(fields.at(1));
+        drive.NativeMountPoint = UnescapeMountFieldBytes(fields.at(1));
+        drive.MountPoint = QFile::decodeName(drive.NativeMountPoint);
         drive.FileSystem = UnescapeMountField(fields.at(2));
         if (!isRemovable(drive.Device))
             continue;
@@ -59,6 +64,11 @@ bool RemovableDrives::IsFatFileSystem(const QString &fileSystem)
 
 QString RemovableDrives::UnescapeMountField(const QByteArray &field)
 {
+    return QFile::decodeName(UnescapeMountFieldBytes(field));
+}
+
+QByteArray RemovableDrives::UnescapeMountFieldBytes(const QByteArray &field)
+{
     QByteArray bytes;
     bytes.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -70,7 +80,24 @@ QString RemovableDrives::UnescapeMountField(const QByteArray &field)
             bytes.append(field.at(i));
         }
     }
-    return QFile::decodeName(bytes);
+    return bytes;
+}
+
+quint64 RemovableDrives::DeviceIdOf(const QByteArray &nativeFolder)
+{
+    struct stat status {};
+    if (nativeFolder.isEmpty() || ::stat(nativeFolder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return 0;
+    return quint64(status.st_dev);
+}
+
+bool RemovableDrives::StillMounted(const RemovableDrive &chosen, quint64 deviceId,
+                                   const QList<RemovableDrive> &listedNow)
+{
+    const bool listed = std::any_of(listedNow.begin(), listedNow.end(), [&](const RemovableDrive &drive) {
+        return drive.NativeFolder() == chosen.NativeFolder() && drive.Device == chosen.Device;
+    });
+    return listed && deviceId != 0 && DeviceIdOf(chosen.NativeFolder()) == deviceId;
 }
 
 bool RemovableDrives::isRemovable(const QString &device) const

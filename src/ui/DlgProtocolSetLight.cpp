@@ -98,7 +98,8 @@ bool TDlgProtocolSetLight::EvaluateReply(std::uint8_t, const TProtocolResult &, 
     const std::uint8_t state = succeeded ? 1 : 2;
     FWorkingCopy->BrightnessState = state;
     FMonitor->BrightnessState = state;
-    if (succeeded)
-        CopyBack();
+    // A failed send leaves the setting pending for a USB export, which
+    // writes what the sign holds: the value chosen, not the one before.
+    CopyBack();
     return succeeded;
 }

@@ -1,14 +1,9 @@
 #include "UsbForm.h"
 
-#include "BufferManager.h"
-#include "DCFBinaryFile.h"
+#include "CallMailbox.h"
 #include "DayCount.h"
-#include "FileSet.h"
-#include "IBuffer.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
-#include "QvError.h"
-#include "RCFBinaryFile.h"
 #include "uCommonFunctions.h"
 #include "uDialogSend.h"
 #include "uLedFactory.h"
@@ -23,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,18 +37,6 @@ namespace {
 // A setting the sign keeps for the USB export to write.
 constexpr std::uint8_t PendingForExport = 2;
 constexpr std::uint8_t NotPending = 0;
-
-QByteArray flippedBytes(IBuffer &buffer)
-{
-    buffer.Flip();
-    return BufferManager::BufferToBytes(buffer);
-}
-
-bool hasPendingSetting(const TMonitorInfo &sign)
-{
-    return sign.ClockState == PendingForExport || sign.BrightnessState == PendingForExport
-        || sign.OnOffState == PendingForExport;
-}
 
 template <typename Control>
 Control *named(QWidget *parent, const char *name)
@@ -108,7 +92,8 @@ QTimeEdit *timePicker(QWidget *parent, const char *name)
 // --- TDlgUsbForm ---
 
 TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
-    : QDialog(owner), m_drives(drives ? std::move(drives) : [] { return RemovableDrives().List(); })
+    : QDialog(owner), m_drives(drives ? std::move(drives) : [] { return RemovableDrives().List(); }),
+      m_mailbox(new CallMailbox(this))
 {
     setObjectName(QStringLiteral("DlgUsbForm"));
     setWindowTitle(QStringLiteral("导入U盘"));
@@ -156,7 +141,7 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
     auto *pictures = new QWidget(this);
     pictures->setFixedSize(56, 48);
     ImageProgress = named<QProgressBar>(pictures, "ImageProgress");
-    ImageProgress->setRange(0, 0); // moves on its own while the files are built
+    ImageProgress->setRange(0, 0); // moves on its own until the export tells how far it is
     ImageProgress->setTextVisible(false);
     ImageFail = picture(pictures, "ImageFail", QStyle::SP_MessageBoxCritical);
     ImageSuccess = picture(pictures, "ImageSuccess", QStyle::SP_DialogApplyButton);
@@ -262,6 +247,15 @@ void TDlgUsbForm::SetDisplay(TLedFactory *display)
     chkCheckTime->setChecked(sign.ClockState == PendingForExport);
     chkAlertLight->setChecked(sign.BrightnessState == PendingForExport);
     chkTimeOnOff->setChecked(sign.OnOffState == PendingForExport);
+    // The settings the user chose last (a send that failed leaves them
+    // pending here), so that an export writes those.
+    const TDisplayInfo &settings = sign.DisplayInfo();
+    (settings.AutoBrightness() ? optAutoLight : optManualLight)->setChecked(true);
+    edtLight->setValue(settings.Brightness());
+    if (settings.OnTime() != 0 || settings.OffTime() != 0) {
+        tmOn->setTime(DayCount::toDateTime(settings.OnTime()).time());
+        tmOff->setTime(DayCount::toDateTime(settings.OffTime()).time());
+    }
 }
 
 void TDlgUsbForm::showEvent(QShowEvent *event)
@@ -296,30 +290,33 @@ void TDlgUsbForm::reject()
 void TDlgUsbForm::LoadUsbDrives()
 {
     cmbUsbDrivers->clear();
-    for (const RemovableDrive &drive : m_drives())
-        cmbUsbDrivers->addItem(drive.Label, drive.MountPoint);
+    m_listedDrives = m_drives();
+    for (const RemovableDrive &drive : std::as_const(m_listedDrives))
+        cmbUsbDrivers->addItem(drive.Label);
     if (cmbUsbDrivers->count() == 0)
         ShowFailure(text("Messages.NoUsb", "未找到U盘，请插入U盘！"));
     else
         cmbUsbDrivers->setCurrentIndex(0);
 }
 
-QString TDlgUsbForm::selectedFolder() const
+const RemovableDrive *TDlgUsbForm::selectedDrive() const
 {
-    return cmbUsbDrivers->currentData().toString();
+    const int index = cmbUsbDrivers->currentIndex();
+    return index >= 0 && index < m_listedDrives.size() ? &m_listedDrives.at(index) : nullptr;
 }
 
 bool TDlgUsbForm::CheckFileSystem()
 {
-    const QString folder = selectedFolder();
-    if (folder.isEmpty()) {
+    const RemovableDrive *selected = selectedDrive();
+    if (!selected) {
         ShowWarningBox(this, text("Messages.NoUsb", "未找到U盘，请插入U盘！"), windowTitle());
         return false;
     }
     // The drive as the system sees it now: it may have gone since it was listed.
     const QList<RemovableDrive> drives = m_drives();
-    const auto drive = std::find_if(drives.begin(), drives.end(),
-                                    [&](const RemovableDrive &d) { return d.MountPoint == folder; });
+    const auto drive = std::find_if(drives.begin(), drives.end(), [&](const RemovableDrive &d) {
+        return d.NativeFolder() == selected->NativeFolder() && d.Device == selected->Device;
+    });
     if (drive == drives.end()) {
         ShowWarningBox(this, text("Messages.ReadUsbFileSystemFail", "无法识别U盘的文件系统！"), windowTitle());
         return false;
@@ -329,6 +326,8 @@ bool TDlgUsbForm::CheckFileSystem()
                        windowTitle());
         return false;
     }
+    m_chosenDrive = *drive;
+    m_chosenDeviceId = RemovableDrives::DeviceIdOf(drive->NativeFolder());
     return true;
 }
 
@@ -394,13 +393,58 @@ void TDlgUsbForm::StartExport(bool toUsb)
     if (chkCheckTime->isChecked() && display.CardDateTime() == 0)
         display.SetCardDateTime(DayCount::fromDateTime(ModelClock::Now()));
 
+    if (toUsb && m_chosenDrive.MountPoint.isEmpty()) {
+        // Not checked by the Export button: the drive selected now.
+        if (const RemovableDrive *selected = selectedDrive()) {
+            m_chosenDrive = *selected;
+            m_chosenDeviceId = RemovableDrives::DeviceIdOf(selected->NativeFolder());
+        }
+    }
+    const QByteArray folder = toUsb ? m_chosenDrive.NativeFolder()
+                                    : QFile::encodeName(TSystemConfigHandler::Instance().GetBinFolder());
+
     ShowRunning();
     Cancelled = 0;
     Idle = 0;
     setExportEnabled(false);
-    Thread = std::make_unique<TMakeDataThread>(*Display, toUsb);
+    Thread = std::make_unique<TMakeDataThread>(*Display, toUsb, folder, targetCheck(toUsb));
+    // Only a change of the shown percentage goes to the window.
+    auto shownPercent = std::make_shared<int>(-1);
+    Thread->Export().SetProgressHook([this, shownPercent](UsbExport::Stage stage, qint64 done, qint64 total) {
+        const int percent = total > 0 ? int(done * 100 / total) : 0;
+        const int shown = int(stage) * 101 + percent;
+        if (shown == *shownPercent)
+            return;
+        *shownPercent = shown;
+        m_mailbox->Post([this, stage, percent] { ShowProgress(stage, percent); });
+    });
     connect(Thread.get(), &QThread::finished, this, &TDlgUsbForm::MakeDataFinished);
     Thread->start();
+}
+
+// Asked on the export's thread right before the files are written: the
+// folder must still be the chosen stick's mount (a stick unmounted from a
+// mount point that stays would leave its files on the system disk).
+UsbExport::TargetCheck TDlgUsbForm::targetCheck(bool toUsb) const
+{
+    if (!toUsb) {
+        const QString folder = TSystemConfigHandler::Instance().GetBinFolder();
+        return [folder] { return QDir(folder).exists(); };
+    }
+    return [lister = m_drives, drive = m_chosenDrive, deviceId = m_chosenDeviceId] {
+        return RemovableDrives::StillMounted(drive, deviceId, lister());
+    };
+}
+
+void TDlgUsbForm::ShowProgress(UsbExport::Stage stage, int percent)
+{
+    if (Idle)
+        return;
+    ImageProgress->setRange(0, 100);
+    ImageProgress->setValue(percent);
+    LabelPrompt->setText(stage == UsbExport::Stage::Building
+                             ? text("Messages.ExportToUsbRunning", "正在生成，请稍后...")
+                             : text("Messages.ExportToUsbWriting", "正在写入U盘，请稍候..."));
 }
 
 void TDlgUsbForm::setExportEnabled(bool enabled)
@@ -412,77 +456,55 @@ void TDlgUsbForm::setExportEnabled(bool enabled)
 
 void TDlgUsbForm::btnCancelClick()
 {
-    if (Idle)
+    if (Idle) {
         close();
-    else
+    } else {
         Cancelled = 1;
+        if (Thread)
+            Thread->Cancel();
+    }
 }
 
-// The build has ended, however: its files are written and freed, and the
-// window is usable again.
+// The export has ended, however: the window shows how and is usable again.
 void TDlgUsbForm::MakeDataFinished()
 {
     const std::unique_ptr<TMakeDataThread> thread = std::move(Thread);
     thread->wait();
-    TExportResult result = thread->Result();
-    if (result == erFailed)
+    if (thread->Failed()) {
         TLogHandler::Log(QStringLiteral("USB export failed: ") + thread->ErrorText());
-    // A cancel pressed before the files are written stops them, however far the build had come.
-    if (result == erFilesMade && Cancelled)
-        result = erCancelled;
-    if (result == erFilesMade)
-        TellBackgroundsLeftOut(this, thread->LeftOutBackgrounds());
-    ExportFinished(result, thread->ToUsb(), thread->Files(), thread->ErrorText());
-}
-
-void TDlgUsbForm::ExportFinished(int result, bool toUsb, const TUsbExportFiles &files, const QString &reason)
-{
-    switch (result) {
-    case erFilesMade: WriteFiles(toUsb, files); break;
-    case erTooLarge:
-        ShowFailure(text("Messages.OutOfStorageCapacity", "导入U盘失败，生成的内容大小超出卡得剩余容量。"));
-        break;
-    case erCancelled: ShowFailure(text("Messages.CancelExportToUsb", "取消导入U盘。")); break;
-    default: ShowExportFailure(reason); break;
+        ShowExportFailure(thread->ErrorText());
+    } else {
+        if (thread->Result().outcome == UsbExport::Outcome::Written)
+            TellBackgroundsLeftOut(this, thread->Result().leftOutBackgrounds);
+        ExportFinished(thread->Result());
     }
     setExportEnabled(true);
     Idle = 1;
 }
 
-// The card reads the set as a whole: it replaces the set on the drive
-// together or not at all, and the settings files of an earlier export go
-// only once the new set is in place.
-void TDlgUsbForm::WriteFiles(bool toUsb, const TUsbExportFiles &files)
+void TDlgUsbForm::ExportFinished(const UsbExport::Result &result)
 {
-    const QString folder = toUsb ? selectedFolder() : TSystemConfigHandler::Instance().GetBinFolder();
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        ShowFailure(text("Messages.UsbNotFound", "未找到U盘，请插入U盘。"));
-        return;
+    switch (result.outcome) {
+    case UsbExport::Outcome::Written: {
+        if (result.wroteSettings) {
+            chkCheckTime->setChecked(false);
+            chkAlertLight->setChecked(false);
+            chkTimeOnOff->setChecked(false);
+        }
+        QStringList lines{text("Messages.ExportToUsbSuccess", "文件已成功导入到U盘。")};
+        if (result.earlier != FileSet::Earlier::None)
+            lines.append(UsbExport::EarlierExportText(result.earlier));
+        if (result.oldSetRemovedFirst)
+            lines.append(UsbExport::OldSetRemovedFirstText());
+        ShowSuccess(lines.join(QLatin1Char('\n')));
+        break;
     }
-    FileSet set(folder);
-    const std::pair<const QByteArray *, const char *> contentFiles[] = {
-        {&files.Scf, "ALL.scf"}, {&files.Scf, "ALL.scx"}, {&files.BigEndianRcf, "ALL.rcf"},
-        {&files.LittleEndianRcf, "ALL.rcx"}};
-    for (const auto &[bytes, name] : contentFiles)
-        set.Put(QString::fromLatin1(name), *bytes);
-    for (const char *name : {"ALL.dcf", "ALL.dcx"}) {
-        if (files.Dcf.isEmpty())
-            set.Remove(QString::fromLatin1(name));
-        else
-            set.Put(QString::fromLatin1(name), files.Dcf);
+    case UsbExport::Outcome::TooLarge:
+        ShowFailure(text("Messages.OutOfStorageCapacity", "导入U盘失败，生成的内容大小超出卡得剩余容量。"));
+        break;
+    case UsbExport::Outcome::Cancelled: ShowFailure(text("Messages.CancelExportToUsb", "取消导入U盘。")); break;
+    case UsbExport::Outcome::TargetGone: ShowFailure(text("Messages.UsbNotFound", "未找到U盘，请插入U盘。")); break;
     }
-    try {
-        set.Commit();
-    } catch (const QvError &error) {
-        ShowExportFailure(error.message());
-        return;
-    }
-    if (!files.Dcf.isEmpty()) {
-        chkCheckTime->setChecked(false);
-        chkAlertLight->setChecked(false);
-        chkTimeOnOff->setChecked(false);
-    }
-    ShowSuccess(text("Messages.ExportToUsbSuccess", "文件已成功导入到U盘。"));
 }
 
 void TDlgUsbForm::showPrompt(const QString &prompt, QWidget *shownPicture)
@@ -517,8 +539,9 @@ void TDlgUsbForm::ShowRunning()
 
 // --- TMakeDataThread ---
 
-TMakeDataThread::TMakeDataThread(TLedFactory &display, bool toUsb)
-    : m_display(display), m_sign(MakeWorkingSign(display.MonitorInfo())), m_toUsb(toUsb)
+TMakeDataThread::TMakeDataThread(TLedFactory &display, bool toUsb, QByteArray folder,
+                                 UsbExport::TargetCheck targetCheck)
+    : m_export(display), m_toUsb(toUsb), m_folder(std::move(folder)), m_targetCheck(std::move(targetCheck))
 {
 }
 
@@ -530,30 +553,9 @@ TMakeDataThread::~TMakeDataThread()
 void TMakeDataThread::run()
 {
     try {
-        m_result = MakeFiles();
+        m_result = m_export.Run(m_folder, m_targetCheck);
     } catch (...) {
+        m_failed = true;
         m_errorText = DescribeCurrentException();
     }
-}
-
-TDlgUsbForm::TExportResult TMakeDataThread::MakeFiles()
-{
-    m_files.Scf = BufferManager::BufferToBytes(*MakeSignParameterBuffer(*m_sign));
-    std::int64_t total = m_files.Scf.size();
-
-    RCFBinaryFile content(m_display, BuildContext::BothWordOrders);
-    m_leftOutBackgrounds = content.LeftOutBackgrounds();
-    content.UseSecondMembers = false;
-    m_files.BigEndianRcf = flippedBytes(*content.MakeBuffer());
-    content.UseSecondMembers = true;
-    m_files.LittleEndianRcf = flippedBytes(*content.MakeBuffer());
-    total += m_files.BigEndianRcf.size();
-
-    if (hasPendingSetting(*m_sign)) {
-        DCFBinaryFile settings(*m_sign);
-        m_files.Dcf = flippedBytes(*settings.MakeBuffer());
-        total += m_files.Dcf.size();
-    }
-
-    return m_sign->GetCardModelInfo().capacityBytes() < total ? TDlgUsbForm::erTooLarge : TDlgUsbForm::erFilesMade;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RemovableDrives.h"
+#include "UsbExport.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -26,36 +27,23 @@ class TLedFactory;
 class TMakeDataThread;
 class TMonitorInfo;
 
-// The files of one USB export, as the card reads them from the disk.
-struct TUsbExportFiles
-{
-    QByteArray Scf;
-    // The container with big-endian matrix words ("ALL.rcf") and with
-    // little-endian ones ("ALL.rcx").
-    QByteArray BigEndianRcf;
-    QByteArray LittleEndianRcf;
-    // Empty when no setting is pending for the export.
-    QByteArray Dcf;
-};
-
 // The window that writes one display's card files to a removable drive (or
 // to the program's bin folder) for a card that is updated from a disk. Every
 // removable drive is listed; only a FAT one takes the files, and the window
 // says so for another. The user may add the clock, brightness and timed
-// on/off settings for the card to apply. The files are built on a worker
-// thread; the window writes them as one set, flushed to the disk, and cannot
-// be closed while the build runs.
+// on/off settings for the card to apply. The export (UsbExport: build, size
+// check, the set written all or nothing) runs on a worker thread with its
+// progress shown; the window cannot be closed meanwhile.
 class TDlgUsbForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    // How the build ended.
-    enum TExportResult { erFilesMade = 0, erTooLarge = 1, erCancelled = 2, erFailed = 3 };
     using DriveLister = std::function<QList<RemovableDrive>()>;
 
     // `drives` lists the removable drives; by default the mounted volumes of
-    // removable devices.
+    // removable devices. It is asked again, on the export's thread, right
+    // before the files are written.
     explicit TDlgUsbForm(QWidget *owner = nullptr, DriveLister drives = {});
     ~TDlgUsbForm() override;
 
@@ -75,14 +63,12 @@ public:
     void btnExportClick();
     // Exports to the bin folder with the pending settings as they are.
     void btnExportToLocalClick();
-    // Closes the idle window; during a build, its files will not be written.
+    // Closes the idle window; during an export, stops it unless the old
+    // files are being replaced already.
     void btnCancelClick();
     void StartExport(bool toUsb);
-    // `reason` says why a build failed (erFailed).
-    void ExportFinished(int result, bool toUsb, const TUsbExportFiles &files, const QString &reason = {});
-    // Replaces the card's files on the drive (or in the bin folder) all
-    // together, or shows why not and leaves the old ones as they were.
-    void WriteFiles(bool toUsb, const TUsbExportFiles &files);
+    // Shows how the export ended.
+    void ExportFinished(const UsbExport::Result &result);
 
     void ShowFailure(const QString &text);
     // "Exporting failed", and on the next line why, when that is known.
@@ -98,13 +84,22 @@ protected:
 
 private:
     void MakeDataFinished();
+    void ShowProgress(UsbExport::Stage stage, int percent);
+    UsbExport::TargetCheck targetCheck(bool toUsb) const;
     void showPrompt(const QString &text, QWidget *picture);
     void setExportEnabled(bool enabled);
     void applyPendingSettings(TMonitorInfo &sign);
-    QString selectedFolder() const;
+    // The drive selected in the list; none when there is none.
+    const RemovableDrive *selectedDrive() const;
     QString text(const char *key, const char *defaultText) const;
 
     DriveLister m_drives;
+    // As listed, with their folders' own bytes.
+    QList<RemovableDrive> m_listedDrives;
+    // The drive the export was asked for and the file system its folder was on then.
+    RemovableDrive m_chosenDrive;
+    quint64 m_chosenDeviceId = 0;
+    class CallMailbox *m_mailbox;
     std::uint8_t Idle = 1;
     std::uint8_t Shown = 0;
     std::unique_ptr<TMakeDataThread> Thread;
@@ -142,40 +137,35 @@ private:
     QPushButton *btnExportToLocal;
 };
 
-// Builds the files of a USB export: the sign-parameter file, the container in
-// both word orders and, when a setting is pending, the device-control file;
-// then checks their size against the memory of the sign's card model. Its
-// window owns it and reads the outcome once it has finished. A build is not
-// interrupted: a cancelled export simply does not write what it built.
+// Runs one export on its own thread. Its window owns it and reads the outcome
+// once it has finished.
 class TMakeDataThread : public QThread
 {
     Q_OBJECT
 
 public:
-    // Takes a working copy of the display's sign; made on the GUI thread.
-    TMakeDataThread(TLedFactory &display, bool toUsb);
+    // Made on the GUI thread: the export takes a working copy of the sign.
+    TMakeDataThread(TLedFactory &display, bool toUsb, QByteArray folder, UsbExport::TargetCheck targetCheck);
     ~TMakeDataThread() override;
 
+    UsbExport &Export() { return m_export; }
+    // From any thread.
+    void Cancel() { m_export.Cancel(); }
     bool ToUsb() const { return m_toUsb; }
-    TDlgUsbForm::TExportResult Result() const { return m_result; }
-    const TUsbExportFiles &Files() const { return m_files; }
-    // Why the build failed (erFailed).
+    const UsbExport::Result &Result() const { return m_result; }
+    bool Failed() const { return m_failed; }
+    // Why the export failed.
     const QString &ErrorText() const { return m_errorText; }
-    // The programs whose dynamic background the card model cannot show and
-    // the files leave out.
-    const QStringList &LeftOutBackgrounds() const { return m_leftOutBackgrounds; }
 
 protected:
     void run() override;
 
 private:
-    TDlgUsbForm::TExportResult MakeFiles();
-
-    TLedFactory &m_display;
-    std::unique_ptr<TMonitorInfo> m_sign;
+    UsbExport m_export;
     bool m_toUsb;
-    TDlgUsbForm::TExportResult m_result = TDlgUsbForm::erFailed;
-    TUsbExportFiles m_files;
+    QByteArray m_folder;
+    UsbExport::TargetCheck m_targetCheck;
+    UsbExport::Result m_result;
+    bool m_failed = false;
     QString m_errorText;
-    QStringList m_leftOutBackgrounds;
 };

@@ -127,12 +127,12 @@ public:
     void SelectNode(QTreeWidgetItem *node);
 
     // --- before sending or exporting ---
-    // Marks the display's empty text and picture-and-text regions; false when
-    // the display has nothing to send or the user does not go on with empty
-    // regions.
-    bool CheckEmptyRegions(TLedFactory &display);
+    // Checks the display before its content goes to the card (DisplayChecks)
+    // and marks its empty regions; false, after telling why, when it cannot
+    // go, or when the user does not go on with empty regions.
+    bool CheckDisplayForCard(TLedFactory &display);
     // Send (F10) and USB export (F11) of the current display: after the
-    // empty-region check and a save, their window runs modally.
+    // check and a save, their window runs modally.
     void ActionSendExecute();
     void ActionExportToUsbExecute();
 

@@ -7,7 +7,7 @@
 #include "DlgGprsColonySetting.h"
 #include "DlgNetworkSetting.h"
 #include "DlgSearchCard.h"
-#include "EmptyRegionCheck.h"
+#include "DisplayChecks.h"
 #include "LanguageHandler.h"
 #include "UsbForm.h"
 #include "dlgMonitorSetting.h"
@@ -179,20 +179,14 @@ void TMainForm::ActionColonySendExecute()
 
 // --- before sending or exporting ------------------------------------------
 
-bool TMainForm::CheckEmptyRegions(TLedFactory &display)
+bool TMainForm::CheckDisplayForCard(TLedFactory &display)
 {
-    const EmptyRegionCheck::Counts counts = EmptyRegionCheck::MarkRegions(display);
-    if (counts.filled > 0) {
-        return counts.empty == 0
-               || askYesNo(classText(QStringLiteral("Messages.ConfHaveNulRegions"),
-                                     u("检测到空的字幕或图文区域，继续操作吗？")),
-                           false);
+    const DisplayFindings findings = DisplayChecks::Check(display);
+    if (const QString refusal = findings.Refusal(); !refusal.isEmpty()) {
+        inform(refusal);
+        return false;
     }
-    if (counts.empty == 0)
-        inform(classText(QStringLiteral("Messages.HaveNoRegions"), u("当前节目无区域！无法进行操作！")));
-    else
-        inform(classText(QStringLiteral("Messages.AllRegionsIsNull"), u("当前节目所有区域都为空！无法进行操作！")));
-    return false;
+    return !findings.AsksAboutEmptyRegions() || askYesNo(DisplayChecks::EmptyRegionsQuestion(), false);
 }
 
 TLedFactory *TMainForm::displayReadyForCard()
@@ -203,7 +197,7 @@ TLedFactory *TMainForm::displayReadyForCard()
         inform(classText(QStringLiteral("Messages.AskToSelectMonitor"), u("请选择一个屏幕！")));
         return nullptr;
     }
-    if (!CheckEmptyRegions(*FCurrentLedFactory))
+    if (!CheckDisplayForCard(*FCurrentLedFactory))
         return nullptr;
     // The card gets what the project file holds; a failed save has shown its
     // message and does not keep the content from the card.

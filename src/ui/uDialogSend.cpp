@@ -1,18 +1,12 @@
 #include "uDialogSend.h"
 
-#include "IBuffer.h"
-#include "LanguageHandler.h"
+#include "DisplayChecks.h"
 #include "LanguageTranslator.h"
-#include "QvError.h"
-#include "RCFBinaryFile.h"
-#include "SCFBinaryFile.h"
+#include "MessageText.h"
 #include "UiServices.h"
 #include "uCommonFunctions.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
-#include "uProtocolBase.h"
-#include "uSystemConfigHandler.h"
-#include "MessageText.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -29,37 +23,6 @@ namespace {
 // How long the success stays on screen before the window closes itself.
 constexpr unsigned long ClosePauseMs = 200;
 
-QString message(const char *key, const char *defaultText)
-{
-    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
-
-QString formatMessage(const char *key, const char *defaultText, const QVariantList &args)
-{
-    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
-}
-
-// A reason is put inside a sentence that has its own stop.
-QString withoutStop(QString reason)
-{
-    while (!reason.isEmpty() && QStringLiteral(".。!！").contains(reason.back()))
-        reason.chop(1);
-    return reason;
-}
-
-QString sendFailure(const QString &reason)
-{
-    return formatMessage("Comm.SendDataFileFail", "发送失败，错误原因：%s。", {withoutStop(reason)});
-}
-
-QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
-{
-    QList<const IBuffer *> buffers;
-    for (const std::unique_ptr<IBuffer> &member : members)
-        buffers.append(member.get());
-    return buffers;
-}
-
 // The progress label: the prompt and the percentage.
 QString progressText(const QString &prompt, int percent)
 {
@@ -71,78 +34,12 @@ QString progressText(const QString &prompt, int percent)
 
 } // namespace
 
-std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign)
-{
-    auto copy = std::make_unique<TMonitorInfo>();
-    copy->Assign(sign);
-    copy->SecondName = sign.SecondName;
-    return copy;
-}
-
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign)
-{
-    return MakeSignParameterBuffer(sign, TSystemConfigHandler::Instance().IsColonyCardName(sign.Name()));
-}
-
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard)
-{
-    SCFBinaryFile file(sign, isColonyCard);
-    std::unique_ptr<IBuffer> buffer = file.MakeBuffer();
-    buffer->Flip();
-    return buffer;
-}
-
 void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs)
 {
     if (programs.isEmpty())
         return;
-    UiServices::instance().showMessage(
-        owner, UiServices::Icon::Warning,
-        TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.DynamicBackgroundLeftOut"),
-            QStringLiteral("该屏幕的控制卡不支持动态背景，节目“%s”的动态背景没有包含在控制卡数据中。"),
-            {programs.join(QStringLiteral("”, “"))}),
-        owner->windowTitle());
-}
-
-QString ProtocolFailureReason(const TProtocolResult &result)
-{
-    if (!result.ErrorText.isEmpty())
-        return withoutStop(result.ErrorText);
-    if (result.Status == rcNoReply)
-        return message("Comm.NoReply", "控制卡没有回应");
-    return formatMessage("Comm.ProtocolErrorCode", "错误代码%d", {int(result.Status)});
-}
-
-QString ProtocolFailText(const TMonitorInfo &sign, const TProtocolResult *result)
-{
-    return ProtocolFailText(sign.CommunicationParameter(), result);
-}
-
-QString ProtocolFailText(const TCommunicationParameter &connection, const TProtocolResult *result)
-{
-    QString place;
-    switch (connection.CommunicationType()) {
-    case TProtocolType::SerialPort: {
-        const QString port = connection.SerialPortParameter().PortName();
-        if (port.isEmpty())
-            return message("Comm.ProtocolFailNoSerialPort", "操作失败：屏幕没有设置串口。");
-        return formatMessage("Comm.ProtocolFailSerialPort", "操作失败，请检查串口%s是否正常。", {port});
-    }
-    case TProtocolType::Udp:
-    case TProtocolType::DirectUdp: {
-        const TNetWorkParameterInfo &network = connection.NetWorkParameter();
-        place = QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port());
-        break;
-    }
-    case TProtocolType::Gprs:
-        place = formatMessage("Comm.GprsTerminalPlace", "GPRS终端%s", {connection.GprsParameter().ModemId()});
-        break;
-    default: return message("Comm.ProtocolFail", "操作失败，请检查串口或网络是否正常。");
-    }
-    if (!result)
-        return formatMessage("Comm.ProtocolFailCheck", "操作失败，请检查%s是否正常。", {place});
-    return formatMessage("Comm.ProtocolFailAt", "操作失败（%s）：%s。", {place, ProtocolFailureReason(*result)});
+    UiServices::instance().showMessage(owner, UiServices::Icon::Warning,
+                                       DisplayChecks::BackgroundsLeftOutText(programs), owner->windowTitle());
 }
 
 // --- TDlgSend ---
@@ -297,15 +194,14 @@ void TDlgSend::ShowProgress(int done, int count, int remaining)
     int percent = count > 0 ? int(TruncToInt64(double(done) / count * 100)) : 0;
     if (percent < 0 || percent > ProgressBar1->maximum())
         percent = 0;
-    LabelProgress->setText(progressText(message("Comm.ProgressPrompt", "进度比例："), percent));
+    LabelProgress->setText(progressText(MessageText("Comm.ProgressPrompt", "进度比例："), percent));
     ProgressBar1->setValue(percent);
 
     // The estimate counts at the serial line's rate whatever the connection;
     // a sign without a baud rate shows no time left.
     const int baudRate = Display ? Display->MonitorInfo().CommunicationParameter().SerialPortParameter().BaudRate() : 0;
     const qint64 seconds = baudRate > 0 ? std::max<qint64>(qint64(remaining) * 8 / baudRate, 0) : 0;
-    LabelStatus->setText(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.RemainTimePrompt"), QStringLiteral("剩余时间：约%d秒"), {seconds}));
+    LabelStatus->setText(MessageText("Comm.RemainTimePrompt", "剩余时间：约%d秒", {seconds}));
 }
 
 void TDlgSend::ShowSendStatus(const QString &text)
@@ -317,7 +213,7 @@ void TDlgSend::ShowSendStatus(const QString &text)
 
 // --- TSendDataThread ---
 
-TSendDataThread::TSendDataThread(TLedFactory &display) : m_display(display), m_sign(MakeWorkingSign(display.MonitorInfo()))
+TSendDataThread::TSendDataThread(TLedFactory &display) : m_sender(display, windowCallbacks())
 {
 }
 
@@ -326,102 +222,38 @@ TSendDataThread::~TSendDataThread()
     wait();
 }
 
-void TSendDataThread::Cancel()
+DisplaySender::Callbacks TSendDataThread::windowCallbacks()
 {
-    m_cancelled = true;
-    m_manager.Cancel();
-    m_windowDone.release();
+    DisplaySender::Callbacks callbacks;
+    callbacks.Status = [this](const QString &text) { emit statusChanged(text); };
+    callbacks.Progress = [this](int done, int count, int remaining) {
+        emit messageSent(TDlgSend::WM_SEND_PROGRESS, done, count, remaining);
+    };
+    // The window changes the model on its own thread; the send waits for it.
+    callbacks.CardFactsRead = [this](const TControlCardInfo &) {
+        emit cardFactsRead();
+        m_windowDone.acquire();
+    };
+    callbacks.BackgroundsLeftOut = [this](const QStringList &programs) {
+        emit backgroundsLeftOut(programs);
+        m_windowDone.acquire();
+    };
+    callbacks.ScreenStateChanged = [this](std::uint8_t state) { emit screenStateChanged(state); };
+    return callbacks;
 }
 
-template <typename Request>
-bool TSendDataThread::waitForWindow(Request request)
+void TSendDataThread::Cancel()
 {
-    request();
-    m_windowDone.acquire();
-    return !m_cancelled;
+    m_sender.Cancel();
+    m_windowDone.release();
 }
 
 void TSendDataThread::run()
 {
-    const bool sent = Run();
+    const bool sent = m_sender.Run();
     emit messageSent(TDlgSend::WM_SEND_IDLE, 0, 0, 0);
     if (sent) {
         msleep(ClosePauseMs);
         emit messageSent(TDlgSend::WM_SEND_CLOSE, 0, 0, 0);
     }
-}
-
-bool TSendDataThread::Run()
-{
-    try {
-        return sendContent();
-    } catch (...) {
-        SetStatus(sendFailure(DescribeCurrentException()));
-    }
-    return false;
-}
-
-bool TSendDataThread::sendContent()
-{
-    SetStatus(message("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."));
-    if (const ProtocolResultPtr query = m_manager.QueryControlCard(*m_sign); query->Status != rcSuccess) {
-        SetStatus(ProtocolFailText(*m_sign, query.get()));
-        return false;
-    }
-    // The content is built in the word order of the model the card reported,
-    // which the build reads from the display's sign.
-    if (!waitForWindow([this] { emit cardFactsRead(); }))
-        return false;
-
-    SetStatus(message("Comm.MakingMonitorFile", "正在生成屏参文件..."));
-    const std::unique_ptr<IBuffer> signFile = MakeSignParameterBuffer(*m_sign);
-    SetStatus(message("Comm.SendingMonitorFile", "正在发送屏参文件..."));
-    ProtocolResultPtr result =
-        m_manager.SendBufferAsFile(*m_sign, pcScreenParamFile, QStringLiteral("ALL.SCF"), *signFile);
-    if (result->Status != rcSuccess) {
-        SetStatus(sendFailure(ProtocolFailureReason(*result)));
-        return false;
-    }
-
-    SetStatus(message("Comm.MakingDataFile", "正在生成内容数据..."));
-    const RCFBinaryFile content(m_display, BuildContext::CardWordOrder);
-    if (!content.LeftOutBackgrounds().isEmpty()
-        && !waitForWindow([&] { emit backgroundsLeftOut(content.LeftOutBackgrounds()); }))
-        return false;
-    if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize()) {
-        SetStatus(message("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
-        return false;
-    }
-
-    SetStatus(message("Comm.SendingDataFile", "内容数据准备完毕，开始发送..."));
-    const std::uint8_t screenBefore = m_sign->DisplayInfo().ScreenState();
-    m_manager.OnProgress = [this](int done, int count, int remaining) { Progress(done, count, remaining); };
-    result = m_manager.SendProgramBuffers(*m_sign, pcProgramFile, content.Names(), buffersOf(content.Members()));
-    m_manager.OnProgress = nullptr;
-    reportScreenState(screenBefore);
-    if (result->Status != rcSuccess) {
-        SetStatus(sendFailure(ProtocolFailureReason(*result)));
-        return false;
-    }
-    SetStatus(message("Comm.SendDataFileSuccess", "发送成功。"));
-    return true;
-}
-
-void TSendDataThread::SetStatus(const QString &text)
-{
-    emit statusChanged(text);
-}
-
-void TSendDataThread::Progress(int done, int count, int remaining)
-{
-    emit messageSent(TDlgSend::WM_SEND_PROGRESS, done, count, remaining);
-}
-
-// The transfer switches the screen off first and on again after saving; a
-// failure between leaves it off.
-void TSendDataThread::reportScreenState(std::uint8_t before)
-{
-    const std::uint8_t after = m_sign->DisplayInfo().ScreenState();
-    if (after != before)
-        emit screenStateChanged(after);
 }

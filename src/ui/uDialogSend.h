@@ -1,6 +1,7 @@
 #pragma once
 
-#include "uProtocolManager.h"
+#include "DisplaySender.h"
+#include "ProtocolFailText.h"
 
 #include <QDialog>
 #include <QSemaphore>
@@ -11,40 +12,19 @@
 #include <cstdint>
 #include <memory>
 
-class IBuffer;
 class QCloseEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QShowEvent;
 class QTimer;
-class TCommunicationParameter;
 class TLedFactory;
-class TMonitorInfo;
 class TSendDataThread;
 
-// A copy of `sign` for a worker thread: exchanges with the card write what
-// the card reports into the copy, never into the model, and the copy reports
-// no change. Made on the GUI thread.
-std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign);
-// The sign-parameter file ("ALL.SCF") of `sign`, flipped; marked as a GPRS
-// group card's when the sign's name is one (or when asked to).
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign);
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard);
 // Tells the user on `owner` which programs' dynamic backgrounds were left out
 // of the card files, because the sign's card model cannot show one; nothing
 // for no program. On the GUI thread.
 void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs);
-// What the user reads when the card of `sign` could not be reached: which
-// serial port was tried (or that none is set), or which network address or
-// GPRS terminal, since that is what there is to check; with the exchange's
-// `result`, also why it failed. Any thread.
-QString ProtocolFailText(const TMonitorInfo &sign, const TProtocolResult *result = nullptr);
-QString ProtocolFailText(const TCommunicationParameter &connection, const TProtocolResult *result = nullptr);
-// Why an exchange failed, in the user's language and without a closing stop:
-// the transport's or the card's own words, that no reply came, or the status
-// number. Any thread.
-QString ProtocolFailureReason(const TProtocolResult &result);
 
 // The window that sends one display's content to its card. It starts the
 // transfer as soon as it is on screen, logs every step with its time, shows
@@ -105,11 +85,10 @@ private:
     QTimer *TimerSend;
 };
 
-// Sends one display to its card: queries the card, sends the sign-parameter
-// file, builds the content files in the word order of the card's model,
-// checks them against the card's free capacity and sends them as a program.
-// It reaches its window only through queued signals; its window owns it.
-// Every path ends with messageSent(WM_SEND_IDLE).
+// Runs the send of one display (DisplaySender) for its window. It reaches
+// the window only through queued signals, and waits where the sender needs
+// the window to act on the model; its window owns it. Every path ends with
+// messageSent(WM_SEND_IDLE).
 class TSendDataThread : public QThread
 {
     Q_OBJECT
@@ -120,9 +99,9 @@ public:
     ~TSendDataThread() override;
 
     // The sign the exchanges use, with what the card reported.
-    const TMonitorInfo &Sign() const { return *m_sign; }
+    const TMonitorInfo &Sign() const { return m_sender.Sign(); }
     // Ends the exchange in progress and every later one, and the wait for
-    // the card's facts to be applied.
+    // the window.
     void Cancel();
     // The card's facts are in the model: the transfer goes on.
     void CardFactsApplied() { m_windowDone.release(); }
@@ -144,21 +123,8 @@ protected:
     void run() override;
 
 private:
-    // True after a success; every failure has logged its one line.
-    bool Run();
-    bool sendContent();
-    void SetStatus(const QString &text);
-    void Progress(int done, int count, int remaining);
-    void reportScreenState(std::uint8_t before);
-    // Emits `request` and waits until the window has done it; false when
-    // the send was cancelled meanwhile.
-    template <typename Request>
-    bool waitForWindow(Request request);
-
-    TLedFactory &m_display;
-    std::unique_ptr<TMonitorInfo> m_sign;
-    ProtocolManager m_manager;
+    DisplaySender::Callbacks windowCallbacks();
     // Released by the window when it has done what the thread asked.
     QSemaphore m_windowDone;
-    std::atomic<bool> m_cancelled{false};
+    DisplaySender m_sender;
 };

@@ -296,16 +296,31 @@ private:
     QTemporaryDir m_files;
 };
 
-TEST_F(TeleTextMatrixItems, ItemsWhoseFileIsMissingGiveNoPage)
+// Left out, an item would leave the card a page short of what the window
+// shows, and the send would say it succeeded: the build stops, naming it.
+TEST_F(TeleTextMatrixItems, AnItemThatGivesNoPageFailsTheBuildNamingIt)
 {
-    region->AddItem(TRtfRegion::RichText, missingFile(), false, false);
-    region->AddItem(TRtfRegion::Picture, missingFile(), false, false);
-    region->AddItem(TRtfRegion::Gif, missingFile(), false, false);
-    // Category 3 has 77 pictures: the library delivers no 501st.
-    region->AddItem(TRtfRegion::LibraryPicture, QStringLiteral("Clouds_3_500"), false, false);
-    const auto info = make();
-    EXPECT_TRUE(info->Pages.isEmpty());
-    EXPECT_EQ(info->DataSize, 34);
+    const QString deleted = missingFile();
+    const struct
+    {
+        int kind;
+        QString fileName;
+        QString error;
+    } cases[] = {
+        {TRtfRegion::RichText, deleted, QStringLiteral("区域“图文1”的文件“%1”不存在。").arg(deleted)},
+        {TRtfRegion::Picture, deleted, QStringLiteral("区域“图文1”的文件“%1”不存在。").arg(deleted)},
+        {TRtfRegion::Gif, deleted, QStringLiteral("区域“图文1”的文件“%1”不存在。").arg(deleted)},
+        // Category 3 has 77 pictures: the library delivers no 501st.
+        {TRtfRegion::LibraryPicture, QStringLiteral("Clouds_3_500"),
+         QStringLiteral("区域“图文1”的图库图片“Clouds_3_500”无法载入。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        region->Items.clear();
+        region->AddItem(TRtfRegion::Picture, redPicture(), false, false);
+        region->AddItem(c.kind, c.fileName, false, false);
+        expectQvError([&] { make(); }, c.error);
+    }
 }
 
 TEST_F(TeleTextMatrixItems, RichTextItemsGivePagesWithTheItemsEntry)

@@ -133,3 +133,44 @@ TEST(RemovableDrives, FatFileSystemNames)
     EXPECT_FALSE(RemovableDrives::IsFatFileSystem(QStringLiteral("ntfs")));
     EXPECT_FALSE(RemovableDrives::IsFatFileSystem(QStringLiteral("fuseblk")));
 }
+
+// A mount point whose name is not UTF-8 (a stick labelled on another system)
+// keeps its own bytes, so that its folder can be written to.
+TEST_F(DriveFixture, AMountPointThatIsNotUtf8KeepsItsBytes)
+{
+    addDisk(QStringLiteral("sdb"), true, {QStringLiteral("sdb1")});
+    writeMounts("/dev/sdb1 /media/\\326\\320\\316\\304 vfat rw 0 0\n"); // "中文" in GBK
+
+    const QList<RemovableDrive> drives = list();
+
+    ASSERT_EQ(drives.size(), 1);
+    EXPECT_EQ(drives.at(0).NativeMountPoint, QByteArray("/media/\xd6\xd0\xce\xc4"));
+    EXPECT_EQ(drives.at(0).NativeFolder(), QByteArray("/media/\xd6\xd0\xce\xc4"));
+    EXPECT_NE(QFile::encodeName(drives.at(0).MountPoint), drives.at(0).NativeMountPoint)
+        << "the shown name cannot be told back";
+}
+
+// A stick unmounted from a mount point that stays (an fstab mount) leaves
+// its folder behind, on the system disk: that is not the stick.
+TEST_F(DriveFixture, AStickIsStillMountedOnlyWhileTheTableListsItAndItsFolderIsOnTheSameVolume)
+{
+    addDisk(QStringLiteral("sdb"), true, {QStringLiteral("sdb1")});
+    QTemporaryDir mountPoint;
+    const QByteArray native = QFile::encodeName(mountPoint.path());
+    writeMounts("/dev/sdb1 " + native + " vfat rw 0 0\n");
+    const RemovableDrive chosen = list().value(0);
+    ASSERT_EQ(chosen.NativeFolder(), native);
+    const quint64 deviceId = RemovableDrives::DeviceIdOf(native);
+    ASSERT_NE(deviceId, 0u);
+
+    EXPECT_TRUE(RemovableDrives::StillMounted(chosen, deviceId, list()));
+
+    writeMounts("/dev/sda1 / ext4 rw 0 0\n");
+    EXPECT_FALSE(RemovableDrives::StillMounted(chosen, deviceId, list())) << "unmounted; the folder stays";
+    writeMounts("/dev/sdb2 " + native + " vfat rw 0 0\n");
+    addDisk(QStringLiteral("sdb"), true, {QStringLiteral("sdb2")});
+    EXPECT_FALSE(RemovableDrives::StillMounted(chosen, deviceId, list())) << "another volume on the same folder";
+    writeMounts("/dev/sdb1 " + native + " vfat rw 0 0\n");
+    EXPECT_FALSE(RemovableDrives::StillMounted(chosen, deviceId + 1, list())) << "the folder is on another file system";
+    EXPECT_FALSE(RemovableDrives::StillMounted(chosen, 0, list())) << "a folder that was not there when chosen";
+}

@@ -1,5 +1,6 @@
 #include "KilledWrite.h"
 
+#include "FileSetTestPeer.h"
 #include "SafeFile.h"
 
 #include <csignal>
@@ -20,6 +21,41 @@ void killWhenDue(const QString &, SafeFile::WriteStep)
 }
 
 } // namespace
+
+namespace {
+
+bool killedInChild(const std::function<void()> &inChild)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The child never returns into the test: it ends here whatever happens.
+        try {
+            inChild();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+bool killedAtFileSetStep(const std::function<bool(FileSet::Step step, const QString &name, int number)> &killHere,
+                         const std::function<void()> &work)
+{
+    return killedInChild([&] {
+        int number = 0;
+        const FileSetTestPeer peer([&](FileSet::Step step, const QString &name) {
+            if (killHere(step, name, number++))
+                ::raise(SIGKILL);
+        });
+        work();
+    });
+}
 
 bool killedAtWriteStep(int step, const std::function<void()> &save)
 {

@@ -206,7 +206,8 @@ const DialogCase DialogCases[] = {
 
     {"BrightnessSent", SetLight, press(&Light::btnOK, pickBrightness), Card::Answers, {1, 4, 0}, true, 1, true,
      "50 l1,L9,"},
-    {"BrightnessFailed", SetLight, press(&Light::btnOK, pickBrightness), Card::Silent, {1, 5}, false, 2, false,
+    // The brightness chosen stays pending for the USB export, which writes what the sign holds.
+    {"BrightnessFailed", SetLight, press(&Light::btnOK, pickBrightness), Card::Silent, {1, 5}, false, 2, true,
      "50 l1,L9,"},
     {"BrightnessSavedForUsb", SetLight, press(&Light::btnSave, pickBrightness), Card::Answers, {0}, true, 0, true,
      ""},
@@ -329,7 +330,7 @@ TEST_F(CommandDialogTest, AFailedBrightnessCanBeRetriedAndThenSucceeds)
     as<Light>(*dialog).btnOK->click();
     ASSERT_TRUE(waitForReply(*dialog));
     EXPECT_EQ(sign().BrightnessState, 2);
-    EXPECT_EQ(sign().DisplayInfo().Brightness(), 5);
+    EXPECT_EQ(sign().DisplayInfo().Brightness(), 9) << "pending for the USB export as chosen";
 
     setCardSilent(false);
     as<Light>(*dialog).btnOK->click();

@@ -4,7 +4,9 @@
 #include "MainFormTestSupport.h"
 #include "uDataDefines.h"
 
+#include <QLabel>
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>

@@ -12,9 +12,12 @@
 #include "uRegionImage.h"
 #include "uTextRegionInfo.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextCursor>

@@ -9,12 +9,14 @@
 #include "uDialogRtfEditor.h"
 #include "EasyOleRichEdit.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>

@@ -8,9 +8,13 @@
 #include "uProjectTreeNode.h"
 #include "uResourceHelper.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {

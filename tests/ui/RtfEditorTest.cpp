@@ -13,9 +13,12 @@
 #include "uPictureRegionInfo.h"
 #include "uProjectTreeNode.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTextDocument>

@@ -1,12 +1,17 @@
 #include "CardRoadTestSupport.h"
 
 #include "DCFBinaryFile.h"
+#include "DayCount.h"
+#include "FileSetTestPeer.h"
 #include "FullDisk.h"
+#include "KilledWrite.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
+#include "UsbExport.h"
 #include "UsbForm.h"
 #include "uImageMaker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -16,7 +21,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimeEdit>
 #include <QtEndian>
+
+#include <atomic>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace CardRoadTest;
 
@@ -34,6 +45,11 @@ int word(const QByteArray &bytes, int offset)
 int int32(const QByteArray &bytes, int offset)
 {
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+qint64 roundUpTo4k(qint64 bytes)
+{
+    return (bytes + 4095) / 4096 * 4096;
 }
 
 // The failure prompt: the failure, then on its own line why.
@@ -93,7 +109,7 @@ const LanguageCase Languages[] = {
      "The files were exported to the USB disk."},
 };
 
-class UsbExport : public testing::Test
+class UsbExportWindow : public testing::Test
 {
 protected:
     void SetUp() override
@@ -147,7 +163,7 @@ QList<Member> membersOf(const QByteArray &container)
 
 // A project read from a file may hold a dynamic background that the card's
 // model cannot show ("M8" of the test table has none).
-TEST_F(UsbExport, ABackgroundTheCardCannotShowIsLeftOutAndTheUserToldOnce)
+TEST_F(UsbExportWindow, ABackgroundTheCardCannotShowIsLeftOutAndTheUserToldOnce)
 {
     ProjectRecipe recipe;
     recipe.addRegions = [](TProgramInfo &program, const QString &) {
@@ -169,7 +185,7 @@ TEST_F(UsbExport, ABackgroundTheCardCannotShowIsLeftOutAndTheUserToldOnce)
               QStringLiteral("该屏幕的控制卡不支持动态背景，节目“Morning”的动态背景没有包含在控制卡数据中。"));
 }
 
-TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
+TEST_F(UsbExportWindow, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
 {
     Project project(environment, ProjectRecipe{});
     for (const char *old : {"ALL.dcf", "ALL.dcx"}) {
@@ -223,7 +239,7 @@ TEST_F(UsbExport, WritesTheFileSetAsBuiltAndDeletesOldDeviceControlFiles)
 
 // Every item kind becomes pages of the region file, and the same display
 // exported again gives the same bytes.
-TEST_F(UsbExport, APictureRegionOfEveryItemKindIsExportedAlikeEveryTime)
+TEST_F(UsbExportWindow, APictureRegionOfEveryItemKindIsExportedAlikeEveryTime)
 {
     const ScopedPictureLibrary library;
     ProjectRecipe recipe;
@@ -251,7 +267,7 @@ TEST_F(UsbExport, APictureRegionOfEveryItemKindIsExportedAlikeEveryTime)
     EXPECT_EQ(word(exported[0], members[2].begin + 32), 1 + 1 + 3 + fireFrames);
 }
 
-TEST_F(UsbExport, APendingSettingAddsTheDeviceControlFileAndClearsItsCheckBox)
+TEST_F(UsbExportWindow, APendingSettingAddsTheDeviceControlFileAndClearsItsCheckBox)
 {
     Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
@@ -274,7 +290,7 @@ TEST_F(UsbExport, APendingSettingAddsTheDeviceControlFileAndClearsItsCheckBox)
     EXPECT_EQ(project.sign().ClockState, 0);
 }
 
-TEST_F(UsbExport, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
+TEST_F(UsbExportWindow, ContentAboveTheCardModelsMemoryIsRefusedAndNothingWritten)
 {
     // One text region of nine pages of 1024 × 256 dots: about 295,000 bytes.
     for (const char *model : {"U256", "M8"}) {
@@ -343,7 +359,7 @@ void PrintTo(const WriteFailureCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class UsbWriteFailures : public UsbExport, public testing::WithParamInterface<WriteFailureCase>
+class UsbWriteFailures : public UsbExportWindow, public testing::WithParamInterface<WriteFailureCase>
 {
 };
 
@@ -379,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UsbWriteFailures,
 
 // A drive that fills up while the set is written: before its first file, and
 // after its first files.
-TEST_F(UsbExport, OnAFullDriveTheOldSetStaysAndTheUserIsTold)
+TEST_F(UsbExportWindow, OnAFullDriveTheOldSetStaysAndTheUserIsTold)
 {
     for (const qint64 room : {qint64(0), qint64(2 * 4096)}) {
         SCOPED_TRACE(room);
@@ -401,16 +417,16 @@ TEST_F(UsbExport, OnAFullDriveTheOldSetStaysAndTheUserIsTold)
         project.sign().LineBlanking += 1;
         ASSERT_TRUE(usb.exportFiles());
 
-        EXPECT_TRUE(usb.prompt().startsWith(failedBecause(QDir::toNativeSeparators(stick) + QStringLiteral("/ALL."))))
+        // Not even without the old files does the new set fit: nothing is touched.
+        EXPECT_TRUE(usb.prompt().startsWith(failedBecause(QStringLiteral("U盘空间不足：这些文件需要 "))))
             << usb.prompt().toStdString();
-        EXPECT_TRUE(usb.prompt().endsWith(QStringLiteral(": No space left on device"))) << usb.prompt().toStdString();
         EXPECT_TRUE(usb.showsFailure());
         EXPECT_EQ(contentOf(stick), before);
         EXPECT_TRUE(usb.control<QCheckBox>("chkAlertLight")->isChecked());
     }
 }
 
-TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
+TEST_F(UsbExportWindow, AFolderThatTakesNoFilesShowsFailure)
 {
     // Nobody, not even root, creates files in the process file system.
     Project project(environment, ProjectRecipe{});
@@ -421,7 +437,7 @@ TEST_F(UsbExport, AFolderThatTakesNoFilesShowsFailure)
     EXPECT_TRUE(usb.showsFailure());
 }
 
-TEST_F(UsbExport, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
+TEST_F(UsbExportWindow, ADriveGoneBeforeTheFilesAreWrittenShowsItsMessage)
 {
     Project project(environment, ProjectRecipe{});
     const QString gone = environment.path(QStringLiteral("unplugged"));
@@ -470,7 +486,7 @@ private:
 
 // Every removable drive is offered, whatever its file system; only a FAT one
 // takes the files, and the user learns why another does not.
-TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
+TEST_F(UsbExportWindow, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
 {
     inEachLanguage([&](const LanguageCase &language, Project &project) {
         const ThreeVolumeStick stick;
@@ -499,7 +515,7 @@ TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
     });
 }
 
-TEST_F(UsbExport, ExportWithoutADriveSaysThereIsNone)
+TEST_F(UsbExportWindow, ExportWithoutADriveSaysThereIsNone)
 {
     inEachLanguage([&](const LanguageCase &language, Project &project) {
         UsbWindow usb(project.display(), {});
@@ -511,7 +527,7 @@ TEST_F(UsbExport, ExportWithoutADriveSaysThereIsNone)
     });
 }
 
-TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
+TEST_F(UsbExportWindow, OnlyFatDrivesThatAreStillThereAreUsed)
 {
     Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(drive.path(), QStringLiteral("ntfs"))});
@@ -528,7 +544,7 @@ TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
     EXPECT_EQ(project.sign().BrightnessState, 0);
 }
 
-TEST_F(UsbExport, WithoutADriveTheWindowSaysSo)
+TEST_F(UsbExportWindow, WithoutADriveTheWindowSaysSo)
 {
     Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {});
@@ -542,7 +558,7 @@ TEST_F(UsbExport, WithoutADriveTheWindowSaysSo)
     EXPECT_EQ(drives->currentText(), drive.path() + QStringLiteral(" (sdz1)"));
 }
 
-TEST_F(UsbExport, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
+TEST_F(UsbExportWindow, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
 {
     Project project(environment, ProjectRecipe{});
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
@@ -560,7 +576,7 @@ TEST_F(UsbExport, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfterwards)
     EXPECT_FALSE(usb.window.isVisible());
 }
 
-TEST_F(UsbExport, AFailingBuildEndsWithItsReasonAndAUsableWindow)
+TEST_F(UsbExportWindow, AFailingBuildEndsWithItsReasonAndAUsableWindow)
 {
     Project project(environment, ProjectRecipe{});
     project.display().Programs().at(0)->Regions().at(0)->Kind = RegionType(RegionTypeCount);
@@ -575,7 +591,7 @@ TEST_F(UsbExport, AFailingBuildEndsWithItsReasonAndAUsableWindow)
     EXPECT_TRUE(usb.control<QPushButton>("btnExport")->isEnabled());
 }
 
-TEST_F(UsbExport, OverlappingRegionsAreRefusedBeforeTheBuild)
+TEST_F(UsbExportWindow, OverlappingRegionsAreRefusedBeforeTheBuild)
 {
     ProjectRecipe recipe;
     recipe.overlapping = true;
@@ -586,7 +602,7 @@ TEST_F(UsbExport, OverlappingRegionsAreRefusedBeforeTheBuild)
     EXPECT_TRUE(filesOnDrive().isEmpty());
 }
 
-TEST_F(UsbExport, ShowsTheSignAndItsPendingSettings)
+TEST_F(UsbExportWindow, ShowsTheSignAndItsPendingSettings)
 {
     ProjectRecipe recipe;
     recipe.setUpSign = [](TMonitorInfo &sign) {
@@ -604,7 +620,7 @@ TEST_F(UsbExport, ShowsTheSignAndItsPendingSettings)
     EXPECT_FALSE(usb.control<QCheckBox>("chkTimeOnOff")->isChecked());
 }
 
-TEST_F(UsbExport, ToTheBinFolder)
+TEST_F(UsbExportWindow, ToTheBinFolder)
 {
     Project project(environment, ProjectRecipe{});
     const QString binFolder = TSystemConfigHandler::Instance().GetBinFolder();
@@ -617,7 +633,7 @@ TEST_F(UsbExport, ToTheBinFolder)
               QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
 }
 
-TEST_F(UsbExport, InEnglish)
+TEST_F(UsbExportWindow, InEnglish)
 {
     ScopedEnglish english;
     Project project(environment, ProjectRecipe{});
@@ -634,7 +650,7 @@ TEST_F(UsbExport, InEnglish)
     EXPECT_EQ(usb.prompt(), QStringLiteral("The files were exported to the USB disk."));
 }
 
-TEST_F(UsbExport, InEnglishAFailureSaysWhy)
+TEST_F(UsbExportWindow, InEnglishAFailureSaysWhy)
 {
     ScopedEnglish english;
     Project project(environment, ProjectRecipe{});
@@ -646,7 +662,7 @@ TEST_F(UsbExport, InEnglishAFailureSaysWhy)
     EXPECT_EQ(usb.prompt(), QStringLiteral("Exporting to the USB disk failed.\n") + reason);
 }
 
-TEST_F(UsbExport, InChineseTheDefaultScanSetShowsItsName)
+TEST_F(UsbExportWindow, InChineseTheDefaultScanSetShowsItsName)
 {
     TestSupport::ScopedShippedLanguage chinese(2052);
     ASSERT_TRUE(chinese.loaded());
@@ -655,7 +671,7 @@ TEST_F(UsbExport, InChineseTheDefaultScanSetShowsItsName)
     EXPECT_EQ(usb.control<QLabel>("txtMonitorBoardType")->text(), QStringLiteral("标准扫描，单基色"));
 }
 
-TEST_F(UsbExport, ClocksDialsTimersAndTemperaturesAreExported)
+TEST_F(UsbExportWindow, ClocksDialsTimersAndTemperaturesAreExported)
 {
     ProjectRecipe recipe;
     recipe.texts.clear();
@@ -668,4 +684,219 @@ TEST_F(UsbExport, ClocksDialsTimersAndTemperaturesAreExported)
     RCFBinaryFile content(project.display(), BuildContext::BothWordOrders);
     EXPECT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf", "p0_r1.acf", "p0_r2.acf", "p0_r3.acf"}));
     EXPECT_EQ(readFile(onDrive("ALL.rcf")), bytesOf(*content.MakeBuffer()));
+}
+
+// The drive was checked when Export was pressed; by the time the files are
+// written the stick was unmounted, while its mount point (an fstab mount)
+// stayed on the system disk. The files must not go there.
+TEST_F(UsbExportWindow, AStickUnmountedWhileTheFilesAreBuiltGetsNothingAndTheUserIsTold)
+{
+    Project project(environment, ProjectRecipe{});
+    std::atomic<int> listings{0};
+    // Listed when the window opens and when Export is pressed; gone after.
+    TDlgUsbForm window(nullptr, [&] {
+        return ++listings <= 2 ? QList<RemovableDrive>{fatDrive(drive.path())} : QList<RemovableDrive>{};
+    });
+    window.SetDisplay(&project.display());
+    window.show();
+    window.findChild<QPushButton *>(QStringLiteral("btnExport"))->click();
+    ASSERT_TRUE(waitUntil([&] { return window.IsIdle(); }));
+
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("LabelPrompt"))->text(), QStringLiteral("未找到U盘，请插入U盘。"));
+    EXPECT_TRUE(filesOnDrive().isEmpty());
+    EXPECT_EQ(listings, 3) << "asked again right before writing";
+}
+
+// The window freezes no longer on a slow stick: every write and sync runs on
+// the export's thread.
+TEST_F(UsbExportWindow, TheFilesAreWrittenOffTheWindowThread)
+{
+    Project project(environment, ProjectRecipe{});
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    std::atomic<int> onWindowThread{0}, offWindowThread{0};
+    {
+        const FileSetTestPeer peer([&](FileSet::Step, const QString &) {
+            ++(QThread::currentThread() == qApp->thread() ? onWindowThread : offWindowThread);
+        });
+        ASSERT_TRUE(usb.exportFiles());
+    }
+    EXPECT_EQ(usb.prompt(), Success);
+    EXPECT_EQ(onWindowThread, 0);
+    EXPECT_GT(offWindowThread, 0);
+}
+
+// The command line writes through UsbExport itself: the same bytes as the
+// window, with the progress of building and writing.
+TEST_F(UsbExportWindow, TheWindowAndTheExportClassWriteTheSameSet)
+{
+    ProjectRecipe recipe;
+    recipe.setUpSign = [](TMonitorInfo &sign) { sign.BrightnessState = 2; };
+    Project project(environment, recipe);
+    QTemporaryDir byClass;
+    UsbExport exporter(project.display());
+    qint64 built = 0, written = 0, writeTotal = 0;
+    exporter.SetProgressHook([&](UsbExport::Stage stage, qint64 done, qint64 total) {
+        if (stage == UsbExport::Stage::Building)
+            built = done * 100 / total;
+        else {
+            written = done;
+            writeTotal = total;
+        }
+    });
+    const UsbExport::Result result = exporter.Run(QFile::encodeName(byClass.path()));
+    EXPECT_EQ(result.outcome, UsbExport::Outcome::Written);
+    EXPECT_TRUE(result.wroteSettings);
+    EXPECT_EQ(built, 100);
+    EXPECT_GT(writeTotal, 0);
+    EXPECT_EQ(written, writeTotal);
+
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    ASSERT_EQ(usb.prompt(), Success);
+    EXPECT_EQ(contentOf(drive.path()), contentOf(byClass.path()));
+    EXPECT_EQ(filesOnDrive(), QStringList({"ALL.dcf", "ALL.dcx", "ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
+}
+
+// A mount point whose name is not UTF-8 is used by its own bytes.
+TEST_F(UsbExportWindow, AMountPointNamedInOtherBytesTakesTheFiles)
+{
+    Project project(environment, ProjectRecipe{});
+    const QByteArray native = QFile::encodeName(drive.path()) + "/\xd6\xd0\xce\xc4";
+    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+    RemovableDrive stick = fatDrive(QFile::decodeName(native));
+    stick.NativeMountPoint = native;
+    UsbWindow usb(project.display(), {stick});
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), Success);
+    for (const char *name : {"ALL.scf", "ALL.scx", "ALL.rcf", "ALL.rcx"}) {
+        const QByteArray file = native + '/' + name;
+        EXPECT_EQ(::unlink(file.constData()), 0) << name;
+    }
+    EXPECT_EQ(::rmdir(native.constData()), 0);
+}
+
+// A brightness that could not be sent stays pending for the USB export with
+// the value the user chose; the window offers that value, not its own default.
+TEST_F(UsbExportWindow, APendingBrightnessIsOfferedAsTheUserChoseIt)
+{
+    ProjectRecipe recipe;
+    recipe.setUpSign = [](TMonitorInfo &sign) {
+        sign.BrightnessState = 2;
+        sign.DisplayInfo().SetAutoBrightness(0);
+        sign.DisplayInfo().SetBrightness(10);
+        sign.OnOffState = 2;
+        sign.DisplayInfo().SetOnTime(DayCount::fromDateTime(DayCount::epoch(), QTime(7, 30)));
+        sign.DisplayInfo().SetOffTime(DayCount::fromDateTime(DayCount::epoch(), QTime(22, 15)));
+    };
+    Project project(environment, recipe);
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    EXPECT_TRUE(usb.control<QCheckBox>("chkAlertLight")->isChecked());
+    EXPECT_EQ(usb.control<QSpinBox>("edtLight")->value(), 10);
+    EXPECT_TRUE(usb.control<QRadioButton>("optManualLight")->isChecked());
+    EXPECT_EQ(usb.control<QTimeEdit>("tmOn")->time(), QTime(7, 30));
+    EXPECT_EQ(usb.control<QTimeEdit>("tmOff")->time(), QTime(22, 15));
+
+    ASSERT_TRUE(usb.exportFiles());
+    ASSERT_EQ(usb.prompt(), Success);
+    EXPECT_EQ(word(readFile(onDrive("ALL.dcf")), 12), 10) << "the brightness written";
+}
+
+namespace {
+
+// What a killed export leaves, and what the next export says of it.
+struct KilledExport
+{
+    const char *name;
+    FileSet::Step step;
+    const char *file;
+    // The next export's note, after its success.
+    const char *note;
+};
+
+void PrintTo(const KilledExport &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const char *const Undone = "上次导入U盘被中断，已撤销，U盘上原有的文件保持不变。";
+const char *const Completed = "上次导入U盘被中断，已把它的文件写完整。";
+
+class UsbKilledExports : public UsbExportWindow, public testing::WithParamInterface<KilledExport>
+{
+};
+
+const QStringList SetNames{"ALL.scf", "ALL.scx", "ALL.rcf", "ALL.rcx", "ALL.dcf", "ALL.dcx"};
+
+} // namespace
+
+// An export killed on its way (the program ended, the machine went down):
+// the stick holds the old set, the new set or a set without its sign files,
+// which the card does not take; the next export finishes or undoes it,
+// removes what the cut one left and says so.
+TEST_P(UsbKilledExports, LeaveNoMixedSetAndTheNextExportSaysWhatItFound)
+{
+    const KilledExport &c = GetParam();
+    Project project(environment, ProjectRecipe{});
+    const QMap<QString, QByteArray> old = oldSetWithout(drive.path(), QString());
+    UsbExport killed(project.display());
+    const UsbExportFiles files = killed.Build();
+    ASSERT_TRUE(TestSupport::killedAtFileSetStep(
+        [&](FileSet::Step step, const QString &name, int) { return step == c.step && name == QLatin1String(c.file); },
+        [&] { killed.Write(files, QFile::encodeName(drive.path())); }));
+
+    const QMap<QString, QByteArray> left = contentOf(drive.path());
+    if (left.contains(QStringLiteral("ALL.scf")) || left.contains(QStringLiteral("ALL.scx"))) {
+        int oldFiles = 0, setFiles = 0;
+        for (const QString &name : SetNames) {
+            setFiles += left.contains(name);
+            oldFiles += left.value(name) == old.value(name) && left.contains(name);
+        }
+        EXPECT_TRUE(oldFiles == 0 || oldFiles == setFiles) << "old and new files beside a sign file";
+        EXPECT_TRUE(left.contains(QStringLiteral("ALL.rcf")) && left.contains(QStringLiteral("ALL.rcx")));
+    }
+
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), Success + QLatin1Char('\n') + QString::fromUtf8(c.note));
+    EXPECT_EQ(filesOnDrive(), QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"})) << "nothing of ours left";
+    EXPECT_EQ(readFile(onDrive("ALL.rcx")), files.LittleEndianRcf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsbKilledExports,
+    testing::Values(KilledExport{"WhileTheContainerIsWritten", FileSet::Step::TemporaryCreated, "ALL.rcf", Undone},
+                    KilledExport{"BeforeTheLastNewFile", FileSet::Step::CreateTemporary, "ALL.rcx", Undone},
+                    KilledExport{"AsTheOldSignFilesGo", FileSet::Step::RemoveOld, "ALL.scx", Completed},
+                    KilledExport{"AsTheContentIsReplaced", FileSet::Step::PutInPlace, "ALL.rcx", Completed},
+                    KilledExport{"BeforeTheNewSignFiles", FileSet::Step::PutInPlace, "ALL.scf", Completed},
+                    KilledExport{"BeforeTheJournalGoes", FileSet::Step::RemoveJournal, "~QVSET.JNL", Completed}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Room on the stick for the new set, but not for the old and the new
+// together: the export still goes through, and says the old files went first.
+TEST_F(UsbExportWindow, AStickWithRoomOnlyForTheNewSetTakesItAndSaysHow)
+{
+    TestSupport::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString stick = QFileInfo(disk.path(QStringLiteral("filler"))).absolutePath();
+    Project project(environment, ProjectRecipe{});
+    UsbExport exporter(project.display());
+    const UsbExportFiles files = exporter.Build();
+    // An old set as large as the new one, and room for the new one only.
+    for (const char *name : {"ALL.scf", "ALL.scx", "ALL.rcf", "ALL.rcx"})
+        TestSupport::writeFile(QDir(stick).filePath(QString::fromLatin1(name)), QByteArray(files.BigEndianRcf.size(), 'o'));
+    disk.fill();
+    QFile filler(disk.path(QStringLiteral("filler")));
+    // One block short of the new set with its journal.
+    const qint64 newSet = 2 * roundUpTo4k(files.Scf.size()) + 2 * roundUpTo4k(files.BigEndianRcf.size()) + 2 * 4096;
+    ASSERT_TRUE(filler.resize(filler.size() - (newSet - 4096)));
+
+    UsbWindow usb(project.display(), {fatDrive(stick)});
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), Success + QStringLiteral("\nU盘空间不足以同时存放新旧文件，旧文件已先删除。"));
+    EXPECT_EQ(readFile(QDir(stick).filePath(QStringLiteral("ALL.rcx"))), files.LittleEndianRcf);
+    EXPECT_EQ(QDir(stick).entryList(QDir::Files), QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx", "filler"}));
 }

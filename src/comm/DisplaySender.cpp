@@ -1,0 +1,135 @@
+#include "DisplaySender.h"
+
+#include "IBuffer.h"
+#include "MessageText.h"
+#include "ProtocolFailText.h"
+#include "RCFBinaryFile.h"
+#include "SCFBinaryFile.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+#include "uProtocolBase.h"
+#include "uSystemConfigHandler.h"
+
+namespace {
+
+QString sendFailure(const QString &reason)
+{
+    return MessageText("Comm.SendDataFileFail", "发送失败，错误原因：%s。", {WithoutClosingStop(reason)});
+}
+
+QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
+{
+    QList<const IBuffer *> buffers;
+    for (const std::unique_ptr<IBuffer> &member : members)
+        buffers.append(member.get());
+    return buffers;
+}
+
+} // namespace
+
+std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign)
+{
+    auto copy = std::make_unique<TMonitorInfo>();
+    copy->Assign(sign);
+    copy->SecondName = sign.SecondName;
+    return copy;
+}
+
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign)
+{
+    return MakeSignParameterBuffer(sign, TSystemConfigHandler::Instance().IsColonyCardName(sign.Name()));
+}
+
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard)
+{
+    SCFBinaryFile file(sign, isColonyCard);
+    std::unique_ptr<IBuffer> buffer = file.MakeBuffer();
+    buffer->Flip();
+    return buffer;
+}
+
+DisplaySender::DisplaySender(TLedFactory &display, Callbacks callbacks)
+    : m_display(display), m_callbacks(std::move(callbacks)), m_sign(MakeWorkingSign(display.MonitorInfo()))
+{
+}
+
+DisplaySender::~DisplaySender() = default;
+
+void DisplaySender::Cancel()
+{
+    m_cancelled = true;
+    m_manager.Cancel();
+}
+
+bool DisplaySender::Run()
+{
+    try {
+        return sendContent();
+    } catch (...) {
+        status(sendFailure(DescribeCurrentException()));
+    }
+    return false;
+}
+
+bool DisplaySender::sendContent()
+{
+    status(MessageText("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."));
+    if (const ProtocolResultPtr query = m_manager.QueryControlCard(*m_sign); query->Status != rcSuccess) {
+        status(ProtocolFailText(*m_sign, query.get()));
+        return false;
+    }
+    if (m_callbacks.CardFactsRead)
+        m_callbacks.CardFactsRead(m_sign->ControlCardInfo());
+    if (m_cancelled)
+        return false;
+
+    status(MessageText("Comm.MakingMonitorFile", "正在生成屏参文件..."));
+    const std::unique_ptr<IBuffer> signFile = MakeSignParameterBuffer(*m_sign);
+    status(MessageText("Comm.SendingMonitorFile", "正在发送屏参文件..."));
+    ProtocolResultPtr result =
+        m_manager.SendBufferAsFile(*m_sign, pcScreenParamFile, QStringLiteral("ALL.SCF"), *signFile);
+    if (result->Status != rcSuccess) {
+        status(sendFailure(ProtocolFailureReason(*result)));
+        return false;
+    }
+
+    status(MessageText("Comm.MakingDataFile", "正在生成内容数据..."));
+    const RCFBinaryFile content(m_display, BuildContext::CardWordOrder);
+    if (!content.LeftOutBackgrounds().isEmpty() && m_callbacks.BackgroundsLeftOut) {
+        m_callbacks.BackgroundsLeftOut(content.LeftOutBackgrounds());
+        if (m_cancelled)
+            return false;
+    }
+    if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize()) {
+        status(MessageText("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
+        return false;
+    }
+
+    status(MessageText("Comm.SendingDataFile", "内容数据准备完毕，开始发送..."));
+    const std::uint8_t screenBefore = m_sign->DisplayInfo().ScreenState();
+    m_manager.OnProgress = m_callbacks.Progress;
+    result = m_manager.SendProgramBuffers(*m_sign, pcProgramFile, content.Names(), buffersOf(content.Members()));
+    m_manager.OnProgress = nullptr;
+    reportScreenState(screenBefore);
+    if (result->Status != rcSuccess) {
+        status(sendFailure(ProtocolFailureReason(*result)));
+        return false;
+    }
+    status(MessageText("Comm.SendDataFileSuccess", "发送成功。"));
+    return true;
+}
+
+void DisplaySender::status(const QString &text) const
+{
+    if (m_callbacks.Status)
+        m_callbacks.Status(text);
+}
+
+// The transfer switches the screen off first and on again after saving; a
+// failure between leaves it off.
+void DisplaySender::reportScreenState(std::uint8_t before) const
+{
+    const std::uint8_t after = m_sign->DisplayInfo().ScreenState();
+    if (after != before && m_callbacks.ScreenStateChanged)
+        m_callbacks.ScreenStateChanged(after);
+}

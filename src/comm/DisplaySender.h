@@ -1,0 +1,84 @@
+#pragma once
+
+#include "uProtocolManager.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class IBuffer;
+class TControlCardInfo;
+class TLedFactory;
+class TMonitorInfo;
+
+// A copy of `sign` for a worker thread: exchanges with the card write what
+// the card reports into the copy, never into the model, and the copy reports
+// no change. Made on the thread that owns the model.
+std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign);
+// The sign-parameter file ("ALL.SCF") of `sign`, flipped; marked as a GPRS
+// group card's when the sign's name is one (or when asked to).
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign);
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard);
+
+// Sends one display's content to its card: queries the card, sends the
+// sign-parameter file as "ALL.SCF", builds the content files in the word
+// order of the card's model, checks them against the card's free capacity
+// and sends them as a program (screen off, clear, every file in packets,
+// save, screen on). The first failure ends it. Each step is told as a status
+// text; every failure ends with exactly one status text saying why.
+//
+// Run() works on the calling thread and calls the callbacks there; a caller
+// that keeps the model on another thread answers them there and returns
+// when done. The exchanges use a working copy of the display's sign.
+class DisplaySender
+{
+public:
+    struct Callbacks
+    {
+        // A step, or why the send ended.
+        std::function<void(const QString &text)> Status;
+        // `done` packets of `count` of the file being sent, `remaining` of
+        // its bytes not yet sent.
+        ProtocolManager::ProgressEvent Progress;
+        // What the card reported about itself: the caller puts it into the
+        // display's sign before returning, since the content is built in the
+        // word order of the card's model, read from the display's sign.
+        std::function<void(const TControlCardInfo &facts)> CardFactsRead;
+        // The content goes without these programs' dynamic backgrounds (the
+        // card's model cannot show one); returns once the user was told.
+        std::function<void(const QStringList &programs)> BackgroundsLeftOut;
+        // The program transfer switched the card's screen (0 off, 1 on).
+        std::function<void(std::uint8_t state)> ScreenStateChanged;
+    };
+
+    // Takes a working copy of the display's sign; made on the thread that owns the model.
+    DisplaySender(TLedFactory &display, Callbacks callbacks);
+    ~DisplaySender();
+    DisplaySender(const DisplaySender &) = delete;
+    DisplaySender &operator=(const DisplaySender &) = delete;
+
+    // True when the content reached the card. Never raises.
+    bool Run();
+    // Ends the exchange in progress and every later one; a send cancelled
+    // while a callback runs ends when it returns. Any thread.
+    void Cancel();
+    bool IsCancelled() const { return m_cancelled; }
+
+    // The sign the exchanges use, with what the card reported.
+    const TMonitorInfo &Sign() const { return *m_sign; }
+
+private:
+    bool sendContent();
+    void status(const QString &text) const;
+    void reportScreenState(std::uint8_t before) const;
+
+    TLedFactory &m_display;
+    Callbacks m_callbacks;
+    std::unique_ptr<TMonitorInfo> m_sign;
+    ProtocolManager m_manager;
+    std::atomic<bool> m_cancelled{false};
+};
