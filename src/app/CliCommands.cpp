@@ -3,6 +3,10 @@
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "DayCount.h"
+#include "DisplayChecks.h"
+#include "DisplaySender.h"
+#include "ProtocolFailText.h"
+#include "LanguageHandler.h"
 #include "MessageText.h"
 #include "QvError.h"
 #include "RtfReader.h"
@@ -16,8 +20,10 @@
 #include "uRegionInfo.h"
 #include "uSendProtocolHelper.h"
 #include "uTextRegionInfo.h"
+#include "UsbExport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -359,13 +365,119 @@ int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QT
     const std::uint8_t command = prepareCardCommand(options, sign);
     const ProtocolResultPtr result = runCardCommand(sign, command);
     if (!result || result->Status != rcSuccess) {
-        err << cardFailureText(result.get()) << Qt::endl;
+        err << (result ? ProtocolFailText(sign, result.get()) : cardFailureText(nullptr)) << Qt::endl;
         return CliExit::Failed;
     }
     if (options.cardAction == CardAction::Query)
         printCardFacts(sign, out);
     err << MessageText("Comm.CliCardCommandDone", "控制卡已执行命令。") << Qt::endl;
     return CliExit::Success;
+}
+
+// --- export and send ---------------------------------------------------------
+
+QString usbFormText(const char *key, const char *defaultText)
+{
+    return TLanguageHandler::Instance().GetClassText(QStringLiteral("TDlgUsbForm"), QString::fromLatin1(key),
+                                                     QString::fromUtf8(defaultText));
+}
+
+// The window's checks before a send or an export. Where the window asks
+// whether to leave empty regions out, there is no one to ask: the answer is
+// the question's default, No, and the regions are named.
+bool displayMayGo(TLedFactory &display, QTextStream &err)
+{
+    const DisplayFindings findings = DisplayChecks::Check(display);
+    if (const QString refusal = findings.Refusal(); !refusal.isEmpty()) {
+        err << refusal << Qt::endl;
+        return false;
+    }
+    if (findings.AsksAboutEmptyRegions()) {
+        err << MessageText("Comm.CliEmptyRegions", "这些区域没有内容：%s。请先填写内容或删除这些区域。",
+                           {findings.EmptyRegions.join(QStringLiteral("”, “"))})
+            << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+void tellBackgroundsLeftOut(const QStringList &programs, QTextStream &err)
+{
+    if (const QString note = DisplayChecks::BackgroundsLeftOutText(programs); !note.isEmpty())
+        err << note << Qt::endl;
+}
+
+int runExport(const CliOptions &options, CliSession &session, QTextStream &err)
+{
+    session.LoadProject(options.project);
+    TLedFactory &display = session.Display(options.display);
+    const QString folder = QDir(options.exportFolder).absolutePath();
+    if (!QDir(folder).exists())
+        throw CliInputError(MessageText("Comm.CliNoFolder", "文件夹“%s”不存在。", {QDir::toNativeSeparators(folder)}));
+    if (!displayMayGo(display, err))
+        return CliExit::Failed;
+    UsbExport usbExport(display);
+    const UsbExport::Result result =
+        usbExport.Run(QFile::encodeName(folder), [folder] { return QDir(folder).exists(); });
+    switch (result.outcome) {
+    case UsbExport::Outcome::Written:
+        tellBackgroundsLeftOut(result.leftOutBackgrounds, err);
+        if (result.earlier != FileSet::Earlier::None)
+            err << UsbExport::EarlierExportText(result.earlier) << Qt::endl;
+        if (result.oldSetRemovedFirst)
+            err << UsbExport::OldSetRemovedFirstText() << Qt::endl;
+        err << usbFormText("Messages.ExportToUsbSuccess", "文件已成功导入到U盘。") << Qt::endl;
+        return CliExit::Success;
+    case UsbExport::Outcome::TooLarge:
+        err << usbFormText("Messages.OutOfStorageCapacity", "导入U盘失败，生成的内容大小超出卡得剩余容量。") << Qt::endl;
+        break;
+    case UsbExport::Outcome::Cancelled:
+        err << usbFormText("Messages.CancelExportToUsb", "取消导入U盘。") << Qt::endl;
+        break;
+    case UsbExport::Outcome::TargetGone:
+        err << MessageText("Comm.CliNoFolder", "文件夹“%s”不存在。", {QDir::toNativeSeparators(folder)}) << Qt::endl;
+        break;
+    }
+    return CliExit::Failed;
+}
+
+// One line a step on standard error; of the packets, one line each time the
+// percentage of the file reaches another tenth.
+DisplaySender::Callbacks sendReports(TLedFactory &display, QTextStream &err)
+{
+    auto lastTenth = std::make_shared<int>(-1);
+    DisplaySender::Callbacks callbacks;
+    callbacks.Status = [&err, lastTenth](const QString &text) {
+        *lastTenth = -1;
+        err << text << Qt::endl;
+    };
+    callbacks.Progress = [&err, lastTenth](int done, int count, int) {
+        const int tenth = count > 0 ? done * 10 / count : 10;
+        if (tenth == *lastTenth)
+            return;
+        *lastTenth = tenth;
+        err << MessageText("Comm.ProgressPrompt", "进度比例：") << tenth * 10 << '%' << Qt::endl;
+    };
+    // As the send window does: the content is built in the word order of the
+    // card's model, read from the display's sign.
+    callbacks.CardFactsRead = [&display](const TControlCardInfo &facts) {
+        display.MonitorInfo().ControlCardInfo().Assign(facts);
+    };
+    callbacks.BackgroundsLeftOut = [&err](const QStringList &programs) { tellBackgroundsLeftOut(programs, err); };
+    callbacks.ScreenStateChanged = [&display](std::uint8_t state) {
+        display.MonitorInfo().DisplayInfo().SetScreenState(state);
+    };
+    return callbacks;
+}
+
+int runSend(const CliOptions &options, CliSession &session, QTextStream &err)
+{
+    session.LoadProject(options.project);
+    TLedFactory &display = session.Display(options.display);
+    if (!displayMayGo(display, err))
+        return CliExit::Failed;
+    DisplaySender send(display, sendReports(display, err));
+    return send.Run() ? CliExit::Success : CliExit::Failed;
 }
 
 // --- the call --------------------------------------------------------------
@@ -380,7 +492,9 @@ int runCommand(const CliOptions &options, CliSession &session, QTextStream &out,
     case Command::Card:
         return runCard(options, session, out, err);
     case Command::Export:
+        return runExport(options, session, err);
     case Command::Send:
+        return runSend(options, session, err);
     case Command::None:
         break;
     }
