@@ -13,6 +13,7 @@
 // send's p50 over the floor's in the same repetition; "ratio_total" likewise
 // for the whole file).
 #include "BenchSupport.h"
+#include "LoopbackCard.h"
 #include "BufferManager.h"
 #include "uLogHandler.h"
 #include "uMonitorInfo.h"
@@ -20,37 +21,16 @@
 #include "uProtocolManager.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace {
 
 constexpr int ProgramSize = 1024 * 1024;
-constexpr int CodeOffset = 11;
-constexpr int CodeDigits = 4;
-
-// The card's reply to a command with `code`: success ("0").
-QByteArray successReply(int code)
-{
-    const QByteArray payload = "0";
-    const QByteArray frame = Frame::StartMarker.toByteArray() + Frame::ServerAddress.toByteArray()
-                             + QByteArray::number(code + ReplyCodeOffset).rightJustified(CodeDigits, '0')
-                             + QByteArray::number(payload.size()).rightJustified(CodeDigits, '0') + payload
-                             + Frame::EndMarker.toByteArray();
-    return frame + Frame::checksumText(frame);
-}
 
 QByteArray program()
 {
@@ -61,64 +41,9 @@ QByteArray program()
     return bytes;
 }
 
+using Bench::bareRoundTrips;
+using Bench::secondsBetween;
 using Clock = std::chrono::steady_clock;
-
-double secondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// Answers every datagram with the success reply ("0") of its command until stopped.
-class Responder
-{
-public:
-    Responder() : m_socket(::socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~Responder()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_socket);
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    void serve()
-    {
-        QHash<int, QByteArray> replies;
-        char buffer[2048];
-        while (!m_stop) {
-            pollfd watch{m_socket, POLLIN, 0};
-            if (::poll(&watch, 1, 10) <= 0)
-                continue;
-            sockaddr_in sender{};
-            socklen_t length = sizeof sender;
-            const ssize_t count =
-                ::recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&sender), &length);
-            if (count < CodeOffset + CodeDigits)
-                continue;
-            const int code = QByteArray(buffer + CodeOffset, CodeDigits).toInt();
-            auto reply = replies.constFind(code);
-            if (reply == replies.constEnd())
-                reply = replies.insert(code, successReply(code));
-            ::sendto(m_socket, reply->constData(), reply->size(), 0, reinterpret_cast<sockaddr *>(&sender), length);
-        }
-    }
-
-    int m_socket;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 // The program send; the times between consecutive packets of a file go to `perFrame`.
 double sendProgram(TMonitorInfo &monitor, const QByteArray &file, std::vector<double> &perFrame)
@@ -143,31 +68,10 @@ double sendProgram(TMonitorInfo &monitor, const QByteArray &file, std::vector<do
     return seconds;
 }
 
-// The frames to the responder one after another from one socket.
-double bareRoundTrips(const QList<QByteArray> &frames, quint16 port, std::vector<double> &perFrame)
-{
-    const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target.sin_port = htons(port);
-    char reply[2048];
-    const Clock::time_point start = Clock::now();
-    for (const QByteArray &frame : frames) {
-        const Clock::time_point sent = Clock::now();
-        ::sendto(client, frame.constData(), frame.size(), 0, reinterpret_cast<sockaddr *>(&target), sizeof target);
-        ::recv(client, reply, sizeof reply, 0);
-        perFrame.push_back(secondsBetween(sent, Clock::now()));
-    }
-    const double seconds = secondsBetween(start, Clock::now());
-    ::close(client);
-    return seconds;
-}
-
 void BM_SendVersusBareRoundTrips(benchmark::State &state)
 {
     const int frameLength = int(state.range(0));
-    Responder responder;
+    Bench::LoopbackCard responder;
     TMonitorInfo monitor;
     TCommunicationParameter &connection = monitor.CommunicationParameter();
     connection.SetCommunicationType(TProtocolType::Udp);

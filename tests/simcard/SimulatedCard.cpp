@@ -373,6 +373,13 @@ void SimulatedCard::answerWhen(Match match, const QByteArray &payload)
     m_answers.append({std::move(match), payload});
 }
 
+void SimulatedCard::clearJournal()
+{
+    std::lock_guard lock(m_lock);
+    m_journal.clear();
+    m_files.clear();
+}
+
 QList<SimulatedCard::Request> SimulatedCard::journal() const
 {
     std::lock_guard lock(m_lock);

@@ -90,6 +90,8 @@ public:
     void answerWhen(Match match, const QByteArray &payload);
 
     QList<Request> journal() const;
+    // Forgets every request and file received, as a card that was just switched on.
+    void clearJournal();
     // The summaries of the journal, in order.
     QStringList summaries() const;
     // The file put together from every packet received under that name.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+class TCardModelInfoHandler;
+class TLanguageHandler;
+class TLedFactory;
+class TLedFactoryList;
+class TProgramInfo;
+class TRegionInfo;
+class TSystemConfigHandler;
+class UiServices;
+
+// Input the user got wrong (a display, program or region that is not there,
+// a region of a kind without text, a file that cannot be read): the command
+// line ends with status 2. The text is in the chosen language.
+class CliInputError : public std::runtime_error
+{
+public:
+    explicit CliInputError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// What a call of quorvel-cli works in: the program's folder, with its
+// language texts, settings store and card-model table installed as the
+// process-wide ones while the session lives (as the window installs them),
+// and the project read from its file. Nothing here needs a screen.
+class CliSession
+{
+public:
+    // Raises QvError when the program's settings or its card-model table
+    // cannot be read: the window would not start either.
+    explicit CliSession(const QString &appFolder);
+    ~CliSession();
+
+    CliSession(const CliSession &) = delete;
+    CliSession &operator=(const CliSession &) = delete;
+
+    // Reads `fileName`, or without one the project the window would open at
+    // its start: the last project opened, else the default project. Raises
+    // QvError when there is none or it cannot be read.
+    void LoadProject(const QString &fileName);
+    const QString &ProjectFileName() const { return m_projectFileName; }
+    TLedFactoryList &Project() { return *m_project; }
+
+    // A display, program or region by its name or its 1-based number; raises
+    // CliInputError, naming what exists, for an unknown or ambiguous one.
+    TLedFactory &Display(const QString &selector);
+    TProgramInfo &Program(TLedFactory &display, const QString &selector);
+    TRegionInfo &Region(TProgramInfo &program, const QString &selector);
+
+    // Writes the project over its file as the window saves it: whole or not
+    // at all. The editor's single-instance lock is held while writing, so a
+    // running editor (which would write its own copy over ours) is refused.
+    // Raises QvError.
+    void SaveProject();
+
+private:
+    QDomDocument m_languageDocument;
+    std::unique_ptr<TLanguageHandler> m_language;
+    std::unique_ptr<TSystemConfigHandler> m_settings;
+    std::unique_ptr<TCardModelInfoHandler> m_cardModels;
+    std::shared_ptr<UiServices> m_previousServices;
+    std::unique_ptr<TLedFactoryList> m_project;
+    QString m_projectFileName;
+};
