@@ -27,27 +27,6 @@ QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
 
 } // namespace
 
-std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign)
-{
-    auto copy = std::make_unique<TMonitorInfo>();
-    copy->Assign(sign);
-    copy->SecondName = sign.SecondName;
-    return copy;
-}
-
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign)
-{
-    return MakeSignParameterBuffer(sign, TSystemConfigHandler::Instance().IsColonyCardName(sign.Name()));
-}
-
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard)
-{
-    SCFBinaryFile file(sign, isColonyCard);
-    std::unique_ptr<IBuffer> buffer = file.MakeBuffer();
-    buffer->Flip();
-    return buffer;
-}
-
 DisplaySender::DisplaySender(TLedFactory &display, Callbacks callbacks)
     : m_display(display), m_callbacks(std::move(callbacks)), m_sign(MakeWorkingSign(display.MonitorInfo()))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SCFBinaryFile.h"
 #include "uProtocolManager.h"
 
 #include <QString>
@@ -14,15 +15,6 @@ class IBuffer;
 class TControlCardInfo;
 class TLedFactory;
 class TMonitorInfo;
-
-// A copy of `sign` for a worker thread: exchanges with the card write what
-// the card reports into the copy, never into the model, and the copy reports
-// no change. Made on the thread that owns the model.
-std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign);
-// The sign-parameter file ("ALL.SCF") of `sign`, flipped; marked as a GPRS
-// group card's when the sign's name is one (or when asked to).
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign);
-std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard);
 
 // Sends one display's content to its card: queries the card, sends the
 // sign-parameter file as "ALL.SCF", builds the content files in the word

@@ -1,5 +1,6 @@
 #include "SCFBinaryFile.h"
 
+#include "IBuffer.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
 #include "uDataConverts.h"
@@ -182,4 +183,25 @@ void SCFBinaryFile::ReadBody(IBuffer &buffer)
     m_monitor.SetScanSetInfo(TScanSetInfo::Create(QString(), body.scanType, body.rowCount, body.windingDigit,
                                                   body.bitControl & ~ColonyCardBit, body.decodedMode,
                                                   colorCount, false));
+}
+
+std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign)
+{
+    auto copy = std::make_unique<TMonitorInfo>();
+    copy->Assign(sign);
+    copy->SecondName = sign.SecondName;
+    return copy;
+}
+
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign)
+{
+    return MakeSignParameterBuffer(sign, TSystemConfigHandler::Instance().IsColonyCardName(sign.Name()));
+}
+
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard)
+{
+    SCFBinaryFile file(sign, isColonyCard);
+    std::unique_ptr<IBuffer> buffer = file.MakeBuffer();
+    buffer->Flip();
+    return buffer;
 }

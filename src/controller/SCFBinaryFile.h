@@ -2,6 +2,9 @@
 
 #include "BinaryFileBase.h"
 
+#include <memory>
+
+class IBuffer;
 class TMonitorInfo;
 
 // The sign-parameter file ("ALL.SCF"): size, scan set, colours, timing
@@ -31,3 +34,12 @@ private:
     TMonitorInfo &m_monitor;
     bool m_isColonyCard;
 };
+
+// A copy of `sign` for a worker thread: exchanges with the card and builds
+// write into the copy, never into the model, and the copy reports no change.
+// Made on the thread that owns the model.
+std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign);
+// The sign-parameter file ("ALL.SCF") of `sign`, flipped; marked as a GPRS
+// group card's when the sign's name is one (or when asked to).
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign);
+std::unique_ptr<IBuffer> MakeSignParameterBuffer(TMonitorInfo &sign, bool isColonyCard);

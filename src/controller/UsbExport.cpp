@@ -36,12 +36,9 @@ qint64 kibibytesRoundedUp(qint64 bytes)
 } // namespace
 
 UsbExport::UsbExport(TLedFactory &display)
-    : m_display(display), m_sign(std::make_unique<TMonitorInfo>()),
-      m_isColonyCard(TSystemConfigHandler::Instance().IsColonyCardName(display.MonitorInfo().Name()))
+    : m_display(display), m_sign(MakeWorkingSign(display.MonitorInfo()))
 {
     // The build writes nothing back: what it reads stays as the user left it.
-    m_sign->Assign(display.MonitorInfo());
-    m_sign->SecondName = display.MonitorInfo().SecondName;
 }
 
 UsbExport::~UsbExport() = default;
@@ -56,8 +53,7 @@ UsbExportFiles UsbExport::Build()
 {
     UsbExportFiles files;
     progress(Stage::Building, 0, BuildPieces);
-    SCFBinaryFile signFile(*m_sign, m_isColonyCard);
-    files.Scf = flippedBytes(*signFile.MakeBuffer());
+    files.Scf = BufferManager::BufferToBytes(*MakeSignParameterBuffer(*m_sign));
     progress(Stage::Building, 1, BuildPieces);
 
     RCFBinaryFile content(m_display, BuildContext::BothWordOrders);

@@ -109,7 +109,6 @@ private:
 
     TLedFactory &m_display;
     std::unique_ptr<TMonitorInfo> m_sign;
-    bool m_isColonyCard;
     std::atomic<bool> m_cancelled{false};
     ProgressHook m_progress;
     QStringList m_leftOutBackgrounds;
