@@ -4,6 +4,7 @@
 #include "EasySpinEdit.h"
 #include "EasySpinFloatEdit.h"
 #include "LanguageHandler.h"
+#include "MessageText.h"
 #include "LanguageTranslator.h"
 #include "RtfReader.h"
 #include "SCFBinaryFile.h"
@@ -480,8 +481,8 @@ void TdlgMonitorSetting::btnDeleteScanSetInfoClick()
     const int index = cmbBoardType->currentIndex();
     if (index < 0 || index >= settings().ScanSets().size())
         return;
-    const QString question = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ConfDeleteScanSetInfo"),
-                                                                    QStringLiteral("确认要删除吗？"));
+    const QString question = MessageText("Comm.ConfDeleteScanSetNamed", "确认要删除单元板类型“%s”吗？",
+                                         {cmbBoardType->currentText()});
     if (UiServices::instance().askYesNo(this, question, windowTitle(), false) != UiServices::Yes)
         return;
     const TScanSetInfo scanSet = settings().ScanSets().at(index);

@@ -598,8 +598,13 @@ bool TMainForm::askYesNo(const QString &text, bool defaultYes)
 
 void TMainForm::UpdateCaption()
 {
-    const QString displayName = FCurrentLedFactory ? FCurrentLedFactory->MonitorInfo().Name() : QString();
-    setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(FCaptionBase, displayName, FProjectFileName));
+    QStringList parts{FCaptionBase};
+    if (FCurrentLedFactory)
+        parts << FCurrentLedFactory->MonitorInfo().Name();
+    parts << (FProjectFileName.isEmpty()
+                  ? TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.NewProjectName"), u("新工程"))
+                  : FProjectFileName);
+    setWindowTitle(parts.join(QStringLiteral(" - ")));
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -706,7 +711,7 @@ bool TMainForm::askToSaveChanges()
     if (!FModified)
         return true;
     const bool save = askYesNo(
-        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectChangedPrompt"), u("工程内容也改变，保存吗？")),
+        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectChangedPrompt"), u("工程内容已改变，保存吗？")),
         true);
     if (save && !SaveProject())
         return false;

@@ -295,6 +295,7 @@ private:
     // Messages.
     QString classText(const QString &key, const QString &defaultText) const;
     QString formatClassText(const QString &key, const QString &defaultText, const QVariantList &args) const;
+    QString deleteQuestion(int level, const QString &name) const;
     void warn(const QString &text);
     void inform(const QString &text);
     bool askYesNo(const QString &text, bool defaultYes);

@@ -443,7 +443,7 @@ TEST_F(GroupWindow, ANewDeviceTakesItsDisplaysSerialNumberAndRefusesUsedOrInvali
     EXPECT_EQ(offered, QStringList{"Screen4"});
     EXPECT_EQ(filledIn, QStringLiteral("77"));
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(warnings(), (QStringList{"终端ID已存在！", "使用GPRS通讯时，屏幕名称必须是小于等于15位的数字或字母。"}));
+    EXPECT_EQ(warnings(), (QStringList{"终端ID已存在！", "使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。"}));
     const TColonyCardInfo *added = window->CardGroups().FindCardById(QStringLiteral("2001"));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->Name, QStringLiteral("Screen4"));

@@ -300,7 +300,7 @@ TEST_F(MainFormTest, ClosingAChangedProjectAsksOnceAndYesSaves)
 
     EXPECT_TRUE(form->FormCloseQuery());
 
-    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("工程内容也改变，保存吗？")});
+    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("工程内容已改变，保存吗？")});
     TLedFactoryList reread;
     GetProjectHandler().LoadFromFile(reread, defaultProject());
     ASSERT_EQ(reread.count(), 1);

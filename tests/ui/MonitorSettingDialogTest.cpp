@@ -424,11 +424,12 @@ TEST_P(ScanSetDeletion, SelectsANeighbour)
     addScanSet(TScanSetInfo::Create(QStringLiteral("B"), 8, 4, 8, 0, 0, 1, false));
     const auto dialog = open();
     choose(dialog->cmbBoardType, c.deleted);
+    const QString name = dialog->cmbBoardType->currentText();
     m_ui->answers = {UiServices::Yes};
 
     dialog->btnDeleteScanSetInfo->click();
 
-    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("确认要删除吗？")});
+    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("确认要删除单元板类型“%1”吗？").arg(name)});
     EXPECT_EQ(store().ScanSets().size(), 2);
     EXPECT_EQ(dialog->cmbBoardType->count(), 2);
     EXPECT_EQ(dialog->cmbBoardType->currentIndex(), c.selectedAfter);

@@ -218,9 +218,9 @@ TEST_F(PictureFrameTest, APictureIsJudgedWhenItIsAdded)
     } cases[] = {
         {"a text file named .png", "notes.png", "this is no picture", QStringLiteral("“%1”不是可以读取的图片文件。")},
         {"a huge PNG header", "huge.png", TestPictures::pngHeader(QSize(8000, 8000)),
-         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多25百万像素，每边最多10000像素。")},
+         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多2500万像素，每边最多10000像素。")},
         {"an animation of too many frames", "many.gif", TestPictures::manyFrameGif(QSize(4096, 4096), 10'000),
-         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。")},
+         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多5000万像素。")},
         {"a sound picture", "sound.png", TestPictures::encode(sound, "PNG"), QString()},
         {"a sound animation", "sound.gif", TestPictures::manyFrameGif(QSize(16, 16), 100), QString()},
         // Shows the frames before the break.
@@ -270,7 +270,7 @@ TEST_F(PictureFrameTest, ALastProjectWithAnAnimationTooLargeOpensAndSaysWhy)
     QApplication::processEvents();
 
     const QString reason =
-        QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。").arg(file);
+        QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多5000万像素。").arg(file);
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("区域“%1”：%2").arg(regionName, reason));
     region = dynamic_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
     ASSERT_NE(region, nullptr);
