@@ -346,6 +346,7 @@ void TdlgMonitorSetting::showColors(int colorMode, int greyLevel)
     cmbMonitorColorGrayed->setCurrentIndex(greyLevel < cmbMonitorColorGrayed->count() ? greyLevel : -1);
 }
 
+// A box without notes (no card ships any) is left out rather than shown empty.
 void TdlgMonitorSetting::loadModelNotes()
 {
     const QString model = cmbCardModel->currentText();
@@ -353,6 +354,9 @@ void TdlgMonitorSetting::loadModelNotes()
         edtCardParams->clear();
     else
         loadNotes(edtCardParams, model + QLatin1Char('_') + languageCode() + QStringLiteral(".rtf"));
+    const bool hasNotes = !edtCardParams->document()->isEmpty();
+    LabelCardParams->setVisible(hasNotes);
+    edtCardParams->setVisible(hasNotes);
 }
 
 void TdlgMonitorSetting::applySizeLimits()
@@ -505,7 +509,7 @@ void TdlgMonitorSetting::btnAdvancedClick()
 void TdlgMonitorSetting::showAdvancedPanel(bool visible)
 {
     PanelAdvancedParams->setVisible(visible);
-    edtCardAdvancedParams->setVisible(visible);
+    edtCardAdvancedParams->setVisible(visible && !edtCardAdvancedParams->document()->isEmpty());
     btnAdvanced->setText(visible ? QStringLiteral("︽") : QStringLiteral("︾"));
     // One key for each state: a language file can then say both.
     LabelAdvanced->setText(visible ? formText("LabelAdvanced.Caption1", "收起高级参数")
@@ -603,6 +607,7 @@ void TdlgMonitorSetting::showEvent(QShowEvent *event)
     loadModelNotes();
     FShown = true;
     loadNotes(edtCardAdvancedParams, QStringLiteral("parms_") + languageCode() + QStringLiteral(".rtf"));
+    showAdvancedPanel(!PanelAdvancedParams->isHidden());
 }
 
 void TdlgMonitorSetting::done(int result)

@@ -91,6 +91,7 @@ public:
     bool SaveProject();
     bool SaveProjectAs(const QString &fileName);
     void NewProject();
+    void ViewLog();
     void OpenProject();
 
     // --- tree editing ---
@@ -247,6 +248,7 @@ public:
     QAction *ActionPreview = nullptr;
     QAction *ActionSend = nullptr;
     QAction *ActionExportToUsb = nullptr;
+    QAction *ActionViewLog = nullptr;
     QAction *ActionGprsColonySetting = nullptr;
     QAction *ActionGprsColonySend = nullptr;
     QAction *ActionColonySend = nullptr;

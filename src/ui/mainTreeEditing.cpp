@@ -16,12 +16,12 @@
 #include "RegionKindRegistry.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-#include <optional>
-
 #include <algorithm>
+#include <optional>
 
 using MainFormDetail::u;
 

@@ -88,8 +88,9 @@ struct LanguageCase
 };
 
 const LanguageCase Languages[] = {
-    {2052, "只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
-    {1033, "Only USB disks formatted with FAT or FAT32 can be used!", "No USB disk found. Please insert a USB disk!",
+    {2052, "这个U盘的文件系统是NTFS：只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
+    {1033, "This USB disk is formatted with NTFS: only USB disks formatted with FAT or FAT32 can be used!",
+     "No USB disk found. Please insert a USB disk!",
      "The files were exported to the USB disk."},
 };
 
@@ -511,6 +512,18 @@ TEST_F(UsbExport, ExportWithoutADriveSaysThereIsNone)
     });
 }
 
+// The warning names the drive's file system, so the user knows it is the
+// format and not the drive that is wrong.
+TEST_F(UsbExport, ADriveOfAnotherFileSystemIsNamedInEachLanguage)
+{
+    inEachLanguage([&](const LanguageCase &language, Project &project) {
+        UsbWindow usb(project.display(), {fatDrive(drive.path(), QStringLiteral("ntfs"))});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(boxes->messages.size(), 1);
+        EXPECT_EQ(boxes->messages.at(0).text, QString::fromUtf8(language.notFat));
+    });
+}
+
 TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
 {
     Project project(environment, ProjectRecipe{});
@@ -518,7 +531,7 @@ TEST_F(UsbExport, OnlyFatDrivesThatAreStillThereAreUsed)
     ASSERT_TRUE(usb.exportFiles());
     ASSERT_EQ(boxes->messages.size(), 1);
     EXPECT_EQ(boxes->messages.at(0).icon, UiServices::Icon::Warning);
-    EXPECT_EQ(boxes->messages.at(0).text, QStringLiteral("只能使用FAT或FAT32格式化的U盘！"));
+    EXPECT_EQ(boxes->messages.at(0).text, QStringLiteral("这个U盘的文件系统是NTFS：只能使用FAT或FAT32格式化的U盘！"));
 
     usb.drives = {}; // pulled out after it was listed
     ASSERT_TRUE(usb.exportFiles());
