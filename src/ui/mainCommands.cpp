@@ -17,6 +17,7 @@
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
+#include "uProgramInfo.h"
 #include "uRegionInfo.h"
 #include "uSystemConfigHandler.h"
 
@@ -179,13 +180,32 @@ void TMainForm::ActionColonySendExecute()
 
 // --- before sending or exporting ------------------------------------------
 
+namespace {
+
+// "program/region" of every region the check marked empty, so that the
+// question says which ones will be left out.
+QString emptyRegionNames(const TLedFactory &display)
+{
+    QStringList names;
+    for (const TProgramInfo *program : display.Programs()) {
+        for (const TRegionInfo *region : program->Regions()) {
+            if (region->Empty && (region->Kind == rtText || region->Kind == rtPicture))
+                names.append(program->GetName() + QLatin1Char('/') + region->GetName());
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 bool TMainForm::CheckEmptyRegions(TLedFactory &display)
 {
     const EmptyRegionCheck::Counts counts = EmptyRegionCheck::MarkRegions(display);
     if (counts.filled > 0) {
         return counts.empty == 0
-               || askYesNo(classText(QStringLiteral("Messages.ConfHaveNulRegions"),
-                                     u("检测到空的字幕或图文区域，继续操作吗？")),
+               || askYesNo(formatClassText(QStringLiteral("Messages.ConfEmptyRegionsNamed"),
+                                           u("检测到空的字幕或图文区域（%s），它们不会发送。继续操作吗？"),
+                                           {emptyRegionNames(display)}),
                            false);
     }
     if (counts.empty == 0)
