@@ -12,7 +12,11 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -202,10 +206,21 @@ void TFontControls::FillFontNames(QComboBox *combo)
 {
     combo->clear();
     const QStringList mapped = LedText::mappedStoredNames();
+    int widestMapped = 0;
     for (const QString &name : FontNames()) {
         // An installed family that nothing maps is drawn as itself.
-        combo->addItem(mapped.contains(name) ? fontNameText(name) : name, name);
+        const QString text = mapped.contains(name) ? fontNameText(name) : name;
+        combo->addItem(text, name);
+        if (mapped.contains(name))
+            widestMapped = std::max(widestMapped, combo->fontMetrics().horizontalAdvance(text));
     }
+    // The names documents use most show whole with the family that stands in
+    // for them, whatever that family is called on this machine.
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = combo->hasFrame();
+    const QSize field(widestMapped + 2, combo->fontMetrics().height());
+    combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, field, combo).width());
 }
 
 int TFontControls::ShowFontName(QComboBox *combo, const QString &storedName)

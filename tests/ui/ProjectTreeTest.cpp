@@ -2,7 +2,10 @@
 #include "MainFormTestSupport.h"
 #include "dlgMonitorSetting.h"
 #include "main.h"
+#include "uDialogSystemResources.h"
 #include "uFrameOptionDynamicBackground.h"
+#include "uFrameOptionPicture.h"
+#include "uPictureRegionInfo.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -400,6 +404,37 @@ TEST_F(MainFormTest, NoDisplayCurrentAllowsNoRegion)
 
     EXPECT_EQ(enabled, QList<bool>(6, false));
     EXPECT_TRUE(form->ActionAddText->isEnabled());
+}
+
+// Pictures chosen in the library go into the picture-and-text region being
+// edited, and its list names them by category and number, not by a path
+// that does not exist; typed text is named as such, not by its file.
+TEST_F(MainFormTest, LibraryPicturesGoIntoTheSelectedPictureRegion)
+{
+    writeCardModels({permissiveCardModel()});
+    auto form = makeForm();
+    form->AddProgram(true);
+    ASSERT_NE(form->AddRegion(rtPicture, true), nullptr);
+    auto *region = dynamic_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
+    ASSERT_NE(region, nullptr);
+    const QString typed = QDir(projectFolder()).filePath(QStringLiteral("qv851110.rtf"));
+    writeFile(QStringLiteral("Project/qv851110.rtf"), QByteArray("{\\rtf1 typed}"));
+    region->AddItem(TRtfRegion::RichText, typed, false, false);
+    form->frmOptionPicture->SetRegion(region);
+    const int regions = form->Project().at(0)->Programs().at(0)->Regions().count();
+    whenModalShown<TDlgSystemResources>(form.get(), [](TDlgSystemResources &browser) {
+        browser.ListViewResources->item(4)->setSelected(true);
+        browser.btnOK->click();
+    });
+
+    form->OpenPictureLibrary(2, QStringLiteral("箭头总汇"));
+
+    EXPECT_EQ(form->Project().at(0)->Programs().at(0)->Regions().count(), regions);
+    ASSERT_EQ(region->Items.count(), 2);
+    QStringList shown;
+    for (int i = 0; i < form->frmOptionPicture->ListBoxFiles->count(); ++i)
+        shown.append(form->frmOptionPicture->ListBoxFiles->item(i)->text());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("输入的文本1"), QStringLiteral("图片库：箭头总汇 第5张")}));
 }
 
 // A program's dynamic background can be switched on only where its display's
