@@ -319,6 +319,6 @@ void TFrameOptionPicture::RtfSaved(const QString &fileName, bool added)
     if (!editable())
         return;
     if (added)
-        appendAndSelect(fileName);
+        appendAndSelect();
     m_region->UpdateContent(nullptr);
 }

@@ -386,7 +386,7 @@ TEST_F(GroupWindow, TheIdFilledInFollowsTheChosenScreen)
     const auto window = open();
 
     QStringList filledIn;
-    whenModalShown(window.get(), [&](TDlgColonyAddDevice &dialog) {
+    whenModalShown<TDlgColonyAddDevice>(window.get(), [&](TDlgColonyAddDevice &dialog) {
         for (const char *screen : {"Copy of Screen1", "Screen4", "Copy of Screen1"}) {
             dialog.cmbScreenName->setCurrentText(QString::fromUtf8(screen));
             filledIn.append(dialog.edtDeviceId->text());
