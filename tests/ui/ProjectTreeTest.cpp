@@ -9,8 +9,10 @@
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
+#include "uResourceHelper.h"
 #include "uRegionInfo.h"
 #include "uSystemConfigHandler.h"
+#include "TestSupport.h"
 
 #include <QDir>
 
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace {
@@ -412,6 +415,9 @@ TEST_F(MainFormTest, NoDisplayCurrentAllowsNoRegion)
 TEST_F(MainFormTest, LibraryPicturesGoIntoTheSelectedPictureRegion)
 {
     writeCardModels({permissiveCardModel()});
+    // The picture library the build made.
+    ResourceHelper::setProgramFolder(TestSupport::appDir());
+    const auto ownLibraryBack = qScopeGuard([] { ResourceHelper::setProgramFolder(QString()); });
     auto form = makeForm();
     form->AddProgram(true);
     ASSERT_NE(form->AddRegion(rtPicture, true), nullptr);
