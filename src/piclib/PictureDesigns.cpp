@@ -211,7 +211,9 @@ std::vector<Canvas> movingFaces(int i)
     const int effects = int(Effect::Count);
     const int which = i / effects;
     MotifDrawing face = motifIn(litColour(which), Motif::Smile);
-    face.detail = which < 7 ? Black : litColour(which + 3);
+    // Dark features first, then features in a second colour and in a third.
+    const int variant = which / 7;
+    face.detail = variant == 0 ? Black : litColour(which + (variant == 1 ? 3 : 5));
     return animate(Effect(i % effects), face);
 }
 

@@ -25,11 +25,17 @@ QStringList listEntries(const TFrameOptionPicture &frame)
     return entries;
 }
 
+// A library picture is named by its category and number (its reference is
+// no file), any other item by its file.
 QStringList regionEntries(const TPictureRegionInfo &region)
 {
     QStringList entries;
-    for (const TRtfRegion *item : region.Items)
-        entries.append(item->GetFullFileName());
+    for (const TRtfRegion *item : region.Items) {
+        if (const auto *picture = dynamic_cast<const TSystemRtfRegion *>(item))
+            entries.append(QStringLiteral("图片库：%1 第%2张").arg(item->FileName.section(QLatin1Char('_'), 0, -3)).arg(picture->Index + 1));
+        else
+            entries.append(QDir::toNativeSeparators(item->GetFullFileName()));
+    }
     return entries;
 }
 
