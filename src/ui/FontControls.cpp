@@ -139,10 +139,12 @@ QGroupBox *TFontControls::MakeFontGroup(QWidget *parent, TFontControls *&control
     auto *group = new QGroupBox(QStringLiteral("字体"), parent);
     group->setObjectName(QStringLiteral("GroupBoxFont"));
     controls = new TFontControls(group);
+    // The name takes a row of its own: it shows the family standing in for
+    // it, and the frames must still fit the window's first width.
     auto *grid = new QGridLayout(group);
-    grid->addWidget(controls->cmbFontName, 0, 0);
-    grid->addWidget(controls->cmbFontSize, 0, 1);
-    grid->addLayout(controls->makeStyleLayout(), 1, 0, 1, 2);
+    grid->addWidget(controls->cmbFontName, 0, 0, 1, 2);
+    grid->addLayout(controls->makeStyleLayout(), 1, 0);
+    grid->addWidget(controls->cmbFontSize, 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(2, 1);
     return group;

@@ -82,14 +82,14 @@ public:
 struct LanguageCase
 {
     int languageId;
-    const char *notFat;
+    const char *notFat; // %1: the file system the drive has
     const char *noDisk;
     const char *success;
 };
 
 const LanguageCase Languages[] = {
-    {2052, "这个U盘的文件系统是NTFS：只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
-    {1033, "This USB disk is formatted with NTFS: only USB disks formatted with FAT or FAT32 can be used!",
+    {2052, "这个U盘的文件系统是%1：只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
+    {1033, "This USB disk is formatted with %1: only USB disks formatted with FAT or FAT32 can be used!",
      "No USB disk found. Please insert a USB disk!",
      "The files were exported to the USB disk."},
 };
@@ -487,7 +487,8 @@ TEST_F(UsbExport, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
             ASSERT_TRUE(usb.exportFiles());
             ASSERT_EQ(boxes->messages.size(), notFat + 1);
             EXPECT_EQ(boxes->messages.last().icon, UiServices::Icon::Warning);
-            EXPECT_EQ(boxes->messages.last().text, QString::fromUtf8(language.notFat));
+            EXPECT_EQ(boxes->messages.last().text,
+                      QString::fromUtf8(language.notFat).arg(stick.list().at(notFat).FileSystem.toUpper()));
         }
         drives->setCurrentIndex(2);
         ASSERT_TRUE(usb.exportFiles());
@@ -520,7 +521,7 @@ TEST_F(UsbExport, ADriveOfAnotherFileSystemIsNamedInEachLanguage)
         UsbWindow usb(project.display(), {fatDrive(drive.path(), QStringLiteral("ntfs"))});
         ASSERT_TRUE(usb.exportFiles());
         ASSERT_EQ(boxes->messages.size(), 1);
-        EXPECT_EQ(boxes->messages.at(0).text, QString::fromUtf8(language.notFat));
+        EXPECT_EQ(boxes->messages.at(0).text, QString::fromUtf8(language.notFat).arg(QStringLiteral("NTFS")));
     });
 }
 
