@@ -155,7 +155,7 @@ DisplayFindings Check(TLedFactory &display)
             // from a project, would keep a region with content off the card.
             region->Empty = IsRegionEmpty(*region);
             if (region->Empty)
-                findings.EmptyRegions.append(region->GetName());
+                findings.EmptyRegions.append(program->GetName() + QLatin1Char('/') + region->GetName());
             else
                 ++findings.FilledRegions;
             findMissingFiles(*region, findings.MissingFiles);
@@ -165,9 +165,10 @@ DisplayFindings Check(TLedFactory &display)
     return findings;
 }
 
-QString EmptyRegionsQuestion()
+QString EmptyRegionsQuestion(const QStringList &regions)
 {
-    return mainFormText("Messages.ConfHaveNulRegions", "检测到空的字幕或图文区域，继续操作吗？");
+    return mainFormText("Messages.ConfEmptyRegionsNamed", "检测到没有内容的区域（%s），它们不会发送。继续操作吗？",
+                        {regions.join(QStringLiteral(", "))});
 }
 
 QString BackgroundsLeftOutText(const QStringList &programs)

@@ -12,7 +12,7 @@ class TRegionInfo;
 struct DisplayFindings
 {
     // Text, picture-and-text and flash-text regions that show nothing: they
-    // are marked Empty and left out of the card files. Region names.
+    // are marked Empty and left out of the card files. "program/region".
     QStringList EmptyRegions;
     // Regions with something to show, of every kind.
     int FilledRegions = 0;
@@ -52,8 +52,8 @@ bool IsRegionEmpty(const TRegionInfo &region);
 // sign's card model, and marks each region Empty or not; nothing else changes.
 DisplayFindings Check(TLedFactory &display);
 
-// The question asked when AsksAboutEmptyRegions.
-QString EmptyRegionsQuestion();
+// The question asked when AsksAboutEmptyRegions, naming the empty regions.
+QString EmptyRegionsQuestion(const QStringList &regions);
 // The note that `programs` go without their dynamic background; empty for none.
 QString BackgroundsLeftOutText(const QStringList &programs);
 

@@ -517,10 +517,15 @@ QList<TRichTextDocument> TPictureRegionInfo::GetRichTextDocuments() const
     return documents;
 }
 
+// The copy was made for this item alone: it goes with the item unless a save
+// of the project comes to refer to it (a group send's display copies, a
+// pasted region that is deleted again).
 void TPictureRegionInfo::SetRichTextDocument(int itemIndex, const QString &fileName)
 {
-    if (isInList(itemIndex))
-        Items.at(itemIndex)->FileName = fileName;
+    if (!isInList(itemIndex))
+        return;
+    Items.at(itemIndex)->FileName = fileName;
+    Items.at(itemIndex)->OwnedFile = true;
 }
 
 qsizetype TPictureRegionInfo::GetDataSize() const

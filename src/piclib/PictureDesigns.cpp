@@ -49,54 +49,11 @@ void drawSolidFrame(Canvas &canvas, int width, Colour colour)
     drawFrame(canvas, width, colour, [](int, int, int) { return true; });
 }
 
-Canvas frameDesign(int style, Colour colour)
+// The step of a movement shown in frame `f`: the first frame shows the motif
+// whole in the middle, since the library browser shows it as the picture.
+int wholeFirst(int f)
 {
-    Canvas canvas;
-    switch (style) {
-    case 0:
-        drawSolidFrame(canvas, 8, colour);
-        break;
-    case 1: // two thin lines
-        drawFrame(canvas, 14, colour, [](int, int, int edge) { return edge < 3 || (edge >= 10 && edge < 13); });
-        break;
-    case 2: // dashes
-        drawFrame(canvas, 8, colour, [](int x, int y, int) { return (x / 12 + y / 12) % 2 == 0; });
-        break;
-    case 3: // dots
-        drawFrame(canvas, 10, colour, [](int x, int y, int edge) { return edge >= 3 && edge < 7 && (x + y) % 8 < 4; });
-        break;
-    default: // corner pieces
-        drawFrame(canvas, 8, colour, [](int x, int y, int) {
-            const auto nearEnd = [](int v) { return v < 32 || v >= Canvas::Size - 32; };
-            return nearEnd(x) && nearEnd(y);
-        });
-        break;
-    }
-    return canvas;
-}
-
-Canvas patternDesign(int kind, Colour fg, Colour bg)
-{
-    Canvas canvas(bg);
-    const double mid = Canvas::Size / 2.0;
-    canvas.paint(
-        [&](double x, double y) {
-            const int px = int(x), py = int(y);
-            switch (kind) {
-            case 0: return (py / 8) % 2 == 0;
-            case 1: return (px / 8) % 2 == 0;
-            case 2: return ((px + py) / 11) % 2 == 0;
-            case 3: return (px / 16 + py / 16) % 2 == 0;
-            case 4: return std::hypot(px % 16 - 7.5, py % 16 - 7.5) <= 4.5;
-            case 5: return px % 16 < 2 || py % 16 < 2;
-            case 6: return int(std::max(std::abs(x - mid), std::abs(y - mid)) / 8) % 2 == 0;
-            case 7: return int(std::hypot(x - mid, y - mid) / 8) % 2 == 0;
-            case 8: return ((py + std::abs(px % 32 - 16)) / 8) % 2 == 0;
-            default: return py % 16 < 2 || (px + (py / 16) % 2 * 16) % 32 < 2; // bricks
-            }
-        },
-        fg);
-    return canvas;
+    return (f + AnimationFrames / 2) % AnimationFrames;
 }
 
 enum class Effect { SlideRight, SlideDown, Blink, Grow, Spin, Bounce, ColourCycle, Count };
@@ -108,10 +65,10 @@ std::vector<Canvas> animate(Effect effect, MotifDrawing drawing)
     for (int f = 0; f < AnimationFrames; ++f) {
         MotifDrawing d = drawing;
         switch (effect) {
-        case Effect::SlideRight: d.at.scale = 40, d.at.cx = -40 + f * 26; break;
-        case Effect::SlideDown: d.at.scale = 40, d.at.cy = -40 + f * 26; break;
+        case Effect::SlideRight: d.at.scale = 40, d.at.cx = -40 + wholeFirst(f) * 26; break;
+        case Effect::SlideDown: d.at.scale = 40, d.at.cy = -40 + wholeFirst(f) * 26; break;
         case Effect::Blink: break;
-        case Effect::Grow: d.at.scale = 8 + f * 6.5; break;
+        case Effect::Grow: d.at.scale = 8 + (f + AnimationFrames - 1) % AnimationFrames * 6.5; break;
         case Effect::Spin: d.at.angle = f * 45; break;
         case Effect::Bounce: d.at.scale = 30, d.at.cy = 96 - 56 * std::sin(f * std::numbers::pi / AnimationFrames); break;
         case Effect::ColourCycle: d.colour = litColour(first - Red + f); break;
@@ -151,12 +108,6 @@ std::vector<Canvas> signs(int i)
     return {withMotif(Black, motifIn(litColour(i / 11), motifs[i % 11]))};
 }
 
-std::vector<Canvas> patterns(int i)
-{
-    const int k = i / 10;
-    return {patternDesign(i % 10, litColour(k), k < 4 ? Black : litColour(k + 3))};
-}
-
 // Every still motif in every colour, framed in a second colour.
 std::vector<Canvas> framedMotifs(int i)
 {
@@ -189,6 +140,62 @@ std::vector<Canvas> tiles(int i)
     return {canvas};
 }
 
+// Five interlaced rings, a medal, a torch flame, a victory star and a single
+// ring, each in seven colourings.
+std::vector<Canvas> olympics(int i)
+{
+    const int k = i / 5;
+    switch (i % 5) {
+    case 0: {
+        Canvas canvas;
+        const double centres[5][2] = {{30, 52}, {64, 52}, {98, 52}, {47, 78}, {81, 78}};
+        for (int ring = 0; ring < 5; ++ring) {
+            MotifDrawing d = motifIn(litColour(k + ring), Motif::Ring);
+            d.at = {centres[ring][0], centres[ring][1], 19, 0};
+            drawMotif(canvas, d);
+        }
+        return {canvas};
+    }
+    case 1: {
+        Canvas canvas = withMotif(Black, motifIn(litColour(k), Motif::Circle));
+        MotifDrawing star = motifIn(litColour(k + 3), Motif::Star);
+        star.at.scale = 30;
+        drawMotif(canvas, star);
+        return {canvas};
+    }
+    case 2: return {withMotif(Black, motifIn(litColour(k), Motif::Drop))};
+    case 3: return {withMotif(Black, motifIn(litColour(k), Motif::Star))};
+    default: return {withMotif(Black, motifIn(litColour(k), Motif::Ring))};
+    }
+}
+
+// A flag on its pole: stripes of two colours, or one colour with a star.
+Canvas flag(int j)
+{
+    Canvas canvas;
+    canvas.paint([](double x, double y) { return x >= 16 && x < 22 && y >= 12 && y < 120; }, White);
+    const Colour field = litColour(j / 2), second = litColour(j / 2 + 3);
+    canvas.paint([](double x, double y) { return x >= 22 && x < 112 && y >= 16 && y < 76; }, field);
+    if (j % 2 == 0) {
+        canvas.paint([](double x, double y) { return x >= 22 && x < 112 && y >= 36 && y < 56; }, second);
+    } else {
+        MotifDrawing star = motifIn(second, Motif::Star);
+        star.at = {46, 40, 18, 0};
+        drawMotif(canvas, star);
+    }
+    return canvas;
+}
+
+// Ten stars, filled and outlined in turn, then ten flags.
+std::vector<Canvas> starsAndFlags(int i)
+{
+    if (i >= 10)
+        return {flag(i - 10)};
+    MotifDrawing d = motifIn(litColour(i / 2), Motif::Star);
+    d.style = i % 2 ? Style::Outline : Style::Filled;
+    return {withMotif(Black, d)};
+}
+
 std::vector<Canvas> movingShapes(int i)
 {
     static const Motif motifs[] = {Motif::Arrow, Motif::Circle, Motif::Star, Motif::Heart,
@@ -198,31 +205,36 @@ std::vector<Canvas> movingShapes(int i)
     return animate(Effect(i % effects), motifIn(litColour(i), motifs[i / effects]));
 }
 
-std::vector<Canvas> movingSigns(int i)
+// A face in fifteen colourings, each moved in every way.
+std::vector<Canvas> movingFaces(int i)
 {
-    static const Motif signsAfterDigits[] = {Motif::Check, Motif::XMark, Motif::Warning, Motif::Note, Motif::Clock};
     const int effects = int(Effect::Count);
     const int which = i / effects;
-    const MotifDrawing d = which < 10 ? motifIn(litColour(i), Motif::Digit, which)
-                                      : motifIn(litColour(i), signsAfterDigits[which - 10]);
-    return animate(Effect(i % effects), d);
+    MotifDrawing face = motifIn(litColour(which), Motif::Smile);
+    // Dark features first, then features in a second colour and in a third.
+    const int variant = which / 7;
+    face.detail = variant == 0 ? Black : litColour(which + (variant == 1 ? 3 : 5));
+    return animate(Effect(i % effects), face);
 }
 
 } // namespace
 
 std::vector<Canvas> drawPicture(int category, int index)
 {
+    // In the order of the browser's categories: Olympics, logos, arrows,
+    // static signs, stars and flags, special characters, symbols, daily life;
+    // animated logos, faces.
     switch (category) {
-    case 0: return arrows(index);
+    case 0: return olympics(index);
     case 1: return shapes(index);
-    case 2: return digits(index);
+    case 2: return arrows(index);
     case 3: return signs(index);
-    case 4: return {frameDesign(index % 5, litColour(index / 5))};
-    case 5: return patterns(index);
+    case 4: return starsAndFlags(index);
+    case 5: return digits(index);
     case 6: return framedMotifs(index);
     case 7: return tiles(index);
     case 8: return movingShapes(index);
-    default: return movingSigns(index);
+    default: return movingFaces(index);
     }
 }
 

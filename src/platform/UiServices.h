@@ -44,6 +44,10 @@ public:
         return std::nullopt;
     }
 
+    // Opens a file in the program the desktop uses for it; false when none
+    // could. Without a desktop nothing opens.
+    virtual bool openFile(QObject *owner, const QString &fileName) { return false; }
+
     static UiServices &instance();
     // Installs `services` and returns the one that was installed before.
     static std::shared_ptr<UiServices> install(std::shared_ptr<UiServices> services);

@@ -25,10 +25,19 @@ namespace {
     throw QvError(MessageText("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name}));
 }
 
+// A pixel count in the unit the language counts large numbers in: Chinese
+// says 2500万 (ten thousands) where English says 25 million.
+int inPixelUnits(qint64 pixels)
+{
+    bool ok = false;
+    const qint64 unit = MessageText("Comm.PixelCountUnit", "10000").toLongLong(&ok);
+    return int(pixels / (ok && unit > 0 ? unit : 10'000));
+}
+
 [[noreturn]] void raiseTooLarge(const QString &name, QSize size)
 {
-    throw QvError(MessageText("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d百万像素，每边最多%d像素。",
-                          {name, size.width(), size.height(), int(PictureLimits::MaxPixels / 1'000'000),
+    throw QvError(MessageText("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d万像素，每边最多%d像素。",
+                          {name, size.width(), size.height(), inPixelUnits(PictureLimits::MaxPixels),
                            PictureLimits::MaxSide}));
 }
 
@@ -40,9 +49,9 @@ namespace {
 
 [[noreturn]] void raiseAnimationTooLarge(const QString &name, int frames, QSize frameSize)
 {
-    throw QvError(MessageText("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d百万像素。",
+    throw QvError(MessageText("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d万像素。",
                           {name, frames, frameSize.width(), frameSize.height(),
-                           int(PictureLimits::MaxAnimationPixels / 1'000'000)}));
+                           inPixelUnits(PictureLimits::MaxAnimationPixels)}));
 }
 
 qint64 pixelsOf(QSize size)

@@ -92,12 +92,16 @@ void TDlgColonyAddDevice::showEvent(QShowEvent *event)
 }
 
 // A new card takes the serial number its display read from the card, unless
-// an id was typed already.
+// the user typed an id: an id filled in for one screen is never kept for
+// another.
 void TDlgColonyAddDevice::cmbScreenNameChange()
 {
-    if (!cmbScreenName->isEnabled() || !edtDeviceId->text().isEmpty() || !m_serialNumberOf)
+    if (!cmbScreenName->isEnabled() || !m_serialNumberOf)
         return;
-    edtDeviceId->setText(m_serialNumberOf(cmbScreenName->currentText()));
+    if (!edtDeviceId->text().isEmpty() && edtDeviceId->text() != m_filledIn)
+        return;
+    m_filledIn = m_serialNumberOf(cmbScreenName->currentText());
+    edtDeviceId->setText(m_filledIn);
 }
 
 void TDlgColonyAddDevice::done(int result)

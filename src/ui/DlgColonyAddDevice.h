@@ -52,4 +52,7 @@ private:
     void cmbScreenNameChange();
 
     SerialNumberOf m_serialNumberOf;
+    // The id last filled in from a display, replaced while the user has not
+    // changed it.
+    QString m_filledIn;
 };

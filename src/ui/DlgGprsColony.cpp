@@ -304,8 +304,13 @@ void TDlgGprsColony::rowChanged(QTreeWidgetItem *row, int column)
 {
     if (FFilling || column != TColonyManager::colNumber)
         return;
-    if (TColonyCardInfo *card = cardOfRow(row))
-        card->Selected = TColonyManager::IsChecked(row) ? 1 : 0;
+    TColonyCardInfo *card = cardOfRow(row);
+    const std::int32_t selected = TColonyManager::IsChecked(row) ? 1 : 0;
+    if (!card || card->Selected == selected)
+        return;
+    // The ticks are kept with the cards for the next opening.
+    card->Selected = selected;
+    FModified = true;
 }
 
 QList<QTreeWidgetItem *> TDlgGprsColony::checkedRows() const
@@ -348,10 +353,13 @@ QStringList TDlgGprsColony::displayNames() const
     return names;
 }
 
+// A serial number another card has already is not this display's: a display
+// copied from another keeps the original's.
 QString TDlgGprsColony::serialNumberOf(const QString &displayName) const
 {
     const TLedFactory *display = findDisplay(displayName);
-    return display ? display->MonitorInfo().SecondName : QString();
+    const QString serial = display ? display->MonitorInfo().SecondName : QString();
+    return FCardGroups.FindCardById(serial) ? QString() : serial;
 }
 
 // --- groups ---
@@ -383,7 +391,10 @@ void TDlgGprsColony::btnDeleteGroupClick()
     // The group of every card cannot go.
     if (index < 0 || FCardGroups.GroupIdAt(index) == 0)
         return;
-    if (ShowYesNoBox(this, classText("Messages.ConfDeleteGroup", "确认要删除该群组吗？"), windowTitle()) != UiServices::Yes)
+    const QString question = TLanguageHandler::Instance().FormatClassText(
+        WindowSection, QStringLiteral("Messages.ConfDeleteGroupNamed"), {cmbGroups->currentText()},
+        QStringLiteral("确认要删除群组“%s”吗？"));
+    if (ShowYesNoBox(this, question, windowTitle()) != UiServices::Yes)
         return;
     FCardGroups.DeleteGroup(FCardGroups.GroupIdAt(index));
     const QSignalBlocker blocker(cmbGroups);
@@ -416,7 +427,7 @@ void TDlgGprsColony::btnAddDeviceClick()
             continue;
         }
         if (!TGprsParameterInfo::IsValidModemId(dialog.DeviceId())) {
-            warn(message("Comm.GprsImeiError", "使用GPRS通讯时，屏幕名称必须是小于等于15位的数字或字母。"));
+            warn(message("Comm.GprsImeiError", "使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。"));
             continue;
         }
         break;
@@ -485,8 +496,13 @@ void TDlgGprsColony::btnDeleteDeviceClick()
         inform(classText("Messages.NoItemSelected", "请选择终端！(鼠标点击所在行选择)"));
         return;
     }
-    if (ShowYesNoBox(this, classText("Messages.ConfDeleteDevice", "确认要删除选择的终端吗？"), windowTitle())
-        != UiServices::Yes)
+    QStringList ids;
+    for (const QTreeWidgetItem *row : rows)
+        ids.append(row->text(TColonyManager::colDeviceId));
+    const QString question = TLanguageHandler::Instance().FormatClassText(
+        WindowSection, QStringLiteral("Messages.ConfDeleteDevicesNamed"), {ids.join(QStringLiteral(", "))},
+        QStringLiteral("确认要删除选择的终端（%s）吗？"));
+    if (ShowYesNoBox(this, question, windowTitle()) != UiServices::Yes)
         return;
     for (QTreeWidgetItem *row : rows) {
         FCardGroups.RemoveCard(row->text(TColonyManager::colDeviceId));
@@ -503,9 +519,17 @@ void TDlgGprsColony::btnSendProtocolClick()
         inform(classText("Messages.NoItemChecked", "请选择终端！(使用选择框选择)"));
         return;
     }
+    if (QuorvelHelper::GetGprsColonySettings().Ip.trimmed().isEmpty()) {
+        warn(classText("Messages.NoColonyServer",
+                       "没有设置集群服务器的地址：请先在“集群”菜单的“服务器配置”中填写服务器的IP和端口。"));
+        return;
+    }
     FStop = false;
-    for (int i = 0; i < ListViewCards->topLevelItemCount(); ++i)
+    // The online state of an earlier query is stale once another command runs.
+    for (int i = 0; i < ListViewCards->topLevelItemCount(); ++i) {
         ListViewCards->topLevelItem(i)->setText(TColonyManager::colOperation, QString());
+        ListViewCards->topLevelItem(i)->setText(TColonyManager::colOnline, QString());
+    }
     if (optRegularSend->isChecked())
         regularSend();
     else if (optCloneSend->isChecked())

@@ -418,7 +418,7 @@ ProtocolParameterInfo *TDlgNetworkSetting::gprsTestParameters()
         tell(UiServices::Icon::Warning,
              TLanguageHandler::Instance().GetMessage(
                  QStringLiteral("Comm.GprsImeiError"),
-                 QStringLiteral("使用GPRS通讯时，屏幕名称必须是小于等于15位的数字或字母。")));
+                 QStringLiteral("使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。")));
         return nullptr;
     }
     gprs.SetModemId(id);

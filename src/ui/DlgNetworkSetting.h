@@ -16,6 +16,10 @@ class QRadioButton;
 class QStackedWidget;
 class TEasySpinEdit;
 
+// What a port list or the display's information says on a machine without
+// serial ports.
+QString NoSerialPortText();
+
 // A small wizard that sets how a sign's card is reached (serial port,
 // network, direct network or GPRS), tests the connection with a card query
 // and then stores the connection in the sign or hands over to the
@@ -26,10 +30,6 @@ class TEasySpinEdit;
 // when the user changes its control. The direct connection's broadcast
 // preset is used for its own test and stored only with a direct connection,
 // so choosing it on the way to another kind costs the network values nothing.
-// What a port list or the display's information says on a machine without
-// serial ports.
-QString NoSerialPortText();
-
 class TDlgNetworkSetting : public TDlgProtocolBase
 {
     Q_OBJECT

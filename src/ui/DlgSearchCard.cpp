@@ -98,7 +98,7 @@ QWidget *TDlgSearchCard::buildSearchingPage()
     searchingPage = named(new QWidget(this), "searchingPage");
     LabelFinding = label(searchingPage, "LabelFinding", "正在查找控制卡......");
     MemoPrompt = memo(searchingPage, "MemoPrompt",
-                      {"如果您希望使用U盘更新控制卡中的信息，则可以取", "消此步，无需查找控制卡！"});
+                      {"如果您希望使用U盘更新控制卡中的信息，", "则可以取消此步，无需查找控制卡！"});
     btnCancel = named(new QPushButton(QStringLiteral("取消(&C)"), searchingPage), "btnCancel");
     auto *layout = new QVBoxLayout(searchingPage);
     layout->addWidget(LabelFinding);

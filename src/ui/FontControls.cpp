@@ -12,7 +12,11 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -135,10 +139,12 @@ QGroupBox *TFontControls::MakeFontGroup(QWidget *parent, TFontControls *&control
     auto *group = new QGroupBox(QStringLiteral("字体"), parent);
     group->setObjectName(QStringLiteral("GroupBoxFont"));
     controls = new TFontControls(group);
+    // The name takes a row of its own: it shows the family standing in for
+    // it, and the frames must still fit the window's first width.
     auto *grid = new QGridLayout(group);
-    grid->addWidget(controls->cmbFontName, 0, 0);
-    grid->addWidget(controls->cmbFontSize, 0, 1);
-    grid->addLayout(controls->makeStyleLayout(), 1, 0, 1, 2);
+    grid->addWidget(controls->cmbFontName, 0, 0, 1, 2);
+    grid->addLayout(controls->makeStyleLayout(), 1, 0);
+    grid->addWidget(controls->cmbFontSize, 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(2, 1);
     return group;
@@ -202,10 +208,21 @@ void TFontControls::FillFontNames(QComboBox *combo)
 {
     combo->clear();
     const QStringList mapped = LedText::mappedStoredNames();
+    int widestMapped = 0;
     for (const QString &name : FontNames()) {
         // An installed family that nothing maps is drawn as itself.
-        combo->addItem(mapped.contains(name) ? fontNameText(name) : name, name);
+        const QString text = mapped.contains(name) ? fontNameText(name) : name;
+        combo->addItem(text, name);
+        if (mapped.contains(name))
+            widestMapped = std::max(widestMapped, combo->fontMetrics().horizontalAdvance(text));
     }
+    // The names documents use most show whole with the family that stands in
+    // for them, whatever that family is called on this machine.
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = combo->hasFrame();
+    const QSize field(widestMapped + 2, combo->fontMetrics().height());
+    combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, field, combo).width());
 }
 
 int TFontControls::ShowFontName(QComboBox *combo, const QString &storedName)

@@ -3,10 +3,12 @@
 #include "WindowTitleWidth.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -146,6 +148,11 @@ std::optional<QString> QtUiServices::getText(QObject *owner, const QString &capt
     if (execInputDialog(dialog, caption, prompt) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+bool QtUiServices::openFile(QObject *, const QString &fileName)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
 void QtUiServices::installForApplication()

@@ -28,6 +28,7 @@ public:
                     int maximum) override;
     std::optional<QString> getText(QObject *owner, const QString &caption, const QString &prompt,
                                    const QString &text) override;
+    bool openFile(QObject *owner, const QString &fileName) override;
 
     // Installs a QtUiServices as the process-wide services.
     static void installForApplication();

@@ -322,7 +322,10 @@ bool TDlgUsbForm::CheckFileSystem()
         return false;
     }
     if (!RemovableDrives::IsFatFileSystem(drive->FileSystem)) {
-        ShowWarningBox(this, text("Messages.InvalidUsbFileSystemFail", "只能使用FAT或FAT32格式化的U盘！"),
+        ShowWarningBox(this,
+                       TLanguageHandler::Instance().FormatClassText(
+                           QString::fromLatin1(metaObject()->className()), QStringLiteral("Messages.UsbFileSystemNotFat"),
+                           {drive->FileSystem.toUpper()}, QStringLiteral("这个U盘的文件系统是%s：只能使用FAT或FAT32格式化的U盘！")),
                        windowTitle());
         return false;
     }

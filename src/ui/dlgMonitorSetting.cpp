@@ -4,6 +4,7 @@
 #include "EasySpinEdit.h"
 #include "EasySpinFloatEdit.h"
 #include "LanguageHandler.h"
+#include "MessageText.h"
 #include "LanguageTranslator.h"
 #include "RtfReader.h"
 #include "SCFBinaryFile.h"
@@ -345,6 +346,7 @@ void TdlgMonitorSetting::showColors(int colorMode, int greyLevel)
     cmbMonitorColorGrayed->setCurrentIndex(greyLevel < cmbMonitorColorGrayed->count() ? greyLevel : -1);
 }
 
+// A box without notes (no card ships any) is left out rather than shown empty.
 void TdlgMonitorSetting::loadModelNotes()
 {
     const QString model = cmbCardModel->currentText();
@@ -352,6 +354,9 @@ void TdlgMonitorSetting::loadModelNotes()
         edtCardParams->clear();
     else
         loadNotes(edtCardParams, model + QLatin1Char('_') + languageCode() + QStringLiteral(".rtf"));
+    const bool hasNotes = !edtCardParams->document()->isEmpty();
+    LabelCardParams->setVisible(hasNotes);
+    edtCardParams->setVisible(hasNotes);
 }
 
 void TdlgMonitorSetting::applySizeLimits()
@@ -480,8 +485,8 @@ void TdlgMonitorSetting::btnDeleteScanSetInfoClick()
     const int index = cmbBoardType->currentIndex();
     if (index < 0 || index >= settings().ScanSets().size())
         return;
-    const QString question = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ConfDeleteScanSetInfo"),
-                                                                    QStringLiteral("确认要删除吗？"));
+    const QString question = MessageText("Comm.ConfDeleteScanSetNamed", "确认要删除单元板类型“%s”吗？",
+                                         {cmbBoardType->currentText()});
     if (UiServices::instance().askYesNo(this, question, windowTitle(), false) != UiServices::Yes)
         return;
     const TScanSetInfo scanSet = settings().ScanSets().at(index);
@@ -504,7 +509,7 @@ void TdlgMonitorSetting::btnAdvancedClick()
 void TdlgMonitorSetting::showAdvancedPanel(bool visible)
 {
     PanelAdvancedParams->setVisible(visible);
-    edtCardAdvancedParams->setVisible(visible);
+    edtCardAdvancedParams->setVisible(visible && !edtCardAdvancedParams->document()->isEmpty());
     btnAdvanced->setText(visible ? QStringLiteral("︽") : QStringLiteral("︾"));
     // One key for each state: a language file can then say both.
     LabelAdvanced->setText(visible ? formText("LabelAdvanced.Caption1", "收起高级参数")
@@ -602,6 +607,7 @@ void TdlgMonitorSetting::showEvent(QShowEvent *event)
     loadModelNotes();
     FShown = true;
     loadNotes(edtCardAdvancedParams, QStringLiteral("parms_") + languageCode() + QStringLiteral(".rtf"));
+    showAdvancedPanel(!PanelAdvancedParams->isHidden());
 }
 
 void TdlgMonitorSetting::done(int result)

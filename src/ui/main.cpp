@@ -11,6 +11,7 @@
 #include "uDialogAbout.h"
 #include "uDialogRtfEditor.h"
 #include "uDialogSystemResources.h"
+#include "uLogHandler.h"
 #include "uFrameOptionPicture.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
@@ -208,6 +209,7 @@ void TMainForm::buildActions()
     ActionPreview = makeAction(this, "ActionPreview", u("预览"), QKeySequence(Qt::Key_F9));
     ActionSend = makeAction(this, "ActionSend", u("发送"), QKeySequence(Qt::Key_F10));
     ActionExportToUsb = makeAction(this, "ActionExportToUsb", u("导入U盘"), QKeySequence(Qt::Key_F11));
+    ActionViewLog = makeAction(this, "ActionViewLog", u("查看日志"));
     ActionGprsColonySetting = makeAction(this, "ActionGprsColonySetting", u("服务器配置"));
     ActionGprsColonySend = makeAction(this, "ActionGprsColonySend", u("集群管理"));
     ActionColonySend = makeAction(this, "ActionColonySend", u("集群发送管理"));
@@ -245,6 +247,7 @@ void TMainForm::buildActions()
     connect(ActionShowDialogAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
     connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
+    connect(ActionViewLog, &QAction::triggered, this, &TMainForm::ViewLog);
     connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
     connect(ActionModifyMonitorParams, &QAction::triggered, this, &TMainForm::ActionModifyMonitorParamsExecute);
     connect(ActionNetworkSetting, &QAction::triggered, this, &TMainForm::ActionNetworkSettingExecute);
@@ -295,7 +298,7 @@ void TMainForm::buildMenus()
     debug->addSeparator();
     debug->addActions({ActionPreview, ActionSend, ActionExportToUsb});
     debug->addSeparator();
-    debug->addAction(u("查看日志"))->setEnabled(false);
+    debug->addAction(ActionViewLog);
 
     QMenu *colony = ActionManagerMain->addMenu(u("集群(&C)"));
     colony->addActions({ActionGprsColonySetting, ActionGprsColonySend});
@@ -589,6 +592,21 @@ void TMainForm::inform(const QString &text)
     UiServices::instance().showMessage(this, UiServices::Icon::Information, text, FCaptionBase);
 }
 
+// The log this run writes, named after the day it started.
+void TMainForm::ViewLog()
+{
+    const std::shared_ptr<TLogHandler> log = TLogHandler::Instance();
+    log->Flush();
+    const QString fileName = QDir::toNativeSeparators(log->FileName());
+    if (!QFileInfo::exists(log->FileName())) {
+        inform(formatClassText(QStringLiteral("Messages.LogMissing"), u("日志文件“%s”不存在。"), {fileName}));
+        return;
+    }
+    if (!UiServices::instance().openFile(this, log->FileName()))
+        warn(formatClassText(QStringLiteral("Messages.LogNotOpened"), u("无法打开日志文件“%s”：没有可以打开它的程序。"),
+                             {fileName}));
+}
+
 bool TMainForm::askYesNo(const QString &text, bool defaultYes)
 {
     return UiServices::instance().askYesNo(this, text, FCaptionBase, defaultYes) == UiServices::Yes;
@@ -598,8 +616,13 @@ bool TMainForm::askYesNo(const QString &text, bool defaultYes)
 
 void TMainForm::UpdateCaption()
 {
-    const QString displayName = FCurrentLedFactory ? FCurrentLedFactory->MonitorInfo().Name() : QString();
-    setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(FCaptionBase, displayName, FProjectFileName));
+    QStringList parts{FCaptionBase};
+    if (FCurrentLedFactory)
+        parts << FCurrentLedFactory->MonitorInfo().Name();
+    parts << (FProjectFileName.isEmpty()
+                  ? TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.NewProjectName"), u("新工程"))
+                  : FProjectFileName);
+    setWindowTitle(parts.join(QStringLiteral(" - ")));
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -706,7 +729,7 @@ bool TMainForm::askToSaveChanges()
     if (!FModified)
         return true;
     const bool save = askYesNo(
-        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectChangedPrompt"), u("工程内容也改变，保存吗？")),
+        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectChangedPrompt"), u("工程内容已改变，保存吗？")),
         true);
     if (save && !SaveProject())
         return false;

@@ -91,6 +91,7 @@ public:
     bool SaveProject();
     bool SaveProjectAs(const QString &fileName);
     void NewProject();
+    void ViewLog();
     void OpenProject();
 
     // --- tree editing ---
@@ -247,6 +248,7 @@ public:
     QAction *ActionPreview = nullptr;
     QAction *ActionSend = nullptr;
     QAction *ActionExportToUsb = nullptr;
+    QAction *ActionViewLog = nullptr;
     QAction *ActionGprsColonySetting = nullptr;
     QAction *ActionGprsColonySend = nullptr;
     QAction *ActionColonySend = nullptr;
@@ -295,6 +297,7 @@ private:
     // Messages.
     QString classText(const QString &key, const QString &defaultText) const;
     QString formatClassText(const QString &key, const QString &defaultText, const QVariantList &args) const;
+    QString deleteQuestion(int level, const QString &name) const;
     void warn(const QString &text);
     void inform(const QString &text);
     bool askYesNo(const QString &text, bool defaultYes);

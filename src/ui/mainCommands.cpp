@@ -17,6 +17,7 @@
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
+#include "uProgramInfo.h"
 #include "uRegionInfo.h"
 #include "uSystemConfigHandler.h"
 
@@ -186,7 +187,8 @@ bool TMainForm::CheckDisplayForCard(TLedFactory &display)
         inform(refusal);
         return false;
     }
-    return !findings.AsksAboutEmptyRegions() || askYesNo(DisplayChecks::EmptyRegionsQuestion(), false);
+    return !findings.AsksAboutEmptyRegions()
+           || askYesNo(DisplayChecks::EmptyRegionsQuestion(findings.EmptyRegions), false);
 }
 
 TLedFactory *TMainForm::displayReadyForCard()

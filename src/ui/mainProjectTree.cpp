@@ -260,6 +260,8 @@ bool TMainForm::SaveProject()
 {
     if (isPreviewing())
         return false;
+    if (FProjectFileName.isEmpty())
+        return SaveProjectAs({});
     if (!writeProject(FProjectFileName))
         return false;
     rememberLastProject(FProjectFileName);
@@ -296,18 +298,14 @@ void TMainForm::NewProject()
 {
     if (!askToSaveChanges())
         return;
-    const QString defaultProject = m_settings->GetDefaultProjectFileName();
-    if (QFileInfo::exists(defaultProject)
-        && QFileInfo(defaultProject).absoluteFilePath() != QFileInfo(FProjectFileName).absoluteFilePath()
-        && !askYesNo(formatClassText(QStringLiteral("Messages.ConfOverwriteProject"), u("工程文件%s已存在，要覆盖它吗？"),
-                                     {QDir::toNativeSeparators(defaultProject)}),
-                     false))
-        return;
     clearProject();
-    FProjectFileName = defaultProject;
-    FModified = false;
+    // A new project has no file until the user names one: writing it to the
+    // default name would replace a saved project (often the one just saved by
+    // the question above) without asking.
+    FProjectFileName.clear();
     AddDisplay(false, true);
-    SaveProject();
+    // The display set up for it is work that has not been saved anywhere yet.
+    FModified = true;
     UpdateCaption();
 }
 
@@ -409,6 +407,7 @@ void TMainForm::treeSelectionChanged()
     const int level = node && node->Data > 0 ? TProgramTreeNode::Level(node) : 0;
     TLedFactory *display = level > 0 ? DisplayOfNode(node) : nullptr;
     if (level == 0 || !display) {
+        EnableAddActions();
         ScrollBoxRegionParams->hide();
         PanelMonitorParams->show();
         ShowPageInfo(nullptr);

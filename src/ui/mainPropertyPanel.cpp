@@ -290,7 +290,9 @@ void TMainForm::OpenPictureLibrary(int category, const QString &title)
     TDlgSystemResources browser(this, std::uint8_t(category));
     if (browser.exec() != QDialog::Accepted)
         return;
-    if (AddRegion(rtPicture, true)) {
+    // The pictures go into the picture-and-text region the user is working
+    // on; only without one is a region made for them.
+    if (dynamic_cast<TPictureRegionInfo *>(selectedRegion()) || AddRegion(rtPicture, true)) {
         for (int index : browser.SelectedIndexes())
             frmOptionPicture->AddLibraryItem(QStringLiteral("%1_%2_%3").arg(title).arg(category).arg(index));
     }

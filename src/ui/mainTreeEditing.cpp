@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 
 using MainFormDetail::u;
 
@@ -100,18 +101,22 @@ bool TMainForm::CanAddRegionsOfKind(TProgramInfo *program, int kind, int count)
     return false;
 }
 
+// Without a current display there is no card model to allow anything: the
+// actions must not keep what the last display's model allowed.
 void TMainForm::EnableAddActions()
 {
-    if (!FCurrentLedFactory)
-        return;
-    const TCardModelInfo record = cardModelOf(FCurrentLedFactory);
-    ActionAddAmimateBackground->setEnabled(record.AllowDynamicBackground());
-    frmOptionDynamicBackground->setEnabled(record.AllowDynamicBackground());
-    ActionAddText->setEnabled(record.AllowText());
-    ActionAddPicture->setEnabled(record.AllowPicture());
-    ActionAddFlashText->setEnabled(record.AllowFlashText());
-    ActionAddClock->setEnabled(record.AllowClock());
-    ActionAddWatch->setEnabled(record.AllowWatch());
+    const std::optional<TCardModelInfo> record =
+        FCurrentLedFactory ? std::optional(cardModelOf(FCurrentLedFactory)) : std::nullopt;
+    const auto allows = [&record](bool (TCardModelInfo::*allowed)() const) {
+        return record && ((*record).*allowed)();
+    };
+    ActionAddAmimateBackground->setEnabled(allows(&TCardModelInfo::AllowDynamicBackground));
+    frmOptionDynamicBackground->setEnabled(allows(&TCardModelInfo::AllowDynamicBackground));
+    ActionAddText->setEnabled(allows(&TCardModelInfo::AllowText));
+    ActionAddPicture->setEnabled(allows(&TCardModelInfo::AllowPicture));
+    ActionAddFlashText->setEnabled(allows(&TCardModelInfo::AllowFlashText));
+    ActionAddClock->setEnabled(allows(&TCardModelInfo::AllowClock));
+    ActionAddWatch->setEnabled(allows(&TCardModelInfo::AllowWatch));
 }
 
 // --- adding ----------------------------------------------------------------
@@ -348,6 +353,16 @@ void collectExpanded(QTreeWidgetItem *node, QList<QTreeWidgetItem *> &expanded)
 
 } // namespace
 
+// The question names what goes, so that a wrong selection is noticed.
+QString TMainForm::deleteQuestion(int level, const QString &name) const
+{
+    if (level == 1)
+        return formatClassText(QStringLiteral("Messages.ConfDeleteMonitorNamed"), u("确认要删除屏幕“%s”吗？"), {name});
+    if (level == 2)
+        return formatClassText(QStringLiteral("Messages.ConfDeleteProgramNamed"), u("确认要删除节目“%s”吗？"), {name});
+    return formatClassText(QStringLiteral("Messages.ConfDeleteRegionNamed"), u("确认要删除区域“%s”吗？"), {name});
+}
+
 void TMainForm::DeleteSelectedNode()
 {
     TProgramTreeNode *node = SelectedNode();
@@ -358,7 +373,7 @@ void TMainForm::DeleteSelectedNode()
         warn(classText(QStringLiteral("Messages.WarnOnDeleteOneMonitor"), u("不能删除，工程必须至少存在一个屏幕！")));
         return;
     }
-    if (!askYesNo(classText(QStringLiteral("Messages.ConfDeleteProgramListNode"), u("确认要删除吗？")), false))
+    if (!askYesNo(deleteQuestion(level, node->text(0)), false))
         return;
 
     if (level == 1) {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLineEdit *countBox(QWidget *parent, const char *name)
@@ -44,7 +46,7 @@ TDlgImportExcel::TDlgImportExcel(QWidget *parent) : QDialog(parent)
     LabelNote = new QLabel(this);
     LabelNote->setObjectName(QStringLiteral("LabelNote"));
     LabelNote->setWordWrap(true);
-    LabelNote->setMinimumWidth(280);
+    LabelNote->setMinimumWidth(MinimumNoteWidth);
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
@@ -89,9 +91,24 @@ void TDlgImportExcel::showSelectedCounts()
     edtColumnCount->setText(QString::number(sheet.ColumnCount));
     LabelNote->setText(noteFor(sheet));
     LabelNote->setVisible(!LabelNote->text().isEmpty());
+    fitNoteWidth();
     btnOK->setEnabled(sheet.ImportRowCount > 0);
     if (isVisible())
         adjustSize();
+}
+
+// The note's lines keep their breaks: the label takes the width of its
+// longest line in the font it is drawn with (fonts differ from machine to
+// machine), wrapping only a line wider than any screen would hold.
+void TDlgImportExcel::fitNoteWidth()
+{
+    constexpr int WidestNote = 640;
+    int widest = 0;
+    for (const QString &line : LabelNote->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, LabelNote->fontMetrics().horizontalAdvance(line));
+    const int margins = LabelNote->contentsMargins().left() + LabelNote->contentsMargins().right()
+                        + 2 * LabelNote->margin();
+    LabelNote->setMinimumWidth(std::clamp(widest + margins, MinimumNoteWidth, WidestNote));
 }
 
 QString TDlgImportExcel::noteFor(const TSheetInfo &sheet) const

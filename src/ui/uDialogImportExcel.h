@@ -64,6 +64,9 @@ public:
 private:
     void showSelectedCounts();
     QString noteFor(const TSheetInfo &sheet) const;
+    void fitNoteWidth();
+
+    static constexpr int MinimumNoteWidth = 280;
 
     QList<TSheetInfo> m_sheets;
 };

@@ -177,6 +177,11 @@ TDlgRtfEditor::TDlgRtfEditor(QWidget *parent)
     cmbFontColor->Reset();
     QFont font(language.GetDefaultFontName());
     font.setPointSize(language.GetDefaultFontSize());
+    // The editor hands its own font to the document whenever its font
+    // changes (polishing, a style change): both must be the default font, or
+    // text without a font of its own (all of it after an undo) falls back to
+    // the desktop's font.
+    edtRegionText->setFont(font);
     m_engine->document().setDefaultFont(font);
     clearDocument();
     setVertAlignment(vaTop);

@@ -39,9 +39,10 @@ TFrameOptionClock::TFrameOptionClock(QWidget *parent) : TOptionFrame(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildLeftColumn());
+    // The font group stands under the fixed text: beside it, the frame would
+    // be wider than the window's first size in some languages.
     GroupBoxFont = TFontControls::MakeFontGroup(this, Font);
-    layout->addWidget(GroupBoxFont, 0, Qt::AlignTop);
+    layout->addWidget(buildLeftColumn());
     layout->addWidget(buildClockGroup());
     connectEdits();
     enableParts();
@@ -66,6 +67,7 @@ QWidget *TFrameOptionClock::buildLeftColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TimeDifference->GroupBoxTimeDiff);
     layout->addWidget(GroupBoxText);
+    layout->addWidget(GroupBoxFont);
     layout->addStretch(1);
     return column;
 }

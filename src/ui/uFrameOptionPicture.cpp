@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QDir>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -127,8 +129,43 @@ void TFrameOptionPicture::fillList()
     ListBoxFiles->clear();
     if (!m_region)
         return;
-    for (const TRtfRegion *item : m_region->Items)
-        ListBoxFiles->addItem(item->GetFullFileName());
+    for (int i = 0; i < m_region->Items.count(); ++i)
+        ListBoxFiles->addItem(entryText(i));
+}
+
+namespace {
+
+// A document typed in the editor has a name the program made up
+// (qv<number>.rtf in the project folder), which means nothing to the user.
+bool isTypedText(const TRtfRegion &item)
+{
+    static const QRegularExpression madeUpName(QStringLiteral("^qv\\d+\\.rtf$"), QRegularExpression::CaseInsensitiveOption);
+    return item.GetKind() == TRtfRegion::RichText && madeUpName.match(item.GetStoredFileName()).hasMatch();
+}
+
+} // namespace
+
+// What the list shows of item `index`: a library picture by its category and
+// number, typed text as such, and any other file by its path.
+QString TFrameOptionPicture::entryText(int index) const
+{
+    const TRtfRegion &item = *m_region->Items.at(index);
+    if (const auto *picture = dynamic_cast<const TSystemRtfRegion *>(&item)) {
+        const QString reference = item.FileName;
+        const QString title = reference.section(QLatin1Char('_'), 0, -3);
+        return TLanguageHandler::Instance().FormatClassText(
+            QStringLiteral("TFrameOptionPicture"), QStringLiteral("Messages.LibraryPictureEntry"), {title, picture->Index + 1},
+            u("图片库：%s 第%d张"));
+    }
+    if (isTypedText(item)) {
+        int number = 0;
+        for (int i = 0; i <= index; ++i)
+            number += isTypedText(*m_region->Items.at(i)) ? 1 : 0;
+        return TLanguageHandler::Instance().FormatClassText(QStringLiteral("TFrameOptionPicture"),
+                                                            QStringLiteral("Messages.TypedTextEntry"), {number},
+                                                            u("输入的文本%d"));
+    }
+    return QDir::toNativeSeparators(item.GetFullFileName());
 }
 
 void TFrameOptionPicture::selectEntry(int index)
@@ -136,9 +173,9 @@ void TFrameOptionPicture::selectEntry(int index)
     ListBoxFiles->setCurrentRow(index);
 }
 
-void TFrameOptionPicture::appendAndSelect(const QString &fileName)
+void TFrameOptionPicture::appendAndSelect()
 {
-    ListBoxFiles->addItem(fileName);
+    ListBoxFiles->addItem(entryText(m_region->Items.count() - 1));
     selectEntry(ListBoxFiles->count() - 1);
 }
 
@@ -182,7 +219,7 @@ void TFrameOptionPicture::AddRtf()
     if (file.isEmpty())
         return;
     if (m_region->AddItem(TRtfRegion::RichText, file, false, true))
-        appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
+        appendAndSelect();
 }
 
 void TFrameOptionPicture::AddPicture()
@@ -203,7 +240,7 @@ void TFrameOptionPicture::AddPicture()
         return;
     }
     if (m_region->AddItem(kind, file, false, true))
-        appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
+        appendAndSelect();
 }
 
 void TFrameOptionPicture::AddLibraryItem(const QString &reference)
@@ -211,7 +248,7 @@ void TFrameOptionPicture::AddLibraryItem(const QString &reference)
     if (!editable())
         return;
     if (m_region->AddItem(TRtfRegion::LibraryPicture, reference, false, true))
-        appendAndSelect(m_region->GetCurrentItem()->GetFullFileName());
+        appendAndSelect();
 }
 
 void TFrameOptionPicture::DeleteItem()
@@ -224,7 +261,9 @@ void TFrameOptionPicture::DeleteItem()
                                                window()->windowTitle());
         return;
     }
-    const QString question = classText("Messages.ConfDeleteFile", "确认要删除吗？");
+    const QString question = TLanguageHandler::Instance().FormatClassText(
+        QStringLiteral("TFrameOptionPicture"), QStringLiteral("Messages.ConfDeleteFileNamed"),
+        {ListBoxFiles->item(index)->text()}, u("确认要从列表中删除“%s”吗？"));
     if (UiServices::instance().askYesNo(this, question, window()->windowTitle(), false) != UiServices::Yes ||
         !editable())
         return;
@@ -280,6 +319,6 @@ void TFrameOptionPicture::RtfSaved(const QString &fileName, bool added)
     if (!editable())
         return;
     if (added)
-        appendAndSelect(fileName);
+        appendAndSelect();
     m_region->UpdateContent(nullptr);
 }

@@ -71,7 +71,8 @@ private:
     TPictureRegionInfo *editable() const;
     void showItem(int index);
     void fillList();
-    void appendAndSelect(const QString &fileName);
+    void appendAndSelect();
+    QString entryText(int index) const;
     void selectEntry(int index);
     void entryClicked();
     QString askForFile(const char *filterKey, const char *filterDefault, const char *pattern);

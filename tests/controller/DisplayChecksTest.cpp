@@ -128,7 +128,7 @@ TEST_F(DisplayChecksTest, AnEmptyFlashTextIsMarkedAskedAboutAndLeftOut)
     TFlashTextRegionInfo &flash = flashText(QStringLiteral("炫彩1"), 32, {});
 
     const DisplayFindings findings = DisplayChecks::Check(display);
-    EXPECT_EQ(findings.EmptyRegions, QStringList{QStringLiteral("炫彩1")});
+    EXPECT_EQ(findings.EmptyRegions, QStringList{QStringLiteral("节目1/炫彩1")});
     EXPECT_EQ(findings.FilledRegions, 1);
     EXPECT_TRUE(findings.Refusal().isEmpty());
     EXPECT_TRUE(findings.AsksAboutEmptyRegions());

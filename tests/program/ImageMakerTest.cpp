@@ -150,7 +150,7 @@ TEST_F(ImageMakerTest, WhatCannotBeReadRaisesAnErrorNamingTheFile)
     const QString square = file("square.png", pngHeader(QSize(8000, 8000)));
     const QString wide = file("wide.png", pngHeader(QSize(12000, 10)));
     const auto tooLarge = [](const QString &name, int width, int height) {
-        return QStringLiteral("图片“%1”太大（%2 × %3像素）：一幅图片最多25百万像素，每边最多10000像素。")
+        return QStringLiteral("图片“%1”太大（%2 × %3像素）：一幅图片最多2500万像素，每边最多10000像素。")
             .arg(name)
             .arg(width)
             .arg(height);
@@ -210,7 +210,7 @@ TEST_F(ImageMakerTest, AnAnimationBeyondTheBoundIsRefusedBeforeItsFramesAreDecod
     const QString largeScreen = file("screen.gif", manyFrameGif(QSize(4096, 4096), 10'000));
     const QString smallScreen = file("small.gif", manyFrameGif(QSize(16, 16), 10'000));
     const auto tooLarge = [](const QString &name, int width, int height) {
-        return QStringLiteral("动画“%1”太大（10000帧，每帧%2 × %3像素）：一个动画的所有帧合计最多50百万像素。")
+        return QStringLiteral("动画“%1”太大（10000帧，每帧%2 × %3像素）：一个动画的所有帧合计最多5000万像素。")
             .arg(name)
             .arg(width)
             .arg(height);

@@ -219,10 +219,10 @@ TEST_F(PictureItemsTest, APictureThatCannotBeDrawnShowsTheMarkAndItsReasonOnce)
         {"no picture", TRtfRegion::Picture, projectFile(QStringLiteral("notes.png"), "no picture"),
          QStringLiteral("“%1”不是可以读取的图片文件。")},
         {"too large a picture", TRtfRegion::Picture, projectFile(QStringLiteral("huge.png"), pngHeader(QSize(8000, 8000))),
-         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多25百万像素，每边最多10000像素。")},
+         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多2500万像素，每边最多10000像素。")},
         {"too large an animation", TRtfRegion::Gif,
          projectFile(QStringLiteral("many.gif"), manyFrameGif(QSize(4096, 4096), 10'000)),
-         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。")},
+         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多5000万像素。")},
     };
     region->AddItem(TRtfRegion::Picture, picture(QStringLiteral("sound.png")), false, false);
     for (const auto &c : cases)

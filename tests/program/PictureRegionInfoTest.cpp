@@ -222,6 +222,30 @@ TEST_F(PictureRegionTest, ACloneGetsItsOwnCopyOfEachDocumentAndItsCompanion)
     EXPECT_EQ(copy.Items.at(1)->FileName, QStringLiteral("p.bmp"));
 }
 
+// A clone that is thrown away (a group send's display copy) takes its copies
+// with it; one that a save has come to refer to keeps them.
+TEST_F(PictureRegionTest, AClonesCopiesGoWithItUnlessSaved)
+{
+    const QString document = m_folder.projectFolder() + QStringLiteral("doc.rtf");
+    touch(document);
+    touch(document + QStringLiteral(".rvf"));
+    m_region->AddItem(TRtfRegion::RichText, QStringLiteral("doc.rtf"), false, false);
+
+    std::unique_ptr<TRegionInfo> dropped = m_region->Clone();
+    const QString droppedCopy = static_cast<TPictureRegionInfo &>(*dropped).Items.at(0)->GetFullFileName();
+    ASSERT_TRUE(QFile::exists(droppedCopy));
+    dropped.reset();
+    EXPECT_FALSE(QFile::exists(droppedCopy));
+    EXPECT_FALSE(QFile::exists(droppedCopy + QStringLiteral(".rvf")));
+
+    std::unique_ptr<TRegionInfo> saved = m_region->Clone();
+    const QString savedCopy = static_cast<TPictureRegionInfo &>(*saved).Items.at(0)->GetFullFileName();
+    saved->AfterSave();
+    saved.reset();
+    EXPECT_TRUE(QFile::exists(savedCopy));
+    EXPECT_TRUE(QFile::exists(document));
+}
+
 TEST_F(PictureRegionTest, DocumentsThatAreNoRegularFilesAreNotCopied)
 {
     const QString fifo = m_folder.projectFolder() + QStringLiteral("fifo.rtf");

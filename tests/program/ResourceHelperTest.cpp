@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -302,4 +303,133 @@ TEST_F(PictureLibrary, LoadsFromTwoThreadsAtOnceWithoutReleasingTheLibraryUnderT
     sender.join();
     EXPECT_EQ(loaded, 60);
     EXPECT_EQ(categoryPictures, 60);
+}
+
+namespace {
+
+// The lit pixels of a picture (its first frame for an animation: the one the
+// browser shows) as a mask.
+QList<QList<bool>> litMask(const QImage &picture)
+{
+    QList<QList<bool>> mask(picture.height(), QList<bool>(picture.width()));
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            mask[y][x] = (picture.pixel(x, y) & 0xFFFFFF) != 0;
+    return mask;
+}
+
+int litCount(const QList<QList<bool>> &mask)
+{
+    int lit = 0;
+    for (const QList<bool> &row : mask)
+        lit += int(row.count(true));
+    return lit;
+}
+
+// The share of pixels where two masks differ, in per mille.
+int differing(const QList<QList<bool>> &a, const QList<QList<bool>> &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.size(); ++y)
+        for (int x = 0; x < a[y].size(); ++x)
+            count += a[y][x] != b[y][x] ? 1 : 0;
+    return count * 1000 / int(a.size() * a.first().size());
+}
+
+QList<QList<bool>> transformed(const QList<QList<bool>> &mask, bool quarterTurn)
+{
+    const int size = int(mask.size());
+    QList<QList<bool>> result(size, QList<bool>(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            result[y][x] = quarterTurn ? mask[size - 1 - x][y] : mask[y][size - 1 - x];
+    return result;
+}
+
+QImage libraryPicture(int category, int index)
+{
+    QByteArray file;
+    if (ResourceHelper::LoadLibraryPicture(quint8(category), index, file) != 1)
+        return {};
+    return decode(file, category >= 8 ? "gif" : "bmp");
+}
+
+int colourCount(const QImage &picture)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y) & 0xFFFFFF);
+    return int(colours.size());
+}
+
+// What the pictures of a category must show, told apart from what another
+// category shows.
+struct CategoryLook
+{
+    const char *name;
+    int category;
+    int first, count;
+    std::function<bool(const QImage &picture, int index)> shows;
+};
+
+void PrintTo(const CategoryLook &look, std::ostream *os) { *os << look.name; }
+
+class PictureCategoryLooks : public PictureLibrary, public testing::WithParamInterface<CategoryLook>
+{
+};
+
+const CategoryLook Looks[] = {
+    // Five rings, each in a colour of its own.
+    {"OlympicRings", 0, 0, 1, [](const QImage &p, int) { return colourCount(p) >= 6; }},
+    // An arrow turned a quarter is the arrow two pictures on.
+    {"Arrows", 2, 0, 6,
+     [](const QImage &p, int i) {
+         const QImage turned = libraryPicture(2, i + 2);
+         return differing(transformed(litMask(p), true), litMask(turned)) <= 5;
+     }},
+    // A star: the same mirrored, nothing in the corners (a frame would be).
+    {"Stars", 4, 0, 10,
+     [](const QImage &p, int) {
+         const auto mask = litMask(p);
+         return differing(mask, transformed(mask, false)) <= 5 && !mask[2][2] && !mask[125][125];
+     }},
+    // A flag on its pole, the pole to the left.
+    {"Flags", 4, 10, 10,
+     [](const QImage &p, int) {
+         const auto mask = litMask(p);
+         return mask[100][18] && !mask[100][64];
+     }},
+    // A face: the same mirrored, and shown whole in the first frame.
+    {"Faces", 9, 0, 105,
+     [](const QImage &p, int) {
+         const auto mask = litMask(p);
+         return litCount(mask) > 128 * 128 / 10 && differing(mask, transformed(mask, false)) <= 5;
+     }},
+};
+
+} // namespace
+
+TEST_P(PictureCategoryLooks, ShowWhatTheCategoryIsCalled)
+{
+    use(TestSupport::appDir());
+    const CategoryLook &look = GetParam();
+    for (int i = look.first; i < look.first + look.count; ++i) {
+        const QImage picture = libraryPicture(look.category, i);
+        ASSERT_FALSE(picture.isNull()) << i;
+        EXPECT_TRUE(look.shows(picture, i)) << look.name << " picture " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, PictureCategoryLooks, testing::ValuesIn(Looks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The browser shows an animation by its first frame: it is never blank.
+TEST_F(PictureLibrary, EveryAnimationShowsItsPictureInItsFirstFrame)
+{
+    use(TestSupport::appDir());
+    for (int c : {8, 9}) {
+        for (int i = 0; i < Documented[c].count; ++i)
+            EXPECT_GT(litCount(litMask(libraryPicture(c, i))), 128 * 128 / 40) << c << " " << i;
+    }
 }

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -120,6 +122,44 @@ private:
     std::thread m_thread; // last: it starts watching once everything above exists
 };
 
+// The font folders of the Debian packages that scripts-common.sh installs
+// (fonts-unifont, fonts-wqy-zenhei, fonts-arphic-uming, fonts-liberation).
+constexpr const char *SetUpFontFolders[] = {
+    "/usr/share/fonts/opentype/unifont", "/usr/share/fonts/truetype/unifont", "/usr/share/fonts/truetype/wqy",
+    "/usr/share/fonts/truetype/arphic",  "/usr/share/fonts/truetype/liberation",
+};
+
+// The tests see the fonts of a fresh machine and no others: a window whose
+// texts fit here then fits on a new user's machine too, instead of fitting
+// only where some other font happens to be installed. A FONTCONFIG_FILE set
+// by the developer is kept.
+void useSetUpFontsOnly()
+{
+    if (std::getenv("FONTCONFIG_FILE") != nullptr)
+        return;
+    std::string config = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    for (const char *folder : SetUpFontFolders)
+        config += std::string("  <dir>") + folder + "</dir>\n";
+    config += "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+              "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n</fontconfig>\n";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string name = "quorvel-test-fonts-" + std::to_string(getuid());
+    const std::filesystem::path file = folder / (name + ".conf");
+    // Written under a name of its own and renamed: test programs start side by side.
+    const std::filesystem::path written = folder / (name + "." + std::to_string(getpid()) + ".new");
+    {
+        std::ofstream out(written, std::ios::trunc);
+        out << config;
+        if (!out.flush())
+            return;
+    }
+    std::error_code error;
+    std::filesystem::rename(written, file, error);
+    if (error)
+        return;
+    setenv("FONTCONFIG_FILE", file.c_str(), 1);
+}
+
 } // namespace
 
 // Every suite runs with a GUI application object on the offscreen platform:
@@ -127,6 +167,7 @@ private:
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    useSetUpFontsOnly();
     QApplication app(argc, argv);
     TestSupport::ignoreQtPoolThreads();
     ::testing::InitGoogleTest(&argc, argv);

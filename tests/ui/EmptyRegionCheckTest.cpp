@@ -61,7 +61,9 @@ TEST_F(EmptyRegionCheckTest, AnEmptyTextBesideAClockAsksAndIsMarked)
     m_ui->answers = {UiServices::Yes};
 
     EXPECT_TRUE(form->CheckDisplayForCard(*display));
-    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("检测到空的字幕或图文区域，继续操作吗？")});
+    const QString where = display->Programs().GetItem(0)->GetName() + QStringLiteral("/") + text->GetName();
+    EXPECT_EQ(m_ui->questions,
+              QStringList{QStringLiteral("检测到没有内容的区域（%1），它们不会发送。继续操作吗？").arg(where)});
     EXPECT_TRUE(text->Empty);
 
     // No stops; filled before the next check, the mark goes.
@@ -105,6 +107,8 @@ TEST_F(EmptyRegionCheckTest, AnEmptyFlashTextBesideAClockAsks)
     m_ui->answers = {UiServices::No};
 
     EXPECT_FALSE(form->CheckDisplayForCard(*display));
-    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("检测到空的字幕或图文区域，继续操作吗？")});
+    const QString where = display->Programs().GetItem(0)->GetName() + QStringLiteral("/") + flash->GetName();
+    EXPECT_EQ(m_ui->questions,
+              QStringList{QStringLiteral("检测到没有内容的区域（%1），它们不会发送。继续操作吗？").arg(where)});
     EXPECT_TRUE(flash->Empty);
 }

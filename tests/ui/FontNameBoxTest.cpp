@@ -6,9 +6,14 @@
 #include "MainFormTestSupport.h"
 #include "RtfReader.h"
 #include "main.h"
+#include "CardModelWriter.h"
+#include "uRegionInfo.h"
 #include "uDialogRtfEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFontDatabase>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -100,4 +105,51 @@ TEST_F(FontNameBoxTest, ANameTheListLacksGetsOneEntryWithItsSubstitute)
     EXPECT_EQ(TFontControls::FontNameAt(names, names->currentIndex()), QStringLiteral("Arial"));
     controls.ShowName(QString());
     EXPECT_EQ(names->currentIndex(), -1);
+}
+
+// Undoing everything typed leaves text without a font of its own: the box
+// shows the default font that new text gets, not the desktop's.
+TEST_F(FontNameBoxTest, AfterAnUndoTheBoxShowsTheDefaultFont)
+{
+    TDlgRtfEditor dialog;
+    dialog.show();
+    const QString defaultFont = TLanguageHandler::Instance().GetDefaultFontName();
+    dialog.edtRegionText->textCursor().insertText(QStringLiteral("Face"));
+    dialog.edtRegionText->undo();
+    QApplication::processEvents(); // the tool bar follows on a queued call
+
+    EXPECT_EQ(TFontControls::FontNameAt(dialog.cmbFontName, dialog.cmbFontName->currentIndex()), defaultFont)
+        << dialog.cmbFontName->currentText().toStdString();
+    EXPECT_EQ(dialog.Document().document().defaultFont().family(), defaultFont);
+}
+
+// The names documents use most show whole with their stand-in family in the
+// font box of every option frame that has one, at the window's first size.
+TEST_F(FontNameBoxTest, TheOptionFramesShowEveryMappedNameWhole)
+{
+    writeCardModels({permissiveCardModel()});
+    const auto form = makeForm();
+    form->show();
+    for (int kind : {rtText, rtFlashText, rtWatch}) {
+        form->AddProgram(true);
+        ASSERT_NE(form->AddRegion(kind, true), nullptr) << kind;
+        QApplication::processEvents();
+        int checked = 0;
+        for (QComboBox *names : form->findChildren<QComboBox *>(QStringLiteral("cmbFontName"))) {
+            if (!names->isVisible())
+                continue;
+            ++checked;
+            QStyleOptionComboBox option;
+            option.initFrom(names);
+            option.frame = names->hasFrame();
+            const int room =
+                names->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, names).width()
+                - 2;
+            for (const QString &name : LedText::mappedStoredNames()) {
+                const QString text = names->itemText(names->findData(name));
+                EXPECT_LE(names->fontMetrics().horizontalAdvance(text), room) << kind << ": " << text.toStdString();
+            }
+        }
+        EXPECT_EQ(checked, 1) << kind;
+    }
 }

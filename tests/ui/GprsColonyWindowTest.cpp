@@ -304,6 +304,104 @@ TEST_F(GroupWindow, ACardWhosePictureCannotBeMadeSaysWhyInItsRowAndNothingIsSent
     EXPECT_TRUE(window->Idle());
 }
 
+// The display copies a send makes carry copies of the rich-text documents;
+// they go when the send is over, every time.
+TEST_F(GroupWindow, ASendLeavesNoCopiesOfTheDocumentsBehind)
+{
+    storeCards();
+    const QString folder = TSystemConfigHandler::Instance().GetProjectFolder();
+    const QString document = QDir(folder).filePath(QStringLiteral("text.rtf"));
+    TestSupport::writeFile(document, redTextRtf(QStringLiteral("AB")).toLatin1());
+    TRegionBaseInfo place;
+    place.SetWidth(32);
+    place.SetHeight(32);
+    auto pictures = std::make_unique<TPictureRegionInfo>(nullptr, &place, nullptr, 128, 32);
+    pictures->AddItem(TRtfRegion::RichText, document, false, false);
+    project.at(0)->Programs().GetItem(0)->Regions().add(std::move(pictures));
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation), (QStringList{Succeeded, Succeeded, Succeeded}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    EXPECT_TRUE(window->Idle());
+}
+
+// Without a server address nothing can connect: the user is told what to set.
+TEST_F(GroupWindow, WithoutAServerAddressTheWindowSaysSo)
+{
+    storeCards();
+    QuorvelHelper::GetGprsColonySettings().Ip.clear();
+    const auto window = open();
+
+    window->btnSendProtocol->click();
+
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings().first().contains(QStringLiteral("服务器配置"))) << warnings().first().toStdString();
+    EXPECT_TRUE(centre.journal().isEmpty());
+    EXPECT_TRUE(window->Idle());
+}
+
+// The online state shown belongs to the last query; another command's
+// outcome never stands beside a stale one.
+TEST_F(GroupWindow, ACommandAfterAQueryClearsTheOnlineStates)
+{
+    storeCards();
+    centre.script("1001", Behaviour::StatusReport, 1);
+    const auto window = open();
+    window->optQueryStatus->setChecked(true);
+    window->btnSendProtocol->click();
+    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+    ASSERT_EQ(column(*window, TColonyManager::colOnline).first(), Offline);
+
+    window->optRegularSend->setChecked(true);
+    window->btnSendProtocol->click();
+
+    EXPECT_EQ(column(*window, TColonyManager::colOperation).mid(1), (QStringList{Succeeded, Succeeded}));
+    EXPECT_EQ(column(*window, TColonyManager::colOnline), (QStringList{QString(), QString(), QString()}));
+}
+
+TEST_F(GroupWindow, TicksAreKeptForTheNextOpening)
+{
+    storeCards();
+    {
+        const auto window = open();
+        TColonyManager::SetChecked(window->ListViewCards->topLevelItem(1), false);
+        window->accept();
+    }
+    const auto reopened = open();
+    EXPECT_EQ(ticks(*reopened), (QList<bool>{true, false, true}));
+}
+
+// An id filled in from one display is not kept for another, and a serial
+// number another card has already (a display copied from a card's) is not offered.
+TEST_F(GroupWindow, TheIdFilledInFollowsTheChosenScreen)
+{
+    storeCards();
+    addDisplay(QStringLiteral("Screen4"));
+    project.at(3)->MonitorInfo().SecondName = QStringLiteral("77");
+    addDisplay(QStringLiteral("Copy of Screen1"));
+    project.at(4)->MonitorInfo().SecondName = Ids[0];
+    const auto window = open();
+
+    QStringList filledIn;
+    whenModalShown<TDlgColonyAddDevice>(window.get(), [&](TDlgColonyAddDevice &dialog) {
+        for (const char *screen : {"Copy of Screen1", "Screen4", "Copy of Screen1"}) {
+            dialog.cmbScreenName->setCurrentText(QString::fromUtf8(screen));
+            filledIn.append(dialog.edtDeviceId->text());
+        }
+        dialog.edtDeviceId->setText(QStringLiteral("501"));
+        dialog.cmbScreenName->setCurrentText(QStringLiteral("Screen4"));
+        filledIn.append(dialog.edtDeviceId->text());
+        dialog.btnCancel->click();
+    });
+
+    window->btnAddDevice->click();
+
+    EXPECT_EQ(filledIn, (QStringList{QString(), QStringLiteral("77"), QString(), QStringLiteral("501")}));
+}
+
 TEST_F(GroupWindow, ScreenOffGoesToEveryTickedCardAsScreenStateZero)
 {
     storeCards();
@@ -443,7 +541,7 @@ TEST_F(GroupWindow, ANewDeviceTakesItsDisplaysSerialNumberAndRefusesUsedOrInvali
     EXPECT_EQ(offered, QStringList{"Screen4"});
     EXPECT_EQ(filledIn, QStringLiteral("77"));
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(warnings(), (QStringList{"终端ID已存在！", "使用GPRS通讯时，屏幕名称必须是小于等于15位的数字或字母。"}));
+    EXPECT_EQ(warnings(), (QStringList{"终端ID已存在！", "使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。"}));
     const TColonyCardInfo *added = window->CardGroups().FindCardById(QStringLiteral("2001"));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->Name, QStringLiteral("Screen4"));

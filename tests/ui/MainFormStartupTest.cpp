@@ -8,10 +8,13 @@
 #include "uProjectHandler.h"
 #include "uProjectTreeNode.h"
 #include "uSystemConfigHandler.h"
+#include "uLogHandler.h"
 #include "uTextRegionInfo.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 
 namespace {
@@ -300,7 +303,7 @@ TEST_F(MainFormTest, ClosingAChangedProjectAsksOnceAndYesSaves)
 
     EXPECT_TRUE(form->FormCloseQuery());
 
-    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("工程内容也改变，保存吗？")});
+    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("工程内容已改变，保存吗？")});
     TLedFactoryList reread;
     GetProjectHandler().LoadFromFile(reread, defaultProject());
     ASSERT_EQ(reread.count(), 1);
@@ -335,4 +338,25 @@ TEST_F(MainFormTest, AFailedSaveOnClosingKeepsTheWindowOpen)
     EXPECT_FALSE(form->FormCloseQuery());
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(m_ui->messages.size(), 1);
+}
+
+// Debug → View log opens the log this run writes, in the desktop's program
+// for it; without such a program the user is told, not left wondering.
+TEST_F(MainFormTest, ViewLogOpensTheLogOfThisRun)
+{
+    auto form = makeForm();
+    TLogHandler::Log(QStringLiteral("a line"));
+    ASSERT_TRUE(form->ActionViewLog->isEnabled());
+
+    form->ActionViewLog->trigger();
+
+    const QString log = TLogHandler::Instance()->FileName();
+    EXPECT_EQ(m_ui->openedFiles, QStringList{log});
+    EXPECT_TRUE(QFileInfo(log).fileName().startsWith(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+
+    m_ui->canOpenFiles = false;
+    form->ActionViewLog->trigger();
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_TRUE(m_ui->messages.first().text.contains(QDir::toNativeSeparators(log)));
 }

@@ -66,6 +66,11 @@ public:
         value = std::clamp(integers.takeFirst(), minimum, maximum);
         return true;
     }
+    bool openFile(QObject *, const QString &fileName) override
+    {
+        openedFiles.append(fileName);
+        return canOpenFiles;
+    }
     std::optional<QString> getText(QObject *, const QString &, const QString &prompt, const QString &) override
     {
         prompts.append(prompt);
@@ -98,6 +103,9 @@ public:
     // dialog keeps them within its limits); cancel once they run out.
     QStringList integerPrompts;
     QList<int> integers;
+    // The files opened in their desktop programs, and whether one opens.
+    QStringList openedFiles;
+    bool canOpenFiles = true;
 };
 
 // Installs scripted dialogs for the object's lifetime.

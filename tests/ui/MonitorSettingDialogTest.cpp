@@ -192,8 +192,25 @@ TEST_F(MonitorSettingDialogTest, ShowsTheNotesOfTheModelAndOfTheAdvancedParamete
     EXPECT_TRUE(dialog->edtCardParams->toPlainText().contains(QStringLiteral("M8 notes")));
     EXPECT_TRUE(dialog->edtCardAdvancedParams->toPlainText().contains(QStringLiteral("Timing notes")));
 
+    EXPECT_TRUE(dialog->edtCardParams->isVisibleTo(dialog.get()));
+
     choose(dialog->cmbCardModel, dialog->cmbCardModel->findText(QStringLiteral("M16")));
     EXPECT_TRUE(dialog->edtCardParams->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog->edtCardParams->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->LabelCardParams->isVisibleTo(dialog.get()));
+}
+
+// No card ships notes: the dialog shows no empty boxes for them, with the
+// advanced parameters open or closed.
+TEST_F(MonitorSettingDialogTest, WithoutNotesNoNoteBoxShows)
+{
+    const auto dialog = open();
+    for (int click = 0; click < 2; ++click) {
+        EXPECT_FALSE(dialog->edtCardParams->isVisibleTo(dialog.get()));
+        EXPECT_FALSE(dialog->LabelCardParams->isVisibleTo(dialog.get()));
+        EXPECT_FALSE(dialog->edtCardAdvancedParams->isVisibleTo(dialog.get()));
+        dialog->btnAdvanced->click();
+    }
 }
 
 // --- sizes, colours and gamma -----------------------------------------------------
@@ -424,11 +441,12 @@ TEST_P(ScanSetDeletion, SelectsANeighbour)
     addScanSet(TScanSetInfo::Create(QStringLiteral("B"), 8, 4, 8, 0, 0, 1, false));
     const auto dialog = open();
     choose(dialog->cmbBoardType, c.deleted);
+    const QString name = dialog->cmbBoardType->currentText();
     m_ui->answers = {UiServices::Yes};
 
     dialog->btnDeleteScanSetInfo->click();
 
-    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("确认要删除吗？")});
+    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("确认要删除单元板类型“%1”吗？").arg(name)});
     EXPECT_EQ(store().ScanSets().size(), 2);
     EXPECT_EQ(dialog->cmbBoardType->count(), 2);
     EXPECT_EQ(dialog->cmbBoardType->currentIndex(), c.selectedAfter);

@@ -416,7 +416,7 @@ TEST_P(GprsIds, AreAtMostFifteenAsciiLettersAndDigits)
     ASSERT_TRUE(waitUntil([&] { return dialog->Idle(); }));
 
     if (!c.accepted) {
-        EXPECT_EQ(messages(), QStringList{QStringLiteral("使用GPRS通讯时，屏幕名称必须是小于等于15位的数字或字母。")});
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。")});
         EXPECT_TRUE(handed.isEmpty());
         return;
     }

@@ -27,11 +27,17 @@ QStringList listEntries(const TFrameOptionPicture &frame)
     return entries;
 }
 
+// A library picture is named by its category and number (its reference is
+// no file), any other item by its file.
 QStringList regionEntries(const TPictureRegionInfo &region)
 {
     QStringList entries;
-    for (const TRtfRegion *item : region.Items)
-        entries.append(item->GetFullFileName());
+    for (const TRtfRegion *item : region.Items) {
+        if (const auto *picture = dynamic_cast<const TSystemRtfRegion *>(item))
+            entries.append(QStringLiteral("图片库：%1 第%2张").arg(item->FileName.section(QLatin1Char('_'), 0, -3)).arg(picture->Index + 1));
+        else
+            entries.append(QDir::toNativeSeparators(item->GetFullFileName()));
+    }
     return entries;
 }
 
@@ -222,9 +228,9 @@ TEST_F(PictureFrameTest, APictureIsJudgedWhenItIsAdded)
     } cases[] = {
         {"a text file named .png", "notes.png", "this is no picture", QStringLiteral("“%1”不是可以读取的图片文件。")},
         {"a huge PNG header", "huge.png", TestPictures::pngHeader(QSize(8000, 8000)),
-         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多25百万像素，每边最多10000像素。")},
+         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多2500万像素，每边最多10000像素。")},
         {"an animation of too many frames", "many.gif", TestPictures::manyFrameGif(QSize(4096, 4096), 10'000),
-         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。")},
+         QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多5000万像素。")},
         {"a sound picture", "sound.png", TestPictures::encode(sound, "PNG"), QString()},
         {"a sound animation", "sound.gif", TestPictures::manyFrameGif(QSize(16, 16), 100), QString()},
         // Shows the frames before the break.
@@ -274,7 +280,7 @@ TEST_F(PictureFrameTest, ALastProjectWithAnAnimationTooLargeOpensAndSaysWhy)
     QApplication::processEvents();
 
     const QString reason =
-        QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多50百万像素。").arg(file);
+        QStringLiteral("动画“%1”太大（10000帧，每帧4096 × 4096像素）：一个动画的所有帧合计最多5000万像素。").arg(file);
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("区域“%1”：%2").arg(regionName, reason));
     region = dynamic_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
     ASSERT_NE(region, nullptr);

@@ -2,19 +2,26 @@
 #include "MainFormTestSupport.h"
 #include "dlgMonitorSetting.h"
 #include "main.h"
+#include "uDialogSystemResources.h"
 #include "uFrameOptionDynamicBackground.h"
+#include "uFrameOptionPicture.h"
+#include "uPictureRegionInfo.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
 #include "uProjectTreeNode.h"
+#include "uResourceHelper.h"
 #include "uRegionInfo.h"
 #include "uSystemConfigHandler.h"
+#include "TestSupport.h"
 
 #include <QDir>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace {
@@ -176,11 +183,12 @@ TEST_F(MainFormTest, DeletingTheMiddleProgramRenumbersAndSelectsTheNext)
         form->AddProgram(true);
     TProgramInfo *third = form->Project().at(0)->Programs().at(2);
     form->SelectNode(nodeAt(*form, 0, 1));
+    const QString name = nodeAt(*form, 0, 1)->text(0);
     m_ui->answers = {UiServices::Yes};
 
     form->DeleteSelectedNode();
 
-    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("确认要删除吗？")});
+    EXPECT_EQ(m_ui->questions, QStringList{QStringLiteral("确认要删除节目“%1”吗？").arg(name)});
     EXPECT_EQ(nodeAt(*form, 0, 1)->Data, 2);
     EXPECT_EQ(form->SelectedNode(), nodeAt(*form, 0, 1));
     EXPECT_EQ(form->ProgramOfNode(form->SelectedNode()), third);
@@ -381,6 +389,60 @@ TEST_F(MainFormTest, EnableAddActionsFollowsTheCardModel)
     EXPECT_TRUE(form->ActionAddTiming->isEnabled());
 }
 
+// While a new project's first display is being set up there is no display,
+// so no card model allows any region.
+TEST_F(MainFormTest, NoDisplayCurrentAllowsNoRegion)
+{
+    auto form = makeForm();
+    ASSERT_TRUE(form->ActionAddText->isEnabled());
+    QList<bool> enabled;
+    whenModalShown<TdlgMonitorSetting>(form.get(), [&](TdlgMonitorSetting &dialog) {
+        for (QAction *action : {form->ActionAddText, form->ActionAddPicture, form->ActionAddFlashText,
+                                form->ActionAddClock, form->ActionAddWatch, form->ActionAddAmimateBackground})
+            enabled.append(action->isEnabled());
+        dialog.btnOK->click();
+    });
+
+    form->NewProject();
+
+    EXPECT_EQ(enabled, QList<bool>(6, false));
+    EXPECT_TRUE(form->ActionAddText->isEnabled());
+}
+
+// Pictures chosen in the library go into the picture-and-text region being
+// edited, and its list names them by category and number, not by a path
+// that does not exist; typed text is named as such, not by its file.
+TEST_F(MainFormTest, LibraryPicturesGoIntoTheSelectedPictureRegion)
+{
+    writeCardModels({permissiveCardModel()});
+    // The picture library the build made.
+    ResourceHelper::setProgramFolder(TestSupport::appDir());
+    const auto ownLibraryBack = qScopeGuard([] { ResourceHelper::setProgramFolder(QString()); });
+    auto form = makeForm();
+    form->AddProgram(true);
+    ASSERT_NE(form->AddRegion(rtPicture, true), nullptr);
+    auto *region = dynamic_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
+    ASSERT_NE(region, nullptr);
+    const QString typed = QDir(projectFolder()).filePath(QStringLiteral("qv851110.rtf"));
+    writeFile(QStringLiteral("Project/qv851110.rtf"), QByteArray("{\\rtf1 typed}"));
+    region->AddItem(TRtfRegion::RichText, typed, false, false);
+    form->frmOptionPicture->SetRegion(region);
+    const int regions = form->Project().at(0)->Programs().at(0)->Regions().count();
+    whenModalShown<TDlgSystemResources>(form.get(), [](TDlgSystemResources &browser) {
+        browser.ListViewResources->item(4)->setSelected(true);
+        browser.btnOK->click();
+    });
+
+    form->OpenPictureLibrary(2, QStringLiteral("箭头总汇"));
+
+    EXPECT_EQ(form->Project().at(0)->Programs().at(0)->Regions().count(), regions);
+    ASSERT_EQ(region->Items.count(), 2);
+    QStringList shown;
+    for (int i = 0; i < form->frmOptionPicture->ListBoxFiles->count(); ++i)
+        shown.append(form->frmOptionPicture->ListBoxFiles->item(i)->text());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("输入的文本1"), QStringLiteral("图片库：箭头总汇 第5张")}));
+}
+
 // A program's dynamic background can be switched on only where its display's
 // card model shows one.
 TEST_F(MainFormTest, TheDynamicBackgroundFrameFollowsTheCardModel)
@@ -417,26 +479,76 @@ TEST_F(MainFormTest, AFailedOpenKeepsTheCurrentProject)
     EXPECT_TRUE(TreeMatchesProject(*form));
 }
 
-TEST_F(MainFormTest, NewAsksBeforeOverwritingTheDefaultProjectOfAnotherName)
+// New starts an unnamed project: the saved one stays as the save question
+// left it, whatever its name.
+struct NewProjectCase
 {
+    const char *name;
+    // Where the project lives before New; empty: the default project.
+    const char *fileName;
+    UiServices::Answer saveAnswer;
+    int programsKept;
+};
+
+void PrintTo(const NewProjectCase &c, std::ostream *os) { *os << c.name; }
+
+class NewProjectTest : public MainFormTest, public testing::WithParamInterface<NewProjectCase>
+{
+};
+
+TEST_P(NewProjectTest, LeavesTheSavedProjectAsTheSaveQuestionLeftIt)
+{
+    const NewProjectCase &c = GetParam();
     auto form = makeForm();
     const QByteArray defaultBytes = readFile(defaultProject());
-    ASSERT_TRUE(form->SaveProjectAs(QDir(projectFolder()).filePath(QStringLiteral("other.qvp"))));
-    m_ui->answers = {UiServices::No};
+    if (*c.fileName)
+        ASSERT_TRUE(form->SaveProjectAs(QDir(projectFolder()).filePath(QString::fromLatin1(c.fileName))));
+    const QString saved = form->ProjectFileName();
+    form->AddProgram(true);
+    ASSERT_TRUE(form->SaveProject());
+    form->AddProgram(true);
+    m_ui->answers = {c.saveAnswer};
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) { dialog.btnOK->click(); });
 
     form->NewProject();
 
     EXPECT_EQ(m_ui->questions.size(), 1);
-    EXPECT_TRUE(form->ProjectFileName().endsWith(QStringLiteral("other.qvp")));
-    EXPECT_EQ(readFile(defaultProject()), defaultBytes);
-
-    m_ui->answers = {UiServices::Yes};
-    // The new project's first display is made through the sign parameters.
-    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) { dialog.btnOK->click(); });
-    form->NewProject();
-    EXPECT_EQ(form->ProjectFileName(), defaultProject());
+    EXPECT_TRUE(form->ProjectFileName().isEmpty());
     EXPECT_EQ(form->Project().count(), 1);
     EXPECT_TRUE(TreeMatchesProject(*form));
+    EXPECT_FALSE(form->windowTitle().contains(QStringLiteral(" -  - "))) << form->windowTitle().toStdString();
+    if (*c.fileName)
+        EXPECT_EQ(readFile(defaultProject()), defaultBytes);
+    form.reset();
+    auto reopened = makeForm();
+    EXPECT_EQ(reopened->ProjectFileName(), saved);
+    ASSERT_EQ(reopened->Project().count(), 1);
+    EXPECT_EQ(reopened->Project().at(0)->Programs().count(), c.programsKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewProjectTest,
+    testing::Values(NewProjectCase{"DefaultSaved", "", UiServices::Yes, 2},
+                    NewProjectCase{"DefaultNotSaved", "", UiServices::No, 1},
+                    NewProjectCase{"OtherSaved", "other.qvp", UiServices::Yes, 2},
+                    NewProjectCase{"OtherNotSaved", "other.qvp", UiServices::No, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, SavingANewProjectAsksForItsName)
+{
+    auto form = makeForm();
+    const QByteArray defaultBytes = readFile(defaultProject());
+    whenModalShown<TdlgMonitorSetting>(form.get(), [](TdlgMonitorSetting &dialog) { dialog.btnOK->click(); });
+    form->NewProject();
+
+    EXPECT_FALSE(form->SaveProject()); // the name dialog cancelled
+    EXPECT_TRUE(form->ProjectFileName().isEmpty());
+
+    m_ui->saveFileName = QDir(projectFolder()).filePath(QStringLiteral("fresh.qvp"));
+    ASSERT_TRUE(form->SaveProject());
+    EXPECT_EQ(form->ProjectFileName(), m_ui->saveFileName);
+    EXPECT_FALSE(readFile(m_ui->saveFileName).isEmpty());
+    EXPECT_EQ(readFile(defaultProject()), defaultBytes);
 }
 
 TEST_F(MainFormTest, RenamingInPlaceGoesThroughTheRenameRules)

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
@@ -482,7 +483,7 @@ TEST_F(RtfEditorTest, APictureThatDoesNotDecodeLeavesTheDocumentAsItWas)
     } cases[] = {
         {"bad.png", "not a picture", QStringLiteral("“%1”不是可以读取的图片文件。")},
         {"huge.png", TestPictures::pngHeader(QSize(8000, 8000)),
-         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多25百万像素，每边最多10000像素。")},
+         QStringLiteral("图片“%1”太大（8000 × 8000像素）：一幅图片最多2500万像素，每边最多10000像素。")},
     };
     for (const auto &c : cases) {
         const QString bad = QDir(m_folder.path()).filePath(QString::fromLatin1(c.name));

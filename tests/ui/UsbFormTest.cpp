@@ -98,14 +98,15 @@ public:
 struct LanguageCase
 {
     int languageId;
-    const char *notFat;
+    const char *notFat; // %1: the file system the drive has
     const char *noDisk;
     const char *success;
 };
 
 const LanguageCase Languages[] = {
-    {2052, "只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
-    {1033, "Only USB disks formatted with FAT or FAT32 can be used!", "No USB disk found. Please insert a USB disk!",
+    {2052, "这个U盘的文件系统是%1：只能使用FAT或FAT32格式化的U盘！", "未找到U盘，请插入U盘！", "文件已成功导入到U盘。"},
+    {1033, "This USB disk is formatted with %1: only USB disks formatted with FAT or FAT32 can be used!",
+     "No USB disk found. Please insert a USB disk!",
      "The files were exported to the USB disk."},
 };
 
@@ -502,7 +503,8 @@ TEST_F(UsbExportWindow, EveryDriveIsOfferedAndOnlyAFatOneTakesTheFiles)
             ASSERT_TRUE(usb.exportFiles());
             ASSERT_EQ(boxes->messages.size(), notFat + 1);
             EXPECT_EQ(boxes->messages.last().icon, UiServices::Icon::Warning);
-            EXPECT_EQ(boxes->messages.last().text, QString::fromUtf8(language.notFat));
+            EXPECT_EQ(boxes->messages.last().text,
+                      QString::fromUtf8(language.notFat).arg(stick.list().at(notFat).FileSystem.toUpper()));
         }
         drives->setCurrentIndex(2);
         ASSERT_TRUE(usb.exportFiles());
@@ -527,6 +529,18 @@ TEST_F(UsbExportWindow, ExportWithoutADriveSaysThereIsNone)
     });
 }
 
+// The warning names the drive's file system, so the user knows it is the
+// format and not the drive that is wrong.
+TEST_F(UsbExportWindow, ADriveOfAnotherFileSystemIsNamedInEachLanguage)
+{
+    inEachLanguage([&](const LanguageCase &language, Project &project) {
+        UsbWindow usb(project.display(), {fatDrive(drive.path(), QStringLiteral("ntfs"))});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(boxes->messages.size(), 1);
+        EXPECT_EQ(boxes->messages.at(0).text, QString::fromUtf8(language.notFat).arg(QStringLiteral("NTFS")));
+    });
+}
+
 TEST_F(UsbExportWindow, OnlyFatDrivesThatAreStillThereAreUsed)
 {
     Project project(environment, ProjectRecipe{});
@@ -534,7 +548,7 @@ TEST_F(UsbExportWindow, OnlyFatDrivesThatAreStillThereAreUsed)
     ASSERT_TRUE(usb.exportFiles());
     ASSERT_EQ(boxes->messages.size(), 1);
     EXPECT_EQ(boxes->messages.at(0).icon, UiServices::Icon::Warning);
-    EXPECT_EQ(boxes->messages.at(0).text, QStringLiteral("只能使用FAT或FAT32格式化的U盘！"));
+    EXPECT_EQ(boxes->messages.at(0).text, QStringLiteral("这个U盘的文件系统是NTFS：只能使用FAT或FAT32格式化的U盘！"));
 
     usb.drives = {}; // pulled out after it was listed
     ASSERT_TRUE(usb.exportFiles());
