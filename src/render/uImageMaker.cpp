@@ -1,6 +1,7 @@
 #include "uImageMaker.h"
 
 #include "LanguageHandler.h"
+#include "Mebibytes.h"
 #include "MessageText.h"
 #include "LedText.h"
 #include "QvError.h"
@@ -22,27 +23,26 @@ namespace {
 
 [[noreturn]] void raiseNotReadable(const QString &name)
 {
-    throw QvError(MessageText("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name}));
+    throw MessageError("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name});
 }
 
 [[noreturn]] void raiseTooLarge(const QString &name, QSize size)
 {
-    throw QvError(MessageText("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d百万像素，每边最多%d像素。",
-                          {name, size.width(), size.height(), int(PictureLimits::MaxPixels / 1'000'000),
-                           PictureLimits::MaxSide}));
+    throw MessageError("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d百万像素，每边最多%d像素。",
+                       {name, size.width(), size.height(), int(PictureLimits::MaxPixels / 1'000'000),
+                        PictureLimits::MaxSide});
 }
 
 [[noreturn]] void raiseFileTooLarge(const QString &name)
 {
-    throw QvError(MessageText("Comm.PictureFileTooLarge", "图片文件“%s”太大：最大%d MB。",
-                          {name, int(MaxPictureFileSize / (1024 * 1024))}));
+    throw MessageError("Comm.PictureFileTooLarge", "图片文件“%s”太大：最大%d MB。", {name, WholeMiB(MaxPictureFileSize)});
 }
 
 [[noreturn]] void raiseAnimationTooLarge(const QString &name, int frames, QSize frameSize)
 {
-    throw QvError(MessageText("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d百万像素。",
-                          {name, frames, frameSize.width(), frameSize.height(),
-                           int(PictureLimits::MaxAnimationPixels / 1'000'000)}));
+    throw MessageError("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d百万像素。",
+                       {name, frames, frameSize.width(), frameSize.height(),
+                        int(PictureLimits::MaxAnimationPixels / 1'000'000)});
 }
 
 qint64 pixelsOf(QSize size)
@@ -54,8 +54,7 @@ qint64 pixelsOf(QSize size)
 // bound by Qt's limit on a decoded image, in whole MiB of 32-bit pixels.
 // The limit is the process's: set once, before any picture is read.
 [[maybe_unused]] const bool decodedImagesBounded = [] {
-    constexpr qint64 MiB = 1 << 20;
-    QImageReader::setAllocationLimit(int((PictureLimits::MaxPixels * 4 + MiB - 1) / MiB));
+    QImageReader::setAllocationLimit(int(WholeMiB(PictureLimits::MaxPixels * 4)));
     return true;
 }();
 
