@@ -80,8 +80,9 @@ TEST_P(ProcessGroupEndTest, TheWholeGroupEnds)
     EXPECT_EQ(outcome.cancelled, c.cancelled);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     // Without any time the script may be killed before it starts its child.
-    if (c.timeLimit > 0ms)
+    if (c.timeLimit > 0ms) {
         ASSERT_GT(child(), 0) << "the script noted no child";
+    }
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !childRuns(); })) << "the program's child still runs";
 }
 
