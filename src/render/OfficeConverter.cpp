@@ -2,6 +2,7 @@
 
 #include "CallMailbox.h"
 #include "ImportSource.h"
+#include "Mebibytes.h"
 #include "MessageText.h"
 #include "ProcessGroup.h"
 #include "QvError.h"
@@ -34,6 +35,35 @@ QString converterErrors(const QByteArray &output)
     return text.isEmpty() ? text : QStringLiteral("\nLibreOffice: ") + text.left(300);
 }
 
+// Headless, LibreOffice never records the version it last ran, so it takes
+// every start for the first after an update and runs its graphics self-tests
+// (seconds of work, most of a short conversion) each time. A profile that
+// says it last ran a version later than any spares them.
+const QByteArray LastVersionSetting = QByteArrayLiteral(
+    "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
+    "<value>99.9</value></prop></item>\n");
+
+void recordLastVersion(const QString &profileFolder)
+{
+    const QString settings = QDir(profileFolder).filePath(QStringLiteral("user/registrymodifications.xcu"));
+    QByteArray content;
+    if (QFileInfo::exists(settings)) {
+        content = SafeFile::read(settings, 16 * MiB);
+        if (content.contains("ooSetupLastVersion"))
+            return;
+    } else {
+        content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                  "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n</oor:items>\n";
+    }
+    const qsizetype end = content.lastIndexOf("</oor:items>");
+    if (end < 0 || !QDir().mkpath(QFileInfo(settings).absolutePath()))
+        return; // not a profile we understand: LibreOffice only starts slower
+    content.insert(end, LastVersionSetting);
+    SafeFile::write(settings, content);
+}
+
 // The kept profile while this conversion has it, else a new one of its own:
 // two LibreOffice processes on one profile hand their work to each other.
 class Profile
@@ -43,12 +73,14 @@ public:
     {
         if (!keptFolder.isEmpty() && QDir().mkpath(keptFolder) && m_lock.tryLock(0)) {
             m_folder = keptFolder;
+            prepare();
             return;
         }
         m_own.emplace(QDir::temp().filePath(QStringLiteral("qv-office-XXXXXX")));
         if (!m_own->isValid())
-            throw QvError(MessageText("Comm.CreateDirFail", "创建目录失败！"));
+            throw MessageError("Comm.CreateDirFail", "创建目录失败！");
         m_folder = m_own->path();
+        prepare();
     }
 
     QString argument() const
@@ -57,6 +89,16 @@ public:
     }
 
 private:
+    // Before LibreOffice starts on it; a profile that cannot be changed
+    // still converts.
+    void prepare() const
+    {
+        try {
+            recordLastVersion(m_folder);
+        } catch (const QvError &) {
+        }
+    }
+
     QLockFile m_lock;
     std::optional<QTemporaryDir> m_own;
     QString m_folder;
@@ -137,7 +179,7 @@ QString OfficeConverter::Convert(const QString &source, const QString &format, c
     const QByteArray document = ImportSource::Read(source);
     ImportSource::CheckOfficeDocument(document, source);
     if (!IsAvailable())
-        throw QvError(MessageText("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。"));
+        throw MessageError("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。");
     const QString copy = writeCopy(document, source, outputFolder);
     const Profile profile(m_profileFolder);
     ProcessGroup::Cancellation cancellation;
@@ -159,10 +201,10 @@ QString OfficeConverter::Convert(const QString &source, const QString &format, c
     if (result.cancelled)
         return QString();
     if (!result.started)
-        throw QvError(MessageText("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。"));
+        throw MessageError("Comm.OfficeNotInstalled", "没有找到LibreOffice，无法导入此文档。");
     if (result.timedOut)
-        throw QvError(MessageText("Comm.OfficeTimeout", "LibreOffice在%d秒内没有完成转换。",
-                                  {qlonglong(std::chrono::ceil<std::chrono::seconds>(m_timeLimit).count())}));
+        throw MessageError("Comm.OfficeTimeout", "LibreOffice在%d秒内没有完成转换。",
+                           {qlonglong(std::chrono::ceil<std::chrono::seconds>(m_timeLimit).count())});
     if (result.exitCode != 0)
         throw QvError(MessageText("Comm.OfficeConvertFail", "LibreOffice无法转换此文档。") +
                       converterErrors(result.errorOutput));

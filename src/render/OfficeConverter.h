@@ -18,7 +18,9 @@
 // of its own that is killed whole when it outlives the time limit or the user
 // cancels it. LibreOffice keeps one profile for every conversion (a new
 // profile costs most of its start), apart from one the user has open; while
-// another conversion uses it, a conversion takes a new one of its own.
+// another conversion uses it, a conversion takes a new one of its own. Each
+// profile is set so that LibreOffice skips the self-tests it would otherwise
+// run on every headless start.
 // LibreOffice may end with success without writing anything (a file it
 // cannot read): only an output file that exists and is not empty counts. The
 // calling thread keeps processing its events meanwhile. Failures are raised

@@ -167,3 +167,24 @@ TEST_F(OfficeConverterTest, OneProfileServesEveryConversionUnlessItIsInUse)
     EXPECT_FALSE(own.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(own)) << "a conversion's own profile was left behind";
 }
+
+// LibreOffice runs seconds of graphics self-tests on every headless start
+// unless its profile records a last version it ran; the settings it keeps
+// there stay as they were.
+TEST_F(OfficeConverterTest, TheProfileSparesLibreOfficeItsSelfTests)
+{
+    const QString source = path(QStringLiteral("letter.doc"));
+    TestSupport::writeFile(source, CompoundFileSignature);
+    const QString settings = keptProfile() + QStringLiteral("/user/registrymodifications.xcu");
+    ASSERT_TRUE(QDir().mkpath(keptProfile() + QStringLiteral("/user")));
+    const QByteArray kept = R"(<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooLocale"><value>zh-CN</value></prop></item>)";
+    TestSupport::writeFile(settings, "<?xml version=\"1.0\"?>\n<oor:items xmlns:oor=\"x\">\n" + kept + "\n</oor:items>\n");
+
+    converter().Convert(source, QStringLiteral("rtf"), output());
+    converter().Convert(source, QStringLiteral("rtf"), output());
+    const QByteArray written = TestSupport::readFile(settings);
+    EXPECT_TRUE(written.contains(kept)) << written.toStdString();
+    EXPECT_EQ(written.count("<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>99.9</value>"), 1)
+        << written.toStdString();
+    EXPECT_TRUE(written.endsWith("</oor:items>\n"));
+}
