@@ -121,16 +121,19 @@ private:
     QByteArray m_output;
 };
 
+enum class Leader { Running, Ended, Reaped };
+
 // Whether the leader has ended, without reaping it: until it is reaped its
-// id stays taken, and so its group's.
-bool leaderEnded(pid_t leader)
+// id stays taken, and so its group's. Reaped: someone else reaped it, and
+// its id is no longer ours to signal.
+Leader leaderState(pid_t leader)
 {
     siginfo_t info{};
     while (::waitid(P_PID, id_t(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
         if (errno != EINTR)
-            return true; // not our child any more: nothing to wait for
+            return Leader::Reaped;
     }
-    return info.si_pid == leader;
+    return info.si_pid == leader ? Leader::Ended : Leader::Running;
 }
 
 int reap(pid_t leader)
@@ -205,7 +208,8 @@ public:
         if (!cancellation.attach(leader))
             ::kill(-leader, SIGKILL);
         const auto deadline = std::chrono::steady_clock::now() + timeLimit;
-        while (!leaderEnded(leader)) {
+        Leader state = Leader::Running;
+        while ((state = leaderState(leader)) == Leader::Running) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 && !outcome.timedOut) {
                 ::kill(-leader, SIGKILL);
@@ -213,11 +217,13 @@ public:
             }
             errors.readFor(outcome.timedOut ? PollInterval : std::clamp(left, std::chrono::milliseconds(0), PollInterval));
         }
-        // Whatever the leader left behind goes with it, while its id is
-        // still its own.
-        ::kill(-leader, SIGKILL);
         cancellation.detach();
-        outcome.exitCode = reap(leader);
+        if (state == Leader::Ended) {
+            // Whatever the leader left behind goes with it, while its id is
+            // still its own.
+            ::kill(-leader, SIGKILL);
+            outcome.exitCode = reap(leader);
+        }
         errors.readAvailable();
         outcome.errorOutput = errors.output();
         outcome.cancelled = cancellation.cancelled();
