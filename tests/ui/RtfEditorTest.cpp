@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
