@@ -3,7 +3,7 @@
 // read must hold together: every cell inside its sheet's used range with a
 // text a cell may hold, and the rows an import takes making a table within
 // the limits asked for.
-// Built by fuzz/build.sh; the seed corpus also runs as a test of the ui suite.
+// Built by fuzz/build.sh; the seed corpus also runs as a test of the program suite.
 
 #include "QvError.h"
 #include "SpreadsheetWorkbook.h"
@@ -61,7 +61,7 @@ void checkRowsWithin(const SpreadsheetWorkbook::Sheet &sheet, const SpreadsheetW
 
 } // namespace
 
-// Named so that the seed-corpus test can link it into the ui suite; the
+// Named so that the seed-corpus test can link it into the program suite; the
 // libFuzzer entry point below exists only in fuzz builds.
 int fuzzWorkbookReader(const std::uint8_t *data, std::size_t size)
 {

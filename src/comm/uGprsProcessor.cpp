@@ -1,6 +1,6 @@
 #include "uGprsProcessor.h"
 
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "uGprsHelper.h"
 #include "uGprsParameterInfo.h"
@@ -14,31 +14,21 @@
 
 namespace {
 
-QString message(const char *key, const char *defaultText)
-{
-    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
-
-QString formatMessage(const char *key, const char *defaultText, const QVariantList &args)
-{
-    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
-}
-
 // Why the client library gave no connection, in the user's language. The
 // shipped library names the system's error number (negated); another may
 // say nothing.
 QString connectCause(int result)
 {
     if (!GprsHelper2::IsLoaded())
-        return formatMessage("Comm.GprsNoLibrary", "找不到GPRS通信库%s",
-                             {QString::fromLatin1(GprsClient::LibraryFileName)});
+        return MessageText("Comm.GprsNoLibrary", "找不到GPRS通信库%s",
+                           {QString::fromLatin1(GprsClient::LibraryFileName)});
     switch (-result) {
-    case 0: return message("Comm.GprsNoCause", "通信库没有给出原因");
-    case ECONNREFUSED: return message("Comm.GprsServerRefused", "服务器拒绝连接");
-    case ETIMEDOUT: return message("Comm.GprsServerNoAnswer", "服务器没有应答");
-    case EINVAL: return message("Comm.GprsAddressInvalid", "地址或端口无效");
+    case 0: return MessageText("Comm.GprsNoCause", "通信库没有给出原因");
+    case ECONNREFUSED: return MessageText("Comm.GprsServerRefused", "服务器拒绝连接");
+    case ETIMEDOUT: return MessageText("Comm.GprsServerNoAnswer", "服务器没有应答");
+    case EINVAL: return MessageText("Comm.GprsAddressInvalid", "地址或端口无效");
     case ENETUNREACH:
-    case EHOSTUNREACH: return message("Comm.GprsServerUnreachable", "网络无法到达服务器");
+    case EHOSTUNREACH: return MessageText("Comm.GprsServerUnreachable", "网络无法到达服务器");
     default: return QString::fromLocal8Bit(std::strerror(-result));
     }
 }
@@ -64,14 +54,14 @@ GprsProcessor::GprsProcessor(const TGprsParameterInfo &parameters, int timeoutMs
 {
     m_handle = GprsHelper2::Init(parameters.Ip(), parameters.Port());
     if (m_handle <= 0)
-        throw QvError(formatMessage("Comm.GprsConnectFailure", "无法连接GPRS服务器%s:%d：%s",
-                                    {parameters.Ip(), parameters.Port(), connectCause(m_handle)}));
+        throw MessageError("Comm.GprsConnectFailure", "无法连接GPRS服务器%s:%d：%s",
+                           {parameters.Ip(), parameters.Port(), connectCause(m_handle)});
     if (parameters.EnableAuth()
         && GprsHelper2::SendAuth(m_handle, parameters.Account(), parameters.Password()) != 0) {
         GprsHelper2::Close(m_handle);
         m_handle = 0;
-        throw QvError(formatMessage("Comm.GprsLoginRefused", "GPRS服务器%s:%d拒绝了账号“%s”的登录：账号或密码不正确",
-                                    {parameters.Ip(), parameters.Port(), parameters.Account()}));
+        throw MessageError("Comm.GprsLoginRefused", "GPRS服务器%s:%d拒绝了账号“%s”的登录：账号或密码不正确",
+                           {parameters.Ip(), parameters.Port(), parameters.Account()});
     }
 }
 
@@ -150,7 +140,7 @@ void GprsProcessor::Transmit(const QByteArray &frame)
 // ends now rather than after the waits that are left.
 void GprsProcessor::ServerClosed()
 {
-    EndWithFailure(rcServerClosed, message("Comm.GprsServerClosed", "服务器关闭了连接"));
+    EndWithFailure(rcServerClosed, MessageText("Comm.GprsServerClosed", "服务器关闭了连接"));
 }
 
 // Runs on the reader thread until the transport stops it or the connection
@@ -235,7 +225,7 @@ void GprsProcessor::StatusReported(std::uint8_t report)
     if (report <= std::size(reports)) {
         const Report &known = reports[report - 1];
         TLogHandler::Log(QString::fromUtf8(known.logText));
-        SetFailure(known.status, message(known.key, known.defaultText));
+        SetFailure(known.status, MessageText(known.key, known.defaultText));
     }
     SignalReply();
 }

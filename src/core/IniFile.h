@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,7 @@ class IniFile
 {
 public:
     // Lists and choices of a few lines; a larger file is not read.
-    static constexpr qint64 MaxFileSize = 1024 * 1024;
+    static constexpr qint64 MaxFileSize = MiB;
 
     // Reads `fileName` when it exists; a missing or unreadable file (or one
     // that is no regular file or larger than MaxFileSize) reads as empty.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
@@ -34,7 +36,7 @@ class TLanguageHandler
 {
 public:
     // The complete files hold a few hundred kilobytes; a larger one is not read.
-    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = 16 * MiB;
 
     // Where the handler looks and what it takes the system's language to be.
     struct Environment

@@ -8,7 +8,11 @@
 
 QString MessageText(const char *key, const char *defaultText, const QVariantList &args)
 {
-    return TLanguageHandler::Instance().FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
+    const TLanguageHandler &texts = TLanguageHandler::Instance();
+    // A text without arguments is shown as it is, a '%' and all.
+    if (args.isEmpty())
+        return texts.GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
+    return texts.FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
 }
 
 QString DescribeCurrentException()
@@ -26,4 +30,9 @@ QString DescribeCurrentException()
     } catch (...) {
     }
     return MessageText("Comm.UnknownError", "发生了未知错误。");
+}
+
+QvError MessageError(const char *key, const char *defaultText, const QVariantList &args)
+{
+    return QvError(MessageText(key, defaultText, args));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QvError.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -14,3 +16,7 @@ QString MessageText(const char *key, const char *defaultText, const QVariantList
 // block; every edge of a worker thread or a window catches everything
 // (`catch (...)`) and tells the user this text. Any thread.
 QString DescribeCurrentException();
+
+// The error whose message is MessageText(key, defaultText, args): how a
+// reader refuses what is beyond one of its bounds, naming the bound.
+[[nodiscard]] QvError MessageError(const char *key, const char *defaultText, const QVariantList &args = {});

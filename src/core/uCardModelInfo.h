@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,7 +85,7 @@ class TCardModelInfoHandler
 {
 public:
     // Over three thousand models; a larger file is no table of ours.
-    static constexpr qint64 MaxFileSize = 1024 * 1024;
+    static constexpr qint64 MaxFileSize = MiB;
 
     // Reads <configFolder>/CardModels.dll.
     explicit TCardModelInfoHandler(const QString &configFolder);

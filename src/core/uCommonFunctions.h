@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Mebibytes.h"
 #include "uDataDefines.h"
 
 #include <QChar>
@@ -69,7 +70,7 @@ QDateTime ParseDateTime(const QString &text);
 int GetItalicOverhang(const QString &text, const QFont &font);
 
 // The largest picture file LoadPictureToBitmap reads.
-inline constexpr qint64 MaxPictureFileSize = 64 * 1024 * 1024;
+inline constexpr qint64 MaxPictureFileSize = 64 * MiB;
 
 // Loads any picture file into bitmap, trying in turn: any registered format,
 // BMP, JPEG, icon, GIF (first frame). Icons are drawn onto white. When all

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -14,7 +16,7 @@ public:
     static constexpr int RecordSize = 60;
     static constexpr int HeaderSize = 5;
     // Far above any real list of modems; a larger file is not read.
-    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = 16 * MiB;
 
     const QList<QByteArray> &Filters() const { return m_filters; }
     void Clear() { m_filters.clear(); }

@@ -1,6 +1,7 @@
 #include "uLogHandler.h"
 
 #include "AnsiCodec.h"
+#include "Mebibytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@ namespace {
 constexpr std::chrono::milliseconds GatherTime{2};
 // A writer that cannot keep up (a slow disk) makes those who log wait
 // rather than let the waiting lines fill the memory.
-constexpr qsizetype MaxQueuedBytes = 8 * 1024 * 1024;
+constexpr qsizetype MaxQueuedBytes = 8 * MiB;
 
 // A queued line is its time stamp, its kind, the length of its bytes and
 // the bytes: text in the log's code page, or bytes the writer spells out as

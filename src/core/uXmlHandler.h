@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
@@ -32,7 +34,7 @@ public:
     static QString BoolToStr(bool value);
 
     // Settings files hold a few kilobytes; anything this large is damage.
-    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = 16 * MiB;
     // Settings go five elements deep and a group of a thousand cards makes
     // some 40,000 nodes (elements, attributes, texts). The document object
     // takes time that grows with the square of the depth and much memory per

@@ -1,7 +1,7 @@
 #include "uProjectHandler.h"
 
 #include "ByteStream.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "SafeFile.h"
 #include "uLedFactory.h"
@@ -18,14 +18,9 @@ constexpr qsizetype CheckByteA = 1;
 constexpr qsizetype CheckByteB = 2;
 constexpr qsizetype CountOffset = 3;
 
-QString message(const char *key, const char *defaultText)
-{
-    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
-
 QString damagedText()
 {
-    return message("Comm.ErrorProjectFile", "工程文件已损坏！");
+    return MessageText("Comm.ErrorProjectFile", "工程文件已损坏！");
 }
 
 // The text followed by a new line, ">>" and the path, as failures show it.
@@ -100,12 +95,12 @@ void TProjectHandler::SaveToFile(TLedFactoryList &list, const QString &fileName)
 {
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
-        failWithPath(message("Comm.CreateDirFail", "创建目录失败！"), folder);
+        failWithPath(MessageText("Comm.CreateDirFail", "创建目录失败！"), folder);
 
     try {
         m_contentWriter(fileName, ProjectBytes(list));
     } catch (const QvError &error) {
-        failWithPath(message("Comm.SaveProjectFail", "保存工程失败！"), error.message());
+        failWithPath(MessageText("Comm.SaveProjectFail", "保存工程失败！"), error.message());
     }
     for (TLedFactory *display : list)
         display->AfterSave();
@@ -117,7 +112,7 @@ void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &li
     if (content.size() < HeaderSize)
         throw QvError(damaged);
     if (std::uint8_t(content[0]) != Version)
-        throw QvError(message("Comm.ErrorProjectVersion", "工程文件版本无法识别！"));
+        throw QvError(MessageText("Comm.ErrorProjectVersion", "工程文件版本无法识别！"));
     const auto [odd, even] = foldedBytes(content);
     if (odd != std::uint8_t(content[CheckByteA]) || even != std::uint8_t(content[CheckByteB]))
         throw QvError(damaged);
@@ -145,7 +140,7 @@ void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileNam
     try {
         content = SafeFile::read(fileName, MaxFileSize);
     } catch (const QvError &error) {
-        failWithPath(message("Comm.OpenProjectFail", "打开工程失败！"), error.message());
+        failWithPath(MessageText("Comm.OpenProjectFail", "打开工程失败！"), error.message());
     }
     ReadProject(content, list, progress);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Mebibytes.h"
 #include "SafeFile.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ public:
     static constexpr qsizetype HeaderSize = 7;
     // Far more than the largest sign could show: a project of 100 MB already
     // holds more text than any card's memory.
-    static constexpr qint64 MaxFileSize = 256 * SafeFile::MiB;
+    static constexpr qint64 MaxFileSize = 256 * MiB;
 
     // Puts the bytes in place as the whole file; raises QvError with
     // "<file>: <reason>" when that failed, leaving an old file as it was.

@@ -2,6 +2,7 @@
 
 #include "BorderStrips.h"
 #include "LedText.h"
+#include "Mebibytes.h"
 #include "PictureLibraryAbi.h"
 
 #include <QBuffer>
@@ -16,7 +17,7 @@ namespace {
 
 // Far beyond any 128 × 128 picture; a library that sends more is refused
 // rather than allowed to exhaust memory.
-constexpr qsizetype MaxPictureFileSize = 16 * 1024 * 1024;
+constexpr qsizetype MaxPictureFileSize = 16 * MiB;
 
 // Guards the state below and serialises every use of the library file.
 QMutex libraryLock;

@@ -1,5 +1,7 @@
 #include "HeapPolicy.h"
 
+#include "Mebibytes.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -9,9 +11,8 @@ namespace HeapPolicy {
 void keepFreedMemory()
 {
 #if defined(__GLIBC__)
-    constexpr int MiB = 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, 32 * MiB);
-    mallopt(M_TRIM_THRESHOLD, 512 * MiB);
+    mallopt(M_MMAP_THRESHOLD, int(32 * MiB));
+    mallopt(M_TRIM_THRESHOLD, int(512 * MiB));
 #endif
 }
 

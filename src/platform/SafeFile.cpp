@@ -1,5 +1,7 @@
 #include "SafeFile.h"
+#include "SafeFileTestPeer.h"
 
+#include "Mebibytes.h"
 #include "QvError.h"
 
 #include <QDir>
@@ -24,11 +26,13 @@ namespace {
 constexpr int MaxLinkDepth = 40;
 constexpr int MaxNameAttempts = 100;
 
-std::atomic<SafeFile::WriteStepHook> writeStepHook{nullptr};
+using WriteStep = SafeFileTestPeer::WriteStep;
 
-void reached(const QString &target, SafeFile::WriteStep step)
+std::atomic<SafeFileTestPeer::WriteStepHook> writeStepHook{nullptr};
+
+void reached(const QString &target, WriteStep step)
 {
-    if (const SafeFile::WriteStepHook hook = writeStepHook.load())
+    if (const SafeFileTestPeer::WriteStepHook hook = writeStepHook.load())
         hook(target, step);
 }
 
@@ -61,7 +65,7 @@ QByteArray nativeName(const QString &fileName)
 
 QString sizeText(qint64 bytes)
 {
-    return bytes % SafeFile::MiB == 0 ? QStringLiteral("%1 MB").arg(bytes / SafeFile::MiB)
+    return bytes % MiB == 0 ? QStringLiteral("%1 MB").arg(bytes / MiB)
                                       : QStringLiteral("%1 bytes").arg(bytes);
 }
 
@@ -253,11 +257,6 @@ void removeLeftovers(const QString &fileName)
     }
 }
 
-void setWriteStepHook(WriteStepHook hook)
-{
-    writeStepHook.store(hook);
-}
-
 bool writeNewFile(const QString &fileName, const QString &shownName, const QByteArray &bytes)
 {
     bool taken = false;
@@ -316,3 +315,8 @@ bool isRegularFile(const QString &fileName)
 }
 
 } // namespace SafeFile
+
+void SafeFileTestPeer::setWriteStepHook(WriteStepHook hook)
+{
+    writeStepHook.store(hook);
+}

@@ -7,8 +7,6 @@
 // nothing a file holds can take the program down.
 namespace SafeFile {
 
-inline constexpr qint64 MiB = 1024 * 1024;
-
 // Writes `bytes` as the whole new content of `fileName`: into a new file of a
 // unique name in the same folder, every write, fsync and close checked, then
 // renamed over the old file (whose permissions it takes). A symbolic link is
@@ -21,7 +19,8 @@ inline constexpr qint64 MiB = 1024 * 1024;
 // empty file over the target.
 //
 // A write killed on its way leaves its new file behind; the next write to the
-// same file removes it (removeLeftovers).
+// same file removes it (removeLeftovers). Tests stop a write at each of its
+// steps through SafeFileTestPeer.
 void write(const QString &fileName, const QByteArray &bytes);
 
 // Removes what killed writes to `fileName` left beside the file it replaces:
@@ -29,13 +28,6 @@ void write(const QString &fileName, const QByteArray &bytes);
 // gives its new files. Nothing else is touched, and a leftover that cannot be
 // removed stays.
 void removeLeftovers(const QString &fileName);
-
-// The steps of a write, in order, for tests that stop a write at each one as
-// a killed program would.
-enum class WriteStep { Created, Written, Synced, Renamed };
-using WriteStepHook = void (*)(const QString &target, WriteStep step);
-// Installs `hook` (null removes it), called as each step has been done.
-void setWriteStepHook(WriteStepHook hook);
 
 // Writes `bytes` into a new file `fileName`, every write, the fsync and the
 // close checked: a file that stands in for `shownName` until it is renamed to

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,7 +18,7 @@ namespace RtfReader {
 
 // The largest rich-text file (RTF or ".rvf" companion) read from disk: room
 // for pictures, far beyond any text a sign shows.
-inline constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+inline constexpr qint64 MaxFileSize = 64 * MiB;
 
 // Groups nested deeper than this keep their text, in the formatting of the
 // deepest group kept, but not formats or destinations of their own: each

@@ -1,6 +1,7 @@
 #include "uImageMaker.h"
 
 #include "LanguageHandler.h"
+#include "Mebibytes.h"
 #include "MessageText.h"
 #include "LedText.h"
 #include "QvError.h"
@@ -22,7 +23,7 @@ namespace {
 
 [[noreturn]] void raiseNotReadable(const QString &name)
 {
-    throw QvError(MessageText("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name}));
+    throw MessageError("Comm.PictureNotReadable", "“%s”不是可以读取的图片文件。", {name});
 }
 
 // A pixel count in the unit the language counts large numbers in: Chinese
@@ -36,22 +37,21 @@ int inPixelUnits(qint64 pixels)
 
 [[noreturn]] void raiseTooLarge(const QString &name, QSize size)
 {
-    throw QvError(MessageText("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d万像素，每边最多%d像素。",
+    throw MessageError("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d万像素，每边最多%d像素。",
                           {name, size.width(), size.height(), inPixelUnits(PictureLimits::MaxPixels),
-                           PictureLimits::MaxSide}));
+                           PictureLimits::MaxSide});
 }
 
 [[noreturn]] void raiseFileTooLarge(const QString &name)
 {
-    throw QvError(MessageText("Comm.PictureFileTooLarge", "图片文件“%s”太大：最大%d MB。",
-                          {name, int(MaxPictureFileSize / (1024 * 1024))}));
+    throw MessageError("Comm.PictureFileTooLarge", "图片文件“%s”太大：最大%d MB。", {name, WholeMiB(MaxPictureFileSize)});
 }
 
 [[noreturn]] void raiseAnimationTooLarge(const QString &name, int frames, QSize frameSize)
 {
-    throw QvError(MessageText("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d万像素。",
+    throw MessageError("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d万像素。",
                           {name, frames, frameSize.width(), frameSize.height(),
-                           inPixelUnits(PictureLimits::MaxAnimationPixels)}));
+                           inPixelUnits(PictureLimits::MaxAnimationPixels)});
 }
 
 qint64 pixelsOf(QSize size)
@@ -63,8 +63,7 @@ qint64 pixelsOf(QSize size)
 // bound by Qt's limit on a decoded image, in whole MiB of 32-bit pixels.
 // The limit is the process's: set once, before any picture is read.
 [[maybe_unused]] const bool decodedImagesBounded = [] {
-    constexpr qint64 MiB = 1 << 20;
-    QImageReader::setAllocationLimit(int((PictureLimits::MaxPixels * 4 + MiB - 1) / MiB));
+    QImageReader::setAllocationLimit(int(WholeMiB(PictureLimits::MaxPixels * 4)));
     return true;
 }();
 

@@ -1,6 +1,5 @@
 #include "DlgColonyRequest.h"
 
-#include "LanguageHandler.h"
 #include "uCommonFunctions.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -59,9 +58,4 @@ void TDlgColonyRequest::PostStatus(int code)
 void TDlgColonyRequest::warn(const QString &text)
 {
     ShowWarningBox(this, text, windowTitle());
-}
-
-QString TDlgColonyRequest::message(const char *key, const char *defaultText)
-{
-    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }

@@ -38,7 +38,6 @@ protected:
 
     static void PostStatus(int code);
     void warn(const QString &text);
-    static QString message(const char *key, const char *defaultText);
 
 private:
     void ProcessReply(std::uint8_t command, const TProtocolResult &result);

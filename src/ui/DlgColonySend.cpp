@@ -4,6 +4,7 @@
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
+#include "MessageText.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -130,7 +131,7 @@ void TDlgColonySend::showEvent(QShowEvent *event)
 void TDlgColonySend::EvaluateReply(std::uint8_t command, const TProtocolResult &result)
 {
     if (result.Status != rcSuccess) {
-        warn(message("Comm.ConnectColonyServerFail", "连接集群服务器失败。"));
+        warn(MessageText("Comm.ConnectColonyServerFail", "连接集群服务器失败。"));
         return;
     }
     PostStatus(TSystemConfigHandler::scColonyServerConnected);
@@ -138,15 +139,15 @@ void TDlgColonySend::EvaluateReply(std::uint8_t command, const TProtocolResult &
         showCardList(ProtocolHelper::BytesToText(result.Payload));
     } else if (command == scColonySendData) {
         const bool succeeded = ProtocolHelper::GetReplyItem(result.Payload, QStringLiteral("R")) == QLatin1String("0");
-        warn(succeeded ? message("Comm.SendColonyCommandSuccess", "执行集群命令成功。")
-                       : message("Comm.SendColonyCommandFail", "执行集群命令失败。"));
+        warn(succeeded ? MessageText("Comm.SendColonyCommandSuccess", "执行集群命令成功。")
+                       : MessageText("Comm.SendColonyCommandFail", "执行集群命令失败。"));
     }
 }
 
 void TDlgColonySend::showCardList(const QString &text)
 {
     if (text.trimmed().isEmpty()) {
-        warn(message("Comm.ColonyServerNoCards", "集群服务器上还没有记录控制卡列表。"));
+        warn(MessageText("Comm.ColonyServerNoCards", "集群服务器上还没有记录控制卡列表。"));
         return;
     }
     QStringList errors;

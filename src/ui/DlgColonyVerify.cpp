@@ -3,6 +3,7 @@
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
+#include "MessageText.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -74,11 +75,11 @@ void TDlgColonyVerify::btnOKClick()
     const QString password = edtPassword->text().trimmed();
     const QString address = edtServerIp->text().trimmed();
     if (password.isEmpty()) {
-        warn(message("Comm.PromptColonyVetifyNullPassword", "服务器密码不能为空！"));
+        warn(MessageText("Comm.PromptColonyVetifyNullPassword", "服务器密码不能为空！"));
         return;
     }
     if (address.isEmpty()) {
-        warn(message("Comm.PromptColonyVetifyNullIp", "服务器地址不能为空！"));
+        warn(MessageText("Comm.PromptColonyVetifyNullIp", "服务器地址不能为空！"));
         return;
     }
     ColonyClientInfo &client = TSystemConfigHandler::Instance().ColonyClient();
@@ -92,7 +93,7 @@ void TDlgColonyVerify::btnOKClick()
 void TDlgColonyVerify::EvaluateReply(std::uint8_t command, const TProtocolResult &result)
 {
     if (result.Status != rcSuccess) {
-        warn(message("Comm.ConnectColonyServerFail", "连接集群服务器失败。"));
+        warn(MessageText("Comm.ConnectColonyServerFail", "连接集群服务器失败。"));
         return;
     }
     PostStatus(TSystemConfigHandler::scColonyServerConnected);
@@ -102,7 +103,7 @@ void TDlgColonyVerify::EvaluateReply(std::uint8_t command, const TProtocolResult
     if (answer.startsWith(QLatin1Char('0')))
         accept();
     else if (answer.startsWith(QLatin1Char('1')))
-        warn(message("Comm.ColonyVetifyInvalidPassword", "密码不正确。"));
+        warn(MessageText("Comm.ColonyVetifyInvalidPassword", "密码不正确。"));
     else if (answer.startsWith(QLatin1Char('2')))
-        warn(message("Comm.ColonyVetiryServerError", "服务器处理失败。"));
+        warn(MessageText("Comm.ColonyVetiryServerError", "服务器处理失败。"));
 }

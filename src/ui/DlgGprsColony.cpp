@@ -7,6 +7,7 @@
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "SendFileThread.h"
 #include "UiServices.h"
@@ -427,7 +428,7 @@ void TDlgGprsColony::btnAddDeviceClick()
             continue;
         }
         if (!TGprsParameterInfo::IsValidModemId(dialog.DeviceId())) {
-            warn(message("Comm.GprsImeiError", "使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。"));
+            warn(MessageText("Comm.GprsImeiError", "使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。"));
             continue;
         }
         break;
@@ -554,7 +555,7 @@ void TDlgGprsColony::regularSend()
             displays.append(display);
     }
     if (displays.isEmpty()) {
-        warn(message("Comm.PromptSelectColonyCommandItem", "请选择需要执行命令的条目。"));
+        warn(MessageText("Comm.PromptSelectColonyCommandItem", "请选择需要执行命令的条目。"));
         return;
     }
     std::vector<std::unique_ptr<TLedFactory>> copies;
@@ -596,12 +597,12 @@ void TDlgGprsColony::cloneSend()
 {
     const TLedFactory *master = findDisplay(cmbCloneScreens->currentText());
     if (!master) {
-        warn(message("Comm.PromptSelectColonyCommandItem", "请选择需要执行命令的条目。"));
+        warn(MessageText("Comm.PromptSelectColonyCommandItem", "请选择需要执行命令的条目。"));
         return;
     }
     if (!IsCloneMaster(*master)) {
-        warn(message("Comm.PromptColonyCloneOnlyOneRegion",
-                     "在子屏自适应主屏模式下，只能创建一个图文区域，而且区域大小必须为屏幕可用的最大尺寸。"));
+        warn(MessageText("Comm.PromptColonyCloneOnlyOneRegion",
+                         "在子屏自适应主屏模式下，只能创建一个图文区域，而且区域大小必须为屏幕可用的最大尺寸。"));
         return;
     }
     QStringList ids;
@@ -732,7 +733,7 @@ void TDlgGprsColony::finishCommand()
 {
     SetIdle(true);
     if (FStop)
-        warn(message("Comm.ConnectColonyServerFail", "无法连接集群服务器。"));
+        warn(MessageText("Comm.ConnectColonyServerFail", "无法连接集群服务器。"));
 }
 
 // --- the workers' messages ---
@@ -852,11 +853,6 @@ QString TDlgGprsColony::classText(const char *key, const char *defaultText) cons
 {
     return TLanguageHandler::Instance().GetClassText(WindowSection, QString::fromLatin1(key),
                                                      QString::fromUtf8(defaultText));
-}
-
-QString TDlgGprsColony::message(const char *key, const char *defaultText)
-{
-    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }
 
 void TDlgGprsColony::warn(const QString &text)

@@ -151,9 +151,8 @@ private:
     bool saveCardGroups();
     void SetIdle(bool idle);
     void stepProgress();
-    // A text of the window's section, and a general one ("Comm.…").
+    // A text of the window's section.
     QString classText(const char *key, const char *defaultText) const;
-    static QString message(const char *key, const char *defaultText);
     void warn(const QString &text);
     void inform(const QString &text);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QDomDocument>
 #include <QList>
 #include <QMainWindow>
@@ -86,7 +88,7 @@ public:
     // and keeps the current project. True when the file was loaded. A file
     // of LoadProgressFrom bytes or more shows its progress while it is read.
     bool LoadProject(const QString &fileName);
-    static constexpr qint64 LoadProgressFrom = 4 * 1024 * 1024;
+    static constexpr qint64 LoadProgressFrom = 4 * MiB;
     // False (after showing the error) when the file could not be written.
     bool SaveProject();
     bool SaveProjectAs(const QString &fileName);

@@ -5,6 +5,8 @@
 #include "FontControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
+#include "OfficeConversionProgress.h"
 #include "OverrideCursor.h"
 #include "QvError.h"
 #include "RichTextTable.h"
@@ -467,7 +469,7 @@ void TDlgRtfEditor::LoadDocument(const QString &fileName)
     try {
         if (!RvfFile::readCompanionOf(fileName, m_engine->document()))
             m_engine->LoadFromFile(fileName);
-    } catch (const QvError &) {
+    } catch (...) {
         clearDocument();
     }
     edtRegionText->moveCursor(QTextCursor::Start);
@@ -530,8 +532,8 @@ bool TDlgRtfEditor::Save()
             if (const TRtfRegion *item = m_region->GetCurrentItem())
                 saveDocument(item->GetFullFileName());
         }
-    } catch (const QvError &error) {
-        warn(error.message());
+    } catch (...) {
+        warn(DescribeCurrentException());
         return false;
     }
     m_modified = false;
@@ -762,12 +764,8 @@ void TDlgRtfEditor::runImport(const std::function<void()> &work,
     try {
         work();
         return;
-    } catch (const QvError &error) {
-        reason = error.message();
-    } catch (const std::bad_alloc &) {
-        reason = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OutOfMemory"), u("内存不足。"));
-    } catch (const std::exception &error) {
-        reason = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        reason = DescribeCurrentException();
     }
     warn(failure(reason));
 }
@@ -823,8 +821,8 @@ void TDlgRtfEditor::ImportPicture(const QString &fileName)
     try {
         const ScopedOverrideCursor wait(Qt::WaitCursor);
         picture = PictureFrames::ReadStill(PictureSource::FromFile(fileName));
-    } catch (const QvError &error) {
-        warn(error.message());
+    } catch (...) {
+        warn(DescribeCurrentException());
         return;
     }
     const QString name = QStringLiteral("qvpicture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -849,7 +847,8 @@ void TDlgRtfEditor::ImportWord(const QString &fileName)
         [&] {
             if (!folder.isValid())
                 throw QvError(createDirFailure());
-            const QString rtf = m_converter.Convert(fileName, QStringLiteral("rtf"), folder.path(), this);
+            OfficeConversionProgress progress(this);
+            const QString rtf = m_converter.Convert(fileName, QStringLiteral("rtf"), folder.path(), &progress);
             if (rtf.isEmpty())
                 return; // cancelled
             const ScopedOverrideCursor wait(Qt::WaitCursor);
@@ -865,7 +864,8 @@ std::optional<SpreadsheetWorkbook> TDlgRtfEditor::readWorkbook(const QString &fi
 {
     QString xlsx = fileName;
     if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        xlsx = m_converter.Convert(fileName, QStringLiteral("xlsx"), folder, this);
+        OfficeConversionProgress progress(this);
+        xlsx = m_converter.Convert(fileName, QStringLiteral("xlsx"), folder, &progress);
         if (xlsx.isEmpty())
             return std::nullopt; // cancelled
     }
@@ -947,8 +947,8 @@ void TDlgRtfEditor::CreateTable()
         // takes the chosen colour at once.
         edtRegionText->setTextCursor(cursor);
         syncToolBar();
-    } catch (const QvError &error) {
-        warn(error.message());
+    } catch (...) {
+        warn(DescribeCurrentException());
     }
 }
 
@@ -1004,7 +1004,7 @@ void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
         case 17: RichTextTable::SetVerticalAlignment(cursor, QTextCharFormat::AlignMiddle); break;
         default: break;
         }
-    } catch (const QvError &error) {
-        warn(error.message());
+    } catch (...) {
+        warn(DescribeCurrentException());
     }
 }

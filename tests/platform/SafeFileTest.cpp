@@ -1,5 +1,6 @@
 #include "FullDisk.h"
 #include "KilledWrite.h"
+#include "Mebibytes.h"
 #include "SafeFile.h"
 #include "TestSupport.h"
 
@@ -151,7 +152,7 @@ TEST_F(SafeFileTest, AReadGivesTheWholeFileUpToTheLimit)
     writeFile(file, QByteArray(100, 'a'));
     EXPECT_EQ(SafeFile::read(file, 100), QByteArray(100, 'a'));
     EXPECT_EQ(errorOf([&] { SafeFile::read(file, 99); }), file + QStringLiteral(": larger than 99 bytes"));
-    EXPECT_EQ(errorOf([&] { SafeFile::read(file, 2 * SafeFile::MiB); }), QString());
+    EXPECT_EQ(errorOf([&] { SafeFile::read(file, 2 * MiB); }), QString());
     writeFile(file, QByteArray());
     EXPECT_EQ(SafeFile::read(file, 0), QByteArray());
 }
@@ -159,8 +160,8 @@ TEST_F(SafeFileTest, AReadGivesTheWholeFileUpToTheLimit)
 TEST_F(SafeFileTest, ATooLargeFileIsNamedWithTheLimit)
 {
     const QString file = path(QStringLiteral("big.rtf"));
-    writeFile(file, QByteArray(SafeFile::MiB + 1, ' '));
-    EXPECT_EQ(errorOf([&] { SafeFile::read(file, SafeFile::MiB); }), file + QStringLiteral(": larger than 1 MB"));
+    writeFile(file, QByteArray(MiB + 1, ' '));
+    EXPECT_EQ(errorOf([&] { SafeFile::read(file, MiB); }), file + QStringLiteral(": larger than 1 MB"));
 }
 
 struct UnreadableCase
@@ -179,7 +180,7 @@ TEST_P(UnreadableFileTest, IsRefusedAtOnceWithTheReason)
     const QString file = GetParam().make(folder());
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(errorOf([&] { SafeFile::read(file, SafeFile::MiB); }),
+    EXPECT_EQ(errorOf([&] { SafeFile::read(file, MiB); }),
               file + QStringLiteral(": ") + QLatin1String(GetParam().reason));
     EXPECT_LT(timer.elapsed(), 5000) << "the read waited or read on";
 }

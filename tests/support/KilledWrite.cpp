@@ -1,7 +1,7 @@
 #include "KilledWrite.h"
 
 #include "FileSetTestPeer.h"
-#include "SafeFile.h"
+#include "SafeFileTestPeer.h"
 
 #include <csignal>
 
@@ -14,7 +14,7 @@ namespace {
 
 int stepsLeft = 0;
 
-void killWhenDue(const QString &, SafeFile::WriteStep)
+void killWhenDue(const QString &, SafeFileTestPeer::WriteStep)
 {
     if (stepsLeft-- == 0)
         ::raise(SIGKILL);
@@ -62,7 +62,7 @@ bool killedAtWriteStep(int step, const std::function<void()> &save)
     const pid_t child = ::fork();
     if (child == 0) {
         stepsLeft = step;
-        SafeFile::setWriteStepHook(&killWhenDue);
+        SafeFileTestPeer::setWriteStepHook(&killWhenDue);
         // The child never returns into the test: it ends here whatever happens.
         try {
             save();

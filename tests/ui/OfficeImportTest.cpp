@@ -1,4 +1,5 @@
 #include "MainFormTestSupport.h"
+#include "Mebibytes.h"
 #include "OfficeConverter.h"
 #include "ShippedLanguage.h"
 #include "TestSupport.h"
@@ -29,7 +30,8 @@
 
 
 // Word documents and workbooks go through the real LibreOffice. Each
-// conversion starts it once, so these tests are few: the fixtures under
+// conversion starts it once (the first one makes its profile too), so these
+// tests are few: the fixtures under
 // tests/ui/office were written by LibreOffice from the flat documents beside
 // them (soffice --convert-to docx welcome.fodt; --convert-to xls prices.fods).
 
@@ -181,9 +183,7 @@ TEST_F(OfficeImportTest, ADamagedWordDocumentSaysSoAndChangesNothing)
     ASSERT_EQ(m_ui->messages.size(), 1);
     EXPECT_EQ(m_ui->messages[0].icon, UiServices::Icon::Warning);
     // LibreOffice is there: the reason is the document, not the installation.
-    EXPECT_TRUE(m_ui->messages[0].text.startsWith(
-        QStringLiteral("无法读取Word文档！>> LibreOffice没有写出转换结果：文档已损坏或不是此类文档。")))
-        << m_ui->messages[0].text.toStdString();
+    EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("无法读取Word文档！>> “broken.docx”已损坏或不是此类文档。"));
     EXPECT_EQ(text(), QStringLiteral("before|"));
 }
 
@@ -208,6 +208,16 @@ TEST_F(OfficeImportTest, AConverterThatHangsIsKilledWithItsChildrenAtTheTimeLimi
     EXPECT_EQ(m_ui->messageTexts(), QStringList{QStringLiteral("无法读取Word文档！>> LibreOffice在1秒内没有完成转换。")});
     EXPECT_EQ(text(), QStringLiteral("before|"));
     EXPECT_FALSE(converterChildRuns()) << "the converter's child still runs";
+}
+
+// A time limit that runs out before the converter has even started is a time
+// limit all the same: the converter and whatever it started end with it.
+TEST_F(OfficeImportTest, AConverterOutOfTimeBeforeItStartedEndsWithItsChildren)
+{
+    editor->SetOfficeConverter(OfficeConverter(hangingConverter(), std::chrono::milliseconds(0)));
+    editor->ImportWord(fixture("welcome.docx"));
+    EXPECT_EQ(m_ui->messageTexts(), QStringList{QStringLiteral("无法读取Word文档！>> LibreOffice在0秒内没有完成转换。")});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !converterChildRuns(); })) << "the converter's child still runs";
 }
 
 // A conversion shows its progress in a window of its own, with Cancel, while
@@ -242,9 +252,13 @@ TEST_F(OfficeImportTest, AFailedWordImportSaysTheRealReason)
 {
     const QString tooLarge = file("large.docx");
     QFile large(tooLarge);
-    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(65 * 1024 * 1024));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(65 * MiB));
     large.close();
     const QString started = file("started");
+    const QString notAZip = file("not-a-zip.docx");
+    TestSupport::writeFile(notAZip, TestSupport::readFile(fixture("welcome.docx")).left(2000));
+    const QString notACompoundFile = file("plain-text.doc");
+    TestSupport::writeFile(notACompoundFile, "Dear user,");
     const struct
     {
         const char *name;
@@ -260,6 +274,10 @@ TEST_F(OfficeImportTest, AFailedWordImportSaysTheRealReason)
          QStringLiteral("无法读取Word文档！>> 文件太大（65 MB）：最多可导入64 MB的文件。")},
         {"the document is a folder", "touch '" + started.toUtf8() + "'", m_folder.path(),
          QStringLiteral("无法读取Word文档！>> 无法读取文件：") + m_folder.path()},
+        {"a .docx that is no zip file", "touch '" + started.toUtf8() + "'", notAZip,
+         QStringLiteral("无法读取Word文档！>> “not-a-zip.docx”已损坏或不是此类文档。")},
+        {"a .doc that is no compound file", "touch '" + started.toUtf8() + "'", notACompoundFile,
+         QStringLiteral("无法读取Word文档！>> “plain-text.doc”已损坏或不是此类文档。")},
     };
     for (const auto &c : cases) {
         m_ui->messages.clear();
@@ -320,20 +338,20 @@ const WorkbookCase WorkbookCases[] = {
     {"one text of 8 M characters that 64 × 64 cells show",
      [](const QString &fileName) {
          writeZip(fileName, oneSheet(grid(64, 64, [](int, int) { return sharedCell(0); }),
-                                     "<si><t>" + QByteArray(8 * 1024 * 1024, 'x') + "</t></si>"));
+                                     "<si><t>" + QByteArray(8 * MiB, 'x') + "</t></si>"));
      },
      "无法读取Excel文档！>> Excel文档的单元格文字太长：每个单元格最多32767个字符。",
      "Cannot read the Excel workbook! >> A cell of the Excel workbook holds too much text: at most 32767 characters "
      "per cell.",
      0},
     {"a sheet that unpacks to 65 MB",
-     [](const QString &fileName) { writeZip(fileName, oneSheet(cellsOf(1, 1) + QByteArray(65 * 1024 * 1024, ' '))); },
+     [](const QString &fileName) { writeZip(fileName, oneSheet(cellsOf(1, 1) + QByteArray(65 * MiB, ' '))); },
      "无法读取Excel文档！>> Excel文档太大：解压后超过64 MB。",
      "Cannot read the Excel workbook! >> The Excel workbook is too large: it unpacks to more than 64 MB.", 0},
     {"a file of 65 MB",
      [](const QString &fileName) {
          QFile file(fileName);
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(65 * 1024 * 1024));
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(65 * MiB));
      },
      "无法读取Excel文档！>> 文件太大（65 MB）：最多可导入64 MB的文件。",
      "Cannot read the Excel workbook! >> The file is too large (65 MB): at most 64 MB can be imported.", 0},

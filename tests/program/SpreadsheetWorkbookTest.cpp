@@ -1,3 +1,4 @@
+#include "Mebibytes.h"
 #include "SpreadsheetWorkbook.h"
 #include "TestSupport.h"
 #include "WorkbookFixtures.h"
@@ -135,7 +136,6 @@ struct HostileCase
 // anything grows with it, naming the bound it breaks.
 TEST(SpreadsheetWorkbook, HostileWorkbooksAreRefusedWithTheBoundTheyBreak)
 {
-    constexpr int MiB = 1024 * 1024;
     const QByteArray oneCell = grid(1, 1, [](int, int) { return sharedCell(0); });
     const HostileCase cases[] = {
         {"one text of 8 M characters that 64 × 64 cells show",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mebibytes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,7 +25,7 @@ class SpreadsheetWorkbook
 {
 public:
     // The XML parts read, together, once unpacked.
-    static constexpr qint64 MaxUnpackedSize = 64 * 1024 * 1024;
+    static constexpr qint64 MaxUnpackedSize = 64 * MiB;
     static constexpr int MaxZipEntries = 16384;
     static constexpr int MaxSheets = 1024;
     // Different texts in the table that cells share.

@@ -1,10 +1,8 @@
 #include "SpreadsheetWorkbook.h"
 
 #include "ImportSource.h"
-#include "LanguageHandler.h"
 #include "MessageText.h"
 #include "QvError.h"
-#include "SafeFile.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -26,24 +24,13 @@ constexpr int MaxColumns = 16384;
 
 QvError damaged(const QString &detail)
 {
-    return QvError(MessageText("Comm.WorkbookDamaged", "Excel文档已损坏：%s", {detail}));
-}
-
-QvError beyond(const char *key, const char *defaultText, qint64 limit)
-{
-    return QvError(MessageText(key, defaultText, {limit}));
-}
-
-QvError tooLarge()
-{
-    return beyond("Comm.WorkbookTooLarge", "Excel文档太大：解压后超过%d MB。",
-                  SpreadsheetWorkbook::MaxUnpackedSize / SafeFile::MiB);
+    return MessageError("Comm.WorkbookDamaged", "Excel文档已损坏：%s", {detail});
 }
 
 QvError cellTooLong()
 {
-    return beyond("Comm.WorkbookCellTooLong", "Excel文档的单元格文字太长：每个单元格最多%d个字符。",
-                  SpreadsheetWorkbook::MaxCellText);
+    return MessageError("Comm.WorkbookCellTooLong", "Excel文档的单元格文字太长：每个单元格最多%d个字符。",
+                        {SpreadsheetWorkbook::MaxCellText});
 }
 
 // The XML parts of the zip file, each read at most once, all of them
@@ -57,8 +44,8 @@ public:
             throw damaged(MessageText("Comm.WorkbookNotZip", "不是zip文件。"));
         // Finding a part walks the directory: its length bounds every look-up.
         if (m_zip.getEntriesCount() > SpreadsheetWorkbook::MaxZipEntries)
-            throw beyond("Comm.WorkbookTooManyParts", "Excel文档太大：超过%d个部件。",
-                         SpreadsheetWorkbook::MaxZipEntries);
+            throw MessageError("Comm.WorkbookTooManyParts", "Excel文档太大：超过%d个部件。",
+                               {SpreadsheetWorkbook::MaxZipEntries});
     }
 
     bool contains(const QString &name) { return m_zip.setCurrentFile(name); }
@@ -71,7 +58,7 @@ public:
         if (!m_zip.getCurrentFileInfo(&info))
             throw damaged(name);
         if (info.uncompressedSize > quint64(budget()))
-            throw tooLarge();
+            throw beyondBudget();
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly))
             throw damaged(name);
@@ -85,7 +72,7 @@ public:
             if (got == 0)
                 break;
             if (got > budget() - data.size())
-                throw tooLarge();
+                throw beyondBudget();
             data.append(chunk, qsizetype(got));
         }
         m_unpacked += data.size();
@@ -94,6 +81,11 @@ public:
 
 private:
     qint64 budget() const { return SpreadsheetWorkbook::MaxUnpackedSize - m_unpacked; }
+    static QvError beyondBudget()
+    {
+        return MessageError("Comm.WorkbookTooLarge", "Excel文档太大：解压后超过%d MB。",
+                            {WholeMiB(SpreadsheetWorkbook::MaxUnpackedSize)});
+    }
 
     QByteArray m_file;
     QBuffer m_buffer{&m_file};
@@ -119,7 +111,7 @@ public:
         if (m_xml.hasError())
             throw damaged(m_part + QStringLiteral(": ") + m_xml.errorString());
         if (m_xml.isStartElement() && ++m_depth > SpreadsheetWorkbook::MaxXmlDepth)
-            throw beyond("Comm.WorkbookTooDeep", "Excel文档的XML嵌套太深：最多%d层。", SpreadsheetWorkbook::MaxXmlDepth);
+            throw MessageError("Comm.WorkbookTooDeep", "Excel文档的XML嵌套太深：最多%d层。", {SpreadsheetWorkbook::MaxXmlDepth});
         if (m_xml.isEndElement())
             --m_depth;
         return !m_xml.atEnd();
@@ -184,8 +176,8 @@ QStringList readSharedStrings(const QByteArray &data)
         if (!xml.isStart(QLatin1String("si")))
             continue;
         if (strings.size() == SpreadsheetWorkbook::MaxSharedStrings)
-            throw beyond("Comm.WorkbookTooManyTexts", "Excel文档的文字太多：最多%d个不同的文字。",
-                         SpreadsheetWorkbook::MaxSharedStrings);
+            throw MessageError("Comm.WorkbookTooManyTexts", "Excel文档的文字太多：最多%d个不同的文字。",
+                               {SpreadsheetWorkbook::MaxSharedStrings});
         strings.append(runText(xml));
     }
     return strings;
@@ -205,7 +197,7 @@ QList<SheetEntry> readSheetEntries(const QByteArray &data)
         if (!xml.isStart(QLatin1String("sheet")))
             continue;
         if (entries.size() == SpreadsheetWorkbook::MaxSheets)
-            throw beyond("Comm.WorkbookTooManySheets", "Excel文档的工作表太多：最多%d个。", SpreadsheetWorkbook::MaxSheets);
+            throw MessageError("Comm.WorkbookTooManySheets", "Excel文档的工作表太多：最多%d个。", {SpreadsheetWorkbook::MaxSheets});
         SheetEntry entry{xml.attribute(QLatin1String("name")), {}};
         for (const QXmlStreamAttribute &attribute : xml.attributes())
             if (attribute.name() == QLatin1String("id"))
@@ -346,8 +338,7 @@ QList<QStringList> SpreadsheetWorkbook::Sheet::Texts(int rows) const
 
 SpreadsheetWorkbook::SpreadsheetWorkbook(const QString &fileName)
 {
-    ImportSource::Check(fileName);
-    read(SafeFile::read(fileName, ImportSource::MaxSize));
+    read(ImportSource::Read(fileName));
 }
 
 SpreadsheetWorkbook SpreadsheetWorkbook::FromBytes(const QByteArray &file)
