@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "DayCount.h"
+#include "Mebibytes.h"
 #include "DisplayChecks.h"
 #include "DisplaySender.h"
 #include "ProtocolFailText.h"
@@ -208,7 +209,7 @@ QByteArray readInputFile(const QString &fileName)
 {
     QFile file(fileName);
     // Far beyond any text a sign shows; a larger file is a mistake.
-    constexpr qint64 MaxInputFileSize = 64 * 1024 * 1024;
+    constexpr qint64 MaxInputFileSize = 64 * MiB;
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxInputFileSize)
         throw CliInputError(MessageText("Comm.CliUnreadableFile", "无法读取文件“%s”。", {fileName}));
     return file.readAll();

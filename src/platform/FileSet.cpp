@@ -1,5 +1,7 @@
 #include "FileSet.h"
 
+#include "Mebibytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -23,7 +25,7 @@ constexpr int MaxNameAttempts = 100;
 // Progress and cancelling are looked at between pieces of this size.
 constexpr qsizetype WriteChunk = 64 * 1024;
 // A journal is far smaller; anything larger is not ours.
-constexpr qint64 MaxJournalSize = 1024 * 1024;
+constexpr qint64 MaxJournalSize = MiB;
 const QString JournalName = QStringLiteral("~QVSET.JNL");
 const QString PendingJournalName = QStringLiteral("~QVSET.NEW");
 
