@@ -6,6 +6,7 @@
 #include "SystemLanguage.h"
 #include "TextFormat.h"
 #include "UiServices.h"
+#include "XmlBounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,7 +202,9 @@ void TLanguageHandler::loadFile()
     int line = 0;
     int column = 0;
     try {
-        if (m_document->setContent(SafeFile::read(m_fileName, MaxFileSize), &message, &line, &column)) {
+        const QByteArray content = SafeFile::read(m_fileName, MaxFileSize);
+        XmlBounds{MaxDepth, MaxNodes}.check(content);
+        if (m_document->setContent(content, &message, &line, &column)) {
             m_loaded = true;
             return;
         }
