@@ -110,11 +110,13 @@ TEST_F(LibraryOnCentre, ARecordClaimingMoreDataThanItHoldsIsRefusedAndTheConnect
 
     const GprsMessage largest = message("A1", GprsClient::mtData, QByteArray(GprsHelper2::DataSize, 'y'));
     EXPECT_EQ(GprsHelper2::SendMessage(handle, largest), GprsHelper2::MessageSize);
-    ASSERT_TRUE(waitUntil([&] { return !centre.journal().isEmpty(); }));
-    QThread::msleep(30);
+    // Whatever the refused records had sent would arrive before the marker.
+    EXPECT_EQ(GprsHelper2::SendMessage(handle, message("A1", GprsClient::mtData, "marker")), GprsHelper2::MessageSize);
+    ASSERT_TRUE(waitUntil([&] { return centre.journal().size() >= 2; }));
     const QList<FakeDataCentre::Received> received = centre.journal();
-    ASSERT_EQ(received.size(), 1);
+    ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].dataLength, GprsHelper2::DataSize);
+    EXPECT_EQ(received[1].data, QByteArray("marker"));
 }
 
 TEST_F(LibraryOnCentre, SendAndReceiveMayOverlapOnOneHandle)
