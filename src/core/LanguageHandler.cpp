@@ -20,6 +20,12 @@
 namespace {
 
 const QString MessagesSection = QStringLiteral("Messages");
+
+// The complete files go nine elements deep and hold some 2,500 nodes. The
+// document object takes time growing with the square of the depth and much
+// memory per node, so a deeper or larger file, or one with a document type
+// declaration, is refused before it is made.
+const XmlBounds LanguageFileBounds{32, 100'000};
 const int ChineseFontSize = 11;
 
 std::atomic<TLanguageHandler *> installedHandler{nullptr};
@@ -203,7 +209,7 @@ void TLanguageHandler::loadFile()
     int column = 0;
     try {
         const QByteArray content = SafeFile::read(m_fileName, MaxFileSize);
-        XmlBounds{MaxDepth, MaxNodes}.check(content);
+        LanguageFileBounds.check(content);
         if (m_document->setContent(content, &message, &line, &column)) {
             m_loaded = true;
             return;

@@ -35,12 +35,6 @@ class TLanguageHandler
 public:
     // The complete files hold a few hundred kilobytes; a larger one is not read.
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
-    // The complete files go nine elements deep and hold some 2,500 nodes.
-    // The document object takes time growing with the square of the depth and
-    // much memory per node, so a deeper or larger file, or one with a document
-    // type declaration (XmlBounds), is refused before it is made.
-    static constexpr int MaxDepth = 32;
-    static constexpr int MaxNodes = 100'000;
 
     // Where the handler looks and what it takes the system's language to be.
     struct Environment

@@ -309,6 +309,7 @@ QString fileVersion(const QString &fileName)
 
 PictureFrames *TPictureRegionInfo::pictureFrames(const TRtfRegion &item, QSize size)
 {
+    // With the file's identity: a file replaced under the same name is opened anew.
     const QString source = QString::number(item.GetKind()) + QLatin1Char(':') + item.GetFullFileName()
                            + fileVersion(item.GetFullFileName());
     const TColorFilter filter = SignColors().Filter();

@@ -240,9 +240,8 @@ private:
     // The full name of the document laid out; empty for none.
     QString m_layoutDocument;
     std::unique_ptr<PictureFrames> m_frames;
-    // What m_frames are of ("<kind>:<full file name>@<the file's identity>",
-    // so that a file replaced under the same name is opened anew), their size
-    // and the filter they went through.
+    // What m_frames are of ("<kind>:<full file name>"), their size and the
+    // filter they went through.
     QString m_framesSource;
     QSize m_framesSize;
     TColorFilter m_framesFilter;

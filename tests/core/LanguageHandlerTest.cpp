@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<Language>" + QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000) + "</Language>",
                   "XML文档嵌套太深：最多32层。"},
         BoundCase{"one_node_too_many",
-                  "<Language>" + QByteArray("<a/>").repeated(TLanguageHandler::MaxNodes) + "</Language>",
+                  "<Language>" + QByteArray("<a/>").repeated(100'000) + "</Language>",
                   "XML文档的节点太多：最多100000个。"}),
     [](const auto &info) { return std::string(info.param.name); });
 
