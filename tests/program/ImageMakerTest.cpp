@@ -284,7 +284,8 @@ int descriptorsOpenOn(const QString &fileName)
 {
     const QString target = QFileInfo(fileName).canonicalFilePath();
     int open = 0;
-    for (const QFileInfo &link : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+    const QDir::Filters every = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QFileInfo &link : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(every))
         if (link.symLinkTarget() == target)
             ++open;
     return open;
@@ -377,6 +378,11 @@ TEST_F(ImageMakerTest, FramesKeepNoDescriptorOpenBetweenFrames)
     const QString three = threeFrameGif();
     const ImageMaker maker(4, 4);
     const TLedBitmapDynArray all = maker.MakeAllFramesFromFile(three);
+    {
+        QFile held(three);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        ASSERT_EQ(descriptorsOpenOn(three), 1) << "the count sees a file held open";
+    }
     PictureFrames frames(maker, PictureSource::FromFile(three), true);
     EXPECT_EQ(descriptorsOpenOn(three), 0) << "after counting the frames";
     EXPECT_EQ(pixelsOf(frames.Frame(2)), pixelsOf(all[1]));
