@@ -2,7 +2,8 @@
 // from the data-centre server; the reader must hand out exactly its records
 // of 1528 bytes, in order, however the stream is cut into arrivals, and when
 // a login answer is awaited, take the first answer out and keep the records
-// before it. The program's reading of each record must stay inside it: a
+// before it, or give the login up once more records came before it than are
+// kept. The program's reading of each record must stay inside it: a
 // data length above the data area is refused, never read.
 // Built by fuzz/build.sh; the seed corpus also runs as a test of the comm suite.
 
@@ -57,6 +58,8 @@ Reading readInArrivals(const std::uint8_t *data, std::size_t size, std::size_t s
         reader.append(reinterpret_cast<const char *>(data) + at, std::min(step, size - at));
         if (awaitLogin && reading.answer == GprsRecordReader::laNone) {
             reading.answer = reader.takeLoginAnswer();
+            if (reading.answer == GprsRecordReader::laFlooded)
+                return reading;
             if (reading.answer == GprsRecordReader::laNone)
                 continue;
         }
@@ -73,7 +76,15 @@ Reading expectedAfterLogin(const std::vector<GprsMessage> &records, std::size_t 
 {
     Reading expected;
     expected.pending = pending;
+    std::size_t before = 0;
     for (const GprsMessage &record : records) {
+        if (expected.answer == GprsRecordReader::laNone && record.MessageType != GprsClient::mtLoginReply
+            && ++before > GprsRecordReader::MaxKeptRecords) {
+            // The login fails: nothing is taken for receive.
+            expected.answer = GprsRecordReader::laFlooded;
+            expected.records.clear();
+            return expected;
+        }
         if (expected.answer == GprsRecordReader::laNone && record.MessageType == GprsClient::mtLoginReply) {
             expected.answer = record.Data[0] == 0 ? GprsRecordReader::laAccepted : GprsRecordReader::laRefused;
             continue;
@@ -120,7 +131,8 @@ int fuzzGprsRecordReader(const std::uint8_t *data, std::size_t size)
         const Reading login = readInArrivals(data, size, step, true);
         require(login.answer == afterLogin.answer, "the login answer misread");
         require(sameRecords(login.records, afterLogin.records), "records around the login answer lost or reordered");
-        require(login.pending == pending, "bytes of a record lost or invented around the login");
+        if (login.answer != GprsRecordReader::laFlooded)
+            require(login.pending == pending, "bytes of a record lost or invented around the login");
     }
     for (const GprsMessage &record : records)
         checkProgramReading(record);

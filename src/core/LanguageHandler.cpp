@@ -6,6 +6,7 @@
 #include "SystemLanguage.h"
 #include "TextFormat.h"
 #include "UiServices.h"
+#include "XmlBounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,12 @@
 namespace {
 
 const QString MessagesSection = QStringLiteral("Messages");
+
+// The complete files go nine elements deep and hold some 2,500 nodes. The
+// document object takes time growing with the square of the depth and much
+// memory per node, so a deeper or larger file, or one with a document type
+// declaration, is refused before it is made.
+const XmlBounds LanguageFileBounds{32, 100'000};
 const int ChineseFontSize = 11;
 
 std::atomic<TLanguageHandler *> installedHandler{nullptr};
@@ -201,7 +208,9 @@ void TLanguageHandler::loadFile()
     int line = 0;
     int column = 0;
     try {
-        if (m_document->setContent(SafeFile::read(m_fileName, MaxFileSize), &message, &line, &column)) {
+        const QByteArray content = SafeFile::read(m_fileName, MaxFileSize);
+        LanguageFileBounds.check(content);
+        if (m_document->setContent(content, &message, &line, &column)) {
             m_loaded = true;
             return;
         }

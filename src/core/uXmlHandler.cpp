@@ -3,11 +3,11 @@
 #include "QvError.h"
 #include "SafeFile.h"
 #include "uLogHandler.h"
+#include "XmlBounds.h"
 
 #include <QDomProcessingInstruction>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -18,46 +18,21 @@ QDomDocument newDocument(const QString &rootName)
     return document;
 }
 
-// One streaming pass that stops at the first node beyond a limit, so that its
-// cost is bounded by the limits, not by the file.
-bool withinLimits(const QByteArray &content)
-{
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    qint64 nodes = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > TXmlHandler::MaxDepth)
-                return false;
-            nodes += 1 + reader.attributes().size();
-            break;
-        case QXmlStreamReader::EndElement: --depth; break;
-        case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace())
-                ++nodes;
-            break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-        case QXmlStreamReader::EntityReference: ++nodes; break;
-        default: break;
-        }
-        if (nodes > TXmlHandler::MaxNodes)
-            return false;
-    }
-    return !reader.hasError();
-}
+// Settings files read with the bounds of TXmlHandler.
+const XmlBounds SettingsBounds{TXmlHandler::MaxDepth, TXmlHandler::MaxNodes};
 
-// A document with a root element, or false.
-bool parse(const QByteArray &content, QDomDocument &document)
+// A document with a root element; raises QvError, in the user's language,
+// saying why the content is none.
+QDomDocument parse(const QByteArray &content)
 {
-    if (!withinLimits(content))
-        return false;
+    SettingsBounds.check(content);
     QDomDocument read;
-    if (!read.setContent(content) || read.documentElement().isNull())
-        return false;
-    document = read;
-    return true;
+    QString reason;
+    // The bounds' pass has found it well-formed, so the document object
+    // refuses nothing here but what Qt's two parsers judge differently.
+    if (!read.setContent(content, &reason) || read.documentElement().isNull())
+        throw QvError(reason.isEmpty() ? QStringLiteral("no root element") : reason);
+    return read;
 }
 
 // The first name beside the file that no file has: <name>.bad, <name>.bad2, …
@@ -67,6 +42,16 @@ QString freeDamagedName(const QString &fileName)
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
         name = fileName + QStringLiteral(".bad%1").arg(n);
     return name;
+}
+
+// Renames the damaged file to the first free name beside it; returns that name.
+QString setAside(const QString &fileName, const QString &reason)
+{
+    const QString kept = freeDamagedName(fileName);
+    if (!QFile::rename(fileName, kept))
+        throw QvError(QStringLiteral("Cannot keep the damaged %1 as %2").arg(fileName, kept));
+    TLogHandler::Log(QStringLiteral("Damaged settings file kept as %1: %2").arg(kept, reason));
+    return kept;
 }
 
 // The declaration always names the encoding the file is written in.
@@ -139,7 +124,8 @@ QString TXmlHandler::BoolToStr(bool value)
 bool TXmlHandler::loadFile(const QString &fileName, QDomDocument &document)
 {
     try {
-        return parse(SafeFile::read(fileName, MaxFileSize), document);
+        document = parse(SafeFile::read(fileName, MaxFileSize));
+        return true;
     } catch (const QvError &) {
         return false;
     }
@@ -147,22 +133,23 @@ bool TXmlHandler::loadFile(const QString &fileName, QDomDocument &document)
 
 QString TXmlHandler::setAsideIfDamaged(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        return {};
-    QDomDocument document;
+    QByteArray content;
     try {
-        if (info.size() <= MaxFileSize && parse(SafeFile::read(fileName, MaxFileSize), document))
+        content = SafeFile::read(fileName, MaxFileSize);
+    } catch (const QvError &error) {
+        // Missing, no regular file, unreadable: a file we may not read is not
+        // replaced, it may be perfectly good. Only one beyond the size bound is damage.
+        const QFileInfo info(fileName);
+        if (!info.isFile() || info.size() <= MaxFileSize)
             return {};
-    } catch (const QvError &) {
-        // A file we may not read is not replaced: it may be perfectly good.
-        return {};
+        return setAside(fileName, error.message());
     }
-    const QString kept = freeDamagedName(fileName);
-    if (!QFile::rename(fileName, kept))
-        throw QvError(QStringLiteral("Cannot keep the damaged %1 as %2").arg(fileName, kept));
-    TLogHandler::Log(QStringLiteral("Damaged settings file kept as ") + kept);
-    return kept;
+    try {
+        parse(content);
+        return {};
+    } catch (const QvError &error) {
+        return setAside(fileName, error.message());
+    }
 }
 
 QDomDocument TXmlHandler::openForUpdate(const QString &fileName, const QString &rootName)
@@ -170,15 +157,18 @@ QDomDocument TXmlHandler::openForUpdate(const QString &fileName, const QString &
     setAsideIfDamaged(fileName);
     if (!QFileInfo::exists(fileName))
         return newDocument(rootName);
-    QDomDocument document;
+    QByteArray content;
     try {
-        if (parse(SafeFile::read(fileName, MaxFileSize), document))
-            return document;
+        content = SafeFile::read(fileName, MaxFileSize);
     } catch (const QvError &error) {
         throw QvError(QStringLiteral("Cannot read ") + error.message());
     }
-    // Damaged since it was set aside a moment ago: it stays, for the user.
-    throw QvError(QStringLiteral("Cannot read %1: it is not well-formed").arg(fileName));
+    try {
+        return parse(content);
+    } catch (const QvError &error) {
+        // Damaged since it was set aside a moment ago: it stays, for the user.
+        throw QvError(QStringLiteral("Cannot read %1: %2").arg(fileName, error.message()));
+    }
 }
 
 void TXmlHandler::saveFile(const QDomDocument &document, const QString &fileName)

@@ -43,15 +43,17 @@ public:
     static constexpr int MaxNodes = 100'000;
 
     // Reads a settings file; false when it is missing, no regular file,
-    // larger than MaxFileSize, not well-formed XML, or deeper or larger than
-    // MaxDepth and MaxNodes.
+    // larger than MaxFileSize, not well-formed XML, deeper or larger than
+    // MaxDepth and MaxNodes, or has a document type declaration (XmlBounds):
+    // no entity is ever expanded, so none can be written back expanded.
     static bool loadFile(const QString &fileName, QDomDocument &document);
     // A settings file that is there but damaged (not well-formed, no root
     // element, beyond the limits above) is renamed to the first free
     // <name>.bad, <name>.bad2, …, so that it is replaced but never lost;
     // returns that name. Empty, changing nothing, when the file is missing,
-    // sound, or cannot be read at all (it may be perfectly good). Raises
-    // QvError when a damaged file cannot be renamed.
+    // sound, or cannot be read at all (it may be perfectly good). Why it was
+    // set aside goes to the log. Raises QvError when a damaged file cannot be
+    // renamed.
     static QString setAsideIfDamaged(const QString &fileName);
     // A settings file to change and write back: the file as it is, or, when it
     // is missing or damaged (set aside as above), a new document with the root

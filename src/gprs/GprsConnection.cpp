@@ -216,6 +216,11 @@ int GprsConnection::login(const char *account, const char *password, int timeout
         if (m_closed)
             return -1;
         const GprsRecordReader::LoginAnswer answer = m_reader.takeLoginAnswer();
+        if (answer == GprsRecordReader::laFlooded) {
+            // No sound server sends so much before it has let the client in.
+            markBroken();
+            return -1;
+        }
         if (answer != GprsRecordReader::laNone)
             return answer;
         const int left = millisecondsUntil(deadline);

@@ -32,7 +32,8 @@ public:
     int receive(GprsMessage &message, int waitMs);
     // Sends the login and waits at most timeoutMs for its answer: 0 accepted,
     // 1 refused, 2 not answered, less than 0 broken. Other records that come
-    // meanwhile are kept for receive.
+    // meanwhile are kept for receive, up to GprsRecordReader::MaxKeptRecords:
+    // a server that sends more breaks the connection.
     int login(const char *account, const char *password, int timeoutMs);
     void close();
 

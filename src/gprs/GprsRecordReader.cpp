@@ -27,6 +27,8 @@ GprsRecordReader::LoginAnswer GprsRecordReader::takeLoginAnswer()
         if (record.MessageType == GprsClient::mtLoginReply)
             return record.Data[0] == 0 ? laAccepted : laRefused;
         m_kept.push_back(record);
+        if (m_kept.size() > MaxKeptRecords)
+            return laFlooded;
     }
     return laNone;
 }

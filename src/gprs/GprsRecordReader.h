@@ -14,14 +14,20 @@
 class GprsRecordReader
 {
 public:
-    // What the login's answer said.
-    enum LoginAnswer { laNone = -1, laAccepted = 0, laRefused = 1 };
+    // What the login's answer said; laFlooded when more records came before
+    // it than are kept.
+    enum LoginAnswer { laFlooded = -2, laNone = -1, laAccepted = 0, laRefused = 1 };
+
+    // Records kept while the login's answer is awaited. A server that sends
+    // without end would otherwise fill memory until the login's time is up.
+    static constexpr std::size_t MaxKeptRecords = 64;
 
     void append(const char *bytes, std::size_t count);
     // The next record: the kept ones first. False while none is complete.
     bool next(GprsMessage &message);
     // The first login answer among the complete records; those before it are
-    // kept for next(). laNone while it has not come.
+    // kept for next(). laNone while it has not come; laFlooded once more
+    // than MaxKeptRecords came before it (the login has failed then).
     LoginAnswer takeLoginAnswer();
     // Bytes of a record that is not complete yet.
     std::size_t pendingBytes() const { return m_arrived.size() - m_start; }

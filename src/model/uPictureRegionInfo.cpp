@@ -3,6 +3,7 @@
 #include "ByteStream.h"
 #include "LedText.h"
 #include "QvError.h"
+#include "SafeFile.h"
 #include "uImageMaker.h"
 #include "uLogHandler.h"
 #include "uResourceHelper.h"
@@ -293,9 +294,24 @@ void TPictureRegionInfo::reportPictureError(const QString &reason)
         OnPictureError(this, reason);
 }
 
+namespace {
+
+// Tells a file replaced under the same name from the one before it.
+QString fileVersion(const QString &fileName)
+{
+    const std::optional<SafeFile::Identity> identity = SafeFile::identityOf(fileName);
+    if (!identity)
+        return {};
+    return QStringLiteral("@%1:%2:%3:%4").arg(identity->device).arg(identity->inode).arg(identity->size).arg(identity->modifiedNs);
+}
+
+} // namespace
+
 PictureFrames *TPictureRegionInfo::pictureFrames(const TRtfRegion &item, QSize size)
 {
-    const QString source = QString::number(item.GetKind()) + QLatin1Char(':') + item.GetFullFileName();
+    // With the file's identity: a file replaced under the same name is opened anew.
+    const QString source = QString::number(item.GetKind()) + QLatin1Char(':') + item.GetFullFileName()
+                           + fileVersion(item.GetFullFileName());
     const TColorFilter filter = SignColors().Filter();
     if (source == m_framesSource && size == m_framesSize && filter == m_framesFilter)
         return m_frames.get();

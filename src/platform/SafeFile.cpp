@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,6 +96,8 @@ public:
     Descriptor &operator=(const Descriptor &) = delete;
 
     int get() const { return m_fd; }
+    // Hands the descriptor over: it is no longer closed here.
+    int release() { return std::exchange(m_fd, -1); }
     // Closes now; the errno of a failed close, else 0 (write-back errors of
     // some file systems show only here).
     int close()
@@ -307,6 +310,45 @@ QByteArray read(const QString &fileName, qint64 maxSize)
         fail(fileName, tooLarge);
     bytes.truncate(used);
     return bytes;
+}
+
+std::unique_ptr<QFile> openRegular(const QString &fileName)
+{
+    Descriptor descriptor(::open(nativeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return nullptr;
+    descriptor.release();
+    return file;
+}
+
+namespace {
+
+Identity identityOfStatus(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+std::optional<Identity> identityOf(const QString &fileName)
+{
+    struct stat status {};
+    if (::stat(nativeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return identityOfStatus(status);
+}
+
+std::optional<Identity> identityOf(const QFile &file)
+{
+    struct stat status {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &status) != 0)
+        return std::nullopt;
+    return identityOfStatus(status);
 }
 
 bool isRegularFile(const QString &fileName)

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
+class QFile;
+
 // Whole files, read and written so that nothing the user has is lost and
 // nothing a file holds can take the program down.
 namespace SafeFile {
@@ -44,5 +49,28 @@ QByteArray read(const QString &fileName, qint64 maxSize);
 // Whether `fileName` names a regular file (after symbolic links) that could
 // be read; a quick test for callers that skip what they cannot use.
 bool isRegularFile(const QString &fileName);
+
+// `fileName` opened for reading and judged through that same descriptor, so
+// that the file judged is the file read (a name judged, then opened, may name
+// another file by then): null when it cannot be opened or is no regular file.
+// Opening never blocks, as a FIFO without a writer would.
+std::unique_ptr<QFile> openRegular(const QString &fileName);
+
+// What tells one version of a file from another under the same name.
+struct Identity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+
+    bool operator==(const Identity &) const = default;
+};
+
+// The identity of the file `fileName` names now (after links); none when
+// there is none.
+std::optional<Identity> identityOf(const QString &fileName);
+// The identity of an open file; none when it has no descriptor.
+std::optional<Identity> identityOf(const QFile &file);
 
 } // namespace SafeFile

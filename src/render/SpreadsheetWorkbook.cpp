@@ -3,6 +3,7 @@
 #include "ImportSource.h"
 #include "MessageText.h"
 #include "QvError.h"
+#include "XmlBounds.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -110,6 +111,7 @@ public:
         m_xml.readNext();
         if (m_xml.hasError())
             throw damaged(m_part + QStringLiteral(": ") + m_xml.errorString());
+        XmlBounds::refuseDocumentType(m_xml);
         if (m_xml.isStartElement() && ++m_depth > SpreadsheetWorkbook::MaxXmlDepth)
             throw MessageError("Comm.WorkbookTooDeep", "Excel文档的XML嵌套太深：最多%d层。", {SpreadsheetWorkbook::MaxXmlDepth});
         if (m_xml.isEndElement())

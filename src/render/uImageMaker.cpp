@@ -8,14 +8,17 @@
 #include "SafeFile.h"
 #include "uColorFilter.h"
 #include "uCommonFunctions.h"
+#include "GifWork.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -54,6 +57,19 @@ int inPixelUnits(qint64 pixels)
                            inPixelUnits(PictureLimits::MaxAnimationPixels)});
 }
 
+[[noreturn]] void raiseTooManyFrames(const QString &name, int frames)
+{
+    throw QvError(MessageText("Comm.AnimationTooManyFrames", "动画“%s”的帧太多（至少%d帧）：一个动画最多%d帧。",
+                              {name, frames, PictureLimits::MaxFrames}));
+}
+
+[[noreturn]] void raiseTooMuchWork(const QString &name)
+{
+    throw QvError(MessageText("Comm.PictureTooMuchWork",
+                              "图片“%s”已损坏：它的数据解码后远多于它的帧的像素（一个动画的所有帧合计最多%d百万像素）。",
+                              {name, int(PictureLimits::MaxAnimationPixels / 1'000'000)}));
+}
+
 qint64 pixelsOf(QSize size)
 {
     return size.isValid() ? qint64(size.width()) * size.height() : 0;
@@ -76,13 +92,67 @@ std::vector<int> sourcePixels(int targetSize, int sourceSize)
     return pixels;
 }
 
+// A picture file read through a descriptor that is open only while frames
+// are decoded: a region keeps its frames, and with them the decoder's place
+// in the file, for its whole life, and a project has many regions. Every
+// open judges the file through the descriptor that then reads it, and reading
+// stops when the name no longer names the file first opened.
+class PictureFile : public QIODevice
+{
+public:
+    explicit PictureFile(QString name) : m_name(std::move(name)) {}
+
+    // Opens the file the first time; false when it is not one to read.
+    bool openFirst()
+    {
+        m_file = SafeFile::openRegular(m_name);
+        const auto identity = m_file ? SafeFile::identityOf(*m_file) : std::nullopt;
+        if (!identity)
+            return false;
+        m_identity = *identity;
+        return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    // Closes the descriptor; the next read opens the file again.
+    void release() { m_file.reset(); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_identity.size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_file && !reopen())
+            return -1;
+        if (m_file->pos() != pos() && !m_file->seek(pos()))
+            return -1;
+        return m_file->read(data, maxSize);
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    bool reopen()
+    {
+        m_file = SafeFile::openRegular(m_name);
+        if (m_file && SafeFile::identityOf(*m_file) == m_identity)
+            return true;
+        m_file.reset();
+        return false;
+    }
+
+    QString m_name;
+    std::unique_ptr<QFile> m_file;
+    SafeFile::Identity m_identity;
+};
+
 } // namespace
 
 // The frames of one picture, decoded one after another. The image plugins
 // compose an animation's frames themselves (each frame over the one before,
 // as the frame's disposal says), so every frame comes out whole. Everything
-// that bounds the work is judged here from the header and the frame index,
-// before any pixel is decoded.
+// that bounds the work is judged here from the header, the frame index and,
+// for a GIF, what its codes expand to, before any pixel is decoded.
 class PictureFrames::Decoder
 {
 public:
@@ -91,17 +161,18 @@ public:
         if (source.InMemory()) {
             auto buffer = std::make_unique<QBuffer>();
             buffer->setData(source.Data());
+            buffer->open(QIODevice::ReadOnly);
             m_device = std::move(buffer);
         } else {
             // A device or a FIFO could be endless or block the reader forever.
-            if (!SafeFile::isRegularFile(m_name))
+            auto file = std::make_unique<PictureFile>(m_name);
+            if (!file->openFirst())
                 raiseNotReadable(m_name);
-            if (QFileInfo(m_name).size() > MaxPictureFileSize)
+            if (file->size() > MaxPictureFileSize)
                 raiseFileTooLarge(m_name);
-            m_device = std::make_unique<QFile>(m_name);
+            m_file = file.get();
+            m_device = std::move(file);
         }
-        if (!m_device->open(QIODevice::ReadOnly))
-            raiseNotReadable(m_name);
         m_reader.setDevice(m_device.get());
         // Pictures are shown as stored: no turn by the camera's orientation.
         m_reader.setAutoTransform(false);
@@ -110,8 +181,12 @@ public:
         const QSize screen = declaredSize();
         if (!PictureLimits::Fits(screen))
             raiseTooLarge(m_name, screen);
+        if (m_reader.format() == "gif")
+            judgeGifWork(animated);
         // A GIF's frames are counted by walking its blocks, without decoding them.
         m_count = animated ? std::max(1, m_reader.imageCount()) : 1;
+        if (m_count > PictureLimits::MaxFrames)
+            raiseTooManyFrames(m_name, m_count);
         const QSize frameSize = pixelsOf(shownSize) > pixelsOf(screen) ? shownSize : screen;
         if (m_count > 1 && m_count * pixelsOf(frameSize) > PictureLimits::MaxAnimationPixels)
             raiseAnimationTooLarge(m_name, m_count, frameSize);
@@ -138,6 +213,13 @@ public:
         return frame;
     }
 
+    // Closes the picture's file until the next frame is asked for.
+    void release()
+    {
+        if (m_file)
+            m_file->release();
+    }
+
 private:
     // The size the header gives. A GIF's frames are composed on its logical
     // screen, which its reader does not report (only the first frame's
@@ -157,8 +239,22 @@ private:
         return QSize(word(6), word(8)).expandedTo(reported);
     }
 
+    // The frames are counted before any is decoded, and the decoding work of
+    // those to be decoded is bounded by their area: the decoder's work
+    // follows the codes, which may expand to thousands of pixels each.
+    void judgeGifWork(bool animated)
+    {
+        const int frames = animated ? PictureLimits::MaxFrames : 1;
+        const GifWork::Measure work = GifWork::measure(*m_device, frames, frames);
+        if (animated && work.frames > PictureLimits::MaxFrames)
+            raiseTooManyFrames(m_name, work.frames);
+        if (work.overrun || work.pixels > PictureLimits::MaxAnimationPixels)
+            raiseTooMuchWork(m_name);
+    }
+
     QString m_name;
     std::unique_ptr<QIODevice> m_device;
+    PictureFile *m_file = nullptr;
     QImageReader m_reader;
     int m_count = 0;
     int m_read = 0;
@@ -285,6 +381,7 @@ PictureFrames::PictureFrames(const ImageMaker &maker, const PictureSource &sourc
 {
     restart();
     m_count = m_decoder->count();
+    m_decoder->release();
 }
 
 PictureFrames::~PictureFrames() = default;
@@ -299,6 +396,13 @@ QImage PictureFrames::ReadStill(const PictureSource &source)
     return Decoder(source, QSize(), false).next();
 }
 
+TLedBitmap PictureFrames::Frame(int frameNo)
+{
+    // However the frame ends, the file stays closed until the next one is asked for.
+    const auto release = qScopeGuard([this] { m_decoder->release(); });
+    return decodeFrame(frameNo);
+}
+
 TLedBitmapDynArray PictureFrames::All()
 {
     TLedBitmapDynArray frames;
@@ -311,7 +415,7 @@ TLedBitmapDynArray PictureFrames::All()
     return frames;
 }
 
-TLedBitmap PictureFrames::Frame(int frameNo)
+TLedBitmap PictureFrames::decodeFrame(int frameNo)
 {
     if (frameNo <= 0 || frameNo > m_count)
         return {};

@@ -44,6 +44,8 @@ inline constexpr int MaxSide = 10'000;
 // its screen and the size it is shown at: every frame is decoded over the
 // screen, and the card data keeps each one at the shown size.
 inline constexpr qint64 MaxAnimationPixels = 50'000'000;
+// A card counts an animation's pages in 16 bits.
+inline constexpr int MaxFrames = 65'535;
 
 // Whether a picture of `size` may be decoded.
 bool Fits(QSize size);
@@ -112,7 +114,8 @@ private:
 // The frames of one picture as an ImageMaker makes them, decoded one at a
 // time when they are asked for: an animation is never held whole. Frames are
 // decoded forward from the last one asked for; an earlier frame starts the
-// decoding again from the first.
+// decoding again from the first. The picture's file is open only while a
+// frame is being made, and only as long as it is the file first opened.
 class PictureFrames
 {
 public:
@@ -141,6 +144,7 @@ public:
 private:
     class Decoder;
     void restart();
+    TLedBitmap decodeFrame(int frameNo);
 
     ImageMaker m_maker;
     PictureSource m_source;

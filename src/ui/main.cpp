@@ -3,6 +3,7 @@
 #include "CardCommandDialogs.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "ProjectLoadMarker.h"
 #include "QtTranslations.h"
 #include "UiServices.h"
@@ -658,6 +659,13 @@ void TMainForm::FormShow()
     reportDamagedSettings();
     const QString lastProject = m_settings->GetLastProjectFileName();
     const QString defaultProject = m_settings->GetDefaultProjectFileName();
+    // A project on a drive that is not there now stays the last project: the
+    // drive may come back by the next start.
+    const bool lastProjectMissing = !lastProject.isEmpty() && !QFileInfo::exists(lastProject);
+    if (lastProjectMissing)
+        warn(MessageText("Comm.LastProjectMissing",
+                         "上次的工程“%s”现在打不开：文件不存在（也许它所在的驱动器没有连接）。它仍是上次的工程，下次启动时会再试着打开它。",
+                         {QDir::toNativeSeparators(lastProject)}));
     QString toLoad;
     if (!lastProject.isEmpty() && QFileInfo::exists(lastProject)) {
         toLoad = lastProject;
@@ -667,12 +675,14 @@ void TMainForm::FormShow()
     if (toLoad.isEmpty()) {
         // A first start: the default project is made and saved.
         FProjectFileName = defaultProject;
-        rememberLastProject(FProjectFileName);
         AddDisplay(true, true);
-        SaveProject();
+        if (!lastProjectMissing) {
+            rememberLastProject(FProjectFileName);
+            SaveProject();
+        }
     } else {
         FProjectFileName = toLoad;
-        if (toLoad == defaultProject)
+        if (toLoad == defaultProject && !lastProjectMissing)
             rememberLastProject(FProjectFileName);
         const bool loaded = !skipInterruptedLoad(toLoad) && LoadProject(toLoad);
         if (FLedFactoryList->isEmpty()) {

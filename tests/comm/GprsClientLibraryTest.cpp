@@ -2,6 +2,7 @@
 // wrapper, against the fake data centre.
 
 #include "CommTestSupport.h"
+#include "GprsRecordReader.h"
 #include "GprsTestSupport.h"
 #include "QvError.h"
 
@@ -109,11 +110,13 @@ TEST_F(LibraryOnCentre, ARecordClaimingMoreDataThanItHoldsIsRefusedAndTheConnect
 
     const GprsMessage largest = message("A1", GprsClient::mtData, QByteArray(GprsHelper2::DataSize, 'y'));
     EXPECT_EQ(GprsHelper2::SendMessage(handle, largest), GprsHelper2::MessageSize);
-    ASSERT_TRUE(waitUntil([&] { return !centre.journal().isEmpty(); }));
-    QThread::msleep(30);
+    // Whatever the refused records had sent would arrive before the marker.
+    EXPECT_EQ(GprsHelper2::SendMessage(handle, message("A1", GprsClient::mtData, "marker")), GprsHelper2::MessageSize);
+    ASSERT_TRUE(waitUntil([&] { return centre.journal().size() >= 2; }));
     const QList<FakeDataCentre::Received> received = centre.journal();
-    ASSERT_EQ(received.size(), 1);
+    ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].dataLength, GprsHelper2::DataSize);
+    EXPECT_EQ(received[1].data, QByteArray("marker"));
 }
 
 TEST_F(LibraryOnCentre, SendAndReceiveMayOverlapOnOneHandle)
@@ -218,6 +221,29 @@ TEST_F(LibraryOnCentre, AMessageThatArrivesBeforeTheLoginAnswerIsKeptForReceive)
     GprsMessage record{};
     ASSERT_GT(receiveOne(record), 0);
     EXPECT_EQ(GprsHelper2::MessageData(record), QByteArray("early"));
+}
+
+// A server that sends records without end while the login's answer is
+// awaited made the client keep them all: 357 MB in the 5 s a login may take.
+// What is kept is bounded, and a login beyond it fails as a broken connection.
+TEST_F(LibraryOnCentre, ALoginFloodedWithRecordsBreaksOnceTheKeptRecordsReachTheirBound)
+{
+    centre.floodBeforeLoginAnswer(int(GprsRecordReader::MaxKeptRecords) * 8);
+    connect();
+    EXPECT_LT(GprsHelper2::SendAuth(handle, QStringLiteral("admin"), QStringLiteral("735")), 0);
+    GprsMessage record{};
+    EXPECT_LT(GprsHelper2::ReceiveMessage(handle, record), 0) << "the connection is broken";
+}
+
+// Within the bound every record is kept for receive.
+TEST_F(LibraryOnCentre, RecordsUpToTheBoundBeforeTheLoginAnswerAreAllKept)
+{
+    centre.floodBeforeLoginAnswer(int(GprsRecordReader::MaxKeptRecords));
+    connect();
+    EXPECT_EQ(GprsHelper2::SendAuth(handle, QStringLiteral("admin"), QStringLiteral("735")), 0);
+    GprsMessage record{};
+    for (std::size_t i = 0; i < GprsRecordReader::MaxKeptRecords; ++i)
+        ASSERT_GT(GprsHelper2::ReceiveMessage(handle, record), 0) << i;
 }
 
 TEST_F(LibraryOnCentre, CallsWithAClosedOrUnknownHandleFail)

@@ -1,5 +1,6 @@
 #include "LanguageHandler.h"
 
+#include "HostileXml.h"
 #include "SystemLanguage.h"
 #include "TestSupport.h"
 #include "UiServices.h"
@@ -374,6 +375,82 @@ TEST(LanguageList, FifosAndOversizedFilesAreNotRead)
     ASSERT_EQ(services->messages.size(), 1);
     EXPECT_EQ(services->messages.at(0).text, folder.path("zh-CN.xml") + QStringLiteral(": larger than 16 MB"));
 }
+
+namespace {
+
+// The warnings shown while a handler is made on `folder`.
+QList<RecordingUiServices::Message> warningsOfLoading(LanguageFolder &folder, std::unique_ptr<TLanguageHandler> &handler)
+{
+    auto services = std::make_shared<RecordingUiServices>();
+    const auto previous = UiServices::install(services);
+    handler = folder.handler(2052);
+    UiServices::install(previous);
+    return services->messages;
+}
+
+struct BoundCase
+{
+    const char *name;
+    QByteArray xml;
+    const char *bound;
+};
+
+class LanguageFileBound : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+class LanguageDocumentType : public ::testing::TestWithParam<HostileXml::Case>
+{
+};
+
+} // namespace
+
+// Language files are read at every start: one that would keep the document
+// object busy for seconds or take gigabytes is refused before it is made,
+// with the bound it breaks, and every text keeps its default.
+TEST_P(LanguageFileBound, IsRefusedNamingTheBound)
+{
+    LanguageFolder folder;
+    folder.addXml("zh-CN.xml", GetParam().xml);
+    folder.writeList("[Defines]\r\n简体中文=zh-CN.xml\r\n");
+    std::unique_ptr<TLanguageHandler> handler;
+    const auto warnings = warningsOfLoading(folder, handler);
+
+    EXPECT_FALSE(handler->IsLoaded());
+    EXPECT_EQ(handler->GetMessage(QStringLiteral("Comm.Found"), Default), Default);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).text.contains(QString::fromUtf8(GetParam().bound))) << warnings.at(0).text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LanguageList, LanguageFileBound,
+    ::testing::Values(
+        BoundCase{"nested_100000_deep",
+                  "<Language>" + QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000) + "</Language>",
+                  "XML文档嵌套太深：最多32层。"},
+        BoundCase{"one_node_too_many",
+                  "<Language>" + QByteArray("<a/>").repeated(100'000) + "</Language>",
+                  "XML文档的节点太多：最多100000个。"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(LanguageDocumentType, IsRefusedBeforeAnyEntityIsExpanded)
+{
+    LanguageFolder folder;
+    folder.addXml("zh-CN.xml", HostileXml::apply(GetParam(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                              "<Language><Messages><Comm><Found>&use;</Found>"
+                                                              "</Comm></Messages></Language>"));
+    folder.writeList("[Defines]\r\n简体中文=zh-CN.xml\r\n");
+    std::unique_ptr<TLanguageHandler> handler;
+    const auto warnings = warningsOfLoading(folder, handler);
+
+    EXPECT_FALSE(handler->IsLoaded());
+    EXPECT_EQ(handler->GetMessage(QStringLiteral("Comm.Found"), Default), Default);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).text.contains(QStringLiteral("文档类型声明"))) << warnings.at(0).text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguageList, LanguageDocumentType, ::testing::ValuesIn(HostileXml::documentTypes()),
+                         HostileXml::CaseName());
 
 TEST(LanguageInstance, AnswersDefaultsUntilAHandlerIsInstalled)
 {

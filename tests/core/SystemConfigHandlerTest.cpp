@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 #include "QvError.h"
 #include "FullDisk.h"
+#include "HostileXml.h"
 #include "ShippedLanguage.h"
 #include "TestSupport.h"
 #include "uGprsColonyCardGroupsInfo.h"
@@ -266,6 +267,27 @@ TEST_F(SettingsStore, EachDamagedOrTooDeepSettingsFileIsKeptAsideAndNamed)
 
     writeConfigs(tooDeep);
     EXPECT_EQ(loadedStore()->DamagedSettingsCopies(), QStringList{configsPath() + QStringLiteral(".bad")});
+}
+
+// An entity in an element the program does not know was expanded into the
+// file at the first save of the start; the file, grown past the size bound,
+// was then judged damaged and set aside, and the last project and the scan
+// sets with it. Now the file is refused as it is, kept aside byte for byte
+// and named once, as any damaged settings file.
+TEST_F(SettingsStore, ASettingsFileWithEntitiesIsKeptAsideUnexpanded)
+{
+    const QByteArray content = HostileXml::apply(
+        HostileXml::documentTypes().at(0),
+        "<ConfigsInfo><ScanSetInfos><ScanSetInfo><Name>kept</Name></ScanSetInfo></ScanSetInfos>"
+        "<SystemParams><LastProjectFileName>/media/stick/show.qvp</LastProjectFileName></SystemParams>"
+        "<Unknown>&use;</Unknown></ConfigsInfo>");
+    writeConfigs(content);
+
+    auto store = loadedStore();
+    EXPECT_EQ(store->DamagedSettingsCopies(), QStringList{configsPath() + QStringLiteral(".bad")});
+    EXPECT_EQ(readFile(configsPath() + QStringLiteral(".bad")), content);
+    store->SetLastProjectFileName(QStringLiteral("/elsewhere/other.qvp"));
+    EXPECT_FALSE(readFile(configsPath()).contains("xxxx")) << "no expanded text is written back";
 }
 
 TEST_F(SettingsStore, TheStartRemovesWhatKilledSavesOfTheSettingsFilesLeft)

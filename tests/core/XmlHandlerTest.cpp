@@ -1,5 +1,6 @@
 #include "uXmlHandler.h"
 
+#include "HostileXml.h"
 #include "QvError.h"
 #include "TestSupport.h"
 
@@ -166,3 +167,32 @@ TEST(XmlHandler, FilesDeeperOrLargerThanTheLimitsAreDamaged)
         EXPECT_EQ(readFile(c.sound ? path : path + QStringLiteral(".bad")), c.content) << c.name;
     }
 }
+
+namespace {
+
+class SettingsDocumentType : public ::testing::TestWithParam<HostileXml::Case>
+{
+};
+
+} // namespace
+
+// An entity passes every other bound (a few kilobytes, a handful of nodes)
+// and expands to megabytes: a settings file with any document type
+// declaration is damage, kept aside as it was, never expanded.
+TEST_P(SettingsDocumentType, IsRefusedAndKeptAsideAsItWas)
+{
+    const QByteArray content = HostileXml::apply(
+        GetParam(), "<?xml version=\"1.0\"?>\n<GprsColonySettingsInfo><Ip>127.0.0.1</Ip><Note>&use;</Note>"
+                    "</GprsColonySettingsInfo>");
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("gcsettings.xml"));
+    writeFile(path, content);
+
+    QDomDocument document;
+    EXPECT_FALSE(TXmlHandler::loadFile(path, document));
+    EXPECT_EQ(TXmlHandler::setAsideIfDamaged(path), path + QStringLiteral(".bad"));
+    EXPECT_EQ(readFile(path + QStringLiteral(".bad")), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(XmlHandler, SettingsDocumentType, ::testing::ValuesIn(HostileXml::documentTypes()),
+                         HostileXml::CaseName());

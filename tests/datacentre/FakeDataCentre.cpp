@@ -108,6 +108,12 @@ void FakeDataCentre::requireLogin(const QByteArray &account, const QByteArray &p
     m_acceptedLogin = {account, password};
 }
 
+void FakeDataCentre::floodBeforeLoginAnswer(int records)
+{
+    std::lock_guard lock(m_lock);
+    m_floodBeforeLoginAnswer = records;
+}
+
 void FakeDataCentre::push(const GprsMessage &message)
 {
     pushBytes(QByteArray(reinterpret_cast<const char *>(&message), sizeof message));
@@ -215,12 +221,17 @@ void FakeDataCentre::answerLogin(Client &client, const GprsMessage &message)
     const Login login{fieldText(message.Data, GprsClient::LoginFieldSize),
                       fieldText(message.Data + GprsClient::LoginFieldSize, GprsClient::LoginFieldSize)};
     bool accepted = true;
+    int flood = 0;
     {
         std::lock_guard lock(m_lock);
         m_logins.append(login);
         if (m_loginRequired)
             accepted = login.account == m_acceptedLogin.account && login.password == m_acceptedLogin.password;
+        flood = m_floodBeforeLoginAnswer;
     }
+    const GprsMessage flooding = messageFrom("A1", GprsClient::mtData, QByteArray(GprsClient::DataSize, 'f'));
+    for (int i = 0; i < flood; ++i)
+        client.write(flooding);
     client.write(messageFrom(QByteArray(), GprsClient::mtLoginReply, QByteArray(1, accepted ? 0 : 1)));
 }
 

@@ -59,6 +59,9 @@ public:
     void script(const QByteArray &terminalId, Behaviour behaviour, int statusValue = 0);
     // Only this login is accepted; without it every login is.
     void requireLogin(const QByteArray &account, const QByteArray &password);
+    // Before it answers a login, the centre sends this many data records
+    // (as a server that floods its clients).
+    void floodBeforeLoginAnswer(int records);
     // Sends the message, or any bytes, to every client connected now.
     void push(const GprsMessage &message);
     void pushBytes(const QByteArray &bytes);
@@ -95,6 +98,7 @@ private:
     std::vector<std::shared_ptr<Client>> m_clients;
     QHash<QByteArray, Terminal> m_terminals;
     bool m_loginRequired = false;
+    int m_floodBeforeLoginAnswer = 0;
     Login m_acceptedLogin;
     QList<Received> m_journal;
     QList<Login> m_logins;

@@ -4,9 +4,22 @@
 #include "uCommonFunctions.h"
 #include "uImageMaker.h"
 
+#include "QvError.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 
 using namespace TestPictures;
@@ -262,4 +275,118 @@ TEST_F(ImageMakerTest, ATargetWithoutPixelsIsAnError)
 {
     EXPECT_FALSE(TestSupport::errorOf([] { ImageMaker(0, 4).MakeImage(imageOf({{A}})); }).isEmpty());
     EXPECT_FALSE(TestSupport::errorOf([] { ImageMaker(4, -1).MakeImage(imageOf({{A}})); }).isEmpty());
+}
+
+namespace {
+
+// How many descriptors of this process are open on `fileName`.
+int descriptorsOpenOn(const QString &fileName)
+{
+    const QString target = QFileInfo(fileName).canonicalFilePath();
+    int open = 0;
+    const QDir::Filters every = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QFileInfo &link : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(every))
+        if (link.symLinkTarget() == target)
+            ++open;
+    return open;
+}
+
+} // namespace
+
+// Each code of a GIF may stand for thousands of pixels, which the decoder
+// produces even when they fall outside the frame: a 1 × 1 frame cost 14 s of
+// CPU per megabyte. The codes' expansion is counted before decoding and
+// bounded by the frame's area; frames are counted before any is decoded.
+TEST_F(ImageMakerTest, AGifWhoseDecodingWorkIsBeyondItsFramesIsRefusedBeforeDecoding)
+{
+    const QString longCodes = file("long-codes.gif", longCodesGif(1000));
+    const QString manyFrames = file("many-frames.gif", manyFrameGif(QSize(1, 1), PictureLimits::MaxFrames + 1));
+    const QString tooMuchWork =
+        QStringLiteral("图片“%1”已损坏：它的数据解码后远多于它的帧的像素（一个动画的所有帧合计最多50百万像素）。")
+            .arg(longCodes);
+    const QString tooManyFrames =
+        QStringLiteral("动画“%1”的帧太多（至少65536帧）：一个动画最多65535帧。").arg(manyFrames);
+    const ImageMaker maker(1, 1);
+    EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeImageFromFile(longCodes); }), tooMuchWork);
+    EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeAllFramesFromFile(longCodes); }), tooMuchWork);
+    EXPECT_EQ(TestSupport::errorOf([&] { ImageMaker::GetFrameCountFromFile(manyFrames); }), tooManyFrames);
+    EXPECT_EQ(TestSupport::errorOf([&] { maker.MakeAllFramesFromFile(manyFrames); }), tooManyFrames);
+    // Shown still, only its first frame is decoded.
+    EXPECT_EQ(maker.MakeImageFromFile(manyFrames).size(), QSize(1, 1));
+}
+
+// The count follows the decoder through every code width and the table's
+// resets: sound GIFs whose codes fill the table many times are decoded.
+TEST_F(ImageMakerTest, SoundGifsThatFillTheCodeTableAreDecoded)
+{
+    GifFrame noise = solidFrame(QSize(300, 200), 0);
+    std::uint32_t state = 12345;
+    for (std::uint8_t &pixel : noise.pixels) {
+        state = state * 1103515245 + 12345;
+        pixel = std::uint8_t(state >> 16) & 3;
+    }
+    GifFrame part{QRect(5, 5, 100, 50), {noise.pixels.begin(), noise.pixels.begin() + 100 * 50}};
+    const QString noisy = file("noise.gif", gif(QSize(300, 200), {Red, Green, Blue, Yellow}, {noise, part}));
+    EXPECT_EQ(ImageMaker::GetFrameCountFromFile(noisy), 2);
+    EXPECT_EQ(ImageMaker(300, 200).MakeAllFramesFromFile(noisy).size(), 2);
+}
+
+// A picture judged by name and then opened by name may be another file by
+// then: a FIFO swapped in between kept the export blocked in open() for
+// ever. The file is opened without blocking and judged through that open
+// descriptor. (Before, some of 60 tries blocked.)
+TEST_F(ImageMakerTest, APictureSwappedWithAFifoNeverBlocks)
+{
+    const QString target = m_folder.filePath(QStringLiteral("swapped.png"));
+    const QString png = file("still.png", encode(imageOf({{A, B}}), "PNG"));
+    const QString fifo = m_folder.filePath(QStringLiteral("fifo"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            for (const QString &name : {png, fifo}) {
+                ::rename(QFile::encodeName(name).constData(), QFile::encodeName(target).constData());
+                ::rename(QFile::encodeName(target).constData(), QFile::encodeName(name).constData());
+            }
+        }
+    });
+    auto reading = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 300; ++i) {
+            try {
+                ImageMaker(2, 1).MakeImageFromFile(target);
+            } catch (const QvError &) {
+                // Missing, or a FIFO: refused at once.
+            }
+        }
+    });
+    const bool finished = reading.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    stop = true;
+    swapper.join();
+    if (!finished) {
+        // Lets the reader blocked in open() go: a writer arrives and leaves.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_TRUE(finished) << "a reader stayed blocked opening the FIFO";
+}
+
+// A region keeps its picture's frames for its whole life, and a project has
+// many regions: the file is open only while a frame is made.
+TEST_F(ImageMakerTest, FramesKeepNoDescriptorOpenBetweenFrames)
+{
+    const QString three = threeFrameGif();
+    const ImageMaker maker(4, 4);
+    const TLedBitmapDynArray all = maker.MakeAllFramesFromFile(three);
+    {
+        QFile held(three);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        ASSERT_EQ(descriptorsOpenOn(three), 1) << "the count sees a file held open";
+    }
+    PictureFrames frames(maker, PictureSource::FromFile(three), true);
+    EXPECT_EQ(descriptorsOpenOn(three), 0) << "after counting the frames";
+    EXPECT_EQ(pixelsOf(frames.Frame(2)), pixelsOf(all[1]));
+    EXPECT_EQ(descriptorsOpenOn(three), 0) << "after a frame";
+    EXPECT_EQ(pixelsOf(frames.Frame(3)), pixelsOf(all[2])) << "the decoding goes on where it was";
+    EXPECT_EQ(descriptorsOpenOn(three), 0);
 }

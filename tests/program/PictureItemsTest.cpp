@@ -203,6 +203,21 @@ TEST_F(PictureItemsTest, AGifShowsAndPreviewsItsFramesThenTheNextItem)
     EXPECT_EQ(region->PageCount, 1);
 }
 
+// A region keeps its picture's frames while the item stays: a file replaced
+// under the same name went on showing the picture that was replaced.
+TEST_F(PictureItemsTest, APictureReplacedUnderItsNameIsShownAnew)
+{
+    const QString file = picture(QStringLiteral("replaced.png"));
+    region->AddItem(TRtfRegion::Picture, file, false, true);
+    ASSERT_EQ(shown().pixelArgb(0, 0), Red);
+
+    QImage green(QSize(40, 8), QImage::Format_RGB32);
+    green.fill(Green);
+    projectFile(QStringLiteral("replaced.png"), encode(green, "PNG"));
+    region->Repaint();
+    EXPECT_EQ(colours(shown()), QSet<QRgb>{Green & 0xFFFFFF});
+}
+
 // What cannot be drawn is marked in the preview, and its reason reported
 // once however often the preview comes back to it.
 TEST_F(PictureItemsTest, APictureThatCannotBeDrawnShowsTheMarkAndItsReasonOnce)

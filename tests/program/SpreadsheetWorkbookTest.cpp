@@ -1,5 +1,6 @@
 #include "Mebibytes.h"
 #include "SpreadsheetWorkbook.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "WorkbookFixtures.h"
 
@@ -183,6 +184,37 @@ TEST(SpreadsheetWorkbook, HostileWorkbooksAreRefusedWithTheBoundTheyBreak)
             << c.name;
     }
 }
+
+namespace {
+
+class WorkbookDocumentType : public ::testing::TestWithParam<HostileXml::Case>
+{
+};
+
+} // namespace
+
+// A 2 KB workbook whose sheet name used an entity took 90 s and 4.7 GB: the
+// bytes unpacked stay small while the text expands. No part may declare a
+// document type, in the list of sheets or in a sheet.
+TEST_P(WorkbookDocumentType, IsRefusedBeforeAnyEntityIsExpanded)
+{
+    QList<Part> inSheetName = oneSheet(grid(1, 1, [](int, int) { return inlineCell("a"); }));
+    inSheetName[0].second = HostileXml::apply(GetParam(), "<workbook xmlns:r=\"r\"><sheets>"
+                                                          "<sheet name=\"&use;\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                          "</sheets></workbook>");
+    QList<Part> inCell = oneSheet(QByteArray());
+    inCell[2].second = HostileXml::apply(GetParam(), "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
+                                                     "<is><t>&use;</t></is></c></row></sheetData></worksheet>");
+    for (const QList<Part> &parts : {inSheetName, inCell}) {
+        QTemporaryDir folder;
+        const QString file = writeZip(folder, parts);
+        const QString error = TestSupport::errorOf([&] { SpreadsheetWorkbook workbook(file); });
+        EXPECT_TRUE(error.contains(QStringLiteral("文档类型声明"))) << error.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpreadsheetWorkbook, WorkbookDocumentType, ::testing::ValuesIn(HostileXml::documentTypes()),
+                         HostileXml::CaseName());
 
 TEST(SpreadsheetWorkbook, AFileThatIsNoZipFileIsDamaged)
 {

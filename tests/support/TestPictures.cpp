@@ -78,6 +78,86 @@ QByteArray gif(QSize size, const QList<QRgb> &palette, const QList<GifFrame> &fr
     return file;
 }
 
+namespace {
+
+// LZW codes packed as a GIF decoder reads them: least significant bit first,
+// one bit wider each time the next string's code no longer fits. Every code
+// after the first one following a clear code makes a string.
+class CodePacker
+{
+public:
+    explicit CodePacker(int minimumCodeSize)
+        : m_clear(1 << minimumCodeSize), m_rootSize(minimumCodeSize), m_codeSize(minimumCodeSize + 1), m_next(m_clear + 2)
+    {
+    }
+
+    void put(int code)
+    {
+        m_accumulator |= quint32(code) << m_bits;
+        m_bits += m_codeSize;
+        while (m_bits >= 8) {
+            m_bytes.append(char(m_accumulator & 0xFF));
+            m_accumulator >>= 8;
+            m_bits -= 8;
+        }
+        if (code == m_clear) {
+            m_codeSize = m_rootSize + 1;
+            m_next = m_clear + 2;
+            m_first = true;
+        } else if (m_first) {
+            m_first = false;
+        } else if (m_next < 4096 && ++m_next == (1 << m_codeSize) && m_codeSize < 12) {
+            ++m_codeSize;
+        }
+    }
+
+    // The codes as data sub-blocks, ended by the block terminator.
+    QByteArray subBlocks()
+    {
+        if (m_bits > 0)
+            m_bytes.append(char(m_accumulator & 0xFF));
+        QByteArray blocks;
+        for (qsizetype at = 0; at < m_bytes.size(); at += 255) {
+            const QByteArray block = m_bytes.mid(at, 255);
+            blocks.append(char(block.size())).append(block);
+        }
+        return blocks.append('\0');
+    }
+
+private:
+    int m_clear;
+    int m_rootSize;
+    int m_codeSize;
+    int m_next;
+    bool m_first = true;
+    quint32 m_accumulator = 0;
+    int m_bits = 0;
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+QByteArray longCodesGif(int repeats)
+{
+    constexpr int MinimumCodeSize = 2;
+    constexpr int Clear = 1 << MinimumCodeSize;
+    CodePacker codes(MinimumCodeSize);
+    codes.put(Clear);
+    codes.put(0);
+    // Each code names the string about to be made: the one before and its first pixel.
+    for (int code = Clear + 2; code < 4096; ++code)
+        codes.put(code);
+    for (int i = 0; i < repeats; ++i)
+        codes.put(4095);
+    codes.put(Clear + 1);
+    QByteArray file("GIF89a");
+    file.append("\x01\x00\x01\x00\x81\x00\x00", 7); // 1 × 1, a global palette of 4 colours
+    file.append(QByteArray::fromHex("000000ff000000ff000000ff"));
+    file.append(QByteArray::fromHex("2c000000000100010000")); // one 1 × 1 frame at (0, 0)
+    file.append(char(MinimumCodeSize)).append(codes.subBlocks()).append(';');
+    return file;
+}
+
 GifFrame solidFrame(QSize size, std::uint8_t index)
 {
     return {QRect(QPoint(0, 0), size), std::vector<std::uint8_t>(std::size_t(size.width() * size.height()), index)};

@@ -43,6 +43,11 @@ GifFrame solidFrame(QSize size, std::uint8_t index);
 // its top-left corner, red and green in turn: large in frames × size, small
 // as a file (about 25 bytes a frame).
 QByteArray manyFrameGif(QSize screen, int frames);
+// A GIF of a 1 × 1 screen and one 1 × 1 frame whose LZW codes first fill
+// the string table with ever longer strings (4,090 codes of 2 … 4,091
+// pixels) and then name its longest string `repeats` times: some 4,091
+// pixels for every 12 bits of data, all of them outside the frame.
+QByteArray longCodesGif(int repeats);
 // A PNG file that promises `size` in its header and holds no pixel data:
 // its signature, the IHDR chunk, an empty IDAT chunk and IEND.
 QByteArray pngHeader(QSize size);

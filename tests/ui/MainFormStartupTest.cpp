@@ -102,6 +102,38 @@ TEST_F(MainFormTest, StartOpensTheDefaultProjectWhenTheLastOneIsGone)
     EXPECT_EQ(readFile(defaultProject()), before);
 }
 
+// A last project on a drive that is missing at the start (a stick, a
+// network share) was forgotten: the default project took its place in the
+// settings. It stays the last project, and the user hears that it could not
+// be opened.
+TEST_F(MainFormTest, ALastProjectOnAMissingDriveIsKeptAndReported)
+{
+    const QString onMissingDrive = QStringLiteral("/nonexistent-drive/shows/show.qvp");
+    for (const bool withDefaultProject : {true, false}) {
+        QFile::remove(defaultProject());
+        if (withDefaultProject)
+            writeFile(QStringLiteral("Project/Quorvel.qvp"), makeProjectFile(2, 0));
+        {
+            TSystemConfigHandler settings(appFolder());
+            ASSERT_TRUE(settings.LoadSettings());
+            settings.SetLastProjectFileName(onMissingDrive);
+        }
+        m_ui->messages.clear();
+
+        auto form = makeForm();
+
+        EXPECT_EQ(m_ui->messageTexts(),
+                  QStringList{QStringLiteral("上次的工程“%1”现在打不开：文件不存在（也许它所在的驱动器没有连接）。"
+                                             "它仍是上次的工程，下次启动时会再试着打开它。")
+                                  .arg(onMissingDrive)})
+            << withDefaultProject;
+        EXPECT_EQ(displayNames(*form).size(), withDefaultProject ? 2 : 1);
+        TSystemConfigHandler settings(appFolder());
+        ASSERT_TRUE(settings.LoadSettings());
+        EXPECT_EQ(settings.GetLastProjectFileName(), onMissingDrive) << withDefaultProject;
+    }
+}
+
 TEST_F(MainFormTest, ADamagedLastProjectIsShownAsADefaultDisplayAndNotOverwritten)
 {
     QByteArray damaged = makeProjectFile(1, 1);
