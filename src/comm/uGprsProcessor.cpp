@@ -186,9 +186,10 @@ void GprsProcessor::MessageArrived(const GprsMessage &record)
             TLogHandler::Log(QStringLiteral("UdpDataReceived-收到消息号为:%1").arg(record.MessageType));
             return;
         }
-    } catch (const QvError &error) {
-        SetFailure(rcNotSent, error.message());
-        TLogHandler::Log(error.message());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        SetFailure(rcNotSent, reason);
+        TLogHandler::Log(reason);
         SignalReply();
     }
 }

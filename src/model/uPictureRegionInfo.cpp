@@ -8,6 +8,7 @@
 #include "uLogHandler.h"
 #include "uResourceHelper.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QFile>
 #include <QPainter>
@@ -323,8 +324,9 @@ PictureFrames *TPictureRegionInfo::pictureFrames(const TRtfRegion &item, QSize s
         return nullptr;
     try {
         m_frames = item.OpenFrames(size.width(), size.height(), filter);
-    } catch (const QvError &error) {
-        reportPictureError(error.message());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        reportPictureError(reason);
     }
     return m_frames.get();
 }

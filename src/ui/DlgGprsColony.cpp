@@ -650,9 +650,10 @@ std::unique_ptr<TColonyPostBinaryFilesInfo> TDlgGprsColony::buildBundle(TLedFact
 {
     try {
         return TColonyPostBinaryFilesInfo::Build(copy, card, cardIds);
-    } catch (const QvError &error) {
-        CardText(card.Id, error.message());
-        warn(error.message());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        CardText(card.Id, reason);
+        warn(reason);
         return nullptr;
     }
 }
@@ -775,8 +776,9 @@ void TDlgGprsColony::CardReply(std::uint8_t command, const TProtocolResult &resu
             try {
                 card->ParseStatusText(ProtocolHelper::BytesToText(result.Payload));
                 TColonyManager::UpdateCardRow(queryRow, *card);
-            } catch (const QvError &error) {
-                queryRow->setText(TColonyManager::colOperation, error.message());
+            } catch (...) {
+                const QString reason = DescribeCurrentException();
+                queryRow->setText(TColonyManager::colOperation, reason);
             }
         }
     } else if (result.Status == rcConnectFail) {
@@ -815,10 +817,11 @@ bool TDlgGprsColony::saveCardGroups()
 {
     try {
         TSystemConfigHandler::Instance().SaveGprsColonyCardGroups(FCardGroups);
-    } catch (const QvError &error) {
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
         // Kept open with the changes unless the user gives them up: a disk
         // that stays full or read-only must not hold the window for ever.
-        const QString question = TSystemConfigHandler::SaveFailureText(error.message()) + QStringLiteral("\n")
+        const QString question = TSystemConfigHandler::SaveFailureText(reason) + QStringLiteral("\n")
                                  + classText("Messages.CloseWithoutSaving", "不保存修改，关闭窗口吗？");
         if (ShowYesNoBox(this, question, windowTitle()) != UiServices::Yes)
             return false;

@@ -8,6 +8,7 @@
 #include "uGprsColonySettingsInfo.h"
 #include "uQuorvelHelper.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -101,9 +102,10 @@ void TDlgGprsColonySetting::accept()
     edited.Password = edtGprsPassword->text();
     try {
         TSystemConfigHandler::Instance().SaveGprsColonySettings(edited);
-    } catch (const QvError &error) {
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
         UiServices::instance().showMessage(this, UiServices::Icon::Warning,
-                                           TSystemConfigHandler::SaveFailureText(error.message()), windowTitle());
+                                           TSystemConfigHandler::SaveFailureText(reason), windowTitle());
         return;
     }
     QuorvelHelper::GetGprsColonySettings() = edited;

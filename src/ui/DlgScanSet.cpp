@@ -5,6 +5,7 @@
 #include "QvError.h"
 #include "UiServices.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,11 +189,12 @@ bool SaveScanSet(QWidget *owner, const TScanSetInfo &scanSet, int index, int mod
 {
     try {
         return settings().SaveScanSetInfo(scanSet, index, mode);
-    } catch (const QvError &error) {
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
         UiServices::instance().showMessage(
             owner, UiServices::Icon::Warning,
             TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SaveScanSetInfoFail"),
-                                                       QStringLiteral("保存扫描方式设置失败：%s"), {error.message()}),
+                                                       QStringLiteral("保存扫描方式设置失败：%s"), {reason}),
             owner ? owner->windowTitle() : QString());
         return false;
     }

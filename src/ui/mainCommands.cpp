@@ -20,6 +20,7 @@
 #include "uProgramInfo.h"
 #include "uRegionInfo.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -170,9 +171,10 @@ void TMainForm::ActionColonySendExecute()
         return;
     try {
         Settings().SaveColonyClientInfo();
-    } catch (const QvError &error) {
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
         // The login holds for this session; only its keeping failed.
-        warn(TSystemConfigHandler::SaveFailureText(error.message()));
+        warn(TSystemConfigHandler::SaveFailureText(reason));
     }
     TDlgColonySend cards(this);
     cards.exec();

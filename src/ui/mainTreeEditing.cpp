@@ -14,6 +14,7 @@
 #include "uSerialPortProcessor.h"
 #include "uSystemConfigHandler.h"
 #include "RegionKindRegistry.h"
+#include "MessageText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -584,8 +585,9 @@ bool TMainForm::renameGroupCard(const QString &oldName, const QString &newName)
 {
     try {
         return Settings().RenameColonyCard(oldName, newName);
-    } catch (const QvError &error) {
-        warn(TSystemConfigHandler::SaveFailureText(error.message()));
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        warn(TSystemConfigHandler::SaveFailureText(reason));
         return false;
     }
 }

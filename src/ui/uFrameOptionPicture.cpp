@@ -6,6 +6,7 @@
 #include "uDialogRtfEditor.h"
 #include "uPictureRegionInfo.h"
 #include "uSystemConfigHandler.h"
+#include "MessageText.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -235,8 +236,9 @@ void TFrameOptionPicture::AddPicture()
     // Judged now, while the user still knows which file it was.
     try {
         m_region->CheckPicture(kind, file);
-    } catch (const QvError &error) {
-        UiServices::instance().showMessage(this, UiServices::Icon::Warning, error.message(), window()->windowTitle());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        UiServices::instance().showMessage(this, UiServices::Icon::Warning, reason, window()->windowTitle());
         return;
     }
     if (m_region->AddItem(kind, file, false, true))
