@@ -5,6 +5,7 @@
 #include "FontControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "OverrideCursor.h"
 #include "QvError.h"
 #include "RichTextTable.h"
@@ -727,8 +728,14 @@ bool TDlgRtfEditor::eventFilter(QObject *watched, QEvent *event)
 bool TDlgRtfEditor::moveToCell(bool forward)
 {
     QTextCursor cursor = edtRegionText->textCursor();
-    if (!RichTextTable::MoveToCell(cursor, forward))
-        return false;
+    try {
+        if (!RichTextTable::MoveToCell(cursor, forward))
+            return false;
+    } catch (...) {
+        // A table at its cell limit takes no new row; the caret stays.
+        warn(DescribeCurrentException());
+        return true;
+    }
     edtRegionText->setTextCursor(cursor);
     return true;
 }
