@@ -9,6 +9,8 @@
 #include "uResourceHelper.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QImage>
 #include <QListWidget>
 #include <QScrollBar>

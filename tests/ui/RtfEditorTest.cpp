@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTextDocument>
