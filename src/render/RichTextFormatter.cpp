@@ -72,6 +72,24 @@ struct FormatSpan
     QTextCharFormat format;
 };
 
+// The spans of a fragment in its LED format: characters that a family drawn
+// unhinted draws (the format's own or a fallback) get a span of their own
+// without hinting.
+void addLedSpans(std::vector<FormatSpan> &spans, const QTextFragment &fragment, const QFont &defaultFont)
+{
+    const QTextCharFormat format = ledFormat(fragment.charFormat());
+    if (format.isImageFormat()) {
+        spans.push_back({fragment.position(), fragment.length(), format});
+        return;
+    }
+    const QFont font = format.font().resolve(defaultFont);
+    for (const LedText::FontRun &run : LedText::fontRuns(font, fragment.text())) {
+        QTextCharFormat runFormat = format;
+        runFormat.setFontHintingPreference(run.font.hintingPreference());
+        spans.push_back({fragment.position() + run.start, run.length, runFormat});
+    }
+}
+
 // Every run of the copy gets the LED form of its format. The runs are
 // collected first: changing a format may merge runs under an iterator.
 void applyLedFormats(QTextDocument &copy)
@@ -80,10 +98,8 @@ void applyLedFormats(QTextDocument &copy)
     std::vector<std::pair<int, QTextCharFormat>> blockFormats;
     for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
         blockFormats.emplace_back(block.position(), ledFormat(block.charFormat()));
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            spans.push_back({fragment.position(), fragment.length(), ledFormat(fragment.charFormat())});
-        }
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            addLedSpans(spans, it.fragment(), copy.defaultFont());
     }
     QTextCursor cursor(&copy);
     // One edit: the document reports one change for all the runs.
