@@ -1,8 +1,8 @@
 #include "LedText.h"
 
 #include <QFontInfo>
-#include <QHash>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QReadWriteLock>
