@@ -196,8 +196,8 @@ public:
             setColor(m_colors[line][item]);
     }
     // `text` with its cell's top left corner at (x, top).
-    void draw(int x, int top, const QString &text) { m_painter.drawText(x, top + m_metrics.ascent(), text); }
-    int width(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+    void draw(int x, int top, const QString &text) { LedText::drawTextAt(m_painter, x, top, text); }
+    int width(const QString &text) const { return LedText::textExtent(m_font, text).width(); }
     // The width and what an italic last character leans beyond it.
     int extent(const QString &text) const { return width(text) + GetItalicOverhang(text, m_font); }
     int height() const { return m_metrics.height(); }

@@ -1,10 +1,14 @@
 #include "LedText.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QReadWriteLock>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -32,6 +36,28 @@ const FamilyMapping Mappings[] = {
     {u"Times New Roman", "Liberation Serif"},
     {u"Courier New", "Liberation Mono"},
 };
+
+// Families whose own hinting collapses thin strokes when a glyph is drawn at
+// one bit per pixel (their font configuration turns hinting off for them):
+// at 9 to 11 points the single stroke of "一" lights nothing.
+const char *const UnhintedFamilies[] = {
+    "WenQuanYi Zen Hei",
+    "WenQuanYi Zen Hei Mono",
+    "WenQuanYi Zen Hei Sharp",
+};
+
+QFont unhinted(QFont font)
+{
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Characters that draw no glyph of a font of their own.
+bool drawsNoGlyph(char32_t character)
+{
+    return QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control
+           || character == QChar::ObjectReplacementCharacter;
+}
 
 // Mappings that replace the table's (ScopedFamilyMapping), by case-folded
 // stored name. Text is laid out on worker threads too, hence the lock; the
@@ -127,6 +153,66 @@ QFont makeFont(const QString &storedName, int pointSize, bool bold, bool italic,
     return font;
 }
 
+bool drawsUnhinted(const QString &family)
+{
+    for (const char *name : UnhintedFamilies) {
+        if (family.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QList<FontRun> fontRuns(const QFont &font, const QString &text)
+{
+    QList<FontRun> runs;
+    if (text.isEmpty())
+        return runs;
+    if (drawsUnhinted(actualFamily(font))) {
+        runs.append({0, int(text.size()), unhinted(font)});
+        return runs;
+    }
+    // Characters the font lacks come from a fallback family, which may be one
+    // that draws unhinted; each stretch of them is asked which family it got.
+    const QRawFont primary = QRawFont::fromFont(font);
+    // A stretch's first characters tell which family it falls back to.
+    constexpr int FallbackSample = 64;
+    const auto fallbackDrawsUnhinted = [&](int start, int length) {
+        QTextLayout layout(text.mid(start, std::min(length, FallbackSample)), font, &measuringImage());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> glyphs = layout.glyphRuns();
+        return std::any_of(glyphs.begin(), glyphs.end(),
+                           [](const QGlyphRun &run) { return drawsUnhinted(run.rawFont().familyName()); });
+    };
+    const auto append = [&](int start, int length, bool fallback) {
+        const QFont runFont = fallback && fallbackDrawsUnhinted(start, length) ? unhinted(font) : font;
+        if (!runs.isEmpty() && runs.last().font.hintingPreference() == runFont.hintingPreference())
+            runs.last().length += length;
+        else
+            runs.append({start, length, runFont});
+    };
+    int start = 0;
+    bool fallback = false;
+    for (int i = 0; i < text.size();) {
+        const char32_t character = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                       ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                       : text.at(i).unicode();
+        const int size = character > 0xFFFF ? 2 : 1;
+        const bool lacking = !drawsNoGlyph(character) && !primary.supportsCharacter(character);
+        // What draws no glyph stays with the stretch it stands in.
+        if (!drawsNoGlyph(character) && lacking != fallback && i > start) {
+            append(start, i - start, fallback);
+            start = i;
+        }
+        if (!drawsNoGlyph(character))
+            fallback = lacking;
+        i += size;
+    }
+    append(start, int(text.size()) - start, fallback);
+    return runs;
+}
+
 void preparePainter(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -162,13 +248,23 @@ QString actualFamily(const QFont &font)
 
 QSize textExtent(const QFont &font, const QString &text)
 {
-    const QFontMetrics m = metrics(font);
-    return {m.horizontalAdvance(text), m.height()};
+    int width = 0;
+    for (const FontRun &run : fontRuns(font, text))
+        width += metrics(run.font).horizontalAdvance(text.mid(run.start, run.length));
+    return {width, metrics(font).height()};
 }
 
 void drawTextAt(QPainter &painter, int x, int top, const QString &text)
 {
-    painter.drawText(x, top + metrics(painter.font()).ascent(), text);
+    const QFont font = painter.font();
+    const int baseline = top + metrics(font).ascent();
+    for (const FontRun &run : fontRuns(font, text)) {
+        const QString piece = text.mid(run.start, run.length);
+        painter.setFont(run.font);
+        painter.drawText(x, baseline, piece);
+        x += metrics(run.font).horizontalAdvance(piece);
+    }
+    painter.setFont(font);
 }
 
 void drawTextCentred(QPainter &painter, const QRect &area, const QString &text)

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,25 @@ QFont makeFont(const QString &storedName, int pointSize, bool bold = false, bool
 // Applies the LED settings to a font that was made elsewhere (a rich-text run).
 void prepareFont(QFont &font);
 
+// Whether text in `family` is drawn without hinting: a family whose own
+// hinting moves the edges of a thin stroke onto one another at one bit per
+// pixel, so that a stroke of a small glyph lights no LED.
+bool drawsUnhinted(const QString &family);
+
+// A piece of a text and the font that draws it for the sign.
+struct FontRun
+{
+    int start = 0;
+    int length = 0;
+    QFont font;
+};
+// `text` cut where the font that draws it must change: the characters a
+// family that draws unhinted draws (`font`'s own family, or the family the
+// font machinery falls back to for characters `font` lacks) get `font`
+// without hinting, the rest `font` itself. Adjacent pieces of one font are
+// one run; an empty text has none.
+QList<FontRun> fontRuns(const QFont &font, const QString &text);
+
 // Turns off every antialiasing and smoothing hint of a painter.
 void preparePainter(QPainter &painter);
 
@@ -69,8 +89,8 @@ QString actualFamily(const QFont &font);
 // The extent of `text` as one line, as a GDI text extent: the sum of the
 // characters' advances by the font's line height.
 QSize textExtent(const QFont &font, const QString &text);
-// Draws `text` in the painter's font as one line whose cell has its top-left
-// corner at (x, top).
+// Draws `text` in the painter's font (through fontRuns) as one line whose
+// cell has its top-left corner at (x, top).
 void drawTextAt(QPainter &painter, int x, int top, const QString &text);
 // Draws `text` as one line centred in `area`; the space left over is halved
 // rounding toward zero, as the platform's centred text does.

@@ -72,6 +72,24 @@ struct FormatSpan
     QTextCharFormat format;
 };
 
+// The spans of a fragment in its LED format: characters that a family drawn
+// unhinted draws (the format's own or a fallback) get a span of their own
+// without hinting.
+void addLedSpans(std::vector<FormatSpan> &spans, const QTextFragment &fragment, const QFont &defaultFont)
+{
+    const QTextCharFormat format = ledFormat(fragment.charFormat());
+    if (format.isImageFormat()) {
+        spans.push_back({fragment.position(), fragment.length(), format});
+        return;
+    }
+    const QFont font = format.font().resolve(defaultFont);
+    for (const LedText::FontRun &run : LedText::fontRuns(font, fragment.text())) {
+        QTextCharFormat runFormat = format;
+        runFormat.setFontHintingPreference(run.font.hintingPreference());
+        spans.push_back({fragment.position() + run.start, run.length, runFormat});
+    }
+}
+
 // Every run of the copy gets the LED form of its format. The runs are
 // collected first: changing a format may merge runs under an iterator.
 void applyLedFormats(QTextDocument &copy)
@@ -80,10 +98,8 @@ void applyLedFormats(QTextDocument &copy)
     std::vector<std::pair<int, QTextCharFormat>> blockFormats;
     for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
         blockFormats.emplace_back(block.position(), ledFormat(block.charFormat()));
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            spans.push_back({fragment.position(), fragment.length(), ledFormat(fragment.charFormat())});
-        }
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            addLedSpans(spans, it.fragment(), copy.defaultFont());
     }
     QTextCursor cursor(&copy);
     // One edit: the document reports one change for all the runs.
@@ -207,6 +223,7 @@ void RichTextFormatter::layOut(int width)
     document.pageCount(); // lays the whole document out now rather than lazily
     m_units.clear();
     m_pieces.clear();
+    m_flowBottom = 0;
     QTextFrame *root = document.rootFrame();
     for (auto it = root->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame())
@@ -214,7 +231,7 @@ void RichTextFormatter::layOut(int width)
         else
             addBlockUnits(it.currentBlock());
     }
-    const qreal documentBottom = document.size().height();
+    const qreal documentBottom = std::max(document.size().height(), m_flowBottom);
     for (std::size_t i = 0; i < m_units.size(); ++i)
         m_units[i].Bottom = i + 1 < m_units.size() ? m_units[i + 1].Top : std::max(documentBottom, m_units[i].Top);
     m_width = width;
@@ -238,7 +255,9 @@ const std::vector<RichTextFormatter::Unit> &RichTextFormatter::unitsAt(int width
 void RichTextFormatter::addBlockUnits(const QTextBlock &block)
 {
     const QTextLayout *layout = block.layout();
-    const qreal blockTop = layout->position().y() - block.blockFormat().topMargin();
+    // Qt places the empty paragraph that follows a table at the end of the
+    // document over the table's last row; nothing follows above what came before.
+    const qreal blockTop = std::max(layout->position().y() - block.blockFormat().topMargin(), m_flowBottom);
     const int blockEnd = block.position() + block.length();
     const int lines = layout->lineCount();
     if (lines == 0) {
@@ -248,7 +267,7 @@ void RichTextFormatter::addBlockUnits(const QTextBlock &block)
     for (int i = 0; i < lines; ++i) {
         const QTextLine line = layout->lineAt(i);
         const int end = i + 1 < lines ? block.position() + line.textStart() + line.textLength() : blockEnd;
-        const qreal top = i == 0 ? blockTop : layout->position().y() + line.y();
+        const qreal top = i == 0 ? blockTop : std::max(layout->position().y() + line.y(), m_flowBottom);
         m_units.push_back({end, top, 0, line.naturalTextWidth(), block.blockNumber(), i});
     }
 }
@@ -279,6 +298,8 @@ void RichTextFormatter::addFrameUnits(QTextFrame *frame)
     }
     if (firstRow)
         m_units.push_back({frameEnd, bounds.top(), 0, bounds.width()});
+    // The frame's last row (or the frame) reaches down to its bottom.
+    m_flowBottom = std::max(m_flowBottom, bounds.bottom());
 }
 
 std::size_t RichTextFormatter::unitAt(const std::vector<Unit> &units, int position)

@@ -147,6 +147,7 @@ private:
     std::unique_ptr<QTextDocument> m_copy;
     int m_width = -1;
     std::vector<Unit> m_units; // of the width the copy is laid out at
+    qreal m_flowBottom = 0;    // the bottom of the last frame laid out, while units are collected
     // The units of the widths laid out since the copy was made: measuring
     // asks for a few widths again and again, each a layout of the whole text.
     std::map<int, std::vector<Unit>> m_measured;

@@ -199,9 +199,12 @@ void copyCellFormat(QTextTable &table, int row, int column, const QTextCharForma
         cell.setFormat(format);
 }
 
-// A new row at `row`, its cells with the formats of the row `model`'s cells.
+// A new row at `row`, its cells with the formats of the row `model`'s cells;
+// refused, as a new column is, when the table would pass the cell limit.
 void insertRowLike(QTextTable &table, int row, int model)
 {
+    if (!RichTextTable::FitsLimits(table.rows() + 1, table.columns()))
+        refuseShape();
     QList<QTextCharFormat> formats;
     for (int c = 0; c < table.columns(); ++c)
         formats.append(table.cellAt(model, c).format());

@@ -89,6 +89,39 @@ void recolourFrames(QTextFrame &frame)
     }
 }
 
+// A subtitle is one line that the sign moves across: the breaks between its
+// paragraphs (and the line breaks inside them) become spaces on that line,
+// so that each screen the line spans shows a part of it. The empty
+// paragraph that a final paragraph mark leaves stays: it is that mark.
+// Tables keep their rows.
+void joinIntoOneLine(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    QTextFrame *root = document.rootFrame();
+    std::vector<int> breaks; // positions of the marks between two top-level paragraphs
+    QTextBlock previous;
+    for (auto it = root->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        const bool finalMark = block.isValid() && block == document.lastBlock() && block.length() == 1;
+        if (previous.isValid() && block.isValid() && !finalMark)
+            breaks.push_back(previous.position() + previous.length() - 1);
+        previous = it.currentFrame() ? QTextBlock() : block;
+    }
+    for (auto at = breaks.rbegin(); at != breaks.rend(); ++at) {
+        cursor.setPosition(*at);
+        const QTextCharFormat format = cursor.charFormat();
+        cursor.deleteChar();
+        cursor.insertText(QStringLiteral(" "), format);
+    }
+    for (QTextCursor found = document.find(QString(QChar::LineSeparator)); !found.isNull();
+         found = document.find(QString(QChar::LineSeparator), found)) {
+        const QTextCharFormat format = found.charFormat();
+        found.insertText(QStringLiteral(" "), format);
+    }
+    cursor.endEditBlock();
+}
+
 // The vertical position of a page's content of `contentHeight` on a page of
 // `height`: any alignment other than top and centre counts as bottom.
 int alignedTop(TVertAlignment vertAlignment, int contentHeight, int height)
@@ -140,6 +173,8 @@ int RtfMaker::SetRtfText(const QString &Text, int Width, int Height)
     if (limitedPalette())
         text.replace(QLatin1String("\\red255\\green255\\blue0"), QLatin1String("\\red0\\green0\\blue255"));
     Edit.SetRTF(text);
+    if (ScrollMode)
+        joinIntoOneLine(Edit.document());
     return Layout(Width, Height);
 }
 
@@ -168,6 +203,7 @@ int RtfMaker::LoadRtfFile(const QString &FileName, int Width, int Height)
     if (ScrollMode) {
         Edit.Clear();
         loadIgnoringFailure(FileName);
+        joinIntoOneLine(Edit.document());
     } else {
         loadDocument(FileName);
     }

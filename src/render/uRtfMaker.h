@@ -11,8 +11,9 @@
 #include <optional>
 
 // Rich text → page images of a region's size, every page through the colour
-// filter. Scroll mode (text regions) lays the text out as one line and cuts
-// it into screens of the region's width; page mode (rich-text items of
+// filter. Scroll mode (text regions) lays the text out as one line, its
+// paragraphs one after another, and cuts it into screens of the region's
+// width; page mode (rich-text items of
 // picture-and-text regions) wraps a document into pages of the region's size
 // over the unlit-LED colour, each aligned vertically.
 //

@@ -5,7 +5,10 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
@@ -31,6 +34,47 @@ QMessageBox::Icon boxIcon(UiServices::Icon icon)
         break;
     }
     return QMessageBox::Information;
+}
+
+// Qt's file list writes sizes and dates in the system's locale; the
+// editor's language is the default locale (QtTranslations), and the list
+// follows it like the dialog's own texts.
+class DefaultLocaleFiles : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != SizeColumn && index.column() != DateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == DateColumn)
+            return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        // A folder has no size of its own.
+        return info.isDir() ? QIdentityProxyModel::data(index, role) : QLocale().formattedDataSize(info.size());
+    }
+
+private:
+    // QFileSystemModel's columns.
+    static constexpr int SizeColumn = 1;
+    static constexpr int DateColumn = 3;
+};
+
+// Qt's own file dialog: the platform's dialog would follow the system's
+// language rather than the editor's.
+QStringList runFileDialog(QObject *owner, const QString &caption, const QString &directory, const QString &filter,
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode)
+{
+    QFileDialog dialog(ownerWidget(owner), caption, directory, QtUiServices::QtFileFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new DefaultLocaleFiles(&dialog));
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(acceptMode);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 // "*.BMP;*.JPG" → "*.BMP *.JPG": Qt separates the patterns of a filter by blanks.
@@ -105,20 +149,21 @@ UiServices::Answer QtUiServices::askYesNo(QObject *owner, const QString &text, c
 QString QtUiServices::getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
                                       const QString &filter)
 {
-    return QFileDialog::getOpenFileName(ownerWidget(owner), caption, directory, QtFileFilter(filter));
+    return runFileDialog(owner, caption, directory, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen)
+        .value(0);
 }
 
 QStringList QtUiServices::getOpenFileNames(QObject *owner, const QString &caption, const QString &directory,
                                            const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(ownerWidget(owner), caption, directory, QtFileFilter(filter));
+    return runFileDialog(owner, caption, directory, filter, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
 }
 
 QString QtUiServices::getSaveFileName(QObject *owner, const QString &caption, const QString &directory,
                                       const QString &filter)
 {
     // QFileDialog asks before overwriting an existing file.
-    return QFileDialog::getSaveFileName(ownerWidget(owner), caption, directory, QtFileFilter(filter));
+    return runFileDialog(owner, caption, directory, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
 }
 
 QColor QtUiServices::getColor(QObject *owner, const QColor &initial)

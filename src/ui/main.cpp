@@ -19,6 +19,7 @@
 #include "uModelViewFactory.h"
 #include "uMonitorInfo.h"
 #include "uProjectTreeNode.h"
+#include "uProgramInfo.h"
 #include "uRegionInfo.h"
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
@@ -61,6 +62,20 @@ using MainFormDetail::u;
 TMainForm *MainForm = nullptr;
 
 namespace {
+
+// A timer's unit labels are the chosen language's texts: its regions draw
+// them again, on every display, shown or not.
+void redrawLanguageTexts(TLedFactoryList &project)
+{
+    for (TLedFactory *display : project) {
+        for (TProgramInfo *program : display->Programs()) {
+            for (TRegionInfo *region : program->Regions()) {
+                if (region->Kind == rtTiming)
+                    region->Repaint();
+            }
+        }
+    }
+}
 
 QAction *makeAction(QObject *parent, const char *name, const QString &text, const QKeySequence &shortcut = {})
 {
@@ -764,6 +779,7 @@ void TMainForm::SelectLanguage(int index)
         StatusPanel->setText(m_statusReport());
     if (TRegionInfo *region = selectedRegion())
         ShowPageInfo(region);
+    redrawLanguageTexts(*FLedFactoryList);
 }
 
 void TMainForm::showAbout()

@@ -450,8 +450,12 @@ void TMainForm::ShowPageInfo(TRegionInfo *region)
         PanelRegionPage->setFixedWidth(0);
         return;
     }
+    // Only text and picture-and-text regions have pages to step through; the
+    // other kinds show one, whatever their previews count (a flash-text
+    // region counts the frames of its effect there).
+    const bool paged = region->Kind == rtText || region->Kind == rtPicture;
     LabelRegionPage->setText(formatClassText(QStringLiteral("Messages.RegionPagesInfo"), u("第%d页 / 共%d页"),
-                                             {region->Page, region->PageCount}));
+                                             {paged ? region->Page : 1, paged ? region->PageCount : 1}));
     PanelRegionPage->setFixedWidth(LabelRegionPage->sizeHint().width() + 4);
 }
 

@@ -734,8 +734,14 @@ bool TDlgRtfEditor::eventFilter(QObject *watched, QEvent *event)
 bool TDlgRtfEditor::moveToCell(bool forward)
 {
     QTextCursor cursor = edtRegionText->textCursor();
-    if (!RichTextTable::MoveToCell(cursor, forward))
-        return false;
+    try {
+        if (!RichTextTable::MoveToCell(cursor, forward))
+            return false;
+    } catch (...) {
+        // A table at its cell limit takes no new row; the caret stays.
+        warn(DescribeCurrentException());
+        return true;
+    }
     edtRegionText->setTextCursor(cursor);
     return true;
 }

@@ -76,3 +76,64 @@ TEST(LedText, ImagesAre96Dpi)
     EXPECT_EQ(image.logicalDpiX(), 96);
     EXPECT_EQ(image.logicalDpiY(), 96);
 }
+
+namespace {
+
+// The separate bands of lit pixel rows: each horizontal stroke of 一, 二
+// and 三 makes one.
+int litBands(const QImage &image)
+{
+    int bands = 0;
+    bool previousLit = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool lit = false;
+        for (int x = 0; x < image.width() && !lit; ++x)
+            lit = (image.pixel(x, y) & 0xFFFFFF) != 0;
+        if (lit && !previousLit)
+            ++bands;
+        previousLit = lit;
+    }
+    return bands;
+}
+
+QImage drawnAlone(const QFont &font, const QString &text)
+{
+    const QSize extent = LedText::textExtent(font, text);
+    QImage image = LedText::makeImage(extent.width() + 8, extent.height() + 8);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    LedText::preparePainter(painter);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 0, 0));
+    LedText::drawTextAt(painter, 4, 4, text);
+    return image;
+}
+
+} // namespace
+
+// Small text keeps every stroke, in the faces that imports write, whether
+// the face draws the Chinese glyphs itself or they come from a fallback.
+TEST(LedText, SmallGlyphsKeepEveryStroke)
+{
+    const std::pair<QString, int> glyphs[] = {{QStringLiteral("一"), 1}, {QStringLiteral("二"), 2},
+                                              {QStringLiteral("三"), 3}};
+    const QString storedNames[] = {QStringLiteral("Courier New"), QStringLiteral("Arial"),
+                                   QStringLiteral("Times New Roman"), QStringLiteral("宋体"), QStringLiteral("黑体")};
+    // The Latin faces lack Chinese: fontconfig falls back to this one.
+    ASSERT_EQ(LedText::actualFamily(QFont(QStringLiteral("WenQuanYi Zen Hei"))), QStringLiteral("WenQuanYi Zen Hei"));
+    for (const QString &stored : storedNames) {
+        ASSERT_EQ(LedText::actualFamily(LedText::makeFont(stored, 10)), LedText::resolveFamily(stored))
+            << "family not installed for " << stored.toStdString();
+        for (int points = 9; points <= 12; ++points) {
+            const QFont font = LedText::makeFont(stored, points);
+            for (const auto &[glyph, strokes] : glyphs)
+                EXPECT_EQ(litBands(drawnAlone(font, glyph)), strokes)
+                    << stored.toStdString() << ' ' << points << " pt " << glyph.toStdString();
+            // Next to Latin text, drawn in one call, as a line of a region is.
+            const QImage line = drawnAlone(font, QStringLiteral("一") + QStringLiteral("_"));
+            EXPECT_EQ(litBands(line.copy(0, 0, 4 + LedText::textExtent(font, QStringLiteral("一")).width(), line.height())),
+                      1)
+                << stored.toStdString() << ' ' << points << " pt beside Latin";
+        }
+    }
+}

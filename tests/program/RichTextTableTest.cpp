@@ -142,6 +142,30 @@ TEST(RichTextTable, RefusesShapesBeyondTheLimits)
     EXPECT_TRUE(document.isEmpty());
 }
 
+// A table at the cell limit takes no new row, however it is asked for, and
+// is refused as it is refused a new column.
+TEST(RichTextTable, ATableAtTheCellLimitRefusesNewRows)
+{
+    TableDocument t(RichTextTable::MaxCells / 2, 2);
+    const int lastRow = t.table->rows() - 1;
+    const QString columnRefused = TestSupport::errorOf([&] { RichTextTable::InsertColumn(t.at(0, 0), true); });
+    ASSERT_FALSE(columnRefused.isEmpty());
+    const std::pair<const char *, std::function<void()>> requests[] = {
+        {"row below", [&] { RichTextTable::InsertRow(t.at(lastRow, 0), true); }},
+        {"row above", [&] { RichTextTable::InsertRow(t.at(0, 0), false); }},
+        {"Tab past the last cell", [&] { RichTextTable::MoveToCell(t.at(lastRow, 1), true); }},
+    };
+    for (const auto &[name, request] : requests) {
+        EXPECT_EQ(TestSupport::errorOf(request).toStdString(), columnRefused.toStdString()) << name;
+        EXPECT_EQ(t.table->rows(), RichTextTable::MaxCells / 2) << name;
+        EXPECT_EQ(t.table->columns(), 2) << name;
+    }
+    // One cell below the limit a row still fits.
+    TableDocument below(RichTextTable::MaxCells / 2 - 1, 2);
+    RichTextTable::InsertRow(below.at(0, 0), true);
+    EXPECT_EQ(below.table->rows(), RichTextTable::MaxCells / 2);
+}
+
 TEST(RichTextTable, DeletingEveryRowOrColumnDeletesTheTable)
 {
     for (bool rows : {true, false}) {

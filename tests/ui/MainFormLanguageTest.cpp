@@ -7,6 +7,7 @@
 #include "uRegionInfo.h"
 #include "uProjectTreeNode.h"
 #include "uLedFactory.h"
+#include "uModelClock.h"
 #include "uMonitorInfo.h"
 
 #include <QAbstractButton>
@@ -279,4 +280,31 @@ TEST_F(MainFormLanguageTest, TheEnglishFileCoversEveryTextOfTheWindow)
         }
     }
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
+}
+
+// A timer's unit labels are the language's texts: a change of language
+// draws the timers again in the new one, on every display.
+TEST_F(MainFormLanguageTest, TimersSayTheirUnitsInTheChosenLanguageAtOnce)
+{
+    // One moment for every drawing of the timer.
+    struct FixedClock
+    {
+        ModelClock::Source previous = ModelClock::Install([] { return QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)); });
+        ~FixedClock() { ModelClock::Install(previous); }
+    } fixedClock;
+    copyShippedLanguages();
+    writeFile(QStringLiteral("Languages/Languages.ini"),
+              QStringLiteral("[Defines]\r\n简体中文=zh-CN.xml\r\nEnglish=en.xml\r\n[Selected]\r\nIndex=1\r\n").toUtf8());
+    auto form = makeForm();
+    form->AddProgram(true);
+    TRegionInfo *timer = form->RegionOfNode(form->AddRegion(rtTiming, true));
+    ASSERT_NE(timer, nullptr);
+    const QImage inChinese = timer->Canvas()->contentBitmap().image().copy();
+
+    chooseLanguage(*form, QStringLiteral("English"));
+    const QImage afterSwitch = timer->Canvas()->contentBitmap().image().copy();
+    // What the timer shows once it is drawn again, as an edit draws it.
+    timer->UpdateContent(nullptr);
+    EXPECT_NE(afterSwitch, inChinese);
+    EXPECT_EQ(afterSwitch, timer->Canvas()->contentBitmap().image());
 }

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "main.h"
 #include "uAnimatorImage.h"
+#include "uFlashTextRegionInfo.h"
 #include "uFrameMonitor.h"
 #include "uLedFactory.h"
 #include "uPictureRegionInfo.h"
@@ -499,4 +500,21 @@ TEST_F(MainFormPreviewTest, ADisplayModeFromAFileThatNamesNoEffectIsReportedAndN
     QCoreApplication::sendPostedEvents(form.get());
     EXPECT_EQ(m_ui->messages.size(), 1) << "stopping reports nothing";
     EXPECT_EQ(unknown->DisplayInfo().GetDisplayMode(), 60) << "the value is kept";
+}
+
+// A flash-text region has one page; its preview counts the frames of its
+// effect, which the page label does not show as pages.
+TEST_F(MainFormPreviewTest, AFlashTextRegionShowsItsOnePageAfterAPreview)
+{
+    for (const QString &text : {QString(), QStringLiteral("AB")}) {
+        auto *region = addRegion<TFlashTextRegionInfo>(rtFlashText, 0);
+        region->SetText(text);
+        preview();
+        tick(region, 5);
+        preview();
+        form->SelectNode(dynamic_cast<TProgramTreeNode *>(region->Node));
+        EXPECT_EQ(form->LabelRegionPage->text(), QStringLiteral("第1页 / 共1页")) << text.toStdString();
+        toolButton("ToolButtonNextRegionPage")->click();
+        EXPECT_EQ(form->LabelRegionPage->text(), QStringLiteral("第1页 / 共1页")) << text.toStdString();
+    }
 }

@@ -1,11 +1,18 @@
 #include "ModalDialogWatch.h"
 #include "MainFormTestSupport.h"
+#include "QtTranslations.h"
 #include "QtUiServices.h"
+#include "TestSupport.h"
 #include "WidgetTextFit.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractProxyModel>
+#include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +71,43 @@ TEST(QtFileDialogs, ShowTheConvertedFilter)
                                                     QStringLiteral("Quorvel project files(*.qvp)|*.qvp"));
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_EQ(shown, QStringList{QStringLiteral("Quorvel project files (*.qvp)")});
+}
+
+// In Chinese the file list says sizes and dates in Chinese too, as the
+// dialog's own texts do: Qt's list writes them in the system's locale.
+TEST(QtFileDialogs, ListSizesAndDatesInTheChosenLanguage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("notes.txt"));
+    TestSupport::writeFile(file, QByteArray(33, 'x'));
+    const QFileInfo written(file);
+    QtTranslations translations;
+    translations.Select(QStringLiteral("zh-CN"));
+    const QLocale chinese(QStringLiteral("zh_CN"));
+    const QString size = chinese.formattedDataSize(33);
+    const QString date = chinese.toString(written.lastModified(), QLocale::ShortFormat);
+    ASSERT_NE(QLocale::system().formattedDataSize(33), size) << "the system speaks Chinese already";
+
+    QString shownSize;
+    QString shownDate;
+    QObject waiting;
+    whenModalShown<QFileDialog>(&waiting, [&](QFileDialog &dialog) {
+        const QAbstractProxyModel *list = dialog.proxyModel();
+        const auto *files = list ? qobject_cast<const QFileSystemModel *>(list->sourceModel()) : nullptr;
+        QDeadlineTimer deadline(10000);
+        // The list is read on a thread of its own.
+        while (files && !deadline.hasExpired() && shownSize.isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QModelIndex row = list->mapFromSource(files->index(file));
+            shownSize = row.siblingAtColumn(1).data().toString();
+            shownDate = row.siblingAtColumn(3).data().toString();
+        }
+        dialog.reject();
+    });
+    QtUiServices().getOpenFileName(nullptr, QStringLiteral("Open"), folder.path(), QStringLiteral("Text|*.txt"));
+    EXPECT_EQ(shownSize, size);
+    EXPECT_EQ(shownDate, date);
 }
 
 namespace {
