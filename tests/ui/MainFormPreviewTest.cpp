@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextCursor>

@@ -555,7 +555,8 @@ class ReadBackAddress : public ReadBack, public testing::WithParamInterface<Addr
 // the sign's connection takes it only when the user says so.
 TEST_P(ReadBackAddress, IsTakenOnlyWhenTheUserAgrees)
 {
-    const TNetWorkParameterInfo reached = sign.CommunicationParameter().NetWorkParameter();
+    TNetWorkParameterInfo reached;
+    reached.Assign(sign.CommunicationParameter().NetWorkParameter());
     const TNetWorkParameterInfo reported; // the card's own, as its parameter file holds it
     ASSERT_NE(reported.Ip(), reached.Ip());
     m_ui->answers = {GetParam().answer};

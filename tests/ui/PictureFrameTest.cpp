@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 #include <QScrollBar>
 

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
