@@ -563,7 +563,8 @@ bool TdlgMonitorSetting::ReadReply(std::uint8_t command, const TProtocolResult &
             FNewScanSet.reset();
         else
             FNewScanSet = file.ReadScanSet();
-        FWorkingCopy->SetScanSetIndex(stored >= 0 ? stored : int(settings().ScanSets().size()));
+        if (stored >= 0)
+            FWorkingCopy->SetScanSetIndex(stored);
     }
     return true;
 }
@@ -597,6 +598,9 @@ bool TdlgMonitorSetting::EvaluateReply(std::uint8_t command, const TProtocolResu
     const bool advancedVisible = FResult.AdvancedVisible;
     FResult = MonitorSettings::of(*FReadBack);
     FResult.AdvancedVisible = advancedVisible;
+    // The card's set not stored yet: the last item, which it becomes on OK.
+    if (FNewScanSet)
+        FResult.ScanSetIndex = int(settings().ScanSets().size());
     showResult();
     scanSetChanged();
     return false;
