@@ -51,15 +51,17 @@ private:
 
 const QString ForeignThreadTimer = QStringLiteral("QBasicTimer can only be used with threads started with QThread");
 
-// Long texts in several regions, so that the build shares them out among
-// its helper threads and each lays a document out.
+// Long texts in several regions, a region of every item kind and the time
+// kinds, so that the build shares them out among its helper threads and
+// lays documents out on them.
 ProjectRecipe manyTextRegions()
 {
     ProjectRecipe recipe;
     recipe.width = 512;
     recipe.texts.clear();
     for (int i = 0; i < 8; ++i)
-        recipe.texts.append(QStringLiteral("Region %1: ").arg(i) + QStringLiteral("ABCDEFGH 12345678 ").repeated(40));
+        recipe.texts.append(QStringLiteral("Region %1: ").arg(i)
+                            + QStringLiteral("ABCDEFGH 12345678\\par ").repeated(400));
     return recipe;
 }
 
@@ -81,7 +83,10 @@ TEST(CardBuildThreads, ASendOverLoopbackAndAUsbBuildLeaveNoForeignThreadTimerWar
     TestSupport::expectPinnedFontAvailable();
     Environment environment;
     SimulatedCard card;
+    const ScopedPictureLibrary pictures;
     ProjectRecipe recipe = manyTextRegions();
+    recipe.addRegions = addEveryItemKind;
+    recipe.timeKinds = true;
     recipe.setUpSign = [&card](TMonitorInfo &sign) {
         CommTest::connectToCard(sign.CommunicationParameter(), card, CommTest::Line::Udp);
     };
