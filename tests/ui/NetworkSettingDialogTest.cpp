@@ -174,7 +174,7 @@ TEST_F(NetworkSettingDialogTest, ASuccessfulTestShowsTheCardAndSetMonitorTakesTh
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(sign.ControlCardInfo().Model(), QStringLiteral("M8"));
     EXPECT_EQ(sign.SecondName, QStringLiteral("kept"));
-    EXPECT_EQ(statuses().constLast(), 0);
+    EXPECT_EQ(statuses().constLast(), 4) << "the test's outcome stays in the status bar";
 }
 
 TEST_F(NetworkSettingDialogTest, EditsReachTheSignOnlyThroughTheClosingButtons)
