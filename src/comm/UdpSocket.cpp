@@ -1,8 +1,10 @@
 #include "UdpSocket.h"
 
+#include "MessageText.h"
 #include "QvError.h"
 
 #include <arpa/inet.h>
+#include <linux/errqueue.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -53,9 +55,13 @@ bool UdpSocket::open()
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         socklen_t length = sizeof local;
         const int on = 1;
+        // IP_RECVERR: an unconnected socket hears of a datagram the system
+        // could not deliver (ICMP port unreachable from a host where nothing
+        // listens) only with it, and then at once instead of after every wait.
         m_bound = ::bind(m_descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0
                   && ::getsockname(m_descriptor, reinterpret_cast<sockaddr *>(&local), &length) == 0
-                  && ::setsockopt(m_descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+                  && ::setsockopt(m_descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0
+                  && ::setsockopt(m_descriptor, SOL_IP, IP_RECVERR, &on, sizeof on) == 0;
         if (m_bound)
             m_port = ntohs(local.sin_port);
     }
@@ -79,15 +85,21 @@ bool UdpSocket::sendTo(const QByteArray &datagram, const QHostAddress &address, 
 {
     bool isIpv4 = false;
     const quint32 ip = address.toIPv4Address(&isIpv4);
-    if (!m_open || !isIpv4)
+    m_sendError.clear();
+    if (!m_open || !isIpv4) {
+        m_sendError = MessageText("Comm.UdpNoAddress", "“%s”不是有效的网络地址。", {address.toString()});
         return false;
+    }
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(ip);
     target.sin_port = htons(port);
     const ssize_t sent = ::sendto(m_descriptor, datagram.constData(), datagram.size(), 0,
                                   reinterpret_cast<const sockaddr *>(&target), sizeof target);
-    return sent == datagram.size();
+    if (sent == datagram.size())
+        return true;
+    m_sendError = sent < 0 ? systemErrorText() : QStringLiteral("%1 of %2 bytes sent").arg(sent).arg(datagram.size());
+    return false;
 }
 
 // An empty datagram to the socket's own port from a socket of its own: it
@@ -148,11 +160,43 @@ std::optional<QByteArray> UdpSocket::receive(int maxSize, int timeoutMs, qint64 
     message.msg_controllen = sizeof control;
     const ssize_t count = ::recvmsg(m_descriptor, &message, flags);
     if (count < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        const int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
             return std::nullopt;
-        throw QvError(systemErrorText());
+        throwSentDatagramError(error);
     }
     if (count == 0 || arrival(message) < notBefore)
         return std::nullopt; // woken, or an answer to something sent before
     return QByteArray(m_receiveBuffer.data(), qsizetype(count));
+}
+
+void UdpSocket::throwSentDatagramError(int error)
+{
+    // The queued report names the address the undelivered datagram went to;
+    // reading it also clears it, so the next exchange starts clean.
+    sockaddr_in target{};
+    char payload[64];
+    iovec part{payload, sizeof payload};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(sock_extended_err) + sizeof(sockaddr_in))];
+    msghdr message{};
+    message.msg_name = &target;
+    message.msg_namelen = sizeof target;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    bool named = false;
+    while (::recvmsg(m_descriptor, &message, MSG_ERRQUEUE | MSG_DONTWAIT) >= 0) {
+        named = message.msg_namelen >= sizeof target && target.sin_family == AF_INET;
+        message.msg_namelen = sizeof target;
+        message.msg_controllen = sizeof control;
+    }
+    if (!named)
+        throw QvError(QString::fromLocal8Bit(std::strerror(error)));
+    const QString place = QStringLiteral("%1:%2").arg(QHostAddress(ntohl(target.sin_addr.s_addr)).toString())
+                              .arg(ntohs(target.sin_port));
+    if (error == ECONNREFUSED)
+        throw QvError(MessageText("Comm.UdpPortRefused", "%s拒绝接收：该地址的端口上没有程序在监听", {place}));
+    throw QvError(MessageText("Comm.UdpUndeliverable", "无法送达%s：%s",
+                              {place, QString::fromLocal8Bit(std::strerror(error))}));
 }

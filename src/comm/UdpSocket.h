@@ -27,12 +27,16 @@ public:
     bool isOpen() const { return m_open; }
     bool enableBroadcast();
 
-    // False when the address is no IPv4 address or the datagram did not go out.
+    // False when the address is no IPv4 address or the datagram did not go
+    // out; SendErrorText then says why.
     bool sendTo(const QByteArray &datagram, const QHostAddress &address, quint16 port);
+    QString SendErrorText() const { return m_sendError; }
     // One datagram of at most maxSize bytes that arrived at `notBefore` or
     // later (a time of Now), waiting at most timeoutMs for it; none when
     // nothing came, only an earlier datagram came (it is dropped) or the wait
-    // was woken. A failure of the socket raises QvError.
+    // was woken. A failure of the socket raises QvError, and so does a
+    // datagram sent earlier that the system reports undeliverable (nothing
+    // listens at that port, the host cannot be reached), with its address.
     std::optional<QByteArray> receive(int maxSize, int timeoutMs, qint64 notBefore = 0);
     // Ends a wait in receive at once (from another thread).
     void wakeReceiver();
@@ -42,6 +46,8 @@ public:
 
 private:
     bool setReceiveTimeout(int timeoutMs);
+    // Raises the error the system queued for a datagram sent earlier.
+    [[noreturn]] void throwSentDatagramError(int error);
 
     int m_descriptor = -1;
     bool m_bound = false;
@@ -49,6 +55,7 @@ private:
     // The bound port, for the wake-up datagram.
     std::atomic<quint16> m_port{0};
     int m_receiveTimeoutMs = -1;
+    QString m_sendError;
     // Used by the receiving thread only.
     std::vector<char> m_receiveBuffer;
 };

@@ -4,9 +4,21 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class IBuffer;
+
+// A sending of a frame whose reply is now awaited: which one (from 1), how
+// many there will be at most, and how long this wait lasts at most.
+struct SendAttempt
+{
+    int Attempt = 1;
+    int Attempts = 1;
+    int WaitMs = 0;
+};
+// Called on the sending thread as each wait for a reply begins.
+using AttemptReport = std::function<void(const SendAttempt &attempt)>;
 
 // A transport: what every connection kind offers. One is made for a frame,
 // opened, used for one Send and freed, unless it says it may serve the next
@@ -34,4 +46,6 @@ public:
     virtual void SetTimeout(int milliseconds) = 0;
     // Whether the next frame may go through this transport after the last Send.
     virtual bool Reusable() const { return false; }
+    // Who hears of every sending that waits for its reply (none by default).
+    virtual void SetAttemptReport(AttemptReport report) { (void)report; }
 };

@@ -76,6 +76,10 @@ void ProcessorBase::transmitAndWait(const QByteArray &frame)
     if (NoReply)
         return;
     for (int sending = 1; sending <= MaxSendings && !Cancelled(); ++sending) {
+        // A card that does not answer costs every wait in full: the user
+        // sees which sending is awaited and for how long.
+        if (m_attemptReport)
+            m_attemptReport(SendAttempt{sending, MaxSendings, Timeout()});
         const bool signalled = WaitForReply(Timeout());
         if (signalled && endsExchange(status()))
             return;

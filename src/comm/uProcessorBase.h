@@ -32,6 +32,7 @@ public:
     void Cancel() override;
     void SetTimeout(int milliseconds) override { m_timeout = milliseconds; }
     int Timeout() const { return m_timeout; }
+    void SetAttemptReport(AttemptReport report) override { m_attemptReport = std::move(report); }
 
     // Hands received bytes to the frame reader. Anything but NeedMoreBytes
     // means the wait is over; the caller then signals the reply event.
@@ -77,4 +78,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_timeout;
     int m_sendings = 0;
+    AttemptReport m_attemptReport;
 };

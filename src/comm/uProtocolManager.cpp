@@ -184,6 +184,7 @@ ProtocolResultPtr ProtocolManager::sendThroughProcessor(IProcessor &processor, c
             manager.m_processor = nullptr;
         }
     } unpublish{*this};
+    processor.SetAttemptReport(OnAttempt);
     return processor.Send(frame);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uIProcessor.h"
 #include "uProtocolParameterInfo.h"
 #include "uProtocolResult.h"
 
@@ -55,6 +56,10 @@ public:
 
     // Called on the worker thread after every packet of SendProgram that succeeded.
     ProgressEvent OnProgress;
+    // Called on the worker thread as each sending of a frame starts to wait
+    // for the reply (see ProcessorBase): a silent card costs three waits,
+    // and the user is told which one runs.
+    AttemptReport OnAttempt;
     // Seconds added to every wait; nonzero only while the content is saved.
     int ExtraSeconds() const { return m_extraSeconds; }
 

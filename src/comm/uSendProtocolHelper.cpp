@@ -56,9 +56,15 @@ SendProtocolHelper::~SendProtocolHelper()
     m_manager.reset();
 }
 
-void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler)
+void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler, AttemptHandler attempts)
 {
     auto *mailbox = new CallMailbox(receiver);
+    // The attempts are posted before the reply, which frees the mailbox.
+    if (attempts) {
+        m_manager->OnAttempt = [mailbox, attempts = std::move(attempts)](const SendAttempt &attempt) {
+            mailbox->Post([attempts, attempt] { attempts(attempt); });
+        };
+    }
     OnComplete = [mailbox, handler = std::move(handler)](SendProtocolHelper *, std::uint8_t command,
                                                          ProtocolResultPtr result) {
         std::shared_ptr<TProtocolResult> reply(std::move(result));

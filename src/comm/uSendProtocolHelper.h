@@ -75,7 +75,10 @@ public:
     // call on the thread of `receiver` (a window's GUI thread), where the
     // reply is evaluated; dropped when the receiver is gone by then.
     using ReplyHandler = std::function<void(std::uint8_t command, const TProtocolResult &result)>;
-    void ReplyTo(QObject *receiver, ReplyHandler handler);
+    // `attempts`, when given, hears of every sending that waits for its
+    // reply the same way, before the reply.
+    using AttemptHandler = std::function<void(const SendAttempt &attempt)>;
+    void ReplyTo(QObject *receiver, ReplyHandler handler, AttemptHandler attempts = {});
 
     // Stops the command's exchange; a cancel before the exchange began still
     // stops it. May be called from any thread while the object exists.

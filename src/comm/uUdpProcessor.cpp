@@ -63,9 +63,11 @@ void UdpProcessor::Transmit(const QByteArray &frame)
         return;
     if (Sendings() == 1)
         m_frameSentAt = UdpSocket::Now();
-    // A datagram that cannot go out ends the exchange at once.
-    if (!SendBytes(frame))
+    // A datagram that cannot go out ends the exchange at once, saying why.
+    if (!SendBytes(frame)) {
+        SetFailure(rcSendError, m_socket.SendErrorText());
         Cancel();
+    }
 }
 
 bool UdpProcessor::SendBytes(const QByteArray &frame)

@@ -21,7 +21,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
-#include <system_error>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -63,7 +63,9 @@ int threadsToUse(int threads, std::size_t jobs)
 // Threads that help one build at a time and wait for the next in between.
 // They live as long as the application: Qt keeps font engines, loaded glyphs
 // and their advances per thread, and a thread made for one build would load
-// all of them again, which took longer than the build.
+// all of them again, which took longer than the build. They are Qt's own
+// threads: a text document laid out on them starts timers, which a thread
+// Qt did not start cannot have (Qt then warns at every build).
 //
 // Nothing a build does waits on a lock: a thread put to sleep on a busy or
 // virtual machine may wait milliseconds for a core once woken, as long as
@@ -109,8 +111,8 @@ public:
         m_ending.store(true, std::memory_order_relaxed);
         m_generation.fetch_add(1, std::memory_order_release);
         m_generation.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
+        for (const std::unique_ptr<QThread> &thread : m_threads)
+            thread->wait();
         m_threads.clear();
     }
 
@@ -122,10 +124,13 @@ private:
     // leaves its share to the others and the caller.
     int addThreads(int count)
     {
-        try {
-            while (int(m_threads.size()) < count)
-                m_threads.emplace_back([this, seen = m_generation.load(std::memory_order_acquire)] { help(seen); });
-        } catch (const std::system_error &) {
+        while (int(m_threads.size()) < count) {
+            const std::uint32_t seen = m_generation.load(std::memory_order_acquire);
+            std::unique_ptr<QThread> thread(QThread::create([this, seen] { help(seen); }));
+            thread->start();
+            if (!thread->isRunning() && !thread->isFinished())
+                break; // the system refused it
+            m_threads.push_back(std::move(thread));
         }
         return std::min(count, int(m_threads.size()));
     }
@@ -161,7 +166,7 @@ private:
             m_state.notify_one();
     }
 
-    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<QThread>> m_threads;
     std::atomic<std::uint32_t> m_generation{0};
     std::atomic<bool> m_ending{false};
     // Closed, or the number of helpers at the open build's work.

@@ -180,9 +180,10 @@ void SCFBinaryFile::ReadBody(IBuffer &buffer)
     network.SetGateway(addressText(body.gateway));
     network.SetPort(body.port);
 
-    m_monitor.SetScanSetInfo(TScanSetInfo::Create(QString(), body.scanType, body.rowCount, body.windingDigit,
-                                                  body.bitControl & ~ColonyCardBit, body.decodedMode,
-                                                  colorCount, false));
+    m_readScanSet = TScanSetInfo::Create(QString(), body.scanType, body.rowCount, body.windingDigit,
+                                         body.bitControl & ~ColonyCardBit, body.decodedMode, colorCount, false);
+    if (!KeepScanSetApart)
+        m_monitor.SetScanSetInfo(m_readScanSet);
 }
 
 std::unique_ptr<TMonitorInfo> MakeWorkingSign(const TMonitorInfo &sign)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryFileBase.h"
+#include "uScanSetInfo.h"
 
 #include <memory>
 
@@ -21,6 +22,12 @@ public:
     TMonitorInfo &Monitor() const { return m_monitor; }
     bool IsColonyCard() const { return m_isColonyCard; }
 
+    // Set before reading: the scan set read is only kept (ReadScanSet), the
+    // settings store and the sign's scan-set index stay as they are, so a
+    // read the user has not accepted yet adds no scan set.
+    bool KeepScanSetApart = false;
+    const TScanSetInfo &ReadScanSet() const { return m_readScanSet; }
+
 protected:
     // Gives the sign the stored scan set at its index first. Raises on an
     // index the settings store does not hold and on an address part that is
@@ -33,6 +40,7 @@ protected:
 private:
     TMonitorInfo &m_monitor;
     bool m_isColonyCard;
+    TScanSetInfo m_readScanSet;
 };
 
 // A copy of `sign` for a worker thread: exchanges with the card and builds

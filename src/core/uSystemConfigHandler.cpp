@@ -339,7 +339,7 @@ int TSystemConfigHandler::IndexOfScanSet(const TScanSetInfo &scanSet) const
     return -1;
 }
 
-int TSystemConfigHandler::AddScanSetWithUniqueName(const TScanSetInfo &scanSet)
+QString TSystemConfigHandler::UniqueScanSetName() const
 {
     const QString base = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.UnknownScanSetName"),
                                                                  QStringLiteral("未知扫描"));
@@ -350,8 +350,13 @@ int TSystemConfigHandler::AddScanSetWithUniqueName(const TScanSetInfo &scanSet)
     int n = 1;
     while (nameTaken(base + QLatin1Char(' ') + QString::number(n)))
         ++n;
+    return base + QLatin1Char(' ') + QString::number(n);
+}
+
+int TSystemConfigHandler::AddScanSetWithUniqueName(const TScanSetInfo &scanSet)
+{
     TScanSetInfo copy = scanSet;
-    copy.Name = base + QLatin1Char(' ') + QString::number(n);
+    copy.Name = UniqueScanSetName();
     copy.DefaultTemplate = false;
     try {
         return SaveScanSetInfo(copy, -1, ssmAdd) ? int(m_scanSets.size()) - 1 : 0;
@@ -588,13 +593,39 @@ void TSystemConfigHandler::SetStatusPoster(StatusPoster poster)
     m_statusPoster = std::move(poster);
 }
 
+void TSystemConfigHandler::SetStatusReportPoster(StatusReportPoster poster)
+{
+    QMutexLocker locker(&m_posterLock);
+    m_reportPoster = std::move(poster);
+}
+
+void TSystemConfigHandler::PostStatusProgress(int code, const QString &detail) const
+{
+    StatusReportPoster reportPoster;
+    {
+        QMutexLocker locker(&m_posterLock);
+        reportPoster = m_reportPoster;
+    }
+    if (reportPoster)
+        reportPoster(code, detail);
+}
+
 void TSystemConfigHandler::PostStatusMessage(int code) const
 {
+    PostStatusMessage(code, QString());
+}
+
+void TSystemConfigHandler::PostStatusMessage(int code, const QString &detail) const
+{
     StatusPoster poster;
+    StatusReportPoster reportPoster;
     {
         QMutexLocker locker(&m_posterLock);
         poster = m_statusPoster;
+        reportPoster = m_reportPoster;
     }
     if (poster)
         poster(code);
+    if (reportPoster)
+        reportPoster(code, detail);
 }

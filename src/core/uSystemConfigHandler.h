@@ -58,6 +58,9 @@ public:
     // Called from any thread; the receiver queues the code to the GUI thread
     // and must not wait.
     using StatusPoster = std::function<void(int code)>;
+    // The same with what the code alone cannot say: what a command did, why
+    // it failed, which try of a connection runs. Empty for the plain code.
+    using StatusReportPoster = std::function<void(int code, const QString &detail)>;
     // Called on the GUI thread before a deleted scan set leaves the list, with
     // its index: the receiver moves signs on that set to set 0 and lowers
     // higher indexes by one.
@@ -110,6 +113,8 @@ public:
     // Stores a copy of `scanSet` under the first free name "未知扫描 n" and
     // returns its index; 0 when it could not be stored.
     int AddScanSetWithUniqueName(const TScanSetInfo &scanSet);
+    // The name AddScanSetWithUniqueName would give a set added now.
+    QString UniqueScanSetName() const;
     // The name as the language file translates it ("Comm." + name).
     QString GetScanSetCaption(const TScanSetInfo &scanSet) const;
     void GetScanSetCaptions(QStringList &captions) const;
@@ -168,8 +173,14 @@ public:
     static int GetMaxFontSize() { return 500; }
 
     void SetStatusPoster(StatusPoster poster);
-    // Hands the code on without waiting; safe from any thread.
+    void SetStatusReportPoster(StatusReportPoster poster);
+    // Hands the code (and its detail) to both posters without waiting; safe
+    // from any thread.
     void PostStatusMessage(int code) const;
+    void PostStatusMessage(int code, const QString &detail) const;
+    // News of the status last posted (which try of a connection runs, the
+    // time left) for the report poster alone: the code's listeners know it.
+    void PostStatusProgress(int code, const QString &detail) const;
     void SetOnScanSetDeleted(ScanSetDeletedHandler handler) { m_onScanSetDeleted = std::move(handler); }
 
     // The store installed by the main window, or, before that and after it is
@@ -199,6 +210,7 @@ private:
 
     mutable QMutex m_posterLock;
     StatusPoster m_statusPoster;
+    StatusReportPoster m_reportPoster;
 
     QMutex m_tempNameLock;
     std::int64_t m_lastTempNumber = -1;

@@ -1,5 +1,7 @@
 #include "DlgNetworkSetting.h"
 
+#include "uDialogSend.h"
+
 #include "EasySpinEdit.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
@@ -452,8 +454,11 @@ bool TDlgNetworkSetting::EvaluateReply(std::uint8_t, const TProtocolResult &resu
         LabelTestResult_Card->setText(formText("Messages.UnknownCard", "未知"));
         LabelTestResult->setText(formText("Messages.LabelTestResult.Fail.Caption", "通讯测试失败！"));
     }
-    LabelTestResultReason->setText(succeeded ? QString() : result.ErrorText);
-    LabelTestResultReason->setVisible(!succeeded && !result.ErrorText.isEmpty());
+    // A card that stays silent is a reason too: the user learns it was not the line.
+    const bool readable = result.Status == rcSuccess;
+    const QString reason = result.ErrorText.isEmpty() ? ProtocolFailureReason(result) : result.ErrorText;
+    LabelTestResultReason->setText(succeeded || readable ? QString() : reason);
+    LabelTestResultReason->setVisible(!succeeded && !readable);
     btnSave->setVisible(succeeded);
     btnSetMonitor->setVisible(succeeded);
     btnTestExit->setVisible(!succeeded);

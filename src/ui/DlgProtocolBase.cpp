@@ -7,12 +7,26 @@
 #include "uMonitorInfo.h"
 #include "uSystemConfigHandler.h"
 #include "MessageText.h"
+#include "uDialogSend.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
-TDlgProtocolBase::TDlgProtocolBase(QWidget *parent) : QDialog(parent)
+#include <algorithm>
+
+namespace {
+
+// How often the time left of a try is brought up to date.
+constexpr int AttemptTickMs = 200;
+
+} // namespace
+
+TDlgProtocolBase::TDlgProtocolBase(QWidget *parent) : QDialog(parent), FAttemptTimer(new QTimer(this))
 {
+    FAttemptTimer->setInterval(AttemptTickMs);
+    connect(FAttemptTimer, &QTimer::timeout, this, &TDlgProtocolBase::ShowTimeLeft);
 }
 
 TDlgProtocolBase::~TDlgProtocolBase()
@@ -31,7 +45,7 @@ void TDlgProtocolBase::done(int result)
 {
     if (!FIdle)
         return;
-    if (const std::optional<int> status = ClosingStatus())
+    if (const std::optional<int> status = ClosingStatus(); status && !FCommandRun)
         PostStatus(*status);
     QDialog::done(result);
 }
@@ -49,18 +63,95 @@ void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo &target)
 void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo *target, SendProtocolArgs args)
 {
     SetIdle(false);
+    FCommandRun = true;
+    FCommandTarget = target;
     PostStatus(TSystemConfigHandler::scConnecting);
+    ShowCommandStatus(MessageText("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."), false);
     auto *helper = new SendProtocolHelper(target, command, std::move(args));
-    helper->ReplyTo(this, [this](std::uint8_t done, const TProtocolResult &result) { ProcessReply(done, result); });
+    helper->ReplyTo(
+        this, [this](std::uint8_t done, const TProtocolResult &result) { ProcessReply(done, result); },
+        [this](const SendAttempt &attempt) { AttemptStarted(attempt); });
     FHelper = helper;
     helper->start();
 }
 
+// A card that does not answer costs every try in full: the user sees which
+// one runs and how long it may still take, in the window and the status bar.
+void TDlgProtocolBase::AttemptStarted(const SendAttempt &attempt)
+{
+    FAttempt = attempt;
+    FAttemptClock.start();
+    FSecondsShown = -1;
+    ShowTimeLeft();
+    FAttemptTimer->start();
+}
+
+void TDlgProtocolBase::ShowTimeLeft()
+{
+    const qint64 waitsAfter = qint64(FAttempt.Attempts - FAttempt.Attempt) * FAttempt.WaitMs;
+    const qint64 leftMs = std::max<qint64>(0, FAttempt.WaitMs - FAttemptClock.elapsed()) + waitsAfter;
+    const int seconds = int((leftMs + 999) / 1000);
+    if (seconds == FSecondsShown)
+        return;
+    FSecondsShown = seconds;
+    const QString attempt = MessageText("Comm.ConnectAttempt", "第%d次尝试（共%d次），还剩%d秒",
+                                        {FAttempt.Attempt, FAttempt.Attempts, seconds});
+    TSystemConfigHandler::Instance().PostStatusProgress(TSystemConfigHandler::scConnecting, attempt);
+    ShowCommandStatus(MessageText("Comm.ProtocolTestStart", "正在连接控制卡，请稍候...") + QLatin1Char(' ') + attempt,
+                      false);
+}
+
+void TDlgProtocolBase::StopAttemptClock()
+{
+    FAttemptTimer->stop();
+    FSecondsShown = -1;
+}
+
+QLabel *TDlgProtocolBase::CommandStatusLabel()
+{
+    if (!FStatusLabel) {
+        FStatusLabel = Named(new QLabel(this), "LabelCommandStatus");
+        FStatusLabel->setWordWrap(true);
+        FStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Kept free for two lines, so the window does not grow as the text comes.
+        FStatusLabel->setMinimumHeight(2 * FStatusLabel->fontMetrics().lineSpacing());
+        FStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    return FStatusLabel;
+}
+
+void TDlgProtocolBase::ShowCommandStatus(const QString &text, bool failed)
+{
+    if (!FStatusLabel)
+        return;
+    QPalette palette = FStatusLabel->palette();
+    palette.setColor(QPalette::WindowText, failed ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    FStatusLabel->setPalette(palette);
+    FStatusLabel->setText(text);
+}
+
+QString TDlgProtocolBase::FailureText(const TProtocolResult &result) const
+{
+    if (FCommandTarget)
+        return ProtocolFailText(*FCommandTarget, &result);
+    return MessageText("Comm.ProtocolFailReason", "操作失败：%s", {ProtocolFailureReason(result)});
+}
+
+QString TDlgProtocolBase::ResultText(std::uint8_t, const TProtocolResult &) const
+{
+    return QString();
+}
+
 void TDlgProtocolBase::ProcessReply(std::uint8_t command, const TProtocolResult &result)
 {
+    StopAttemptClock();
     const bool succeeded = result.Status == rcSuccess && ReadReplySafely(command, result);
-    if (const std::optional<int> status = ReplyStatus(command, succeeded))
-        PostStatus(*status);
+    const QString detail = succeeded ? SafeResultText(command, result) : FailureText(result);
+    if (const std::optional<int> status = ReplyStatus(command, succeeded)) {
+        PostStatus(*status, detail);
+        ShowCommandStatus(detail.isEmpty() ? MessageText("Comm.ProtocolSuccess", "连接控制卡成功。") : detail,
+                          !succeeded);
+    }
     // Idle unless the evaluation starts the exchange's next command.
     FIdle = true;
     const bool closeAfter = EvaluateReply(command, result, succeeded);
@@ -69,6 +160,16 @@ void TDlgProtocolBase::ProcessReply(std::uint8_t command, const TProtocolResult 
     SetIdle(true);
     if (closeAfter)
         accept();
+}
+
+QString TDlgProtocolBase::SafeResultText(std::uint8_t command, const TProtocolResult &result) const
+{
+    try {
+        return ResultText(command, result);
+    } catch (...) {
+        TLogHandler::Log(QStringLiteral("Result of command %1 not told: %2").arg(command).arg(DescribeCurrentException()));
+    }
+    return QString();
 }
 
 // A reply that cannot be read ends the exchange as failed; it must never
@@ -100,9 +201,9 @@ std::optional<int> TDlgProtocolBase::ReplyStatus(std::uint8_t, bool succeeded) c
     return succeeded ? TSystemConfigHandler::scCommandSucceeded : TSystemConfigHandler::scCommandFailed;
 }
 
-void TDlgProtocolBase::PostStatus(int code)
+void TDlgProtocolBase::PostStatus(int code, const QString &detail)
 {
-    TSystemConfigHandler::Instance().PostStatusMessage(code);
+    TSystemConfigHandler::Instance().PostStatusMessage(code, detail);
 }
 
 QHBoxLayout *TDlgProtocolBase::MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel)

@@ -4,6 +4,7 @@
 #include "uSendProtocolHelper.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include <optional>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
+class QTimer;
 class TMonitorInfo;
 
 // The common part of the dialogs that send one command to the card of a sign
@@ -52,7 +55,11 @@ protected:
     // The same for a command that takes further arguments; `target` may be
     // null for the commands that need no sign.
     void StartCommand(std::uint8_t command, TMonitorInfo *target, SendProtocolArgs args);
-    static void PostStatus(int code);
+    static void PostStatus(int code, const QString &detail = QString());
+    // The line that tells how the dialog's command goes: which try of the
+    // connection runs and the time left, what the card did, or why the
+    // command failed. Made on first use; each dialog places it.
+    QLabel *CommandStatusLabel();
     // The row of the send (default), USB-save and cancel buttons that three of
     // the dialogs share; cancel closes the dialog.
     QHBoxLayout *MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel);
@@ -72,10 +79,15 @@ protected:
     virtual bool ReadReply(std::uint8_t command, const TProtocolResult &result);
     // The status posted for a reply: "succeeded" or "failed"; none when empty.
     virtual std::optional<int> ReplyStatus(std::uint8_t command, bool succeeded) const;
+    // What a successful command did, in the user's language, for the status
+    // line and the status bar (called after ReadReply, before EvaluateReply);
+    // empty for the plain success text.
+    virtual QString ResultText(std::uint8_t command, const TProtocolResult &result) const;
     // The dialog's own evaluation of a reply, after the common success or
     // failure status; returns true when the dialog closes afterwards.
     virtual bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) = 0;
-    // Posted whenever the dialog closes; none when empty.
+    // Posted when the dialog closes before any command ran (a command's
+    // outcome stays in the status bar); none when empty.
     virtual std::optional<int> ClosingStatus() const;
 
     // The sign handed over by Set.
@@ -89,7 +101,22 @@ private:
     void ProcessReply(std::uint8_t command, const TProtocolResult &result);
     void SetIdle(bool idle);
     bool ReadReplySafely(std::uint8_t command, const TProtocolResult &result);
+    QString FailureText(const TProtocolResult &result) const;
+    QString SafeResultText(std::uint8_t command, const TProtocolResult &result) const;
+    void AttemptStarted(const SendAttempt &attempt);
+    void ShowTimeLeft();
+    void StopAttemptClock();
+    void ShowCommandStatus(const QString &text, bool failed);
 
     bool FIdle = true;
+    // A command has run: its outcome is what the status bar keeps on closing.
+    bool FCommandRun = false;
     QPointer<SendProtocolHelper> FHelper;
+    // The sign whose connection the running command uses, for its failure text.
+    TMonitorInfo *FCommandTarget = nullptr;
+    QLabel *FStatusLabel = nullptr;
+    QTimer *FAttemptTimer = nullptr;
+    SendAttempt FAttempt;
+    QElapsedTimer FAttemptClock;
+    int FSecondsShown = -1;
 };

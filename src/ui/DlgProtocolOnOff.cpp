@@ -2,6 +2,7 @@
 
 #include "DayCount.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
 #include "uSendProtocolHelper.h"
@@ -62,6 +63,7 @@ TDlgProtocolOnOff::TDlgProtocolOnOff(QWidget *parent) : TDlgProtocolBase(parent)
     layout->addWidget(PanelManual);
     layout->addWidget(optAuto);
     layout->addWidget(PanelAuto);
+    layout->addWidget(CommandStatusLabel());
     layout->addLayout(buttons);
 
     connect(optAuto, &QRadioButton::clicked, this, &TDlgProtocolOnOff::optAutoClick);
@@ -180,6 +182,19 @@ void TDlgProtocolOnOff::SetControlsEnabled(bool enabled)
     }
     SetEnabled({optManual, optAuto, btnCancel, btnSave}, true);
     ApplyChoice();
+}
+
+QString TDlgProtocolOnOff::ResultText(std::uint8_t command, const TProtocolResult &) const
+{
+    switch (command) {
+    case scScreenOn: return MessageText("Comm.ProtocolOnScreenSuccess", "开屏成功！");
+    case scScreenOff: return MessageText("Comm.ProtocolOffScreenSuccess", "关屏成功！");
+    default: break;
+    }
+    const TDisplayInfo &sent = FWorkingCopy->DisplayInfo();
+    return MessageText("Comm.TimedSwitchSetAt", "设置定时开关屏成功：%s开屏，%s关屏。",
+                       {DayCount::toDateTime(sent.OnTime()).toString(QStringLiteral("HH:mm")),
+                        DayCount::toDateTime(sent.OffTime()).toString(QStringLiteral("HH:mm"))});
 }
 
 bool TDlgProtocolOnOff::EvaluateReply(std::uint8_t command, const TProtocolResult &, bool succeeded)

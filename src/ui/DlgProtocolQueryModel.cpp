@@ -1,6 +1,7 @@
 #include "DlgProtocolQueryModel.h"
 
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "uMonitorInfo.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
@@ -36,7 +37,8 @@ TDlgProtocolQueryModel::TDlgProtocolQueryModel(QWidget *parent) : TDlgProtocolBa
     layout->addWidget(LabelCardVersionNote, 1, 1);
     layout->addWidget(LabelCardGuid, 2, 0);
     layout->addWidget(LabelCardGuidNote, 2, 1);
-    layout->addWidget(btnOK, 3, 1, Qt::AlignRight);
+    layout->addWidget(CommandStatusLabel(), 3, 0, 1, 2);
+    layout->addWidget(btnOK, 4, 1, Qt::AlignRight);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -61,6 +63,12 @@ void TDlgProtocolQueryModel::showEvent(QShowEvent *event)
 void TDlgProtocolQueryModel::SetControlsEnabled(bool enabled)
 {
     btnOK->setEnabled(enabled);
+}
+
+QString TDlgProtocolQueryModel::ResultText(std::uint8_t, const TProtocolResult &) const
+{
+    const TControlCardInfo &card = FWorkingCopy->ControlCardInfo();
+    return MessageText("Comm.CardQueried", "已读取控制卡信息：型号%s，版本%s。", {card.Model(), card.Version()});
 }
 
 bool TDlgProtocolQueryModel::EvaluateReply(std::uint8_t, const TProtocolResult &result, bool succeeded)

@@ -30,6 +30,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void SetControlsEnabled(bool enabled) override;
+    QString ResultText(std::uint8_t command, const TProtocolResult &result) const override;
     bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) override;
 
 private:

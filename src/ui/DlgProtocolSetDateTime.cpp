@@ -2,6 +2,7 @@
 
 #include "DayCount.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "uCommonFunctions.h"
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
@@ -12,6 +13,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Often enough that the seconds shown never lag by more than a fraction.
+constexpr int TickMs = 200;
+
+} // namespace
 
 TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocolBase(parent)
 {
@@ -31,22 +40,48 @@ TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocol
     layout->addWidget(dtDate, 0, 1);
     layout->addWidget(LabelTime, 1, 0);
     layout->addWidget(dtTime, 1, 1);
+    layout->addWidget(CommandStatusLabel(), 2, 0, 1, 2);
     QHBoxLayout *buttons = MakeSendButtons(btnOK, btnSave, btnCancel);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addLayout(buttons, 3, 0, 1, 2);
 
     connect(btnOK, &QPushButton::clicked, this, &TDlgProtocolSetDateTime::btnOKClick);
     connect(btnSave, &QPushButton::clicked, this, &TDlgProtocolSetDateTime::btnSaveClick);
+    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, &TDlgProtocolSetDateTime::PickerChanged);
+    connect(dtTime, &QDateTimeEdit::dateTimeChanged, this, &TDlgProtocolSetDateTime::PickerChanged);
+    FTicker = new QTimer(this);
+    FTicker->setInterval(TickMs);
+    connect(FTicker, &QTimer::timeout, this, &TDlgProtocolSetDateTime::ShowNow);
 
     TLanguageTranslator().TranslateForm(this);
 }
 
+// The clock last sent is history by the time the window opens again: the
+// card is set to the present unless the user picks another time.
 void TDlgProtocolSetDateTime::Set(TMonitorInfo &monitor)
 {
     FMonitor = &monitor;
-    const double cardClock = monitor.DisplayInfo().CardDateTime();
-    const QDateTime shown = cardClock != 0 ? DayCount::toDateTime(cardClock) : ModelClock::Now();
-    dtDate->setDateTime(shown);
-    dtTime->setDateTime(shown);
+    FRunning = true;
+    ShowNow();
+    FTicker->start();
+}
+
+void TDlgProtocolSetDateTime::ShowNow()
+{
+    if (!FRunning)
+        return;
+    const QDateTime now = ModelClock::Now();
+    FShowingNow = true;
+    dtDate->setDateTime(now);
+    dtTime->setDateTime(now);
+    FShowingNow = false;
+}
+
+void TDlgProtocolSetDateTime::PickerChanged()
+{
+    if (FShowingNow)
+        return;
+    FRunning = false;
+    FTicker->stop();
 }
 
 double TDlgProtocolSetDateTime::JoinDateAndTime(const QDateTime &date, const QDateTime &time)
@@ -58,6 +93,9 @@ double TDlgProtocolSetDateTime::JoinDateAndTime(const QDateTime &date, const QDa
 
 void TDlgProtocolSetDateTime::TakeValue()
 {
+    // The very second of the click, not the last tick's; a present time
+    // keeps running, so a retry later sends the time of its own click.
+    ShowNow();
     FMonitor->DisplayInfo().SetCardDateTime(JoinDateAndTime(dtDate->dateTime(), dtTime->dateTime()));
 }
 
@@ -85,6 +123,13 @@ bool TDlgProtocolSetDateTime::EvaluateReply(std::uint8_t, const TProtocolResult 
 {
     FMonitor->ClockState = succeeded ? 1 : 2;
     return succeeded;
+}
+
+QString TDlgProtocolSetDateTime::ResultText(std::uint8_t, const TProtocolResult &) const
+{
+    const QDateTime sent = DayCount::toDateTime(FMonitor->DisplayInfo().CardDateTime());
+    return MessageText("Comm.ClockSet", "控制卡的时钟已设为%s。",
+                       {sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
 std::optional<int> TDlgProtocolSetDateTime::ClosingStatus() const

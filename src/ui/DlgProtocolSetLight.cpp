@@ -1,6 +1,7 @@
 #include "DlgProtocolSetLight.h"
 
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "uMonitorInfo.h"
 #include "uSendProtocolHelper.h"
 
@@ -35,8 +36,9 @@ TDlgProtocolSetLight::TDlgProtocolSetLight(QWidget *parent) : TDlgProtocolBase(p
     layout->addWidget(optManual, 1, 0);
     layout->addWidget(tbLightValue, 1, 1);
     layout->addWidget(LabelLightValue, 1, 2);
+    layout->addWidget(CommandStatusLabel(), 2, 0, 1, 3);
     QHBoxLayout *buttons = MakeSendButtons(btnOK, btnSave, btnCancel);
-    layout->addLayout(buttons, 2, 0, 1, 3);
+    layout->addLayout(buttons, 3, 0, 1, 3);
     setMinimumWidth(360);
 
     connect(optAuto, &QRadioButton::clicked, this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(1); });
@@ -91,6 +93,14 @@ void TDlgProtocolSetLight::SetControlsEnabled(bool enabled)
     // The choices go too, not only the buttons: the command thread is reading
     // the copy they write to, and what is copied back must be what was sent.
     SetEnabled({optAuto, optManual, tbLightValue, btnOK, btnCancel, btnSave}, enabled);
+}
+
+QString TDlgProtocolSetLight::ResultText(std::uint8_t, const TProtocolResult &) const
+{
+    const TDisplayInfo &sent = FWorkingCopy->DisplayInfo();
+    if (sent.AutoBrightness())
+        return MessageText("Comm.BrightnessSetAuto", "亮度已设为自动感应。");
+    return MessageText("Comm.BrightnessSet", "亮度已设为%d。", {int(sent.Brightness())});
 }
 
 bool TDlgProtocolSetLight::EvaluateReply(std::uint8_t, const TProtocolResult &, bool succeeded)

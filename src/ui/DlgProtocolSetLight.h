@@ -31,6 +31,7 @@ public:
 
 protected:
     void SetControlsEnabled(bool enabled) override;
+    QString ResultText(std::uint8_t command, const TProtocolResult &result) const override;
     bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) override;
 
 private:

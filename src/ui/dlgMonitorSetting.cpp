@@ -142,6 +142,7 @@ void TdlgMonitorSetting::buildControls()
     edtCardAdvancedParams = notesBox(this, "edtCardAdvancedParams");
     advancedArea->addWidget(edtCardAdvancedParams, 1);
     layout->addLayout(advancedArea);
+    layout->addWidget(CommandStatusLabel());
     layout->addWidget(buildButtonPanel());
 }
 
@@ -303,6 +304,8 @@ void TdlgMonitorSetting::connectControls()
 
 // --- filling -----------------------------------------------------------------
 
+TdlgMonitorSetting::~TdlgMonitorSetting() = default;
+
 void TdlgMonitorSetting::Set(TMonitorInfo &monitor)
 {
     FMonitor = &monitor;
@@ -393,13 +396,22 @@ void TdlgMonitorSetting::findRecordOrFirst()
     }
 }
 
+// A scan set read from a card and not stored yet comes last, under the name
+// it will be stored with on OK.
 void TdlgMonitorSetting::fillBoardTypes()
 {
     QStringList captions;
     settings().GetScanSetCaptions(captions);
+    if (FNewScanSet)
+        captions.append(settings().UniqueScanSetName());
     const QSignalBlocker blocker(cmbBoardType);
     cmbBoardType->clear();
     cmbBoardType->addItems(captions);
+}
+
+bool TdlgMonitorSetting::newScanSetChosen() const
+{
+    return FNewScanSet && FResult.ScanSetIndex == int(settings().ScanSets().size());
 }
 
 // --- the user's changes --------------------------------------------------------
@@ -462,9 +474,8 @@ void TdlgMonitorSetting::btnAddScanSetInfoClick()
     TDlgScanSet dialog(this, -1);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QList<TScanSetInfo> &scanSets = settings().ScanSets();
-    cmbBoardType->addItem(settings().GetScanSetCaption(scanSets.constLast()));
-    FResult.ScanSetIndex = cmbBoardType->count() - 1;
+    fillBoardTypes();
+    FResult.ScanSetIndex = int(settings().ScanSets().size()) - 1;
     cmbBoardType->setCurrentIndex(FResult.ScanSetIndex);
     scanSetChanged();
 }
@@ -474,6 +485,8 @@ void TdlgMonitorSetting::btnEditScanSetInfoClick()
     const int index = cmbBoardType->currentIndex();
     if (index < 0)
         return;
+    if (index >= settings().ScanSets().size())
+        return; // the card's set, not stored yet
     TDlgScanSet dialog(this, index);
     if (dialog.exec() != QDialog::Accepted || index >= settings().ScanSets().size())
         return;
@@ -518,11 +531,16 @@ void TdlgMonitorSetting::showAdvancedPanel(bool visible)
 
 // --- read-back -----------------------------------------------------------------
 
+// The card's values go into a copy of the sign and from there into the
+// dialog; the sign, the settings store and the connection take them only on
+// OK, so a dialog left without OK has changed nothing.
 void TdlgMonitorSetting::btnReadParamsClick()
 {
     if (!FMonitor || !Ready())
         return;
-    TCommunicationParameter &connection = FMonitor->CommunicationParameter();
+    FWorkingCopy = std::make_unique<TMonitorInfo>();
+    FWorkingCopy->Assign(*FMonitor);
+    TCommunicationParameter &connection = FWorkingCopy->CommunicationParameter();
     SendProtocolArgs args;
     args.Kind = connection.CommunicationType();
     switch (args.Kind) {
@@ -531,7 +549,7 @@ void TdlgMonitorSetting::btnReadParamsClick()
     case TProtocolType::Gprs: args.Parameters = &connection.GprsParameter(); break;
     default: args.Parameters = &connection.SerialPortParameter(); break;
     }
-    StartCommand(scTestConnection, FMonitor, args);
+    StartCommand(scTestConnection, FWorkingCopy.get(), args);
 }
 
 bool TdlgMonitorSetting::ReadReply(std::uint8_t command, const TProtocolResult &result)
@@ -539,11 +557,19 @@ bool TdlgMonitorSetting::ReadReply(std::uint8_t command, const TProtocolResult &
     if (command == scTestConnection) {
         TControlCardInfo card;
         card.ParseReplyText(ProtocolHelper::BytesToText(result.Payload));
-        FMonitor->ControlCardInfo().Assign(card);
+        FWorkingCopy->ControlCardInfo().Assign(card);
     } else if (command == scReadScreenParams) {
         // The group-card flag only adds a bit when the file is written.
-        SCFBinaryFile file(*FMonitor, false);
+        SCFBinaryFile file(*FWorkingCopy, false);
+        file.KeepScanSetApart = true;
         file.LoadFromBytes(result.Payload);
+        const int stored = settings().IndexOfScanSet(file.ReadScanSet());
+        if (stored >= 0)
+            FNewScanSet.reset();
+        else
+            FNewScanSet = file.ReadScanSet();
+        if (stored >= 0)
+            FWorkingCopy->SetScanSetIndex(stored);
     }
     return true;
 }
@@ -568,13 +594,57 @@ bool TdlgMonitorSetting::EvaluateReply(std::uint8_t command, const TProtocolResu
         return false;
     }
     if (command == scTestConnection) {
-        StartCommand(scReadScreenParams, *FMonitor);
+        StartCommand(scReadScreenParams, *FWorkingCopy);
         return false;
     }
+    FReadBack = std::move(FWorkingCopy);
+    FTakeCardAddress = askToTakeCardAddress(*FReadBack);
     fillBoardTypes();
-    cmbBoardType->setCurrentIndex(cmbBoardType->count() > 0 ? 0 : -1);
-    Set(*FMonitor);
+    const bool advancedVisible = FResult.AdvancedVisible;
+    FResult = MonitorSettings::of(*FReadBack);
+    FResult.AdvancedVisible = advancedVisible;
+    // The card's set not stored yet: the last item, which it becomes on OK.
+    if (FNewScanSet)
+        FResult.ScanSetIndex = int(settings().ScanSets().size());
+    showResult();
+    scanSetChanged();
     return false;
+}
+
+// The card keeps its own network address, which a send then uses when the
+// sign takes it: the user decides when it is not where the card was reached.
+bool TdlgMonitorSetting::askToTakeCardAddress(const TMonitorInfo &readBack)
+{
+    const TCommunicationParameter &connection = FMonitor->CommunicationParameter();
+    const TNetWorkParameterInfo &reached = connection.NetWorkParameter();
+    const TNetWorkParameterInfo &reported = readBack.CommunicationParameter().NetWorkParameter();
+    const bool onNetwork = connection.CommunicationType() == TProtocolType::Udp
+                           || connection.CommunicationType() == TProtocolType::DirectUdp;
+    if (!onNetwork || (reported.Ip() == reached.Ip() && reported.Port() == reached.Port()))
+        return true;
+    const auto place = [](const TNetWorkParameterInfo &network) {
+        return QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port());
+    };
+    const QString question = TLanguageHandler::Instance().FormatMessage(
+        QStringLiteral("Comm.TakeCardAddress"),
+        QStringLiteral("控制卡报告的网络地址是%s，而本次是通过%s连接到它的。以后发送时使用控制卡报告的地址吗？"),
+        {place(reported), place(reached)});
+    return UiServices::instance().askYesNo(this, question, windowTitle(), false) == UiServices::Yes;
+}
+
+// On OK: what the read-back brought that the owner does not take from Result.
+void TdlgMonitorSetting::takeReadBack()
+{
+    if (newScanSetChosen())
+        FResult.ScanSetIndex = settings().AddScanSetWithUniqueName(*FNewScanSet);
+    FNewScanSet.reset();
+    if (!FReadBack)
+        return;
+    FMonitor->ControlCardInfo().Assign(FReadBack->ControlCardInfo());
+    if (FTakeCardAddress)
+        FMonitor->CommunicationParameter().NetWorkParameter().Assign(
+            FReadBack->CommunicationParameter().NetWorkParameter());
+    FReadBack.reset();
 }
 
 void TdlgMonitorSetting::SetControlsEnabled(bool enabled)
@@ -618,6 +688,8 @@ void TdlgMonitorSetting::done(int result)
         return;
     if (result == Accepted && !valuesAcceptable())
         return;
+    if (result == Accepted)
+        takeReadBack();
     TDlgProtocolBase::done(result);
 }
 
@@ -643,7 +715,7 @@ bool TdlgMonitorSetting::valuesAcceptable()
     }
     if (!matches(FCardModelInfo, FResult.CardModel, FResult.ColorMode, FResult.GreyLevel))
         return false;
-    if (FResult.ScanSetIndex < 0 || FResult.ScanSetIndex >= settings().ScanSets().size()) {
+    if ((FResult.ScanSetIndex < 0 || FResult.ScanSetIndex >= settings().ScanSets().size()) && !newScanSetChosen()) {
         warn(formText("Messages.SelectScanSet", "请选择单元板类型！"));
         return false;
     }

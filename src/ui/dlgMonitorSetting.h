@@ -2,8 +2,12 @@
 
 #include "DlgProtocolBase.h"
 #include "uCardModelInfo.h"
+#include "uScanSetInfo.h"
 
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -39,8 +43,9 @@ struct MonitorSettings
 // it was handed (Result) and changes one only when the user changes its
 // control, so a control that cannot show a stored value (a gamma between its
 // steps, a value beyond an edit's limits) does not alter it. The owner reads
-// Result after OK. Only the read-back writes the sign itself, on the GUI
-// thread, and then fills the dialog again from it.
+// Result after OK. A read-back fills the dialog from a copy of the sign; on
+// OK the sign takes the card's facts (and its network address, when the user
+// agreed), and the card's scan set is stored then.
 class TdlgMonitorSetting : public TDlgProtocolBase
 {
     Q_OBJECT
@@ -49,6 +54,7 @@ public:
     // `mayCancel` false: the dialog closes only with OK (the first display of
     // an empty project).
     TdlgMonitorSetting(QWidget *parent, bool mayCancel);
+    ~TdlgMonitorSetting() override;
 
     // Fills the dialog from the sign; the sign is kept for the read-back.
     void Set(TMonitorInfo &monitor) override;
@@ -142,6 +148,10 @@ private:
     void showAdvancedPanel(bool visible);
     void btnReadParamsClick();
 
+    bool newScanSetChosen() const;
+    bool askToTakeCardAddress(const TMonitorInfo &readBack);
+    void takeReadBack();
+
     bool valuesAcceptable();
     QString formText(const char *key, const char *defaultText) const;
     void warn(const QString &text);
@@ -150,6 +160,13 @@ private:
     bool FShown = false;
     MonitorSettings FResult;
     TCardModelInfo FCardModelInfo;
+    // The sign as the card reported it, until OK takes its card facts and
+    // (when the user agreed) its network address.
+    std::unique_ptr<TMonitorInfo> FReadBack;
+    bool FTakeCardAddress = false;
+    // The card's scan set when the store holds none like it: stored on OK,
+    // when it is still the one chosen.
+    std::optional<TScanSetInfo> FNewScanSet;
 };
 
 // Writes into `monitor` every value of `values` that differs from the sign's

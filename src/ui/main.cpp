@@ -141,7 +141,7 @@ TMainForm::~TMainForm()
     if (ModelViews::Factory() == m_viewFactory.get())
         ModelViews::Install(nullptr);
     if (m_settings) {
-        m_settings->SetStatusPoster({});
+        m_settings->SetStatusReportPoster({});
         m_settings->SetOnScanSetDeleted({});
     }
     m_cardModels.reset();
@@ -171,12 +171,12 @@ bool TMainForm::createSingleInstances(const QString &appFolder)
     }
     TSystemConfigHandler::SetInstance(m_settings.get());
     QPointer<TMainForm> self(this);
-    m_settings->SetStatusPoster([self](int code) {
+    m_settings->SetStatusReportPoster([self](int code, const QString &detail) {
         // Any thread: the code is shown by the GUI thread, in posting order.
         QMetaObject::invokeMethod(
-            self.data(), [self, code] {
+            self.data(), [self, code, detail] {
                 if (self)
-                    self->ShowStatus(code);
+                    self->ShowStatus(code, detail);
             },
             Qt::QueuedConnection);
     });

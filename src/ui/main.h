@@ -163,7 +163,10 @@ public:
     void EnableEditing(bool value);
 
     // --- status bar and scan sets ---
-    void ShowStatus(int code);
+    // Shows a status code's text. A `detail` from a card command says more:
+    // what it did (in place of the plain success text), why it failed, or
+    // which try of the connection runs (after "connecting").
+    void ShowStatus(int code, const QString &detail = QString());
     void ScanSetDeleted(int index);
 
     // --- property panel and preview ---

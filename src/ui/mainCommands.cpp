@@ -332,7 +332,7 @@ void TMainForm::showPreviewReports()
 
 // --- status bar and scan sets ----------------------------------------------
 
-void TMainForm::ShowStatus(int code)
+void TMainForm::ShowStatus(int code, const QString &detail)
 {
     if (code == TSystemConfigHandler::scClear) {
         showStatusReport(nullptr, Qt::black);
@@ -343,6 +343,21 @@ void TMainForm::ShowStatus(int code)
     if (found == std::end(StatusTexts))
         return;
     const QColor color = found->red ? StatusRed : StatusBlue;
+    // The window that posted the detail wrote it in the language then chosen.
+    if (!detail.isEmpty()) {
+        if (code == TSystemConfigHandler::scConnecting) {
+            showStatusReport(
+                [found, detail] {
+                    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(found->key),
+                                                                   u(found->defaultText))
+                           + QLatin1Char(' ') + detail;
+                },
+                color);
+        } else {
+            showStatusReport([detail] { return detail; }, color);
+        }
+        return;
+    }
     // A command of the card-command windows went to the current display's
     // card: the failure names the port that was tried, also once another
     // display is current.

@@ -141,3 +141,45 @@ TEST(ProcessorBase, SendToCarriesTheTargetIntoTheResult)
     EXPECT_EQ(result->Text, "card 7");
     EXPECT_EQ(result->Number, 7);
 }
+
+struct AttemptCase
+{
+    const char *name;
+    QList<ScriptedProcessor::Step> steps;
+    QList<int> attempts;
+};
+
+void PrintTo(const AttemptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProcessorBaseAttempts : public testing::TestWithParam<AttemptCase>
+{
+};
+
+// Every wait for a reply is announced with its number, the most there will
+// be and its length, so that a window can say which try runs.
+TEST_P(ProcessorBaseAttempts, AreReportedAsEachWaitBegins)
+{
+    ScriptedProcessor transport(GetParam().steps);
+    transport.SetTimeout(30);
+    QList<int> attempts;
+    transport.SetAttemptReport([&](const SendAttempt &attempt) {
+        attempts.append(attempt.Attempt);
+        EXPECT_EQ(attempt.Attempts, ProcessorBase::MaxSendings);
+        EXPECT_EQ(attempt.WaitMs, 30);
+    });
+    transport.Send(*frame());
+    EXPECT_EQ(attempts, GetParam().attempts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProcessorBaseAttempts,
+    testing::Values(AttemptCase{"AnsweredAtOnce", {[](ScriptedProcessor &p) { p.answer(GoodReply); }}, {1}},
+                    AttemptCase{"AnsweredAtTheSecondSending",
+                                {silence, [](ScriptedProcessor &p) { p.answer(GoodReply); }},
+                                {1, 2}},
+                    AttemptCase{"NeverAnswered", {silence, silence, silence}, {1, 2, 3}},
+                    AttemptCase{"ReceiverFailed", {[](ScriptedProcessor &p) { p.report(rcConnectFail); }}, {1}}),
+    [](const auto &info) { return std::string(info.param.name); });

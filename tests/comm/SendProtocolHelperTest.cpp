@@ -276,3 +276,32 @@ TEST(SendProtocolHelper, FirstSearchToFindACardCancelsTheOther)
     EXPECT_EQ(done[0].status, rcNoReply);
     EXPECT_EQ(silent.card.journal().size(), 1) << "no further sending after the cancel";
 }
+
+// A silent card: the receiver hears of each of the three sendings, in order,
+// on its own thread and before the reply.
+TEST(SendProtocolHelper, ReportsEverySendingToTheReceiverBeforeTheReply)
+{
+    CardOnLine target(Line::Udp);
+    target.card.setSilent(true);
+    const ScopedTimeUnit shortWaits(SilentCardSecondMs);
+    QObject receiver;
+    QStringList heard;
+    bool onReceiverThread = true;
+    auto *helper = new SendProtocolHelper(&target.monitor, scScreenOn);
+    helper->ReplyTo(
+        &receiver,
+        [&](std::uint8_t, const TProtocolResult &result) {
+            heard.append(QStringLiteral("reply %1").arg(result.Status));
+        },
+        [&](const SendAttempt &attempt) {
+            onReceiverThread = onReceiverThread && QThread::currentThread() == receiver.thread();
+            heard.append(QStringLiteral("try %1 of %2").arg(attempt.Attempt).arg(attempt.Attempts));
+        });
+    helper->start();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return heard.size() == 4;
+    }));
+    EXPECT_EQ(heard, (QStringList{"try 1 of 3", "try 2 of 3", "try 3 of 3", "reply 2"}));
+    EXPECT_TRUE(onReceiverThread);
+}

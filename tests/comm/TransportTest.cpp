@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <thread>
 
@@ -221,7 +226,46 @@ TEST(UdpTransport, DatagramThatCannotGoOutEndsTheExchangeAtOnce)
     parameters.SetIp(QString());
     UdpProcessor transport(parameters, 60000);
     ASSERT_TRUE(transport.Open());
-    EXPECT_EQ(transport.Send(*clearContentFrame())->Status, rcNoReply);
+    const auto result = transport.Send(*clearContentFrame());
+    EXPECT_EQ(result->Status, rcSendError);
+    EXPECT_FALSE(result->ErrorText.isEmpty());
+}
+
+namespace {
+
+// A UDP port of 127.0.0.1 where nothing listens: one that was just free.
+quint16 closedUdpPort()
+{
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local), 0);
+    EXPECT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length), 0);
+    ::close(descriptor);
+    return ntohs(local.sin_port);
+}
+
+} // namespace
+
+// The system says at once that nothing listens at that port (ICMP port
+// unreachable): the exchange ends with that reason after the first sending,
+// not after three silent waits.
+TEST(UdpTransport, APortWhereNothingListensFailsAtOnceWithTheReason)
+{
+    const quint16 port = closedUdpPort();
+    TNetWorkParameterInfo parameters(QStringLiteral("127.0.0.1"), port);
+    UdpProcessor transport(parameters, 60000);
+    ASSERT_TRUE(transport.Open());
+    int attempts = 0;
+    transport.SetAttemptReport([&](const SendAttempt &) { ++attempts; });
+    const auto result = transport.Send(*clearContentFrame());
+    EXPECT_EQ(result->Status, rcConnectFail);
+    EXPECT_EQ(attempts, 1);
+    const QString place = QStringLiteral("127.0.0.1:%1").arg(port);
+    EXPECT_TRUE(result->ErrorText.contains(place)) << result->ErrorText.toStdString();
+    EXPECT_TRUE(result->ErrorText.contains(QStringLiteral("拒绝"))) << result->ErrorText.toStdString();
 }
 
 TEST(ProcessorRegistry, NamesTheTransportOfEachConnectionKind)

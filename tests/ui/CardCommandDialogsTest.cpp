@@ -18,9 +18,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -50,6 +57,10 @@ protected:
             std::lock_guard lock(m_lock);
             m_statuses.append(code);
         });
+        TSystemConfigHandler::Instance().SetStatusReportPoster([this](int code, const QString &detail) {
+            std::lock_guard lock(m_lock);
+            m_reports.append({code, detail});
+        });
         sign().SetOnChange([this](void *) {
             std::lock_guard lock(m_lock);
             ++m_signChanges;
@@ -68,6 +79,7 @@ protected:
     ~CommandDialogTest() override
     {
         TSystemConfigHandler::Instance().SetStatusPoster({});
+        TSystemConfigHandler::Instance().SetStatusReportPoster({});
         ModelClock::Install(m_previousNow);
         EXPECT_EQ(m_changesOffGuiThread, 0) << "a command thread changed the sign";
     }
@@ -99,6 +111,12 @@ protected:
         std::lock_guard lock(m_lock);
         return m_statuses;
     }
+    // The codes with their details, as the main window's status bar gets them.
+    QList<std::pair<int, QString>> reports()
+    {
+        std::lock_guard lock(m_lock);
+        return m_reports;
+    }
     int signChanges()
     {
         std::lock_guard lock(m_lock);
@@ -108,6 +126,7 @@ protected:
     {
         std::lock_guard lock(m_lock);
         m_statuses.clear();
+        m_reports.clear();
         m_signChanges = 0;
     }
 
@@ -117,6 +136,7 @@ private:
     ModelClock::Source m_previousNow;
     std::mutex m_lock;
     QList<int> m_statuses;
+    QList<std::pair<int, QString>> m_reports;
     int m_signChanges = 0;
     int m_changesOffGuiThread = 0;
 };
@@ -204,7 +224,8 @@ const DialogCase DialogCases[] = {
     {"ClockSavedForUsb", SetDateTime, press(&Clock::btnSave, pickClock), Card::Answers, {}, true, 0, true, ""},
     {"ClockCancelled", SetDateTime, press(&Clock::btnCancel, pickClock), Card::Answers, {}, true, 0, false, ""},
 
-    {"BrightnessSent", SetLight, press(&Light::btnOK, pickBrightness), Card::Answers, {1, 4, 0}, true, 1, true,
+    // The outcome of a command stays in the status bar when the dialog closes.
+    {"BrightnessSent", SetLight, press(&Light::btnOK, pickBrightness), Card::Answers, {1, 4}, true, 1, true,
      "50 l1,L9,"},
     // The brightness chosen stays pending for the USB export, which writes what the sign holds.
     {"BrightnessFailed", SetLight, press(&Light::btnOK, pickBrightness), Card::Silent, {1, 5}, false, 2, true,
@@ -218,7 +239,7 @@ const DialogCase DialogCases[] = {
     {"ScreenOn", OnOffKind, press(&OnOff::btnOn), Card::Answers, {1, 4, 6}, false, 0, true, "50 S1"},
     {"ScreenOnFailed", OnOffKind, press(&OnOff::btnOn), Card::Silent, {1, 5}, false, 0, false, "50 S1"},
     {"ScreenOff", OnOffKind, press(&OnOff::btnOff), Card::Answers, {1, 4, 7}, false, 0, true, "50 S0"},
-    {"ScheduleSent", OnOffKind, press(&OnOff::btnOK, pickSchedule), Card::Answers, {1, 4, 8, 0}, true, 1, true,
+    {"ScheduleSent", OnOffKind, press(&OnOff::btnOK, pickSchedule), Card::Answers, {1, 4, 8}, true, 1, true,
      "50 N1-0-0-0-1-1-1-1-1-1-1-1-1-1-2012-09-20-07-30-00,F1-0-0-0-1-1-1-1-1-1-1-1-1-1-2012-09-20-22-15-00,"},
     // The schedule is copied into the sign before it is sent, so the USB export finds it.
     {"ScheduleFailed", OnOffKind, press(&OnOff::btnOK, pickSchedule), Card::Silent, {1, 5}, false, 2, true,
@@ -264,17 +285,51 @@ TEST_F(CommandDialogTest, ClockSendsTheDateOfOnePickerWithTheTimeOfTheOther)
               QDateTime(QDate(2024, 2, 29), QTime(8, 9, 10)));
 }
 
-TEST_F(CommandDialogTest, ClockShowsTheSignsClockOrNowWhenItWasNeverSet)
+// The sign keeps the clock sent last (2012 here): a window opened again
+// shows the present time instead, and keeps it running.
+TEST_F(CommandDialogTest, ClockShowsThePresentTimeRunningAndSendsTheTimeOfTheClick)
 {
+    std::atomic<qint64> secondsLater{0};
+    ModelClock::Install([&] { return FixedNow.addSecs(secondsLater); });
     const auto dialog = open(SetDateTime);
     auto &clock = as<Clock>(*dialog);
-    EXPECT_EQ(clock.dtDate->dateTime(), QDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
-    EXPECT_EQ(clock.dtTime->dateTime(), QDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
+    EXPECT_EQ(clock.dtDate->dateTime(), FixedNow);
+    EXPECT_EQ(clock.dtTime->dateTime(), FixedNow);
 
-    sign().DisplayInfo().SetCardDateTime(0);
-    const auto unset = open(SetDateTime);
-    EXPECT_EQ(as<Clock>(*unset).dtDate->dateTime(), FixedNow);
-    EXPECT_EQ(as<Clock>(*unset).dtTime->dateTime(), FixedNow);
+    secondsLater = 4 * 60;
+    const QDateTime fourMinutesLater = FixedNow.addSecs(4 * 60);
+    ASSERT_TRUE(waitUntil([&] { return clock.dtTime->dateTime() == fourMinutesLater; }));
+    EXPECT_EQ(clock.dtDate->dateTime(), fourMinutesLater);
+
+    secondsLater = 4 * 60 + 7;
+    clock.btnOK->click();
+    ASSERT_TRUE(waitForReply(*dialog));
+    EXPECT_EQ(DayCount::toDateTime(sign().DisplayInfo().CardDateTime()), FixedNow.addSecs(4 * 60 + 7));
+    EXPECT_EQ(card().summaries().value(0), "50 D2023-5-17-3,T10:15:19,");
+}
+
+// A time the user picks stays as picked: the clock stops following the present.
+TEST_F(CommandDialogTest, ClockStopsRunningOnceTheUserPicksATime)
+{
+    std::atomic<qint64> secondsLater{0};
+    ModelClock::Install([&] { return FixedNow.addSecs(secondsLater); });
+    const auto dialog = open(SetDateTime);
+    auto &clock = as<Clock>(*dialog);
+    ASSERT_TRUE(clock.Running());
+    pickClock(*dialog);
+    EXPECT_FALSE(clock.Running());
+
+    secondsLater = 60;
+    // Several ticks of the clock's display go by.
+    QElapsedTimer ticks;
+    ticks.start();
+    while (ticks.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(clock.dtTime->time(), QTime(8, 9, 10));
+    clock.btnOK->click();
+    ASSERT_TRUE(waitForReply(*dialog));
+    EXPECT_EQ(DayCount::toDateTime(sign().DisplayInfo().CardDateTime()),
+              QDateTime(QDate(2024, 2, 29), QTime(8, 9, 10)));
 }
 
 TEST_F(CommandDialogTest, ClockTakesWholeSeconds)
@@ -305,7 +360,7 @@ TEST_F(CommandDialogTest, ControlsAreDisabledAndClosingIsRefusedWhileACommandRun
 
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(statuses(), (QList<int>{1, 5, 0}));
+    EXPECT_EQ(statuses(), (QList<int>{1, 5})) << "the failure stays in the status bar";
 }
 
 TEST_F(CommandDialogTest, ADialogFreedWhileItsCommandRunsStopsItAndGetsNoReply)
@@ -336,7 +391,7 @@ TEST_F(CommandDialogTest, AFailedBrightnessCanBeRetriedAndThenSucceeds)
     as<Light>(*dialog).btnOK->click();
     ASSERT_TRUE(waitForReply(*dialog));
 
-    EXPECT_EQ(statuses(), (QList<int>{1, 5, 1, 4, 0}));
+    EXPECT_EQ(statuses(), (QList<int>{1, 5, 1, 4}));
     EXPECT_EQ(sign().BrightnessState, 1);
     EXPECT_EQ(sign().DisplayInfo().AutoBrightness(), 1);
     EXPECT_EQ(sign().DisplayInfo().Brightness(), 9);
@@ -458,7 +513,7 @@ TEST_F(CommandDialogTest, QueryShowsTheReportedModelVersionAndSerial)
     EXPECT_TRUE(query.btnOK->isEnabled());
     query.btnOK->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(statuses(), (QList<int>{1, 4, 0}));
+    EXPECT_EQ(statuses(), (QList<int>{1, 4})) << "what the query read stays in the status bar";
 }
 
 TEST_F(CommandDialogTest, QueryFailureLeavesTheValuesEmpty)
@@ -518,8 +573,8 @@ TEST_F(CommandDialogTest, OpeningShowsTheDialogModallyCentredAndFreesIt)
     EXPECT_TRUE(modal);
     EXPECT_LE((shownCentre - owner.frameGeometry().center()).manhattanLength(), 2);
     EXPECT_TRUE(owner.findChildren<TDlgProtocolBase *>().isEmpty());
-    EXPECT_EQ(DayCount::toDateTime(sign().DisplayInfo().CardDateTime()),
-              QDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
+    // The USB button keeps the time shown: the present, not the clock sent last.
+    EXPECT_EQ(DayCount::toDateTime(sign().DisplayInfo().CardDateTime()), FixedNow);
 }
 
 // The English file that ships names every caption of the four dialogs.
@@ -533,3 +588,134 @@ TEST(ShippedEnglishTexts, CommandDialogsHaveNoChineseLeft)
 }
 
 } // namespace
+
+namespace {
+
+// One command and what it tells: in the status bar (the last report) and in
+// the dialog's own status line.
+struct TellingCase
+{
+    const char *name;
+    CardCommandDialog kind;
+    std::function<void(TDlgProtocolBase &)> act;
+    Card card;
+    int code;
+    // The text told, or a part of it.
+    QString told;
+};
+
+void PrintTo(const TellingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void queryOnShow(TDlgProtocolBase &)
+{
+}
+
+// A UDP port of 127.0.0.1 where nothing listens: one that was just free.
+int closedUdpPort()
+{
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local), 0);
+    EXPECT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length), 0);
+    ::close(descriptor);
+    return ntohs(local.sin_port);
+}
+
+const TellingCase TellingCases[] = {
+    {"ClockSet", SetDateTime, press(&Clock::btnOK, pickClock), Card::Answers, 4,
+     QStringLiteral("控制卡的时钟已设为2024-02-29 08:09:10。")},
+    {"BrightnessSet", SetLight, press(&Light::btnOK, pickBrightness), Card::Answers, 4,
+     QStringLiteral("亮度已设为自动感应。")},
+    {"ScheduleSet", OnOffKind, press(&OnOff::btnOK, pickSchedule), Card::Answers, 8,
+     QStringLiteral("设置定时开关屏成功：07:30开屏，22:15关屏。")},
+    {"ScreenOn", OnOffKind, press(&OnOff::btnOn), Card::Answers, 6, QStringLiteral("开屏成功！")},
+    {"CardQueried", CardCommandDialog::QueryModel, queryOnShow, Card::Answers, 4,
+     QStringLiteral("已读取控制卡信息：型号")},
+    {"ClockFailed", SetDateTime, press(&Clock::btnOK, pickClock), Card::Silent, 5, QStringLiteral("控制卡没有回应")},
+    {"BrightnessFailed", SetLight, press(&Light::btnOK, pickBrightness), Card::Silent, 5,
+     QStringLiteral("控制卡没有回应")},
+    {"ScheduleFailed", OnOffKind, press(&OnOff::btnOK, pickSchedule), Card::Silent, 5,
+     QStringLiteral("控制卡没有回应")},
+    {"QueryFailed", CardCommandDialog::QueryModel, queryOnShow, Card::Silent, 5, QStringLiteral("控制卡没有回应")},
+};
+
+class CommandsTell : public CommandDialogTest, public ::testing::WithParamInterface<TellingCase>
+{
+};
+
+} // namespace
+
+TEST_P(CommandsTell, TheirResultInTheStatusBarAndTheirWindow)
+{
+    const TellingCase &c = GetParam();
+    setCardSilent(c.card == Card::Silent);
+    const auto dialog = open(c.kind);
+    c.act(*dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->Idle() && !statuses().isEmpty() && statuses().last() != 1; }));
+
+    const QList<std::pair<int, QString>> told = reports();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last().first, c.code);
+    // The failure names the place that was tried and why; a success what was done.
+    const QString text = c.code == 8 || c.code == 6 ? told.at(told.size() - 2).second : told.last().second;
+    EXPECT_TRUE(text.contains(c.told)) << text.toStdString();
+    if (c.code == 5) {
+        EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+    }
+    const auto *line = dialog->findChild<QLabel *>(QStringLiteral("LabelCommandStatus"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().contains(c.told)) << line->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandsTell, ::testing::ValuesIn(TellingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A card that does not answer: each try is told with the time left, in the
+// window and the status bar, before the failure.
+TEST_F(CommandDialogTest, EachTryOfASilentCardIsTold)
+{
+    setCardSilent(true);
+    const auto dialog = open(SetLight);
+    as<Light>(*dialog).btnOK->click();
+    ASSERT_TRUE(waitForReply(*dialog));
+
+    QStringList tries;
+    for (const auto &[code, detail] : reports()) {
+        if (code == 1 && !detail.isEmpty())
+            tries.append(detail.section(QStringLiteral("，"), 0, 0));
+    }
+    tries.removeDuplicates();
+    EXPECT_EQ(tries, (QStringList{"第1次尝试（共3次）", "第2次尝试（共3次）", "第3次尝试（共3次）"}));
+    EXPECT_EQ(reports().last().first, 5);
+}
+
+// Nothing listens at the sign's address: the system says so at once, and the
+// command fails after its first try with that reason.
+TEST_F(CommandDialogTest, AnAddressWhereNothingListensFailsAtOnceWithTheReason)
+{
+    ProtocolManager::SetMillisecondsPerSecond(RealSecondMs * 10);
+    TNetWorkParameterInfo &network = sign().CommunicationParameter().NetWorkParameter();
+    network.SetPort(closedUdpPort());
+    const auto dialog = open(SetLight);
+    as<Light>(*dialog).btnOK->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->Idle(); }, 20000)) << "no waiting out the tries";
+
+    QStringList tries;
+    for (const auto &[code, detail] : reports()) {
+        if (code == 1 && !detail.isEmpty())
+            tries.append(detail.section(QStringLiteral("，"), 0, 0));
+    }
+    tries.removeDuplicates();
+    EXPECT_EQ(tries, QStringList{"第1次尝试（共3次）"});
+    ASSERT_EQ(reports().last().first, 5);
+    const QString failure = reports().last().second;
+    EXPECT_TRUE(failure.contains(QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port())))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("拒绝"))) << failure.toStdString();
+}

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QAbstractItemView>
-#include <QLabel>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>

@@ -18,16 +18,18 @@ struct CardCommand
 {
     QAction *TMainForm::*action;
     const char *dialogClass;
-    // The button that ends the dialog, and the status bar's text afterwards.
+    // The button that ends the dialog, and how the status bar's text
+    // afterwards begins (empty: the status bar is empty).
     const char *button;
     QString status;
 };
 
 const CardCommand CardCommands[] = {
-    // A clock sent closes the dialog and leaves its outcome in the status bar.
-    {&TMainForm::ActionProtocolSetDateTime, "TDlgProtocolSetDateTime", "btnOK", QStringLiteral("连接控制卡成功。")},
+    // A clock sent closes the dialog and leaves what it did in the status bar.
+    {&TMainForm::ActionProtocolSetDateTime, "TDlgProtocolSetDateTime", "btnOK", QStringLiteral("控制卡的时钟已设为")},
     {&TMainForm::ActionProtocolSetLight, "TDlgProtocolSetLight", "btnSave", QString()},
-    {&TMainForm::ActionProtocolQueryModel, "TDlgProtocolQueryModel", "btnOK", QString()},
+    // So does the query, which ran as its window was shown.
+    {&TMainForm::ActionProtocolQueryModel, "TDlgProtocolQueryModel", "btnOK", QStringLiteral("已读取控制卡信息：型号")},
     {&TMainForm::ActionProtocolOnOff, "TDlgProtocolOnOff", "btnSave", QString()},
 };
 
@@ -74,7 +76,9 @@ TEST_F(MainFormTest, CardCommandsOpenTheirDialogsForTheCurrentSign)
         EXPECT_TRUE(modal) << command.dialogClass;
         EXPECT_TRUE(form->findChildren<TDlgProtocolBase *>().isEmpty()) << "freed after showing";
         QCoreApplication::processEvents();
-        EXPECT_EQ(form->StatusPanel->text(), command.status) << command.dialogClass;
+        const QString shown = form->StatusPanel->text();
+        EXPECT_TRUE(shown.startsWith(command.status) && shown.isEmpty() == command.status.isEmpty())
+            << command.dialogClass << ": " << shown.toStdString();
     }
     EXPECT_EQ(sign.ClockState, 1);
     EXPECT_EQ(sign.SecondName, QStringLiteral("{0123456789AB")) << "the query read the card into the sign";

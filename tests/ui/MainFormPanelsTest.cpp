@@ -82,6 +82,54 @@ TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("操作失败，请检查串口ttyUSB0是否正常。"));
 }
 
+struct StatusDetailCase
+{
+    const char *name;
+    int code;
+    bool progress;
+    QString detail;
+    QString text;
+    QColor color;
+};
+
+void PrintTo(const StatusDetailCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StatusDetails : public MainFormTest, public testing::WithParamInterface<StatusDetailCase>
+{
+};
+
+// A card command's window tells more than the code: what it did, why it
+// failed, which try of the connection runs.
+TEST_P(StatusDetails, AreShownInThePlaceOfThePlainText)
+{
+    const StatusDetailCase &c = GetParam();
+    auto form = makeForm(false);
+    std::thread post([&] {
+        if (c.progress)
+            form->Settings().PostStatusProgress(c.code, c.detail);
+        else
+            form->Settings().PostStatusMessage(c.code, c.detail);
+    });
+    post.join();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return form->StatusPanel->text() == c.text; }))
+        << form->StatusPanel->text().toStdString();
+    EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), c.color);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatusDetails,
+    testing::Values(
+        StatusDetailCase{"WhatTheCommandDid", 4, false, QStringLiteral("控制卡的时钟已设为2024-02-29 08:09:10。"),
+                         QStringLiteral("控制卡的时钟已设为2024-02-29 08:09:10。"), Blue},
+        StatusDetailCase{"WhyItFailed", 5, false, QStringLiteral("操作失败（127.0.0.1:5005）：控制卡没有回应。"),
+                         QStringLiteral("操作失败（127.0.0.1:5005）：控制卡没有回应。"), Red},
+        StatusDetailCase{"WhichTryRuns", 1, true, QStringLiteral("第2次尝试（共3次），还剩9秒"),
+                         QStringLiteral("正在连接控制卡，请稍候... 第2次尝试（共3次），还剩9秒"), Blue}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(MainFormTest, UnknownStatusCodesChangeNothing)
 {
     auto form = makeForm(false);

@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextCursor>

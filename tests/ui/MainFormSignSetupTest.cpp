@@ -309,7 +309,8 @@ TEST_F(MainFormSignSetupTest, TheNetworkSetUpStoresTheConnectionAndGoesOnToTheSi
     EXPECT_EQ(connection.NetWorkParameter().Ip(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(connection.NetWorkParameter().Port(), cardPort);
     EXPECT_EQ(currentSign().ControlCardInfo().Model(), QStringLiteral("M8"));
-    EXPECT_EQ(form->StatusPanel->text(), QString());
+    // The connection test's outcome stays in the status bar.
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("连接控制卡成功。"));
 }
 
 // A new display is set up entirely in the window (size, model, colours, scan

@@ -504,33 +504,101 @@ protected:
     SimulatedCard card;
 };
 
-TEST_F(ReadBack, TheCardsParametersReachTheSignAndTheDialog)
+// The card's values fill the dialog; the sign, its card facts and the
+// settings store take them only on OK.
+TEST_F(ReadBack, TheCardsParametersReachTheDialogAndOnOkTheSign)
 {
+    const QByteArray before = sign.SaveToBytes();
     const auto dialog = open();
     ASSERT_TRUE(readBack(*dialog));
 
     EXPECT_EQ(statuses(), (QList<int>{1, 1, 16}));
-    EXPECT_EQ(sign.Width, 256);
-    EXPECT_EQ(sign.Height, 64);
-    EXPECT_EQ(sign.ColorMode(), 1);
-    EXPECT_EQ(sign.DotFrequency, 3);
-    EXPECT_EQ(sign.LineBlanking, 40);
-    EXPECT_EQ(sign.ControlCardInfo().Version(), QStringLiteral("3.1"));
-    // The card's scan set is stored under a new name and selected.
-    ASSERT_EQ(store().ScanSets().size(), 2);
-    EXPECT_EQ(sign.ScanSetIndex(), 1);
-    EXPECT_EQ(store().ScanSets().at(1).ScanType, 8);
-
+    EXPECT_EQ(sign.SaveToBytes(), before) << "nothing reaches the sign before OK";
+    EXPECT_EQ(store().ScanSets().size(), 1) << "nor the settings store";
     EXPECT_TRUE(dialog->btnOK->isEnabled());
     EXPECT_EQ(dialog->edtMonitorWidth->value(), 256);
     EXPECT_EQ(dialog->cmbMonitorColorMode->currentIndex(), 1);
     EXPECT_EQ(dialog->cmbBoardType->count(), 2);
     EXPECT_EQ(dialog->cmbBoardType->currentIndex(), 1);
     EXPECT_EQ(dialog->cmbBoardType->currentText(), QStringLiteral("未知扫描 1"));
-    const QByteArray readBackBytes = sign.SaveToBytes();
+    EXPECT_FALSE(dialog->btnDeleteScanSetInfo->isEnabled());
+
     ASSERT_TRUE(pressOk(*dialog));
-    EXPECT_EQ(sign.SaveToBytes(), readBackBytes);
+    EXPECT_EQ(sign.Width, 256);
+    EXPECT_EQ(sign.Height, 64);
+    EXPECT_EQ(sign.ColorMode(), 1);
+    EXPECT_EQ(sign.DotFrequency, 3);
+    EXPECT_EQ(sign.LineBlanking, 40);
+    EXPECT_EQ(sign.InterlaceControl, 1);
+    EXPECT_EQ(sign.ControlCardInfo().Version(), QStringLiteral("3.1"));
+    // The card's scan set is stored under a new name and selected.
+    ASSERT_EQ(store().ScanSets().size(), 2);
+    EXPECT_EQ(store().ScanSets().at(1).Name, QStringLiteral("未知扫描 1"));
+    EXPECT_EQ(store().ScanSets().at(1).ScanType, 8);
+    EXPECT_EQ(sign.ScanSetIndex(), 1);
 }
+
+// Escape after a read-back: the sign, its connection and the store are as
+// they were.
+TEST_F(ReadBack, ADialogLeftWithoutOkChangesNothing)
+{
+    const QByteArray before = sign.SaveToBytes();
+    m_ui->answers = {UiServices::Yes};
+    const auto dialog = open();
+    ASSERT_TRUE(readBack(*dialog));
+    dialog->reject();
+    ASSERT_FALSE(dialog->isVisible());
+
+    EXPECT_EQ(sign.SaveToBytes(), before);
+    EXPECT_EQ(store().ScanSets().size(), 1);
+}
+
+struct AddressCase
+{
+    const char *name;
+    UiServices::Answer answer;
+    bool takesCardsAddress;
+};
+
+void PrintTo(const AddressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReadBackAddress : public ReadBack, public testing::WithParamInterface<AddressCase>
+{
+};
+
+// The card reports another network address than the one that reached it:
+// the sign's connection takes it only when the user says so.
+TEST_P(ReadBackAddress, IsTakenOnlyWhenTheUserAgrees)
+{
+    TNetWorkParameterInfo reached;
+    reached.Assign(sign.CommunicationParameter().NetWorkParameter());
+    const TNetWorkParameterInfo reported; // the card's own, as its parameter file holds it
+    ASSERT_NE(reported.Ip(), reached.Ip());
+    m_ui->answers = {GetParam().answer};
+    const auto dialog = open();
+    ASSERT_TRUE(readBack(*dialog));
+    ASSERT_EQ(m_ui->questions.size(), 1);
+    const QString question = m_ui->questions.at(0);
+    EXPECT_TRUE(question.contains(QStringLiteral("%1:%2").arg(reported.Ip()).arg(reported.Port())))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("%1:%2").arg(reached.Ip()).arg(reached.Port())))
+        << question.toStdString();
+    EXPECT_EQ(sign.CommunicationParameter().NetWorkParameter().Ip(), reached.Ip()) << "not before OK";
+
+    ASSERT_TRUE(pressOk(*dialog));
+    const TNetWorkParameterInfo &now = sign.CommunicationParameter().NetWorkParameter();
+    const TNetWorkParameterInfo &expected = GetParam().takesCardsAddress ? reported : reached;
+    EXPECT_EQ(now.Ip(), expected.Ip());
+    EXPECT_EQ(now.Port(), expected.Port());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadBackAddress,
+                         testing::Values(AddressCase{"Yes", UiServices::Yes, true},
+                                         AddressCase{"No", UiServices::No, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct UnusableReply
 {

@@ -174,7 +174,7 @@ TEST_F(NetworkSettingDialogTest, ASuccessfulTestShowsTheCardAndSetMonitorTakesTh
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(sign.ControlCardInfo().Model(), QStringLiteral("M8"));
     EXPECT_EQ(sign.SecondName, QStringLiteral("kept"));
-    EXPECT_EQ(statuses().constLast(), 0);
+    EXPECT_EQ(statuses().constLast(), 4) << "the test's outcome stays in the status bar";
 }
 
 TEST_F(NetworkSettingDialogTest, EditsReachTheSignOnlyThroughTheClosingButtons)
@@ -237,6 +237,11 @@ TEST_P(NetworkTestFailure, ShowsTheFailureAndLeadsBack)
     EXPECT_FALSE(dialog->btnSetMonitor->isVisible());
     EXPECT_TRUE(dialog->btnTestExit->isVisible());
     EXPECT_EQ(messages().size(), GetParam().message ? 1 : 0);
+    // A silent card is told as the reason; a reply that could not be read has said why in its message.
+    EXPECT_EQ(dialog->LabelTestResultReason->isHidden(), GetParam().message);
+    if (!GetParam().message) {
+        EXPECT_EQ(dialog->LabelTestResultReason->text(), QStringLiteral("控制卡没有回应"));
+    }
     EXPECT_TRUE(dialog->NotebookNetworks->isEnabled());
 
     dialog->btnTestExit->click();

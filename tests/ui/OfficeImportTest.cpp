@@ -15,11 +15,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTextTable>

@@ -11,12 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QDir>
-#include <QLabel>
-#include <QPushButton>
 #include <QImage>
-#include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScrollBar>
 
 namespace {

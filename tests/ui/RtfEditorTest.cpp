@@ -18,10 +18,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QImage>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
