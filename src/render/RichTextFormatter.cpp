@@ -1,6 +1,8 @@
 #include "RichTextFormatter.h"
 
+#include "LayoutCancellation.h"
 #include "LedText.h"
+#include "RichTextBudget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -203,10 +205,14 @@ void RichTextFormatter::layOut(int width)
     QTextDocument &document = prepared();
     if (width == m_width)
         return;
-    document.setTextWidth(width);
-    document.pageCount(); // lays the whole document out now rather than lazily
+    LayoutCancellation::Check();
+    RichTextBudget::CheckHeight(document, width);
+    // Half laid out until the end.
+    m_width = -1;
     m_units.clear();
     m_pieces.clear();
+    document.setTextWidth(width);
+    layOutCancellably(document);
     QTextFrame *root = document.rootFrame();
     for (auto it = root->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame())
@@ -221,6 +227,19 @@ void RichTextFormatter::layOut(int width)
     if (m_measured.size() >= MeasuredWidths)
         m_measured.clear();
     m_measured[width] = m_units;
+}
+
+// Qt lays a document out lazily, a few thousand characters at a time as
+// far as it is asked about: asking paragraph by paragraph lets a cancelled
+// layout end between two of them instead of at the end of the text.
+void RichTextFormatter::layOutCancellably(QTextDocument &document)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        LayoutCancellation::Check();
+        layout->blockBoundingRect(block);
+    }
+    document.pageCount(); // whatever the paragraphs left
 }
 
 // Lays the copy out again only for a width not measured since it was made.

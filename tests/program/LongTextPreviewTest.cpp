@@ -219,20 +219,22 @@ TEST_F(LongTextPreviewTest, ChangingOrDeletingTheRegionDuringItsLayoutLeavesNoth
         auto hold = std::make_unique<LayoutHold>(3);
         auto region = makeRegion<TTextRegionInfo>();
         FakeCanvas &regionCanvas = canvas();
-        int progressReports = 0;
-        region->OnLayoutProgress = [&](TRegionInfo *) { ++progressReports; };
         region->SetRtfText(rtfA);
         ASSERT_TRUE(waitUntil([&] { return region->PageCount == 2; }));
 
         const bool kept = c.act(region);
-        const int reportsBefore = progressReports;
-        hold.reset();
+        // Counted by the hold, which outlives the region: the region's own
+        // callbacks go with it.
+        const int pagesBefore = hold->pagesReached();
+        hold->release();
         TPreviewPages::WaitForWorkers();
         QCoreApplication::processEvents();
         if (!kept) {
-            EXPECT_EQ(progressReports, reportsBefore) << "nothing reaches a region that is gone";
+            EXPECT_EQ(hold->pagesReached(), pagesBefore)
+                << "the layout of a region that is gone stops at the page it was making";
             continue;
         }
+        hold.reset();
         ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
         const TLedBitmapDynArray card = c.card();
         EXPECT_EQ(region->PageCount, card.size());
