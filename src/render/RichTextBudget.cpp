@@ -39,11 +39,31 @@ qreal fontPixels(const QTextCharFormat &format, qreal defaultPixels)
     return defaultPixels;
 }
 
-// Lines a stretch of text `advance` pixels wide breaks into at `width`.
-qreal linesOf(qreal advance, int width)
+// A stretch of text between two forced line breaks.
+struct Stretch
 {
-    return width > 0 ? std::max(1.0, std::ceil(advance / width)) : 1.0;
-}
+    qreal advance = 0;
+    qsizetype characters = 0;
+    qreal widest = 0; // character
+
+    void add(qsizetype count, qreal perCharacter)
+    {
+        advance += count * perCharacter;
+        characters += count;
+        if (count > 0)
+            widest = std::max(widest, perCharacter);
+    }
+
+    // The lines it breaks into at `width`: a line may leave up to a
+    // character's width empty at its end, and holds one character at least.
+    qreal lines(int width) const
+    {
+        if (width <= 0)
+            return 1.0;
+        const qreal filled = std::max(width - widest, width / 2.0);
+        return std::clamp(std::ceil(advance / filled), 1.0, std::max(1.0, qreal(characters)));
+    }
+};
 
 qreal lineHeightOf(const QTextBlockFormat &format, qreal tallest)
 {
@@ -61,17 +81,18 @@ qreal blockHeight(const QTextBlock &block, const Measure &measure, int width)
 {
     qreal tallest = fontPixels(block.charFormat(), measure.defaultPixels) * LineHeightPerPixelSize;
     qreal lines = 0;
-    qreal advance = 0; // of the text since the last forced line break
+    Stretch stretch;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat format = fragment.charFormat();
+        const qreal pixels = fontPixels(format, measure.defaultPixels);
         qreal perCharacter;
         if (format.isImageFormat()) {
+            // A picture stands on the baseline, above the font's descent.
             const QTextImageFormat image = format.toImageFormat();
-            tallest = std::max(tallest, image.height());
+            tallest = std::max(tallest, std::max(0.0, image.height()) + pixels * LineHeightPerPixelSize);
             perCharacter = std::max(0.0, image.width());
         } else {
-            const qreal pixels = fontPixels(format, measure.defaultPixels);
             tallest = std::max(tallest, pixels * LineHeightPerPixelSize);
             const qreal spacing = format.fontLetterSpacingType() == QFont::AbsoluteSpacing
                                       ? std::max(0.0, format.fontLetterSpacing())
@@ -82,12 +103,13 @@ qreal blockHeight(const QTextBlock &block, const Measure &measure, int width)
         qsizetype from = 0;
         for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
              from = at + 1, at = text.indexOf(QChar::LineSeparator, from)) {
-            lines += linesOf(advance + (at - from) * perCharacter, width);
-            advance = 0;
+            stretch.add(at - from, perCharacter);
+            lines += stretch.lines(width);
+            stretch = {};
         }
-        advance += (text.size() - from) * perCharacter;
+        stretch.add(text.size() - from, perCharacter);
     }
-    lines += linesOf(advance, width);
+    lines += stretch.lines(width);
     const QTextBlockFormat format = block.blockFormat();
     return lines * lineHeightOf(format, tallest) + std::max(0.0, format.topMargin())
            + std::max(0.0, format.bottomMargin());

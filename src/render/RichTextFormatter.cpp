@@ -67,6 +67,10 @@ QFont ledFont(const QFont &stored)
     return font;
 }
 
+// Formatting a copy of a long text is part of its layout: it stops between
+// runs once the layout is cancelled.
+constexpr std::size_t SpansBetweenChecks = 256;
+
 struct FormatSpan
 {
     int start;
@@ -94,7 +98,10 @@ void applyLedFormats(QTextDocument &copy)
         cursor.setPosition(position);
         cursor.setBlockCharFormat(format);
     }
-    for (const FormatSpan &span : spans) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const FormatSpan &span = spans[i];
+        if (i % SpansBetweenChecks == 0)
+            LayoutCancellation::Check();
         cursor.setPosition(span.start);
         cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(span.format);
@@ -186,7 +193,12 @@ QTextDocument &RichTextFormatter::prepared()
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_copy->setDefaultTextOption(option);
         m_copy->setDefaultFont(ledFont(m_source.defaultFont()));
-        applyLedFormats(*m_copy);
+        try {
+            applyLedFormats(*m_copy);
+        } catch (...) {
+            m_copy.reset(); // half formatted
+            throw;
+        }
         // The layout is made last: once a document has one, every change of
         // a format, a margin or the font lays the whole document out again,
         // which made a text of many colour runs quadratic in its length. It

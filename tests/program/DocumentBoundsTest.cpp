@@ -122,11 +122,12 @@ TEST(DocumentBounds, ATextTooTallAtItsWidthIsRefusedByTheMakers)
 {
     TestSupport::expectPinnedFontAvailable();
     TestSupport::ScopedProgramFolder folder;
-    const QByteArray rtf = documentOf(QByteArray(200'000, 'x'));
+    // One line as read; a letter a line at 4 pixels, at the largest size.
+    const QByteArray rtf = documentOf(QByteArray(2'500, 'x'), 3000);
     const QString file = folder.projectFolder() + QStringLiteral("narrow.rtf");
     writeFile(file, rtf);
     QTextDocument read;
-    RtfReader::read(rtf, read); // one line as read
+    RtfReader::read(rtf, read);
 
     struct Case
     {
