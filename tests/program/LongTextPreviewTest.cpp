@@ -335,3 +335,18 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         region->SetPreviewing(false);
     }
 }
+
+// Short in characters, tall in pixels: 2,000 one-letter paragraphs at 72
+// points. The window never lays out a text of that cost itself.
+TEST_F(LongTextPreviewTest, AShortTextLaidOutTallIsLaidOutOnAWorker)
+{
+    const QString tall = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Unifont;}}\\f0\\fs144 ")
+                         + QStringLiteral("x\\par\n").repeated(2'000) + QStringLiteral("}");
+    ASSERT_LT(tall.size(), 16 * 1024);
+    LayoutHold hold(1);
+    auto region = makeRegion<TTextRegionInfo>();
+    region->SetRtfText(tall);
+    EXPECT_TRUE(region->GetLayoutProgress().Running) << "held on the worker, not laid out by the window";
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
+}
