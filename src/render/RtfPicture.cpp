@@ -46,13 +46,6 @@ QImage decodeWithQt(const QByteArray &data, const char *format, QSize *sizeOnly 
     return reader.read();
 }
 
-QSize sizeWithQt(const QByteArray &data, const char *format)
-{
-    QSize size;
-    decodeWithQt(data, format, &size);
-    return size;
-}
-
 // Whether PNG data holds every chunk up to the closing IEND chunk. A picture
 // cut short (a document cut off inside its data) never reaches the PNG
 // decoder, whose library reports such data on the error stream.

@@ -16,6 +16,7 @@
 #include "RegionKindRegistry.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 

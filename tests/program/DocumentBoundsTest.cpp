@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 
 using namespace RichTextTest;
 
@@ -80,6 +81,11 @@ struct ReadCase
     // The number in the refusal: the bound broken.
     qint64 bound;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DocumentBoundsRead : public ::testing::TestWithParam<ReadCase>
 {

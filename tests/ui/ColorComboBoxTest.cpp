@@ -5,6 +5,7 @@
 #include "uDataDefines.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
