@@ -8,8 +8,11 @@
 #include "main.h"
 #include "uDialogRtfEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTextEdit>
 

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {

@@ -7,6 +7,7 @@
 #include "UsbForm.h"
 #include "uImageMaker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimeEdit>
 #include <QtEndian>
 
 using namespace CardRoadTest;
