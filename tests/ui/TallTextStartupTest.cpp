@@ -7,6 +7,7 @@
 #include "uFrameOptionText.h"
 #include "uLedFactory.h"
 #include "uProgramInfo.h"
+#include "uProjectTreeNode.h"
 #include "uRegionKinds.h"
 #include "uTextRegionInfo.h"
 
