@@ -1,9 +1,11 @@
 // Fuzz target of the RTF reader. Any bytes must read without a crash, a hang
-// or a sanitizer report (or be refused as not RTF); what was read must write
+// or a sanitizer report (or be refused as not RTF, or beyond its budget, which
+// leaves the document empty); what was read must write
 // as plain ASCII RTF that reads back to a document which writes the same RTF.
 // Built by fuzz/build.sh; the seed corpus also runs as a test of the program suite.
 
 #include "QvError.h"
+#include "RichTextBudget.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -33,6 +35,10 @@ int fuzzRtfReader(const std::uint8_t *data, std::size_t size)
     QTextDocument document;
     try {
         RtfReader::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), document);
+    } catch (const RichTextBudget::Exceeded &) {
+        // Too tall, or its pictures too large together: refused whole.
+        require(document.isEmpty(), "a document refused for its budget was not left empty");
+        return 0;
     } catch (const QvError &) {
         return 0; // not RTF at all: refused with a message
     }

@@ -1,6 +1,7 @@
 #include "PreviewPages.h"
 
 #include "CallMailbox.h"
+#include "LayoutCancellation.h"
 #include "QvError.h"
 #include "MessageText.h"
 
@@ -208,6 +209,7 @@ void TPreviewPages::run(const std::shared_ptr<Job> &job, const PageMaker &maker)
     QString error;
     if (!job->cancelled) {
         JobSink sink(job);
+        const LayoutCancellation::Scope cancellable(job->cancelled);
         try {
             maker(sink);
         } catch (...) {

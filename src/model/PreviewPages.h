@@ -43,8 +43,9 @@ struct TLayoutProgress
 // makers and documents, a copy of the colour filter): it announces its page
 // count, then hands over the pages in order, and stops early once it is
 // cancelled. Starting another maker, Clear and the destructor cancel the one
-// running without waiting for it; its pages are dropped, and nothing it does
-// afterwards reaches the owner, which may be gone.
+// running without waiting for it; its pages are dropped, nothing it does
+// afterwards reaches the owner, which may be gone, and its layout stops
+// within a paragraph (see LayoutCancellation).
 //
 // Arrivals are reported by OnProgress on the owner's thread, from its event
 // loop. The pages are kept compressed: a page is mostly the unlit colour, and
@@ -109,11 +110,14 @@ public:
 
     // Returns once no worker runs a maker, cancelled ones included.
     static void WaitForWorkers();
-    // Tests only: called on the worker before each page is handed over, so
-    // that a test can hold a layout half-way. Read when a maker starts.
-    static void SetBeforePageHook(std::function<void(int pageNo)> hook);
 
 private:
+    // Tests hold a layout half-way through this seam.
+    friend class TPreviewPagesTestPeer;
+    // Called on the worker before each page is handed over. Read when a
+    // maker starts.
+    static void SetBeforePageHook(std::function<void(int pageNo)> hook);
+
     struct Job;
     // A page as its compressed pixels.
     struct PackedPage

@@ -58,6 +58,9 @@ void LogContentError(const TRegionInfo &region, const QString &message);
 // the window's thread it would stop the window at every edit. Shorter ones
 // are laid out at once and their pages drawn as they are shown.
 inline constexpr qsizetype BackgroundLayoutFrom = 16 * 1024;
+// A shorter text too is laid out on a worker when it would be laid out
+// taller than this many pixels (RichTextBudget::EstimatedHeight).
+inline constexpr qint64 WindowLayoutHeight = 100'000;
 
 // The size of the region's content bitmap: the canvas's when there is one,
 // else the content rectangle's.

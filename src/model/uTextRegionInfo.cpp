@@ -2,6 +2,7 @@
 
 #include "ByteStream.h"
 #include "QvError.h"
+#include "RichTextBudget.h"
 
 TTextRegionInfo::TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width,
                                  int height)
@@ -115,7 +116,7 @@ void TTextRegionInfo::layOut(bool keepShown)
 {
     m_layoutPending = false;
     Page = 1;
-    if (m_rtf.size() >= RegionKind::BackgroundLayoutFrom) {
+    if (layoutIsCostly()) {
         // Nothing of an earlier short text stays in the maker.
         m_maker.SetRtfText(QString(), 0, 0);
         m_layoutPages = 0;
@@ -135,6 +136,24 @@ void TTextRegionInfo::layOut(bool keepShown)
         m_layoutPages = 0;
     }
     PageCount = std::max(1, m_layoutPages);
+}
+
+// A long text, and a short one that would be laid out tall (large fonts, many
+// lines: judged as read, before any layout), is laid out on a worker: the
+// window never waits for a layout of unknown cost, at the start least of all.
+bool TTextRegionInfo::layoutIsCostly()
+{
+    if (m_rtf.size() >= RegionKind::BackgroundLayoutFrom)
+        return true;
+    try {
+        m_maker.GetEdit().SetRTF(m_rtf);
+    } catch (const RichTextBudget::Exceeded &) {
+        return true; // the worker's layout says why
+    } catch (const QvError &) {
+        return false;
+    }
+    return RichTextBudget::EstimatedHeight(m_maker.GetEdit().document(), GetContentRect().GetSize().width())
+           > RegionKind::WindowLayoutHeight;
 }
 
 void TTextRegionInfo::layOutIfPending()

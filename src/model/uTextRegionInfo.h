@@ -95,6 +95,7 @@ private:
     // With `keepShown` the pages of a layout on a worker stay shown until
     // the new layout's first page arrives.
     void layOut(bool keepShown);
+    bool layoutIsCostly();
     // The layout a load deferred, made now and announced (OnPageChange).
     void layOutIfPending();
     // The page settings the preview needs now.

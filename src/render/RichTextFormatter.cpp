@@ -1,6 +1,8 @@
 #include "RichTextFormatter.h"
 
+#include "LayoutCancellation.h"
 #include "LedText.h"
+#include "RichTextBudget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -65,6 +67,10 @@ QFont ledFont(const QFont &stored)
     return font;
 }
 
+// Formatting a copy of a long text is part of its layout: it stops between
+// runs once the layout is cancelled.
+constexpr std::size_t SpansBetweenChecks = 256;
+
 struct FormatSpan
 {
     int start;
@@ -108,7 +114,10 @@ void applyLedFormats(QTextDocument &copy)
         cursor.setPosition(position);
         cursor.setBlockCharFormat(format);
     }
-    for (const FormatSpan &span : spans) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const FormatSpan &span = spans[i];
+        if (i % SpansBetweenChecks == 0)
+            LayoutCancellation::Check();
         cursor.setPosition(span.start);
         cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(span.format);
@@ -200,7 +209,12 @@ QTextDocument &RichTextFormatter::prepared()
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_copy->setDefaultTextOption(option);
         m_copy->setDefaultFont(ledFont(m_source.defaultFont()));
-        applyLedFormats(*m_copy);
+        try {
+            applyLedFormats(*m_copy);
+        } catch (...) {
+            m_copy.reset(); // half formatted
+            throw;
+        }
         // The layout is made last: once a document has one, every change of
         // a format, a margin or the font lays the whole document out again,
         // which made a text of many colour runs quadratic in its length. It
@@ -219,11 +233,15 @@ void RichTextFormatter::layOut(int width)
     QTextDocument &document = prepared();
     if (width == m_width)
         return;
-    document.setTextWidth(width);
-    document.pageCount(); // lays the whole document out now rather than lazily
+    LayoutCancellation::Check();
+    RichTextBudget::CheckHeight(document, width);
+    // Half laid out until the end.
+    m_width = -1;
     m_units.clear();
     m_pieces.clear();
     m_flowBottom = 0;
+    document.setTextWidth(width);
+    layOutCancellably(document);
     QTextFrame *root = document.rootFrame();
     for (auto it = root->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame())
@@ -238,6 +256,19 @@ void RichTextFormatter::layOut(int width)
     if (m_measured.size() >= MeasuredWidths)
         m_measured.clear();
     m_measured[width] = m_units;
+}
+
+// Qt lays a document out lazily, a few thousand characters at a time as
+// far as it is asked about: asking paragraph by paragraph lets a cancelled
+// layout end between two of them instead of at the end of the text.
+void RichTextFormatter::layOutCancellably(QTextDocument &document)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        LayoutCancellation::Check();
+        layout->blockBoundingRect(block);
+    }
+    document.pageCount(); // whatever the paragraphs left
 }
 
 // Lays the copy out again only for a width not measured since it was made.

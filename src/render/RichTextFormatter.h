@@ -51,6 +51,10 @@ public:
         qreal UsedHeight = 0; // the height of the lines laid out
     };
 
+    // A layout raises RichTextBudget::Exceeded for a document that would be
+    // too tall at the width asked for, and LayoutCancellation::Cancelled
+    // once its thread's layout is cancelled.
+    //
     // Lays out the characters from `first` up to `end` (−1: to the end) in
     // lines `width` pixels wide, as many whole lines as fit into `height`
     // pixels, and at least one. With a surface, also draws them on it with
@@ -105,6 +109,7 @@ private:
 
     QTextDocument &prepared();
     void layOut(int width);
+    void layOutCancellably(QTextDocument &document);
     const std::vector<Unit> &unitsAt(int width);
     void addBlockUnits(const QTextBlock &block);
     void addFrameUnits(QTextFrame *frame);

@@ -1,5 +1,6 @@
 #include "RtfDocumentBuilder.h"
 
+#include "LayoutCancellation.h"
 #include "RtfFormat.h"
 
 #include <QTextDocument>
@@ -287,6 +288,8 @@ RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument &document) : m_cursor(&docu
 
 void RtfDocumentBuilder::addParagraph(const RtfParagraph &paragraph)
 {
+    // A worker's reading of a long text is part of its layout.
+    LayoutCancellation::Check();
     startBlock(paragraph.format, paragraph.markFormat);
     insertRuns(m_cursor, paragraph.runs);
 }

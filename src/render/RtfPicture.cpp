@@ -26,7 +26,9 @@ bool acceptableSize(const QSize &size)
     return size.width() > 0 && size.height() > 0 && PictureLimits::Fits(size);
 }
 
-QImage decodeWithQt(const QByteArray &data, const char *format)
+// The size and, when asked for, the image of data in `format`: the size is
+// read from the header alone.
+QImage decodeWithQt(const QByteArray &data, const char *format, QSize *sizeOnly = nullptr)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -34,8 +36,13 @@ QImage decodeWithQt(const QByteArray &data, const char *format)
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    if (!acceptableSize(reader.size()))
+    const QSize size = reader.size();
+    if (!acceptableSize(size))
         return {};
+    if (sizeOnly) {
+        *sizeOnly = size;
+        return {};
+    }
     return reader.read();
 }
 
@@ -59,13 +66,13 @@ bool isWholePng(const QByteArray &data)
     return false;
 }
 
-QImage decodePng(const QByteArray &data)
+QImage decodePng(const QByteArray &data, QSize *sizeOnly = nullptr)
 {
-    return isWholePng(data) ? decodeWithQt(data, "png") : QImage();
+    return isWholePng(data) ? decodeWithQt(data, "png", sizeOnly) : QImage();
 }
 
 // A DIB is a BMP file without its 14-byte file header.
-QImage decodeDib(const QByteArray &dib)
+QImage decodeDib(const QByteArray &dib, QSize *sizeOnly = nullptr)
 {
     try {
         ByteReader reader(dib, QString());
@@ -91,7 +98,7 @@ QImage decodeDib(const QByteArray &dib)
         file.u32(0);
         file.u32(14 + headerSize + paletteEntries * 4 + masks); // where the pixels start
         file.bytes(dib);
-        return decodeWithQt(file.data(), "bmp");
+        return decodeWithQt(file.data(), "bmp", sizeOnly);
     } catch (const QvError &) {
         return {};
     }
@@ -152,6 +159,32 @@ QImage RtfPicture::decode() const
     return {};
 }
 
+qint64 RtfPicture::decodedPixels() const
+{
+    const QSize size = decodedSize();
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+QSize RtfPicture::decodedSize() const
+{
+    if (m_tooLarge)
+        return {};
+    QSize size;
+    switch (kind) {
+    case Kind::Png: decodePng(m_data, &size); return size;
+    case Kind::Jpeg: decodeWithQt(m_data, "jpeg", &size); return size;
+    case Kind::Dib: decodeDib(m_data, &size); return size;
+    case Kind::Ddb: return acceptableSize(QSize(width, height)) ? QSize(width, height) : QSize();
+    case Kind::Metafile: return placeholderSize();
+    case Kind::Unknown: break;
+    }
+    if (m_data.startsWith("\x89PNG"))
+        decodePng(m_data, &size);
+    else if (m_data.startsWith("\xFF\xD8"))
+        decodeWithQt(m_data, "jpeg", &size);
+    return size;
+}
+
 QSizeF RtfPicture::drawnSize(const QImage &image) const
 {
     return {drawnPixels(goalWidth, image.width(), scaleX), drawnPixels(goalHeight, image.height(), scaleY)};
@@ -185,13 +218,18 @@ QImage RtfPicture::decodeDdb() const
     return image;
 }
 
-QImage RtfPicture::placeholder() const
+QSize RtfPicture::placeholderSize() const
 {
     auto side = [](int goal, int extent) {
         const int pixels = goal > 0 ? goal / RtfFormat::TwipsPerPixel : himetricToPixels(extent);
         return std::clamp(pixels > 0 ? pixels : 32, 1, MaxPlaceholderSide);
     };
-    QImage image(side(goalWidth, width), side(goalHeight, height), QImage::Format_RGB32);
+    return {side(goalWidth, width), side(goalHeight, height)};
+}
+
+QImage RtfPicture::placeholder() const
+{
+    QImage image(placeholderSize(), QImage::Format_RGB32);
     image.fill(QColor(192, 192, 192));
     return image;
 }

@@ -27,6 +27,9 @@ struct RtfPicture
     // PNG, JPEG and bitmaps decoded; metafiles, which cannot be drawn here,
     // become a grey box of their size. Null when the data is not readable.
     QImage decode() const;
+    // The pixels that decode() would hold, read from the data's header
+    // without decoding; 0 when it would give no image.
+    qint64 decodedPixels() const;
 
     // The size to draw `image` at, in pixels: the goal size (or the image's)
     // times the scale, kept to whole twips.
@@ -39,4 +42,6 @@ private:
 
     QImage decodeDdb() const;
     QImage placeholder() const;
+    QSize placeholderSize() const;
+    QSize decodedSize() const;
 };

@@ -5,6 +5,7 @@
 #include "QvError.h"
 #include "RtfDocumentBuilder.h"
 #include "RtfFormat.h"
+#include "RichTextBudget.h"
 #include "RtfPicture.h"
 
 #include <QHash>
@@ -856,6 +857,9 @@ private:
         m_picture.reset();
         if (state.hidden)
             return;
+        // Counted before the decoding: the pictures of one document share a
+        // budget, placeholders included, and one beyond it refuses the whole.
+        RichTextBudget::AddPicturePixels(m_picturePixels, picture.decodedPixels());
         const QImage image = picture.decode();
         if (image.isNull())
             return;
@@ -1186,6 +1190,7 @@ private:
     std::optional<RtfPicture> m_picture;
     qsizetype m_pictureDepth = 0; // the group depth of the picture's own group
     int m_pictureCount = 0;
+    qint64 m_picturePixels = 0;
 
     RtfRowDefinition m_rowDef;
     RtfCellDefinition m_cellDef;
@@ -1209,6 +1214,27 @@ private:
     QTextCursor m_cursor;
 };
 
+// Outside an edit block every insertion measures the cursor's x, which lays
+// the whole paragraph out again: a long line of many runs was quadratic in
+// its length.
+RtfReader::ReadReport readInEditBlock(const QByteArray &rtf, QTextDocument &document)
+{
+    EditBlock batch(document);
+    try {
+        Parser parser(rtf, document);
+        parser.run();
+        // Judged before the edit block ends: a document shown in an editor
+        // is laid out as soon as it does.
+        RichTextBudget::CheckHeight(document);
+        return {parser.flattenedDeepGroups()};
+    } catch (...) {
+        QTextCursor all(&document);
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+        throw;
+    }
+}
+
 bool isBlank(const QByteArray &data)
 {
     return std::all_of(data.begin(), data.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
@@ -1228,13 +1254,13 @@ ReadReport read(const QByteArray &rtf, QTextDocument &document)
     document.clear();
     ReadReport report;
     if (!trimmed.isEmpty()) {
-        // Outside an edit block every insertion measures the cursor's x, which
-        // lays the whole paragraph out again: a long line of many runs was
-        // quadratic in its length.
-        EditBlock batch(document);
-        Parser parser(trimmed, document);
-        parser.run();
-        report.flattenedDeepGroups = parser.flattenedDeepGroups();
+        try {
+            report = readInEditBlock(trimmed, document);
+        } catch (...) {
+            document.clear(); // the pictures read so far too
+            document.setUndoRedoEnabled(undo);
+            throw;
+        }
     }
     document.setUndoRedoEnabled(undo);
     return report;

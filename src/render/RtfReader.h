@@ -13,7 +13,10 @@ class QTextDocument;
 // \'hh text, \uN, fonts, colours, sizes, character and paragraph formatting,
 // tables, pictures and fields. Malformed RTF is read as far as it makes sense,
 // never crashing or hanging; data that is not RTF at all raises QvError. Empty
-// (or blank) data gives an empty document: a new region's text is empty.
+// (or blank) data gives an empty document: a new region's text is empty. A
+// document beyond RichTextBudget (laid-out height, all its pictures together)
+// raises RichTextBudget::Exceeded before anything lays it out, and leaves the
+// document empty.
 namespace RtfReader {
 
 // The largest rich-text file (RTF or ".rvf" companion) read from disk: room

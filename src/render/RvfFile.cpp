@@ -3,6 +3,7 @@
 #include "ByteStream.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "RichTextBudget.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "SafeFile.h"
@@ -87,6 +88,8 @@ bool readRtf(const QByteArray &rtf, QTextDocument &document)
     try {
         RtfReader::read(rtf, document);
         return true;
+    } catch (const RichTextBudget::Exceeded &) {
+        throw; // the RTF file holds the same document: refused as well
     } catch (const QvError &) {
         return false;
     }

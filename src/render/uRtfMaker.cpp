@@ -1,6 +1,7 @@
 #include "uRtfMaker.h"
 
 #include "QvError.h"
+#include "RichTextBudget.h"
 #include "RvfFile.h"
 #include "uColorFilter.h"
 #include "uSystemConfigHandler.h"
@@ -182,6 +183,8 @@ void RtfMaker::loadIgnoringFailure(const QString &fileName)
 {
     try {
         Edit.LoadFromFile(fileName);
+    } catch (const RichTextBudget::Exceeded &) {
+        throw; // a document beyond its budget is refused, not shown empty
     } catch (const QvError &) {
         // A file that cannot be read leaves what could be read, possibly nothing.
     }

@@ -39,6 +39,7 @@ public:
     int SetRtfText(const QString &Text, int Width, int Height);
     // Page mode prefers the companion FileName + ".rvf"; a file that cannot
     // be read leaves the maker without content (0 pages), not with an error.
+    // A document beyond RichTextBudget raises RichTextBudget::Exceeded.
     int LoadRtfFile(const QString &FileName, int Width, int Height);
     int LoadRtfFileEx(const QString &FileName, int Width, int Height, int FitHeight, bool AutoFit);
     int Relayout(int Width, int Height);

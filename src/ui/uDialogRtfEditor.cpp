@@ -9,6 +9,7 @@
 #include "OfficeConversionProgress.h"
 #include "OverrideCursor.h"
 #include "QvError.h"
+#include "RichTextBudget.h"
 #include "RichTextTable.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
@@ -455,8 +456,17 @@ void TDlgRtfEditor::SetNewDocument(bool value)
     m_newDocument = value;
     if (!value)
         return;
+    showRefused(false);
     clearDocument();
     setVertAlignment(vaTop);
+}
+
+// A document beyond its budget is shown as nothing, and the window says why:
+// it may then neither be edited nor saved over the file it could not show.
+void TDlgRtfEditor::showRefused(bool refused)
+{
+    m_refused = refused;
+    edtRegionText->setReadOnly(refused);
 }
 
 void TDlgRtfEditor::LoadDocument(const QString &fileName)
@@ -466,9 +476,14 @@ void TDlgRtfEditor::LoadDocument(const QString &fileName)
         setVertAlignment(TVertAlignment(static_cast<const TRtfRtfRegion *>(item)->RtfInfo.VertAlignment()));
     const QScopedValueRollback<bool> loading(m_loading, true);
     clearDocument();
+    showRefused(false);
     try {
         if (!RvfFile::readCompanionOf(fileName, m_engine->document()))
             m_engine->LoadFromFile(fileName);
+    } catch (const RichTextBudget::Exceeded &error) {
+        clearDocument();
+        showRefused(true);
+        warn(error.message());
     } catch (...) {
         clearDocument();
     }
@@ -528,7 +543,7 @@ bool TDlgRtfEditor::Save()
             const QString fileName = TSystemConfigHandler::Instance().GetTempRtfFileName();
             saveDocument(fileName);
             m_region->AddItem(TRtfRegion::RichText, fileName, true, false);
-        } else if (m_modified) {
+        } else if (m_modified && !m_refused) {
             if (const TRtfRegion *item = m_region->GetCurrentItem())
                 saveDocument(item->GetFullFileName());
         }

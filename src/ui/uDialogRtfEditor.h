@@ -160,6 +160,7 @@ private:
     void documentChanged();
     QTextCharFormat defaultTextFormat() const;
     void clearDocument();
+    void showRefused(bool refused);
     void selectAll();
     void showEditorMenu(const QPoint &position);
     // Tab and Shift+Tab in a table; false outside one.
@@ -188,6 +189,8 @@ private:
     bool m_updating = true;
     bool m_toolBarSyncQueued = false;
     bool m_loading = false;
+    // The current item's document was refused (RichTextBudget).
+    bool m_refused = false;
     // A document was written since the window was opened by an entry point.
     bool m_wrote = false;
     std::uint8_t m_colorType = 0;

@@ -3,6 +3,7 @@
 #include "EasySpinEdit.h"
 #include "FontControls.h"
 #include "LanguageHandler.h"
+#include "MessageText.h"
 #include "RichEditBox.h"
 #include "uTextRegionInfo.h"
 
@@ -176,7 +177,7 @@ void TFrameOptionText::alignText(Qt::Alignment alignment, std::uint8_t stored)
 
 void TFrameOptionText::reportChange()
 {
-    if (OnChange)
+    if (OnChange && !m_textRefused)
         OnChange(*edtRegionText);
 }
 
@@ -197,12 +198,29 @@ void TFrameOptionText::showBound()
     if (!m_region)
         return;
     loading([this] {
-        edtRegionText->SetRTF(m_region->Rtf());
-        if (edtRegionText->document()->isEmpty())
-            resetTypingFont();
+        showText();
         showAlignment(m_region->RtfInfo.Alignment());
     });
     showSelectionFormat();
+}
+
+void TFrameOptionText::showText()
+{
+    try {
+        edtRegionText->SetRTF(m_region->Rtf());
+        m_textRefused = false;
+        edtRegionText->setPlaceholderText(QString());
+    } catch (...) {
+        // A text beyond what can be laid out (RichTextBudget) stays the
+        // region's as it is: the editor, which shows none of it, says why
+        // and may not write over it.
+        m_textRefused = true;
+        edtRegionText->SetRTF(QString());
+        edtRegionText->setPlaceholderText(DescribeCurrentException());
+    }
+    edtRegionText->setReadOnly(m_textRefused);
+    if (edtRegionText->document()->isEmpty())
+        resetTypingFont();
 }
 
 void TFrameOptionText::showAlignment(std::uint8_t stored)

@@ -63,10 +63,14 @@ private:
     void reportChange();
     // The buttons and lists show the selection's format.
     void showSelectionFormat();
+    void showText();
     void showAlignment(std::uint8_t stored);
     void showPopupMenu(const QPoint &position);
     void resetTypingFont();
 
     TTextRegionInfo *m_region = nullptr;
+    // The region's text could not be shown: the editor is read-only and
+    // reports no change.
+    bool m_textRefused = false;
     QButtonGroup *m_alignment = nullptr;
 };

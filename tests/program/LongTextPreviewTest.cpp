@@ -219,20 +219,22 @@ TEST_F(LongTextPreviewTest, ChangingOrDeletingTheRegionDuringItsLayoutLeavesNoth
         auto hold = std::make_unique<LayoutHold>(3);
         auto region = makeRegion<TTextRegionInfo>();
         FakeCanvas &regionCanvas = canvas();
-        int progressReports = 0;
-        region->OnLayoutProgress = [&](TRegionInfo *) { ++progressReports; };
         region->SetRtfText(rtfA);
         ASSERT_TRUE(waitUntil([&] { return region->PageCount == 2; }));
 
         const bool kept = c.act(region);
-        const int reportsBefore = progressReports;
-        hold.reset();
+        // Counted by the hold, which outlives the region: the region's own
+        // callbacks go with it.
+        const int pagesBefore = hold->pagesReached();
+        hold->release();
         TPreviewPages::WaitForWorkers();
         QCoreApplication::processEvents();
         if (!kept) {
-            EXPECT_EQ(progressReports, reportsBefore) << "nothing reaches a region that is gone";
+            EXPECT_EQ(hold->pagesReached(), pagesBefore)
+                << "the layout of a region that is gone stops at the page it was making";
             continue;
         }
+        hold.reset();
         ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
         const TLedBitmapDynArray card = c.card();
         EXPECT_EQ(region->PageCount, card.size());
@@ -332,4 +334,19 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         EXPECT_EQ(played.first(), 1) << "from the first page on";
         region->SetPreviewing(false);
     }
+}
+
+// Short in characters, tall in pixels: 2,000 one-letter paragraphs at 72
+// points. The window never lays out a text of that cost itself.
+TEST_F(LongTextPreviewTest, AShortTextLaidOutTallIsLaidOutOnAWorker)
+{
+    const QString tall = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Unifont;}}\\f0\\fs144 ")
+                         + QStringLiteral("x\\par\n").repeated(2'000) + QStringLiteral("}");
+    ASSERT_LT(tall.size(), 16 * 1024);
+    LayoutHold hold(1);
+    auto region = makeRegion<TTextRegionInfo>();
+    region->SetRtfText(tall);
+    EXPECT_TRUE(region->GetLayoutProgress().Running) << "held on the worker, not laid out by the window";
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
 }

@@ -3,8 +3,19 @@
 #include "PreviewPages.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+
+// The preview's seam for tests: a hook called on the worker before each page.
+class TPreviewPagesTestPeer
+{
+public:
+    static void SetBeforePageHook(std::function<void(int pageNo)> hook)
+    {
+        TPreviewPages::SetBeforePageHook(std::move(hook));
+    }
+};
 
 // Tests of the preview's layouts on worker threads (the program and window
 // suites).
@@ -18,17 +29,25 @@ class LayoutHold
 public:
     explicit LayoutHold(int page) : m_state(std::make_shared<State>())
     {
-        TPreviewPages::SetBeforePageHook([state = m_state, page](int pageNo) {
+        TPreviewPagesTestPeer::SetBeforePageHook([state = m_state, page](int pageNo) {
+            std::unique_lock lock(state->mutex);
+            ++state->pagesReached;
             if (pageNo < page)
                 return;
-            std::unique_lock lock(state->mutex);
             state->changed.wait(lock, [&] { return state->released; });
         });
     }
     ~LayoutHold()
     {
         release();
-        TPreviewPages::SetBeforePageHook({});
+        TPreviewPagesTestPeer::SetBeforePageHook({});
+    }
+
+    // Pages that layouts came to hand over, held or not, since the hold began.
+    int pagesReached() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->pagesReached;
     }
 
     void release()
@@ -44,6 +63,7 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         bool released = false;
+        int pagesReached = 0;
     };
     std::shared_ptr<State> m_state;
 };

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>

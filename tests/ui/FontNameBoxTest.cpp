@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QFontDatabase>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTextEdit>
 

@@ -18,8 +18,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>

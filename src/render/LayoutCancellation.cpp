@@ -1,0 +1,29 @@
+#include "LayoutCancellation.h"
+
+namespace LayoutCancellation {
+
+namespace {
+
+thread_local const std::atomic<bool> *currentFlag = nullptr;
+
+} // namespace
+
+Cancelled::Cancelled() : QvError(QStringLiteral("The layout was cancelled.")) {}
+
+Scope::Scope(const std::atomic<bool> &flag) : m_outer(currentFlag)
+{
+    currentFlag = &flag;
+}
+
+Scope::~Scope()
+{
+    currentFlag = m_outer;
+}
+
+void Check()
+{
+    if (currentFlag && currentFlag->load(std::memory_order_relaxed))
+        throw Cancelled();
+}
+
+} // namespace LayoutCancellation
