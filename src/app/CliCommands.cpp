@@ -468,6 +468,11 @@ DisplaySender::Callbacks sendReports(TLedFactory &display, QTextStream &err)
     callbacks.ScreenStateChanged = [&display](std::uint8_t state) {
         display.MonitorInfo().DisplayInfo().SetScreenState(state);
     };
+    callbacks.Attempt = [&err](const SendAttempt &attempt) {
+        if (attempt.Attempt > 1)
+            err << MessageText("Comm.SendRetry", "控制卡没有回应，第%d次尝试（共%d次）。", {attempt.Attempt, attempt.Attempts})
+                << Qt::endl;
+    };
     return callbacks;
 }
 

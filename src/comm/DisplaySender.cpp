@@ -30,6 +30,7 @@ QList<const IBuffer *> buffersOf(const RCFBinaryFile::Buffers &members)
 DisplaySender::DisplaySender(TLedFactory &display, Callbacks callbacks)
     : m_display(display), m_callbacks(std::move(callbacks)), m_sign(MakeWorkingSign(display.MonitorInfo()))
 {
+    m_manager.OnAttempt = m_callbacks.Attempt;
 }
 
 DisplaySender::~DisplaySender() = default;

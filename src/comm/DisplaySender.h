@@ -45,6 +45,9 @@ public:
         std::function<void(const QStringList &programs)> BackgroundsLeftOut;
         // The program transfer switched the card's screen (0 off, 1 on).
         std::function<void(std::uint8_t state)> ScreenStateChanged;
+        // A wait for the card's reply begins: which try of how many, and
+        // how long it waits, so that a silent card is no silent window.
+        AttemptReport Attempt;
     };
 
     // Takes a working copy of the display's sign; made on the thread that owns the model.

@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,6 +96,9 @@ TDlgSend::TDlgSend(QWidget *owner) : QDialog(owner)
     TimerSend->setInterval(10);
     TimerSend->setSingleShot(true);
     connect(TimerSend, &QTimer::timeout, this, &TDlgSend::TimerSendTimer);
+    m_attemptClock = new QTimer(this);
+    m_attemptClock->setInterval(250);
+    connect(m_attemptClock, &QTimer::timeout, this, &TDlgSend::ShowAttemptTimeLeft);
 
     TLanguageTranslator().TranslateForm(this);
     LabelStatus->clear();
@@ -149,6 +154,7 @@ void TDlgSend::StartSend()
         TellBackgroundsLeftOut(this, programs);
         m_thread->BackgroundsTold();
     });
+    connect(thread, &TSendDataThread::attemptStarted, this, &TDlgSend::ShowAttempt);
     connect(thread, &TSendDataThread::screenStateChanged, this, [this](int state) {
         Display->MonitorInfo().DisplayInfo().SetScreenState(std::uint8_t(state));
     });
@@ -185,12 +191,52 @@ void TDlgSend::WndProc(int message, int done, int count, int remaining)
     switch (message) {
     case WM_SEND_PROGRESS: ShowProgress(done, count, remaining); break;
     case WM_SEND_CLOSE: accept(); break;
-    case WM_SEND_IDLE: Busy = 0; break;
+    case WM_SEND_IDLE:
+        StopAttemptClock();
+        Busy = 0;
+        break;
     }
+}
+
+void TDlgSend::ShowAttempt(int attempt, int attempts, int waitMs)
+{
+    if (!m_attemptClock->isActive())
+        m_statusBeforeAttempt = LabelStatus->text();
+    m_attempt = attempt;
+    m_attempts = attempts;
+    m_attemptWaitMs = waitMs;
+    m_attemptStarted.start();
+    m_attemptClock->start();
+    ShowAttemptTimeLeft();
+    // A retry means the card did not answer: the log keeps that it was tried again.
+    if (attempt > 1) {
+        MemoStatus->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        MemoStatus->appendPlainText(MessageText("Comm.SendRetry", "控制卡没有回应，第%d次尝试（共%d次）。",
+                                                {attempt, attempts}));
+    }
+}
+
+void TDlgSend::ShowAttemptTimeLeft()
+{
+    // A card that answers at once is never shown waiting.
+    constexpr qint64 QuietMs = 1000;
+    const qint64 elapsed = m_attemptStarted.elapsed();
+    if (m_attempt <= 1 && elapsed < QuietMs)
+        return;
+    const qint64 secondsLeft = std::max<qint64>((m_attemptWaitMs - elapsed + 999) / 1000, 0);
+    LabelStatus->setText(m_statusBeforeAttempt + QLatin1Char(' ')
+                         + MessageText("Comm.ConnectAttempt", "第%d次尝试（共%d次），还剩%d秒",
+                                       {m_attempt, m_attempts, secondsLeft}));
+}
+
+void TDlgSend::StopAttemptClock()
+{
+    m_attemptClock->stop();
 }
 
 void TDlgSend::ShowProgress(int done, int count, int remaining)
 {
+    StopAttemptClock();
     int percent = count > 0 ? int(TruncToInt64(double(done) / count * 100)) : 0;
     if (percent < 0 || percent > ProgressBar1->maximum())
         percent = 0;
@@ -206,6 +252,7 @@ void TDlgSend::ShowProgress(int done, int count, int remaining)
 
 void TDlgSend::ShowSendStatus(const QString &text)
 {
+    StopAttemptClock();
     LabelStatus->setText(text);
     MemoStatus->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     MemoStatus->appendPlainText(text);
@@ -239,6 +286,9 @@ DisplaySender::Callbacks TSendDataThread::windowCallbacks()
         m_windowDone.acquire();
     };
     callbacks.ScreenStateChanged = [this](std::uint8_t state) { emit screenStateChanged(state); };
+    callbacks.Attempt = [this](const SendAttempt &attempt) {
+        emit attemptStarted(attempt.Attempt, attempt.Attempts, attempt.WaitMs);
+    };
     return callbacks;
 }
 

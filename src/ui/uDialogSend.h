@@ -4,6 +4,7 @@
 #include "ProtocolFailText.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
@@ -70,6 +71,11 @@ protected:
 
 private:
     void TimerSendTimer();
+    // A wait for the card began; a try that lasts (or a retry) is shown
+    // with the seconds it still waits, until the next step or packet.
+    void ShowAttempt(int attempt, int attempts, int waitMs);
+    void ShowAttemptTimeLeft();
+    void StopAttemptClock();
     // Applies what the thread's sign read from the card to the display's sign.
     void applyCardFacts();
 
@@ -82,6 +88,12 @@ private:
     QLabel *LabelStatus;
     QLabel *LabelProgress;
     QTimer *TimerSend;
+    QTimer *m_attemptClock;
+    QElapsedTimer m_attemptStarted;
+    QString m_statusBeforeAttempt;
+    int m_attempt = 0;
+    int m_attempts = 0;
+    int m_attemptWaitMs = 0;
 };
 
 // Runs the send of one display (DisplaySender) for its window. It reaches
@@ -117,6 +129,8 @@ signals:
     void backgroundsLeftOut(const QStringList &programs);
     // The program transfer switched the card's screen.
     void screenStateChanged(int state);
+    // A wait for the card's reply began: try `attempt` of `attempts`, `waitMs` long.
+    void attemptStarted(int attempt, int attempts, int waitMs);
 
 protected:
     void run() override;

@@ -144,6 +144,11 @@ TEST_F(CliAsTheWindow, AnUnreachableCardFailsWithTheReason)
     const CallResult result = folder.run({"send", folder.projectFile(), "--display", "1"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("127.0.0.1"))) << result.err.toStdString();
+    for (const int attempt : {2, 3}) {
+        EXPECT_TRUE(result.err.contains(QStringLiteral("try %1 of 3").arg(attempt))
+                    || result.err.contains(QStringLiteral("第%1次尝试（共3次）").arg(attempt)))
+            << "each retry is told: " << result.err.toStdString();
+    }
 }
 
 TEST_F(CliAsTheWindow, AFolderThatIsNotThereIsBadInput)

@@ -43,6 +43,8 @@ QStringList packetsOf(int code, const QString &name, int size)
 }
 
 const QString Connecting = QStringLiteral("正在连接控制卡，请稍候...");
+const QString Retry2 = QStringLiteral("控制卡没有回应，第2次尝试（共3次）。");
+const QString Retry3 = QStringLiteral("控制卡没有回应，第3次尝试（共3次）。");
 // The card that did not reply, named by its address ("{address}" in a case).
 const QString ConnectFailed = QStringLiteral("操作失败（{address}）：控制卡没有回应。");
 const QString MakingSignFile = QStringLiteral("正在生成屏参文件...");
@@ -285,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                         card.setSilent(true);
                         ProtocolManager::SetMillisecondsPerSecond(CommTest::SilentCardSecondMs);
                     },
-                    {Connecting, ConnectFailed},
+                    {Connecting, Retry2, Retry3, ConnectFailed},
                     [](const QStringList &requests) { return requests.isEmpty(); }},
         FailureCase{"ContentAboveTheFreeCapacity",
                     [](SimulatedCard &card) { card.setCardInfoReply("PM8,V1.0,D1000,c1,g0,"); },
@@ -327,6 +329,16 @@ TEST_F(SilentCard, TheWindowCannotBeClosedWhileTheTransferRuns)
     ASSERT_TRUE(send.finished());
     send.window->close();
     EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); }));
+}
+
+// Three tries of a silent card used to pass as one silent "Connecting…".
+TEST_F(SilentCard, EachRetryIsLogged)
+{
+    SendWindow send(project.display());
+    ASSERT_TRUE(send.finished());
+    const QStringList lines = send.statusLines();
+    EXPECT_EQ(lines.indexOf(Retry2), 1) << send.log.toStdString();
+    EXPECT_EQ(lines.indexOf(Retry3), 2) << send.log.toStdString();
 }
 
 namespace {
@@ -374,6 +386,8 @@ TEST_F(SilentCard, InEnglish)
     const TNetWorkParameterInfo &network = project.sign().CommunicationParameter().NetWorkParameter();
     EXPECT_EQ(send.statusLines(),
               QStringList({"Connecting to the controller card, please wait...",
+                           "The controller card did not answer: try 2 of 3.",
+                           "The controller card did not answer: try 3 of 3.",
                            QStringLiteral("The operation failed (%1:%2): the controller card did not reply.")
                                .arg(network.Ip())
                                .arg(network.Port())}));
@@ -394,7 +408,8 @@ TEST(SendDialog, ACardNotReachedOnASerialLineNamesThePort)
                     }});
     SendWindow send(project.display());
     ASSERT_TRUE(send.finished());
-    EXPECT_EQ(send.statusLines(), QStringList({Connecting, QStringLiteral("操作失败，请检查串口%1是否正常。").arg(port)}));
+    EXPECT_EQ(send.statusLines(),
+              QStringList({Connecting, Retry2, Retry3, QStringLiteral("操作失败，请检查串口%1是否正常。").arg(port)}));
 }
 
 namespace {
