@@ -3,6 +3,7 @@
 #include "BufferManager.h"
 #include "QvError.h"
 #include "uLogHandler.h"
+#include "MessageText.h"
 
 namespace {
 
@@ -47,9 +48,10 @@ std::unique_ptr<TProtocolResult> ProcessorBase::Send(const IBuffer &frame)
         Finish finish{*this};
         try {
             transmitAndWait(BufferManager::BufferToBytes(frame));
-        } catch (const QvError &error) {
-            SetFailure(rcSendError, error.message());
-            TLogHandler::Log(error.message());
+        } catch (...) {
+            const QString reason = DescribeCurrentException();
+            SetFailure(rcSendError, reason);
+            TLogHandler::Log(reason);
         }
     }
     std::lock_guard lock(m_lock);

@@ -3,6 +3,7 @@
 #include "QvError.h"
 #include "uLogHandler.h"
 #include "uSerialPortParameterInfo.h"
+#include "MessageText.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -119,8 +120,9 @@ void SerialPortProcessor::CommReceiveData(const QByteArray &bytes)
     try {
         if (DataReceived(bytes) != FrameParser::Outcome::NeedMoreBytes)
             SignalReply();
-    } catch (const QvError &error) {
-        SetFailure(rcNotSent, error.message());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        SetFailure(rcNotSent, reason);
         SignalReply();
     }
 }

@@ -4,6 +4,7 @@
 #include "QvError.h"
 #include "uLogHandler.h"
 #include "uNetWorkParameterInfo.h"
+#include "MessageText.h"
 
 #include <QDeadlineTimer>
 
@@ -103,8 +104,9 @@ bool UdpProcessor::receiveOnce(int timeoutMs)
             return false;
         TLogHandler::LogBytes(*datagram);
         return DataReceived(*datagram) != FrameParser::Outcome::NeedMoreBytes;
-    } catch (const QvError &error) {
-        SetFailure(rcConnectFail, error.message());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        SetFailure(rcConnectFail, reason);
         return true;
     }
 }

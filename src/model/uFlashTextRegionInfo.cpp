@@ -4,6 +4,7 @@
 #include "QvError.h"
 #include "uDynamicTextEffectBase.h"
 #include "uEffectsManager.h"
+#include "MessageText.h"
 
 struct TFlashTextRegionInfo::PreviewEffect
 {
@@ -66,10 +67,11 @@ TLedBitmap TFlashTextRegionInfo::NextFrame()
     TLedBitmap frame;
     try {
         frame = previewFrame(Page, PageCount);
-    } catch (const QvError &error) {
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
         // An effect the card cannot be told shows nothing; sending reports it.
         m_preview.reset();
-        RegionKind::LogContentError(*this, error.message());
+        RegionKind::LogContentError(*this, reason);
     }
     ++Page;
     return frame;

@@ -3,6 +3,7 @@
 #include "ByteStream.h"
 #include "QvError.h"
 #include "RichTextBudget.h"
+#include "MessageText.h"
 
 TTextRegionInfo::TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width,
                                  int height)
@@ -61,8 +62,9 @@ TLedBitmap TTextRegionInfo::currentPage()
         return {};
     try {
         return m_maker.GetScrollPage(Page, TVertAlignment(RtfInfo.VertAlignment()), true);
-    } catch (const QvError &error) {
-        RegionKind::LogContentError(*this, error.message());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        RegionKind::LogContentError(*this, reason);
         return {};
     }
 }

@@ -10,6 +10,7 @@
 #include "uSendProtocolHelper.h"
 #include "uSerialPortParameterInfo.h"
 #include "uSerialPortProcessor.h"
+#include "MessageText.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -258,8 +259,8 @@ bool TDlgSearchCard::takeCard(const TProtocolResult &result, const QString &port
     TControlCardInfo &card = FMonitor ? FMonitor->ControlCardInfo() : FOwnCard;
     try {
         ProtocolHelper::ReadCardFacts(result.Payload, card);
-    } catch (const QvError &error) {
-        const QString reason = QStringLiteral("%1: %2").arg(portName, error.message());
+    } catch (...) {
+        const QString reason = QStringLiteral("%1: %2").arg(portName, DescribeCurrentException());
         TLogHandler::Log(QStringLiteral("Search card, reply not usable on ") + reason);
         FPortErrors.append(reason);
         return false;

@@ -17,6 +17,7 @@
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
 #include "uTextRegionInfo.h"
+#include "MessageText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,7 +146,7 @@ std::optional<QString> TMainForm::readProjectWithProgress(const QString &fileNam
         });
     } catch (const QvError &error) {
         return error.message();
-    } catch (const std::exception &) {
+    } catch (...) {
         // Whatever else failed (memory for a huge file), the file is not usable.
         return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ErrorProjectFile"), u("工程文件已损坏！"));
     }
@@ -249,8 +250,9 @@ bool TMainForm::writeProject(const QString &fileName)
 {
     try {
         GetProjectHandler().SaveToFile(*FLedFactoryList, fileName);
-    } catch (const QvError &error) {
-        warn(error.message());
+    } catch (...) {
+        const QString reason = DescribeCurrentException();
+        warn(reason);
         return false;
     }
     return true;

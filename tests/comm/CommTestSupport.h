@@ -17,6 +17,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -137,5 +143,19 @@ private:
     QString m_className;
     ProcessorFactory m_previous;
 };
+
+// A UDP port of 127.0.0.1 where nothing listens: one that was just free.
+inline quint16 closedUdpPort()
+{
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local), 0);
+    EXPECT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length), 0);
+    ::close(descriptor);
+    return ntohs(local.sin_port);
+}
 
 } // namespace CommTest

@@ -20,6 +20,7 @@
 using CommTest::CardOnLine;
 using CommTest::Line;
 using CommTest::lineName;
+using CommTest::closedUdpPort;
 using CommTest::waitUntil;
 
 namespace {
@@ -231,23 +232,6 @@ TEST(UdpTransport, DatagramThatCannotGoOutEndsTheExchangeAtOnce)
     EXPECT_FALSE(result->ErrorText.isEmpty());
 }
 
-namespace {
-
-// A UDP port of 127.0.0.1 where nothing listens: one that was just free.
-quint16 closedUdpPort()
-{
-    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local), 0);
-    EXPECT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length), 0);
-    ::close(descriptor);
-    return ntohs(local.sin_port);
-}
-
-} // namespace
 
 // The system says at once that nothing listens at that port (ICMP port
 // unreachable): the exchange ends with that reason after the first sending,

@@ -59,22 +59,11 @@ bool killedAtFileSetStep(const std::function<bool(FileSet::Step step, const QStr
 
 bool killedAtWriteStep(int step, const std::function<void()> &save)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return killedInChild([&] {
         stepsLeft = step;
         SafeFileTestPeer::setWriteStepHook(&killWhenDue);
-        // The child never returns into the test: it ends here whatever happens.
-        try {
-            save();
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return false;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        save();
+    });
 }
 
 } // namespace TestSupport

@@ -613,19 +613,6 @@ void queryOnShow(TDlgProtocolBase &)
 {
 }
 
-// A UDP port of 127.0.0.1 where nothing listens: one that was just free.
-int closedUdpPort()
-{
-    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local), 0);
-    EXPECT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length), 0);
-    ::close(descriptor);
-    return ntohs(local.sin_port);
-}
 
 const TellingCase TellingCases[] = {
     {"ClockSet", SetDateTime, press(&Clock::btnOK, pickClock), Card::Answers, 4,
