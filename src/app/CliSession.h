@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+class SharedLock;
 class TCardModelInfoHandler;
 class TLanguageHandler;
 class TLedFactory;
@@ -19,8 +20,6 @@ class UiServices;
 // Input the user got wrong (a display, program or region that is not there,
 // a region of a kind without text, a file that cannot be read): the command
 // line ends with status 2. The text is in the chosen language.
-class SharedLock;
-
 class CliInputError : public std::runtime_error
 {
 public:

@@ -123,7 +123,10 @@ public:
     enum class ProgramStage { None, ScreenOff, Cleared, Saved, ScreenOn };
     ProgramStage LastProgramStage() const { return m_programStage; }
     // The sign was left dark by a SendProgram that failed.
-    bool LeftSignDark() const { return m_programStage != ProgramStage::None && m_programStage != ProgramStage::ScreenOn; }
+    bool LeftSignDark() const
+    {
+        return m_programStage != ProgramStage::None && m_programStage != ProgramStage::ScreenOn;
+    }
 
     ProtocolResultPtr ColonyVerify(const ColonyClientInfo &client);
     ProtocolResultPtr ColonyGetCardList(const ColonyClientInfo &client);
