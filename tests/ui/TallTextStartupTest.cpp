@@ -3,6 +3,7 @@
 #include "MainFormTestSupport.h"
 #include "RichEditBox.h"
 #include "RichTextBudget.h"
+#include "TallText.h"
 #include "main.h"
 #include "uFrameOptionText.h"
 #include "uLedFactory.h"
@@ -13,21 +14,9 @@
 
 #include <QTreeWidget>
 
-namespace {
-
-// 6,000 one-letter paragraphs at the reader's largest size: 36 KB of RTF
-// that Qt would lay out for ever.
-QString tallText()
-{
-    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs3000 ")
-           + QStringLiteral("x\\par\n").repeated(6'000) + QStringLiteral("}");
-}
-
-} // namespace
-
 TEST_F(MainFormTest, ALastProjectWithATextTooTallStartsAndKeepsItsText)
 {
-    const QString tall = tallText();
+    const QString tall = TestSupport::tallRtf();
     {
         auto form = makeForm();
         form->AddProgram(true);
