@@ -8,6 +8,7 @@
 #include "LanguageTranslator.h"
 #include "RtfReader.h"
 #include "SCFBinaryFile.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uMonitorInfo.h"
 #include "uProtocolHelper.h"
@@ -271,20 +272,29 @@ void TdlgMonitorSetting::connectControls()
 {
     // Only the user's own changes reach the values: Qt also reports the
     // changes that filling the controls makes.
-    connect(cmbCardModel, &QComboBox::activated, this, &TdlgMonitorSetting::cardModelChanged);
-    connect(cmbMonitorColorMode, &QComboBox::activated, this, &TdlgMonitorSetting::colorModeChanged);
-    connect(cmbMonitorColorGrayed, &QComboBox::activated, this, &TdlgMonitorSetting::colorModeChanged);
-    connect(edtMonitorWidth, &TEasySpinEdit::valueEdited, this, [this](int value) { FResult.Width = value; });
-    connect(edtMonitorHeight, &TEasySpinEdit::valueEdited, this, [this](int value) { FResult.Height = value; });
+    connect(cmbCardModel, &QComboBox::activated, this, SlotEdge::Guarded(this, &TdlgMonitorSetting::cardModelChanged));
+    connect(cmbMonitorColorMode, &QComboBox::activated, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::colorModeChanged));
+    connect(cmbMonitorColorGrayed, &QComboBox::activated, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::colorModeChanged));
+    connect(edtMonitorWidth, &TEasySpinEdit::valueEdited, this,
+            SlotEdge::Guarded(this, [this](int value) { FResult.Width = value; }));
+    connect(edtMonitorHeight, &TEasySpinEdit::valueEdited, this,
+            SlotEdge::Guarded(this, [this](int value) { FResult.Height = value; }));
     connect(edtMonitorWidth, &QSpinBox::editingFinished, this,
-            [this] { sizeEditLeft(edtMonitorWidth, &MonitorSettings::Width); });
+            SlotEdge::Guarded(this, [this] { sizeEditLeft(edtMonitorWidth, &MonitorSettings::Width); }));
     connect(edtMonitorHeight, &QSpinBox::editingFinished, this,
-            [this] { sizeEditLeft(edtMonitorHeight, &MonitorSettings::Height); });
-    connect(cmbBoardType, &QComboBox::currentIndexChanged, this, &TdlgMonitorSetting::scanSetChanged);
-    connect(cmbBoardType, &QComboBox::activated, this, [this](int index) { FResult.ScanSetIndex = index; });
-    connect(btnAddScanSetInfo, &QToolButton::clicked, this, &TdlgMonitorSetting::btnAddScanSetInfoClick);
-    connect(btnEditScanSetInfo, &QToolButton::clicked, this, &TdlgMonitorSetting::btnEditScanSetInfoClick);
-    connect(btnDeleteScanSetInfo, &QToolButton::clicked, this, &TdlgMonitorSetting::btnDeleteScanSetInfoClick);
+            SlotEdge::Guarded(this, [this] { sizeEditLeft(edtMonitorHeight, &MonitorSettings::Height); }));
+    connect(cmbBoardType, &QComboBox::currentIndexChanged, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::scanSetChanged));
+    connect(cmbBoardType, &QComboBox::activated, this,
+            SlotEdge::Guarded(this, [this](int index) { FResult.ScanSetIndex = index; }));
+    connect(btnAddScanSetInfo, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnAddScanSetInfoClick));
+    connect(btnEditScanSetInfo, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnEditScanSetInfoClick));
+    connect(btnDeleteScanSetInfo, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnDeleteScanSetInfoClick));
     const std::pair<TEasySpinEdit *, int MonitorSettings::*> advanced[] = {
         {edtThreshold, &MonitorSettings::Threshold},
         {edtDotFrequency, &MonitorSettings::DotFrequency},
@@ -293,12 +303,14 @@ void TdlgMonitorSetting::connectControls()
     };
     for (const auto &[edit, field] : advanced) {
         int MonitorSettings::*target = field;
-        connect(edit, &TEasySpinEdit::valueEdited, this, [this, target](int value) { FResult.*target = value; });
+        connect(edit, &TEasySpinEdit::valueEdited, this,
+                SlotEdge::Guarded(this, [this, target](int value) { FResult.*target = value; }));
     }
     connect(edtGammaReviseValue, &TEasySpinFloatEdit::valueEdited, this,
-            [this](double value) { FResult.Gamma = float(value); });
-    connect(btnAdvanced, &QPushButton::clicked, this, &TdlgMonitorSetting::btnAdvancedClick);
-    connect(btnReadParams, &QPushButton::clicked, this, &TdlgMonitorSetting::btnReadParamsClick);
+            SlotEdge::Guarded(this, [this](double value) { FResult.Gamma = float(value); }));
+    connect(btnAdvanced, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TdlgMonitorSetting::btnAdvancedClick));
+    connect(btnReadParams, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnReadParamsClick));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
