@@ -1,5 +1,6 @@
 #include "BufferFactory.h"
 #include "CommTestSupport.h"
+#include "MessageText.h"
 #include "SharedLock.h"
 #include "uColonyClientInfo.h"
 #include "uGprsParameterInfo.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace CommTest;
@@ -201,6 +204,56 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingCommandCase{"MissingClient", scColonyVerify, "0", rcNotSent, "Missing command argument"},
                     FailingCommandCase{"MissingGprsParameters", scQueryGprsStatus, "0", rcNotSent,
                                        "Missing command argument"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct RaisedCase
+{
+    const char *name;
+    std::function<void()> raise;
+    QString told;
+};
+
+void PrintTo(const RaisedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SendProtocolRaised : public testing::TestWithParam<RaisedCase>
+{
+};
+
+} // namespace
+
+// Whatever the command raises (here the making of its transport) reaches the
+// dialog as a failure in the user's words; nothing ends the thread unheard.
+TEST_P(SendProtocolRaised, IsToldInTheUsersWords)
+{
+    CardOnLine target(Line::Udp);
+    const auto raising = [raise = GetParam().raise](ProtocolParameterInfo *, int) -> std::unique_ptr<IProcessor> {
+        raise();
+        return nullptr;
+    };
+    const ScopedProcessor failing(ProcessorRegistry::ClassNameOf(int(TProtocolType::Udp)), raising);
+    Completions completions;
+    completions.start(&target.monitor, scScreenOn);
+
+    const QList<Completion> done = completions.waitFor(1);
+
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].status, rcNotSent);
+    EXPECT_EQ(done[0].errorText, GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SendProtocolRaised,
+    testing::Values(RaisedCase{"MemoryExhausted", [] { throw std::bad_alloc(); },
+                               MessageText("Comm.OutOfMemory", "内存不足。")},
+                    RaisedCase{"NoStandardException", [] { throw 42; },
+                               MessageText("Comm.UnknownError", "发生了未知错误。")},
+                    RaisedCase{"StandardExceptionWithoutText", [] { throw std::runtime_error(""); },
+                               MessageText("Comm.UnknownError", "发生了未知错误。")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SendProtocolHelper, GprsStatusQueryWithoutAServerGivesStatus6)
