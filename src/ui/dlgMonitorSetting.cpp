@@ -6,6 +6,7 @@
 #include "LanguageHandler.h"
 #include "MessageText.h"
 #include "LanguageTranslator.h"
+#include "NamedFile.h"
 #include "RtfReader.h"
 #include "SCFBinaryFile.h"
 #include "SlotEdge.h"
@@ -15,7 +16,6 @@
 #include "uSystemConfigHandler.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -55,17 +56,20 @@ QString languageCode()
     return code.isEmpty() ? QStringLiteral("zh-CN") : code;
 }
 
-// A note file of the config folder into the box; a missing or unreadable file leaves it empty.
+// A note file of the config folder into the box; a missing file leaves it
+// empty, one that cannot be read (or is no file to read) says why in it.
 void loadNotes(QTextEdit *box, const QString &fileName)
 {
     box->clear();
-    QFile file(settings().GetConfigFolder() + fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
+    box->setPlaceholderText(QString());
     try {
-        RtfReader::read(file.readAll(), *box->document());
+        const std::optional<QByteArray> notes =
+            NamedFile::ReadIfPresent(settings().GetConfigFolder() + fileName, RtfReader::MaxFileSize);
+        if (notes)
+            RtfReader::read(*notes, *box->document());
     } catch (...) {
         box->clear();
+        box->setPlaceholderText(DescribeCurrentException());
     }
 }
 
@@ -73,6 +77,12 @@ bool matches(const TCardModelInfo &record, const QString &model, int colorMode, 
 {
     return !model.isEmpty() && GetCardModelName(record) == model && record.ColorCount() == colorMode + 1
            && record.GreyCode() == greyLevel;
+}
+
+// Notes, or why they cannot be read, are there to be seen.
+bool hasNotes(const QTextEdit *box)
+{
+    return !box->document()->isEmpty() || !box->placeholderText().isEmpty();
 }
 
 QTextEdit *notesBox(QWidget *parent, const char *name)
@@ -365,13 +375,15 @@ void TdlgMonitorSetting::showColors(int colorMode, int greyLevel)
 void TdlgMonitorSetting::loadModelNotes()
 {
     const QString model = cmbCardModel->currentText();
-    if (model.isEmpty())
+    if (model.isEmpty()) {
         edtCardParams->clear();
-    else
+        edtCardParams->setPlaceholderText(QString());
+    } else {
         loadNotes(edtCardParams, model + QLatin1Char('_') + languageCode() + QStringLiteral(".rtf"));
-    const bool hasNotes = !edtCardParams->document()->isEmpty();
-    LabelCardParams->setVisible(hasNotes);
-    edtCardParams->setVisible(hasNotes);
+    }
+    const bool shown = hasNotes(edtCardParams);
+    LabelCardParams->setVisible(shown);
+    edtCardParams->setVisible(shown);
 }
 
 void TdlgMonitorSetting::applySizeLimits()
@@ -534,7 +546,7 @@ void TdlgMonitorSetting::btnAdvancedClick()
 void TdlgMonitorSetting::showAdvancedPanel(bool visible)
 {
     PanelAdvancedParams->setVisible(visible);
-    edtCardAdvancedParams->setVisible(visible && !edtCardAdvancedParams->document()->isEmpty());
+    edtCardAdvancedParams->setVisible(visible && hasNotes(edtCardAdvancedParams));
     btnAdvanced->setText(visible ? QStringLiteral("︽") : QStringLiteral("︾"));
     // One key for each state: a language file can then say both.
     LabelAdvanced->setText(visible ? formText("LabelAdvanced.Caption1", "收起高级参数")
