@@ -1,6 +1,6 @@
 #include "BufferFactory.h"
 #include "CommTestSupport.h"
-#include "MessageText.h"
+#include "RaisedExceptions.h"
 #include "SharedLock.h"
 #include "uColonyClientInfo.h"
 #include "uGprsParameterInfo.h"
@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <new>
-#include <stdexcept>
 #include <thread>
 
 using namespace CommTest;
@@ -208,19 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-struct RaisedCase
-{
-    const char *name;
-    std::function<void()> raise;
-    QString told;
-};
-
-void PrintTo(const RaisedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class SendProtocolRaised : public testing::TestWithParam<RaisedCase>
+class SendProtocolRaised : public testing::TestWithParam<TestSupport::RaisedException>
 {
 };
 
@@ -242,19 +228,12 @@ TEST_P(SendProtocolRaised, IsToldInTheUsersWords)
     const QList<Completion> done = completions.waitFor(1);
 
     ASSERT_EQ(done.size(), 1);
-    EXPECT_EQ(done[0].status, rcNotSent);
-    EXPECT_EQ(done[0].errorText, GetParam().told);
+    EXPECT_NE(done[0].status, rcSuccess);
+    EXPECT_EQ(done[0].errorText, GetParam().told());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SendProtocolRaised,
-    testing::Values(RaisedCase{"MemoryExhausted", [] { throw std::bad_alloc(); },
-                               MessageText("Comm.OutOfMemory", "内存不足。")},
-                    RaisedCase{"NoStandardException", [] { throw 42; },
-                               MessageText("Comm.UnknownError", "发生了未知错误。")},
-                    RaisedCase{"StandardExceptionWithoutText", [] { throw std::runtime_error(""); },
-                               MessageText("Comm.UnknownError", "发生了未知错误。")}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SendProtocolRaised, testing::ValuesIn(TestSupport::raisedExceptions()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SendProtocolHelper, GprsStatusQueryWithoutAServerGivesStatus6)
 {

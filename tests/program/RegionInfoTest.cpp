@@ -767,6 +767,19 @@ namespace {
 
 class HostileDocumentCopy : public RichTextCopyTest, public testing::WithParamInterface<TestSupport::HostileFile>
 {
+protected:
+    // The copy of a region whose one document is "a.rtf", made while a
+    // reader that waits in the FIFO `watched` fails the test.
+    std::unique_ptr<FakeRegion> copyOfDocumentA(const char *watched)
+    {
+        auto source = makeRegion(rtPicture);
+        source->Documents = {path("a.rtf")};
+        auto copy = makeRegion(rtPicture);
+        copy->Documents = source->Documents;
+        const TestSupport::FifoWatchdog watchdog(path(watched), "the copy of a document");
+        CopyRichTextDocuments(*source, *copy, names("new"), true);
+        return copy;
+    }
 };
 
 } // namespace
@@ -776,14 +789,7 @@ class HostileDocumentCopy : public RichTextCopyTest, public testing::WithParamIn
 TEST_P(HostileDocumentCopy, IsNotCopied)
 {
     ASSERT_TRUE(GetParam().make(path("a.rtf")));
-    auto source = makeRegion(rtPicture);
-    source->Documents = {path("a.rtf")};
-    auto copy = makeRegion(rtPicture);
-    copy->Documents = source->Documents;
-    {
-        const TestSupport::FifoWatchdog watchdog(path("a.rtf"), "the copy of a document");
-        CopyRichTextDocuments(*source, *copy, names("new"), true);
-    }
+    const auto copy = copyOfDocumentA("a.rtf");
     EXPECT_EQ(copy->Documents[0], path("a.rtf"));
     EXPECT_FALSE(QFileInfo::exists(path("new1.rtf")));
 }
@@ -793,14 +799,7 @@ TEST_P(HostileDocumentCopy, AsACompanionIsNotCopied)
 {
     writeFile(path("a.rtf"), "{\\rtf1 a}");
     ASSERT_TRUE(GetParam().make(path("a.rtf.rvf")));
-    auto source = makeRegion(rtPicture);
-    source->Documents = {path("a.rtf")};
-    auto copy = makeRegion(rtPicture);
-    copy->Documents = source->Documents;
-    {
-        const TestSupport::FifoWatchdog watchdog(path("a.rtf.rvf"), "the copy of a companion");
-        CopyRichTextDocuments(*source, *copy, names("new"), true);
-    }
+    const auto copy = copyOfDocumentA("a.rtf.rvf");
     EXPECT_EQ(copy->Documents[0], path("new1.rtf"));
     EXPECT_EQ(readFile(path("new1.rtf")), "{\\rtf1 a}");
     EXPECT_FALSE(QFileInfo::exists(path("new1.rtf.rvf")));

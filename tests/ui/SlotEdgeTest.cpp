@@ -1,8 +1,7 @@
 #include "SlotEdge.h"
 
 #include "MainFormTestSupport.h"
-#include "MessageText.h"
-#include "QvError.h"
+#include "RaisedExceptions.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -12,19 +11,7 @@
 
 namespace {
 
-struct RaisedCase
-{
-    const char *name;
-    std::function<void()> raise;
-    QString told;
-};
-
-void PrintTo(const RaisedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class GuardedSlot : public testing::TestWithParam<RaisedCase>
+class GuardedSlot : public testing::TestWithParam<TestSupport::RaisedException>
 {
 protected:
     ScopedUiServices ui;
@@ -53,18 +40,11 @@ TEST_P(GuardedSlot, ToldOverItsWindowNotThrown)
 
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_EQ(ui->messages.at(0).icon, UiServices::Icon::Warning);
-    EXPECT_EQ(ui->messages.at(0).text, GetParam().told);
+    EXPECT_EQ(ui->messages.at(0).text, GetParam().told());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GuardedSlot,
-    testing::Values(RaisedCase{"OurError", [] { throw QvError(QStringLiteral("The card said no.")); },
-                               QStringLiteral("The card said no.")},
-                    RaisedCase{"MemoryExhausted", [] { throw std::bad_alloc(); },
-                               MessageText("Comm.OutOfMemory", "内存不足。")},
-                    RaisedCase{"NoStandardException", [] { throw 42; },
-                               MessageText("Comm.UnknownError", "发生了未知错误。")}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, GuardedSlot, testing::ValuesIn(TestSupport::raisedExceptions()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SlotEdge, ASlotTakesTheSignalsArgumentsAsFarAsItTakesAny)
 {
