@@ -257,7 +257,8 @@ void TMainForm::bindRegionFrame(TRegionInfo *region)
         if (FOpenNewRtfOnShow) {
             FOpenNewRtfOnShow = false;
             // After the selection has settled: the editor runs modally.
-            QMetaObject::invokeMethod(frmOptionPicture, &TFrameOptionPicture::NewRtf, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(frmOptionPicture, guarded([this] { frmOptionPicture->NewRtf(); }),
+                                      Qt::QueuedConnection);
         }
     } else {
         showOptionFrame(nullptr);
