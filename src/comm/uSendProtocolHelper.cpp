@@ -1,14 +1,13 @@
 #include "uSendProtocolHelper.h"
 
 #include "CallMailbox.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "SanitizerSync.h"
 #include "SharedLock.h"
 #include "uGprsParameterInfo.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
-
-#include <exception>
 
 namespace {
 
@@ -89,10 +88,9 @@ void SendProtocolHelper::run()
     ProtocolResultPtr result;
     try {
         result = runOnCard();
-    } catch (const QvError &error) {
-        result = failure(error.message());
-    } catch (const std::exception &error) {
-        result = failure(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        // Told in the user's words: no memory, or what our own error says.
+        result = failure(DescribeCurrentException());
     }
     if (OnComplete) {
         try {

@@ -3,6 +3,7 @@
 #include "LanguageHandler.h"
 #include "MessageText.h"
 #include "QvError.h"
+#include "RichTextBudget.h"
 #include "RtfReader.h"
 #include "RvfFile.h"
 #include "SafeFile.h"
@@ -29,6 +30,8 @@ bool readRtfFile(const QString &fileName, QTextDocument &document)
 {
     try {
         RtfReader::read(SafeFile::read(fileName, RtfReader::MaxFileSize), document);
+    } catch (const RichTextBudget::Exceeded &) {
+        throw; // readable, and too large for any card build
     } catch (const QvError &) {
         return false;
     }
@@ -112,6 +115,11 @@ QString DisplayFindings::Refusal() const
         return MessageText("Comm.MissingContentFiles", "节目内容所用的文件不存在！无法进行操作！")
             + QLatin1Char('\n') + MissingFiles.join(QLatin1Char('\n'));
     }
+    // Before the count of filled regions, which leaves these out.
+    if (!UnusableRegions.isEmpty()) {
+        return MessageText("Comm.UnusableRegionContent", "有区域的内容无法读取或排版！无法进行操作！")
+            + QLatin1Char('\n') + UnusableRegions.join(QLatin1Char('\n'));
+    }
     if (FilledRegions == 0) {
         return EmptyRegions.isEmpty() ? mainFormText("Messages.HaveNoRegions", "当前节目无区域！无法进行操作！")
                                       : mainFormText("Messages.AllRegionsIsNull", "当前节目所有区域都为空！无法进行操作！");
@@ -151,13 +159,20 @@ DisplayFindings Check(TLedFactory &display)
     DisplayFindings findings;
     for (TProgramInfo *program : display.Programs()) {
         for (TRegionInfo *region : program->Regions()) {
+            const QString path = program->GetName() + QLatin1Char('/') + region->GetName();
             // Every mark is set again: one left by an earlier check, or read
             // from a project, would keep a region with content off the card.
-            region->Empty = IsRegionEmpty(*region);
-            if (region->Empty)
-                findings.EmptyRegions.append(program->GetName() + QLatin1Char('/') + region->GetName());
-            else
-                ++findings.FilledRegions;
+            try {
+                region->Empty = IsRegionEmpty(*region);
+                if (region->Empty)
+                    findings.EmptyRegions.append(path);
+                else
+                    ++findings.FilledRegions;
+            } catch (...) {
+                region->Empty = false; // it holds content, only none a card can take
+                findings.UnusableRegions.append(
+                    MessageText("Comm.UnusableRegion", "区域“%s”：%s", {path, DescribeCurrentException()}));
+            }
             findMissingFiles(*region, findings.MissingFiles);
         }
     }

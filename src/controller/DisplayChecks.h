@@ -16,6 +16,10 @@ struct DisplayFindings
     QStringList EmptyRegions;
     // Regions with something to show, of every kind.
     int FilledRegions = 0;
+    // One sentence per region whose content cannot be read or laid out (a
+    // text too tall for any layout), naming it and why: the card would get
+    // nothing of it.
+    QStringList UnusableRegions;
     // One sentence per item file that is not there, naming region and file.
     QStringList MissingFiles;
     // The program whose regions overlap on a card model that forbids it;
@@ -39,7 +43,8 @@ namespace DisplayChecks {
 
 // A rich-text item (its RTF file name) shows nothing: its ".rvf" companion is
 // read when it exists and can be read, else the RTF file; an item that cannot
-// be read at all counts as empty.
+// be read at all counts as empty. A document beyond RichTextBudget raises
+// RichTextBudget::Exceeded: it is not empty, and no card can be given it.
 bool IsRichTextItemEmpty(const QString &rtfFileName);
 
 // Text regions by their text, flash-text regions by theirs (the card's
@@ -50,6 +55,7 @@ bool IsRegionEmpty(const TRegionInfo &region);
 
 // Checks every program and region of `display` against its content and its
 // sign's card model, and marks each region Empty or not; nothing else changes.
+// What a region's content raises is a finding (UnusableRegions), not an error.
 DisplayFindings Check(TLedFactory &display);
 
 // The question asked when AsksAboutEmptyRegions, naming the empty regions.

@@ -7,6 +7,7 @@
 #include "SafeFile.h"
 #include "UiServices.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFileInfo>
 #include <QImageReader>
@@ -219,9 +220,12 @@ QImage onWhite(const QImage &picture)
     return canvas;
 }
 
-std::optional<QImage> readAs(const QString &fileName, const QByteArray &format)
+std::optional<QImage> readAs(const QByteArray &file, const QByteArray &format)
 {
-    QImageReader reader(fileName, format);
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     if (!format.isEmpty())
         reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
@@ -248,19 +252,24 @@ QImage invalidPicture()
 
 QImage loadPicture(const QString &fileName)
 {
-    // A device or a FIFO could be endless or block the reader forever.
-    if (!SafeFile::isRegularFile(fileName) || QFileInfo(fileName).size() > MaxPictureFileSize)
+    // Read through the descriptor that judged it: a device or a FIFO could
+    // be endless or block the reader forever.
+    QByteArray file;
+    try {
+        file = SafeFile::read(fileName, MaxPictureFileSize);
+    } catch (const QvError &) {
         return invalidPicture();
+    }
     const bool isIcon = QFileInfo(fileName).suffix().toUpper() == QLatin1String("ICO");
-    if (const auto any = readAs(fileName, {}))
+    if (const auto any = readAs(file, {}))
         return isIcon ? onWhite(*any) : *any;
-    if (const auto bmp = readAs(fileName, "bmp"))
+    if (const auto bmp = readAs(file, "bmp"))
         return *bmp;
-    if (const auto jpeg = readAs(fileName, "jpeg"))
+    if (const auto jpeg = readAs(file, "jpeg"))
         return *jpeg;
-    if (const auto icon = readAs(fileName, "ico"))
+    if (const auto icon = readAs(file, "ico"))
         return onWhite(*icon);
-    if (const auto gif = readAs(fileName, "gif"))
+    if (const auto gif = readAs(file, "gif"))
         return *gif;
     return invalidPicture();
 }

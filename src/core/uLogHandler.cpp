@@ -2,15 +2,19 @@
 
 #include "AnsiCodec.h"
 #include "Mebibytes.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -110,11 +114,16 @@ TLogHandler::TLogHandler(const QString &rootFolder, Clock clock) : m_clock(std::
     m_fileName = logs.filePath(started.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
     if (!logs.mkpath(QStringLiteral(".")))
         return;
-    m_file.setFileName(m_fileName);
     // Unbuffered: the writer's batches are all the buffering there is.
-    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-    if (m_open)
+    m_file = SafeFile::openRegularForAppend(m_fileName);
+    if (!m_file)
+        return;
+    try {
         m_writer = std::thread([this] { writeQueuedLines(); });
+        m_open = true;
+    } catch (const std::system_error &) {
+        m_file.reset(); // no thread to write: the program goes on without its log
+    }
 }
 
 TLogHandler::~TLogHandler()
@@ -126,7 +135,6 @@ TLogHandler::~TLogHandler()
     m_wakeWriter.notify_one();
     if (m_writer.joinable())
         m_writer.join();
-    m_file.close();
 }
 
 void TLogHandler::WriteLine(const QString &text)
@@ -151,7 +159,11 @@ void TLogHandler::queueLine(char kind, QByteArrayView bytes)
     std::unique_lock lock(m_lock);
     const qsizetype start = m_queue.size();
     const qsizetype length = bytes.size();
-    m_queue.resize(start + RecordHeaderLength + length);
+    try {
+        m_queue.resize(start + RecordHeaderLength + length);
+    } catch (const std::bad_alloc &) {
+        return; // lost, as on a full disk: logging never fails the one who logs
+    }
     char *record = m_queue.data() + start;
     writeStampNow(record);
     record[KindOffset] = kind;
@@ -204,13 +216,24 @@ void TLogHandler::writeQueuedLines()
         records.swap(m_queue);
         const qint64 queued = m_queuedBytes;
         lock.unlock();
-        text.resize(0);
-        appendLines(text, records);
-        records.resize(0);
-        m_file.write(text);
+        writeBatch(records, text);
         lock.lock();
         m_writtenBytes = queued;
         m_wrote.notify_all();
+    }
+}
+
+void TLogHandler::writeBatch(QByteArray &records, QByteArray &text) noexcept
+{
+    try {
+        text.resize(0);
+        appendLines(text, records);
+        records.resize(0);
+        m_file->write(text);
+    } catch (...) {
+        // No memory for the lines: they are lost, and what they took is given back.
+        records = QByteArray();
+        text = QByteArray();
     }
 }
 

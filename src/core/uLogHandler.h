@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QFile>
 #include <QString>
+
+class QFile;
 
 #include <condition_variable>
 #include <functional>
@@ -24,7 +25,10 @@
 // the transports log every frame, and a write for each line took as long as
 // the frame's exchange with the card. Those who log only copy the line's
 // bytes. A crash therefore loses at most the lines of the last moments.
-// When the folder or file cannot be written, logging is silently skipped.
+// When the folder or file cannot be written, or the log's name is no regular
+// file (a FIFO, a device, a folder), logging is silently skipped; lines that
+// cannot be written (a full disk) are lost. The log never makes the program
+// wait or end.
 class TLogHandler
 {
 public:
@@ -69,6 +73,9 @@ private:
     void waitUntilWritten(std::unique_lock<std::mutex> &lock);
     // The writer thread: hands the queued lines to the system until the log closes.
     void writeQueuedLines();
+    // Spells out the records as lines and writes them; a batch that fails on
+    // its way is lost.
+    void writeBatch(QByteArray &records, QByteArray &text) noexcept;
 
     std::mutex m_lock;
     // Wakes the writer: lines to write, a flush or the end.
@@ -85,9 +92,9 @@ private:
     bool m_flushWanted = false;
     bool m_closing = false;
     QString m_fileName;
-    // Set once, before the writer starts; the file itself is the writer's.
+    // Set once, by the constructor; the file itself is the writer's.
     bool m_open = false;
-    QFile m_file;
+    std::unique_ptr<QFile> m_file;
     Clock m_clock;
     std::thread m_writer;
 };

@@ -2,8 +2,11 @@
 
 #include "BorderStrips.h"
 #include "ByteStream.h"
+#include "MessageText.h"
+#include "NamedFile.h"
 #include "QvError.h"
 #include "RegionKindSupport.h"
+#include "RtfReader.h"
 #include "SafeFile.h"
 #include "uAnimateType.h"
 #include "uAnimatorImage.h"
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -851,11 +855,31 @@ void TRegionList::SelectRegion(int index)
 
 namespace {
 
-// Copies `from` over `to`; false when that failed.
-bool copyReplacing(const QString &from, const QString &to)
+// A document file's content read as every document is (NamedFile): none
+// when there is no such file, and none, with the reason logged, when it is
+// no file to copy (a FIFO, a device, a folder, a file beyond the bound).
+std::optional<QByteArray> contentToCopy(const QString &fileName)
 {
+    try {
+        return NamedFile::ReadIfPresent(fileName, RtfReader::MaxFileSize);
+    } catch (...) {
+        TLogHandler::Log(QStringLiteral("Document not copied: ") + DescribeCurrentException());
+        return std::nullopt;
+    }
+}
+
+// Writes `content` over `to`; false, and no file left there, when that failed.
+bool writeCopy(const QString &to, const std::optional<QByteArray> &content)
+{
+    try {
+        if (content) {
+            SafeFile::write(to, *content);
+            return true;
+        }
+    } catch (const QvError &) {
+    }
     QFile::remove(to);
-    return QFile::copy(from, to);
+    return false;
 }
 
 } // namespace
@@ -863,19 +887,13 @@ bool copyReplacing(const QString &from, const QString &to)
 void CopyRichTextDocuments(const TRegionInfo &source, TRegionInfo &copy, const std::function<QString()> &newName,
                            bool withCompanion)
 {
-    // Only regular files are copied: a device or a FIFO could be endless or
-    // block the copy forever.
     for (const TRichTextDocument &document : source.GetRichTextDocuments()) {
-        if (!SafeFile::isRegularFile(document.FileName))
+        const std::optional<QByteArray> content = contentToCopy(document.FileName);
+        if (!content)
             continue;
         const QString target = newName();
-        if (copyReplacing(document.FileName, target) && withCompanion) {
-            const QString companion = document.FileName + CompanionSuffix;
-            if (SafeFile::isRegularFile(companion))
-                copyReplacing(companion, target + CompanionSuffix);
-            else
-                QFile::remove(target + CompanionSuffix);
-        }
+        if (writeCopy(target, content) && withCompanion)
+            writeCopy(target + CompanionSuffix, contentToCopy(document.FileName + CompanionSuffix));
         copy.SetRichTextDocument(document.ItemIndex, target);
     }
 }

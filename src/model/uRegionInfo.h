@@ -504,8 +504,10 @@ public:
 // Copies the rich-text documents of `source` for `copy` (a region made from
 // source's record): each existing regular file, and its ".rvf" companion when
 // `withCompanion`, goes to a new name from `newName` (an existing target is
-// overwritten), and the copy's item takes the new name. When the document
-// itself cannot be copied the copy's item still takes the new name, so that
-// it never shares the source's file.
+// overwritten), and the copy's item takes the new name. A document is read
+// as documents are (NamedFile): one that is no regular file or is larger
+// than RtfReader::MaxFileSize is not copied, and the reason is logged. When
+// the copy itself cannot be written the copy's item still takes the new
+// name, so that it never shares the source's file.
 void CopyRichTextDocuments(const TRegionInfo &source, TRegionInfo &copy, const std::function<QString()> &newName,
                            bool withCompanion);

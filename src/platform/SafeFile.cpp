@@ -233,18 +233,30 @@ void removeLeftoversOf(const QString &target)
     }
 }
 
+[[noreturn]] void refuse(const QString &fileName, SafeFile::ReadRefused::Reason reason, const QString &text,
+                         int error = 0)
+{
+    throw SafeFile::ReadRefused(reason, error, QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + text);
+}
+
+[[noreturn]] void refuseUnreadable(const QString &fileName, int error)
+{
+    refuse(fileName, SafeFile::ReadRefused::Unreadable, QString::fromLocal8Bit(std::strerror(error)), error);
+}
+
 // The whole content of an open file, judged through its descriptor: a
 // regular file of at most `maxSize` bytes.
 QByteArray readOpened(const Descriptor &file, const QString &fileName, qint64 maxSize)
 {
+    using SafeFile::ReadRefused;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-        failWithErrno(fileName, errno);
+        refuseUnreadable(fileName, errno);
     if (!S_ISREG(status.st_mode))
-        fail(fileName, NotRegular);
+        refuse(fileName, ReadRefused::NotRegular, NotRegular);
     const QString tooLarge = QStringLiteral("larger than %1").arg(sizeText(maxSize));
     if (status.st_size > maxSize)
-        fail(fileName, tooLarge);
+        refuse(fileName, ReadRefused::TooLarge, tooLarge);
 
     // The size may change while the file is read: reading stops one byte
     // past the limit whatever the file claimed.
@@ -253,20 +265,20 @@ QByteArray readOpened(const Descriptor &file, const QString &fileName, qint64 ma
     for (;;) {
         if (used == bytes.size()) {
             if (used > maxSize)
-                fail(fileName, tooLarge);
+                refuse(fileName, ReadRefused::TooLarge, tooLarge);
             bytes.resize(qsizetype(std::min<qint64>(maxSize + 1, qint64(used) * 2 + 4096)));
         }
         const ssize_t got = ::read(file.get(), bytes.data() + used, std::size_t(bytes.size() - used));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            failWithErrno(fileName, errno);
+            refuseUnreadable(fileName, errno);
         if (got == 0)
             break;
         used += got;
     }
     if (used > maxSize)
-        fail(fileName, tooLarge);
+        refuse(fileName, ReadRefused::TooLarge, tooLarge);
     bytes.truncate(used);
     return bytes;
 }
@@ -317,7 +329,7 @@ QByteArray read(const QString &fileName, qint64 maxSize)
     // Not blocking: opening a FIFO would otherwise wait for a writer forever.
     const Descriptor file(::open(nativeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
-        failWithErrno(fileName, errno);
+        refuseUnreadable(fileName, errno);
     return readOpened(file, fileName, maxSize);
 }
 
@@ -326,14 +338,14 @@ QByteArray readInFolder(int folder, const QByteArray &name, const QString &shown
     // Judged before it is opened too: opening a device may do something.
     struct stat status {};
     if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        failWithErrno(shownName, errno);
+        refuseUnreadable(shownName, errno);
     if (!S_ISREG(status.st_mode))
-        fail(shownName, NotRegular);
+        refuse(shownName, ReadRefused::NotRegular, NotRegular);
     const Descriptor file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0 && errno == ELOOP)
-        fail(shownName, NotRegular);
+        refuse(shownName, ReadRefused::NotRegular, NotRegular);
     if (file.get() < 0)
-        failWithErrno(shownName, errno);
+        refuseUnreadable(shownName, errno);
     return readOpened(file, shownName, maxSize);
 }
 
@@ -345,6 +357,21 @@ std::unique_ptr<QFile> openRegular(const QString &fileName)
         return nullptr;
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return nullptr;
+    descriptor.release();
+    return file;
+}
+
+std::unique_ptr<QFile> openRegularForAppend(const QString &fileName)
+{
+    Descriptor descriptor(::open(nativeName(fileName).constData(),
+                                 O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    struct stat status {};
+    if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(descriptor.get(), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle))
         return nullptr;
     descriptor.release();
     return file;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QvError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,9 +43,31 @@ void removeLeftovers(const QString &fileName);
 // file is left then.
 bool writeNewFile(const QString &fileName, const QString &shownName, const QByteArray &bytes);
 
-// The whole content of `fileName`. Raises QvError with "<file>: <reason>"
-// when it cannot be opened, is no regular file (a device, a FIFO, a folder:
-// they could be endless or block forever) or holds more than `maxSize` bytes.
+// Why read() refused a file, for callers that tell it in the user's
+// language; the message stays "<file>: <reason>".
+class ReadRefused : public QvError
+{
+public:
+    enum Reason { Unreadable, NotRegular, TooLarge };
+
+    ReadRefused(Reason reason, int systemError, QString message)
+        : QvError(std::move(message)), m_reason(reason), m_systemError(systemError)
+    {
+    }
+
+    Reason reason() const { return m_reason; }
+    // The errno of an Unreadable file; 0 otherwise.
+    int systemError() const { return m_systemError; }
+
+private:
+    Reason m_reason;
+    int m_systemError;
+};
+
+// The whole content of `fileName`. Raises ReadRefused with "<file>: <reason>"
+// when it cannot be opened or read, is no regular file (a device, a FIFO, a
+// folder: they could be endless or block forever) or holds more than
+// `maxSize` bytes.
 QByteArray read(const QString &fileName, qint64 maxSize);
 
 // The same for the file `name` (its bytes as the system knows them) of the
@@ -61,6 +85,12 @@ bool isRegularFile(const QString &fileName);
 // another file by then): null when it cannot be opened or is no regular file.
 // Opening never blocks, as a FIFO without a writer would.
 std::unique_ptr<QFile> openRegular(const QString &fileName);
+
+// `fileName` opened for appending without a buffer of Qt's, made when it is
+// not there, and judged through that descriptor: null when it cannot be
+// opened or is no regular file (a FIFO whose writes would wait for a reader,
+// a device, a folder). Opening never blocks.
+std::unique_ptr<QFile> openRegularForAppend(const QString &fileName);
 
 // What tells one version of a file from another under the same name.
 struct Identity

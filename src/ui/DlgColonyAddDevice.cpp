@@ -2,6 +2,7 @@
 
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
+#include "SlotEdge.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -41,7 +42,8 @@ TDlgColonyAddDevice::TDlgColonyAddDevice(QWidget *parent, SerialNumberOf serialN
     layout->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmbScreenName, &QComboBox::currentIndexChanged, this, &TDlgColonyAddDevice::cmbScreenNameChange);
+    connect(cmbScreenName, &QComboBox::currentIndexChanged, this,
+            SlotEdge::Guarded(this, &TDlgColonyAddDevice::cmbScreenNameChange));
 
     TLanguageTranslator().TranslateForm(this);
 }

@@ -5,6 +5,7 @@
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
 #include "MessageText.h"
+#include "SlotEdge.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -112,11 +113,11 @@ TDlgColonySend::TDlgColonySend(QWidget *parent) : TDlgColonyRequest(parent)
     layout->addLayout(options);
     layout->addLayout(centre, 1);
 
-    connect(chkSelectAll, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(chkSelectAll, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this](bool checked) {
         for (int i = 0; i < ListViewCards->topLevelItemCount(); ++i)
             TColonyManager::SetChecked(ListViewCards->topLevelItem(i), checked);
-    });
-    connect(ListViewCards, &QTreeWidget::itemChanged, this, &TDlgColonySend::rowChanged);
+    }));
+    connect(ListViewCards, &QTreeWidget::itemChanged, this, SlotEdge::Guarded(this, &TDlgColonySend::rowChanged));
 
     TLanguageTranslator().TranslateForm(this);
 }

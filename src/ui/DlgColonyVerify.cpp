@@ -4,6 +4,7 @@
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
 #include "MessageText.h"
+#include "SlotEdge.h"
 #include "uProtocolHelper.h"
 #include "uSendProtocolHelper.h"
 #include "uSystemConfigHandler.h"
@@ -52,7 +53,7 @@ TDlgColonyVerify::TDlgColonyVerify(QWidget *parent) : TDlgColonyRequest(parent)
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &TDlgColonyVerify::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgColonyVerify::btnOKClick));
 
     TLanguageTranslator().TranslateForm(this);
 }

@@ -10,6 +10,7 @@
 #include "MessageText.h"
 #include "QvError.h"
 #include "SendFileThread.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uCommonFunctions.h"
 #include "uDialogSend.h"
@@ -136,10 +137,11 @@ void TDlgGprsColony::buildTopPanel()
     row->addStretch();
     row->addWidget(chkSelectAll);
 
-    connect(cmbGroups, &QComboBox::currentIndexChanged, this, &TDlgGprsColony::cmbGroupsChange);
-    connect(btnAddGroup, &QPushButton::clicked, this, &TDlgGprsColony::btnAddGroupClick);
-    connect(btnDeleteGroup, &QPushButton::clicked, this, &TDlgGprsColony::btnDeleteGroupClick);
-    connect(chkSelectAll, &QCheckBox::clicked, this, &TDlgGprsColony::chkSelectAllClick);
+    connect(cmbGroups, &QComboBox::currentIndexChanged, this,
+            SlotEdge::Guarded(this, &TDlgGprsColony::cmbGroupsChange));
+    connect(btnAddGroup, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgGprsColony::btnAddGroupClick));
+    connect(btnDeleteGroup, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgGprsColony::btnDeleteGroupClick));
+    connect(chkSelectAll, &QCheckBox::clicked, this, SlotEdge::Guarded(this, &TDlgGprsColony::chkSelectAllClick));
 }
 
 void TDlgGprsColony::buildClientPanel()
@@ -153,11 +155,11 @@ void TDlgGprsColony::buildClientPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ListViewCards);
 
-    connect(ListViewCards, &QTreeWidget::itemChanged, this, &TDlgGprsColony::rowChanged);
-    connect(ListViewCards, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(ListViewCards, &QTreeWidget::itemChanged, this, SlotEdge::Guarded(this, &TDlgGprsColony::rowChanged));
+    connect(ListViewCards, &QTreeWidget::itemDoubleClicked, this, SlotEdge::Guarded(this, [this] {
         if (selectedRow())
             btnEditDeviceClick();
-    });
+    }));
 }
 
 void TDlgGprsColony::buildBottomPanel()
@@ -198,10 +200,12 @@ void TDlgGprsColony::buildBottomPanel()
     layout->addLayout(commands);
     layout->addLayout(clone);
 
-    connect(btnAddDevice, &QPushButton::clicked, this, &TDlgGprsColony::btnAddDeviceClick);
-    connect(btnEditDevice, &QPushButton::clicked, this, &TDlgGprsColony::btnEditDeviceClick);
-    connect(btnDeleteDevice, &QPushButton::clicked, this, &TDlgGprsColony::btnDeleteDeviceClick);
-    connect(btnSendProtocol, &QPushButton::clicked, this, &TDlgGprsColony::btnSendProtocolClick);
+    connect(btnAddDevice, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgGprsColony::btnAddDeviceClick));
+    connect(btnEditDevice, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgGprsColony::btnEditDeviceClick));
+    connect(btnDeleteDevice, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TDlgGprsColony::btnDeleteDeviceClick));
+    connect(btnSendProtocol, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TDlgGprsColony::btnSendProtocolClick));
 }
 
 // The pop-up items carry the captions of the buttons they stand for, as
@@ -223,23 +227,24 @@ void TDlgGprsColony::buildPopupMenu()
     mnuTiming = item("mnuTiming", optTiming);
     mnuQueryStatus = item("mnuQueryStatus", optQueryStatus);
 
-    connect(mnuAddDevice, &QAction::triggered, this, &TDlgGprsColony::btnAddDeviceClick);
-    connect(mnuEditDevice, &QAction::triggered, this, &TDlgGprsColony::btnEditDeviceClick);
-    connect(mnuDeleteDevice, &QAction::triggered, this, &TDlgGprsColony::btnDeleteDeviceClick);
+    connect(mnuAddDevice, &QAction::triggered, this, SlotEdge::Guarded(this, &TDlgGprsColony::btnAddDeviceClick));
+    connect(mnuEditDevice, &QAction::triggered, this, SlotEdge::Guarded(this, &TDlgGprsColony::btnEditDeviceClick));
+    connect(mnuDeleteDevice, &QAction::triggered, this, SlotEdge::Guarded(this, &TDlgGprsColony::btnDeleteDeviceClick));
     const std::pair<QAction *, QRadioButton *> commands[] = {
         {mnuRegularSend, optRegularSend}, {mnuCloneSend, optCloneSend}, {mnuOpenScreen, optOpenScreen},
         {mnuCloseScreen, optCloseScreen}, {mnuTiming, optTiming},       {mnuQueryStatus, optQueryStatus}};
     for (const auto &[action, option] : commands) {
-        connect(action, &QAction::triggered, this, [this, option = option] {
+        connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, option = option] {
             option->setChecked(true);
             btnSendProtocol->click();
-        });
+        }));
     }
-    connect(PopupMenuListView, &QMenu::aboutToShow, this, &TDlgGprsColony::popupMenuShow);
-    connect(ListViewCards, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    connect(PopupMenuListView, &QMenu::aboutToShow, this, SlotEdge::Guarded(this, &TDlgGprsColony::popupMenuShow));
+    connect(ListViewCards, &QWidget::customContextMenuRequested, this,
+            SlotEdge::Guarded(this, [this](const QPoint &at) {
         if (FIdle)
             PopupMenuListView->popup(ListViewCards->viewport()->mapToGlobal(at));
-    });
+    }));
 }
 
 void TDlgGprsColony::popupMenuShow()
@@ -662,8 +667,8 @@ std::unique_ptr<TColonyPostBinaryFilesInfo> TDlgGprsColony::buildBundle(TLedFact
 void TDlgGprsColony::sendBundle(const TColonyPostBinaryFilesInfo &bundle)
 {
     TSendFileThread worker(bundle);
-    connect(&worker, &TSendFileThread::cardStatus, this, &TDlgGprsColony::CardText);
-    connect(&worker, &TSendFileThread::serverUnreachable, this, &TDlgGprsColony::SendEnd);
+    connect(&worker, &TSendFileThread::cardStatus, this, SlotEdge::Guarded(this, &TDlgGprsColony::CardText));
+    connect(&worker, &TSendFileThread::serverUnreachable, this, SlotEdge::Guarded(this, &TDlgGprsColony::SendEnd));
     QEventLoop loop;
     connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker.start();

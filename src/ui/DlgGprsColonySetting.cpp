@@ -4,6 +4,7 @@
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
 #include "QvError.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uGprsColonySettingsInfo.h"
 #include "uQuorvelHelper.h"
@@ -63,7 +64,8 @@ TDlgGprsColonySetting::TDlgGprsColonySetting(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(chkEnableAuthen, &QCheckBox::clicked, this, &TDlgGprsColonySetting::chkEnableAuthenClick);
+    connect(chkEnableAuthen, &QCheckBox::clicked, this,
+            SlotEdge::Guarded(this, &TDlgGprsColonySetting::chkEnableAuthenClick));
 
     TLanguageTranslator().TranslateForm(this);
 }

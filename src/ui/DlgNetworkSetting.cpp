@@ -1,5 +1,6 @@
 #include "DlgNetworkSetting.h"
 
+#include "SlotEdge.h"
 #include "uDialogSend.h"
 
 #include "EasySpinEdit.h"
@@ -228,32 +229,44 @@ void TDlgNetworkSetting::connectEdits()
 {
     // Only the user's changes reach the copy; filling the controls reports
     // changes too.
-    connect(FKinds, &QButtonGroup::idClicked, this, [this](int kind) { kindChosen(TProtocolType(kind)); });
-    connect(btnChooseTypeNextStep, &QPushButton::clicked, this, &TDlgNetworkSetting::btnChooseTypeNextStepClick);
-    connect(btnSerialPortLastStep, &QPushButton::clicked, this, [this] { showPage(ChooseTypePage); });
-    connect(btnTestExit, &QPushButton::clicked, this, [this] { showPage(ChooseTypePage); });
+    connect(FKinds, &QButtonGroup::idClicked, this,
+            SlotEdge::Guarded(this, [this](int kind) { kindChosen(TProtocolType(kind)); }));
+    connect(btnChooseTypeNextStep, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TDlgNetworkSetting::btnChooseTypeNextStepClick));
+    connect(btnSerialPortLastStep, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { showPage(ChooseTypePage); }));
+    connect(btnTestExit, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { showPage(ChooseTypePage); }));
     TCommunicationParameter &connection = FWorkingCopy->CommunicationParameter();
     TNetWorkParameterInfo &network = connection.NetWorkParameter();
-    connect(cmbSerialPortComs, &QComboBox::activated, this, [this, &connection] {
+    connect(cmbSerialPortComs, &QComboBox::activated, this, SlotEdge::Guarded(this, [this, &connection] {
         connection.SerialPortParameter().SetPortName(cmbSerialPortComs->currentText());
-    });
-    connect(edtNetIp, &QLineEdit::textEdited, this, [&network](const QString &text) { network.SetIp(text); });
-    connect(edtNetPort, &TEasySpinEdit::valueEdited, this, [&network](int value) { network.SetPort(value); });
-    connect(edtNetGateway, &QLineEdit::textEdited, this, [&network](const QString &text) { network.SetGateway(text); });
-    connect(edtNetSubnetMask, &QLineEdit::textEdited, this, [&network](const QString &text) { network.SetMask(text); });
-    connect(edtDelay, &TEasySpinEdit::valueEdited, this, [&connection](int value) { connection.SetDelay(value); });
+    }));
+    connect(edtNetIp, &QLineEdit::textEdited, this,
+            SlotEdge::Guarded(this, [&network](const QString &text) { network.SetIp(text); }));
+    connect(edtNetPort, &TEasySpinEdit::valueEdited, this,
+            SlotEdge::Guarded(this, [&network](int value) { network.SetPort(value); }));
+    connect(edtNetGateway, &QLineEdit::textEdited, this,
+            SlotEdge::Guarded(this, [&network](const QString &text) { network.SetGateway(text); }));
+    connect(edtNetSubnetMask, &QLineEdit::textEdited, this,
+            SlotEdge::Guarded(this, [&network](const QString &text) { network.SetMask(text); }));
+    connect(edtDelay, &TEasySpinEdit::valueEdited, this,
+            SlotEdge::Guarded(this, [&connection](int value) { connection.SetDelay(value); }));
     connect(cmbFrameLength, &QComboBox::activated, this,
-            [this, &connection] { connection.SetFrameLength(cmbFrameLength->currentText().toInt()); });
+            SlotEdge::Guarded(this, [this, &connection] {
+                connection.SetFrameLength(cmbFrameLength->currentText().toInt());
+            }));
     // The GPRS values are taken when the test starts.
-    connect(edtGprsPort, &TEasySpinEdit::valueEdited, this, [this] { FGprsPortEdited = true; });
-    connect(chkGprsEnableAuth, &QCheckBox::clicked, this, [this] { FGprsAuthEdited = true; });
-    connect(chkGprsEnableAuth, &QCheckBox::toggled, this, [this](bool on) {
+    connect(edtGprsPort, &TEasySpinEdit::valueEdited, this,
+            SlotEdge::Guarded(this, [this] { FGprsPortEdited = true; }));
+    connect(chkGprsEnableAuth, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this] { FGprsAuthEdited = true; }));
+    connect(chkGprsEnableAuth, &QCheckBox::toggled, this, SlotEdge::Guarded(this, [this](bool on) {
         edtGprsAccount->setEnabled(on);
         edtGprsPassword->setEnabled(on);
-    });
-    connect(btnTest, &QPushButton::clicked, this, &TDlgNetworkSetting::btnTestClick);
-    connect(btnSave, &QPushButton::clicked, this, &TDlgNetworkSetting::btnSaveClick);
-    connect(btnSetMonitor, &QPushButton::clicked, this, &TDlgNetworkSetting::btnSetMonitorClick);
+    }));
+    connect(btnTest, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgNetworkSetting::btnTestClick));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgNetworkSetting::btnSaveClick));
+    connect(btnSetMonitor, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TDlgNetworkSetting::btnSetMonitorClick));
 }
 
 // --- filling -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "DayCount.h"
 #include "LanguageTranslator.h"
 #include "MessageText.h"
+#include "SlotEdge.h"
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
 #include "uSendProtocolHelper.h"
@@ -66,19 +67,20 @@ TDlgProtocolOnOff::TDlgProtocolOnOff(QWidget *parent) : TDlgProtocolBase(parent)
     layout->addWidget(CommandStatusLabel());
     layout->addLayout(buttons);
 
-    connect(optAuto, &QRadioButton::clicked, this, &TDlgProtocolOnOff::optAutoClick);
-    connect(optManual, &QRadioButton::clicked, this, &TDlgProtocolOnOff::optManualClick);
+    connect(optAuto, &QRadioButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::optAutoClick));
+    connect(optManual, &QRadioButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::optManualClick));
     for (const auto &[picker, setter] :
          {std::pair(tmOn, &TDisplayInfo::SetOnTime), std::pair(tmOff, &TDisplayInfo::SetOffTime)}) {
-        connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this, setter](const QDateTime &value) {
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
+                SlotEdge::Guarded(this, [this, setter](const QDateTime &value) {
             if (!FFilling)
                 (FWorkingCopy->DisplayInfo().*setter)(DayCount::fromDateTime(value));
-        });
+        }));
     }
-    connect(btnOn, &QPushButton::clicked, this, [this] { SwitchScreen(1); });
-    connect(btnOff, &QPushButton::clicked, this, [this] { SwitchScreen(0); });
-    connect(btnOK, &QPushButton::clicked, this, &TDlgProtocolOnOff::btnOKClick);
-    connect(btnSave, &QPushButton::clicked, this, &TDlgProtocolOnOff::btnSaveClick);
+    connect(btnOn, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { SwitchScreen(1); }));
+    connect(btnOff, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { SwitchScreen(0); }));
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::btnOKClick));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::btnSaveClick));
 
     TLanguageTranslator().TranslateForm(this);
 }

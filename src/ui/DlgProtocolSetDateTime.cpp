@@ -3,6 +3,7 @@
 #include "DayCount.h"
 #include "LanguageTranslator.h"
 #include "MessageText.h"
+#include "SlotEdge.h"
 #include "uCommonFunctions.h"
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
@@ -44,13 +45,15 @@ TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocol
     QHBoxLayout *buttons = MakeSendButtons(btnOK, btnSave, btnCancel);
     layout->addLayout(buttons, 3, 0, 1, 2);
 
-    connect(btnOK, &QPushButton::clicked, this, &TDlgProtocolSetDateTime::btnOKClick);
-    connect(btnSave, &QPushButton::clicked, this, &TDlgProtocolSetDateTime::btnSaveClick);
-    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, &TDlgProtocolSetDateTime::PickerChanged);
-    connect(dtTime, &QDateTimeEdit::dateTimeChanged, this, &TDlgProtocolSetDateTime::PickerChanged);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetDateTime::btnOKClick));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetDateTime::btnSaveClick));
+    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this,
+            SlotEdge::Guarded(this, &TDlgProtocolSetDateTime::PickerChanged));
+    connect(dtTime, &QDateTimeEdit::dateTimeChanged, this,
+            SlotEdge::Guarded(this, &TDlgProtocolSetDateTime::PickerChanged));
     FTicker = new QTimer(this);
     FTicker->setInterval(TickMs);
-    connect(FTicker, &QTimer::timeout, this, &TDlgProtocolSetDateTime::ShowNow);
+    connect(FTicker, &QTimer::timeout, this, SlotEdge::Guarded(this, &TDlgProtocolSetDateTime::ShowNow));
 
     TLanguageTranslator().TranslateForm(this);
 }

@@ -2,6 +2,7 @@
 
 #include "LanguageTranslator.h"
 #include "MessageText.h"
+#include "SlotEdge.h"
 #include "uMonitorInfo.h"
 #include "uSendProtocolHelper.h"
 
@@ -41,11 +42,14 @@ TDlgProtocolSetLight::TDlgProtocolSetLight(QWidget *parent) : TDlgProtocolBase(p
     layout->addLayout(buttons, 3, 0, 1, 3);
     setMinimumWidth(360);
 
-    connect(optAuto, &QRadioButton::clicked, this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(1); });
-    connect(optManual, &QRadioButton::clicked, this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(0); });
-    connect(tbLightValue, &QSlider::valueChanged, this, &TDlgProtocolSetLight::tbLightValueChange);
-    connect(btnOK, &QPushButton::clicked, this, &TDlgProtocolSetLight::btnOKClick);
-    connect(btnSave, &QPushButton::clicked, this, &TDlgProtocolSetLight::btnSaveClick);
+    connect(optAuto, &QRadioButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(1); }));
+    connect(optManual, &QRadioButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(0); }));
+    connect(tbLightValue, &QSlider::valueChanged, this,
+            SlotEdge::Guarded(this, &TDlgProtocolSetLight::tbLightValueChange));
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetLight::btnOKClick));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetLight::btnSaveClick));
 
     TLanguageTranslator().TranslateForm(this);
 }

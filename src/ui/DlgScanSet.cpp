@@ -3,6 +3,7 @@
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uSystemConfigHandler.h"
 #include "MessageText.h"
@@ -47,7 +48,7 @@ TDlgScanSet::TDlgScanSet(QWidget *parent, int index) : QDialog(parent), FIndex(i
     setObjectName(QStringLiteral("DlgScanSet"));
     setWindowTitle(QStringLiteral("扫描方式设置"));
     buildControls();
-    connect(btnOK, &QPushButton::clicked, this, &TDlgScanSet::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgScanSet::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     TLanguageTranslator().TranslateForm(this);
 
@@ -104,18 +105,18 @@ void TDlgScanSet::buildControls()
                   {cmbDataPolarity, 4096}, {cmbStr, 2048}};
     // Each control changes its own field, and only when the user changes it.
     for (const ValueList &entry : std::as_const(FValueLists)) {
-        connect(entry.list, &QComboBox::activated, this, [this, entry](int position) {
+        connect(entry.list, &QComboBox::activated, this, SlotEdge::Guarded(this, [this, entry](int position) {
             FScanSet.*entry.field = entry.values.value(position, FScanSet.*entry.field);
-        });
+        }));
     }
     for (const FlagList &entry : std::as_const(FFlagLists)) {
-        connect(entry.list, &QComboBox::activated, this, [this, entry](int position) {
+        connect(entry.list, &QComboBox::activated, this, SlotEdge::Guarded(this, [this, entry](int position) {
             FScanSet.BitControl = position == 0 ? FScanSet.BitControl & ~entry.bit : FScanSet.BitControl | entry.bit;
-        });
+        }));
     }
-    connect(chkJiaoTi, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(chkJiaoTi, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this](bool checked) {
         FScanSet.BitControl = checked ? FScanSet.BitControl | AlternateBit : FScanSet.BitControl & ~AlternateBit;
-    });
+    }));
 
     btnOK = named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
     btnCancel = named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");

@@ -4,6 +4,7 @@
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
+#include "SlotEdge.h"
 #include "uLogHandler.h"
 #include "uMonitorInfo.h"
 #include "uProtocolHelper.h"
@@ -69,11 +70,11 @@ TDlgSearchCard::TDlgSearchCard(QWidget *parent) : QDialog(parent)
     TimerSearchCard->setObjectName(QStringLiteral("TimerSearchCard"));
     TimerSearchCard->setInterval(10);
     TimerSearchCard->setSingleShot(true);
-    connect(TimerSearchCard, &QTimer::timeout, this, &TDlgSearchCard::Search);
+    connect(TimerSearchCard, &QTimer::timeout, this, SlotEdge::Guarded(this, &TDlgSearchCard::Search));
 
-    connect(btnCancel, &QPushButton::clicked, this, [this] { cancelSearches(nullptr); });
-    connect(btnSearchAgain, &QPushButton::clicked, this, &TDlgSearchCard::btnSearchAgainClick);
-    connect(btnManualSetting, &QPushButton::clicked, this, [this] { done(RetryResult); });
+    connect(btnCancel, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { cancelSearches(nullptr); }));
+    connect(btnSearchAgain, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgSearchCard::btnSearchAgainClick));
+    connect(btnManualSetting, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { done(RetryResult); }));
     // The sign has been written when the card answered.
     connect(btnSave, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSetMonitor, &QPushButton::clicked, this, &QDialog::accept);
@@ -220,7 +221,8 @@ void TDlgSearchCard::searchPort(const QString &portName)
         });
     };
     // Freed on this thread once it has ended: its port may go then.
-    connect(thread, &QObject::destroyed, this, [this, thread] { OnSendProtocolThreadTerminate(thread); });
+    connect(thread, &QObject::destroyed, this,
+            SlotEdge::Guarded(this, [this, thread] { OnSendProtocolThreadTerminate(thread); }));
     FSearches.push_back({thread, thread, std::move(parameters)});
     thread->start();
 }

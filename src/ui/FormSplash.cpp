@@ -1,10 +1,12 @@
 #include "FormSplash.h"
 
 #include "LanguageHandler.h"
+#include "NamedFile.h"
+#include "QvError.h"
+#include "uCommonFunctions.h"
 #include "uSystemConfigHandler.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -52,11 +54,16 @@ TFormSpalsh::TFormSpalsh(const QString &appFolder)
 void TFormSpalsh::loadPicture(const QString &appFolder)
 {
     const QString fileName = QDir(appFolder).filePath(QStringLiteral("config/qdhm.qvk"));
-    if (!QFile::exists(fileName))
+    // An unreadable picture is ignored: the built-in one stays. Read through
+    // the descriptor that judged it, so that a FIFO never holds up the start.
+    std::optional<QByteArray> file;
+    try {
+        file = NamedFile::ReadIfPresent(fileName, MaxPictureFileSize);
+    } catch (const QvError &) {
         return;
+    }
     QPixmap picture;
-    // An unreadable picture is ignored: the built-in one stays.
-    if (picture.load(fileName, "PNG"))
+    if (file && picture.loadFromData(*file, "PNG"))
         Image1->setPixmap(picture);
 }
 

@@ -4,6 +4,7 @@
 #include "DayCount.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "SlotEdge.h"
 #include "uCommonFunctions.h"
 #include "uDialogSend.h"
 #include "uLedFactory.h"
@@ -199,10 +200,11 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
     layout->addLayout(prompt);
     layout->addLayout(buttons);
 
-    connect(btnLoadUsbDrivers, &QPushButton::clicked, this, &TDlgUsbForm::LoadUsbDrives);
-    connect(btnExport, &QPushButton::clicked, this, &TDlgUsbForm::btnExportClick);
-    connect(btnExportToLocal, &QPushButton::clicked, this, &TDlgUsbForm::btnExportToLocalClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TDlgUsbForm::btnCancelClick);
+    connect(btnLoadUsbDrivers, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgUsbForm::LoadUsbDrives));
+    connect(btnExport, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgUsbForm::btnExportClick));
+    connect(btnExportToLocal, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TDlgUsbForm::btnExportToLocalClick));
+    connect(btnCancel, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgUsbForm::btnCancelClick));
 
     TLanguageTranslator().TranslateForm(this);
     Shown = 0;
@@ -421,7 +423,7 @@ void TDlgUsbForm::StartExport(bool toUsb)
         *shownPercent = shown;
         m_mailbox->Post([this, stage, percent] { ShowProgress(stage, percent); });
     });
-    connect(Thread.get(), &QThread::finished, this, &TDlgUsbForm::MakeDataFinished);
+    connect(Thread.get(), &QThread::finished, this, SlotEdge::Guarded(this, &TDlgUsbForm::MakeDataFinished));
     Thread->start();
 }
 

@@ -6,15 +6,16 @@
 #include "LanguageHandler.h"
 #include "MessageText.h"
 #include "LanguageTranslator.h"
+#include "NamedFile.h"
 #include "RtfReader.h"
 #include "SCFBinaryFile.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uMonitorInfo.h"
 #include "uProtocolHelper.h"
 #include "uSystemConfigHandler.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -54,17 +56,20 @@ QString languageCode()
     return code.isEmpty() ? QStringLiteral("zh-CN") : code;
 }
 
-// A note file of the config folder into the box; a missing or unreadable file leaves it empty.
+// A note file of the config folder into the box; a missing file leaves it
+// empty, one that cannot be read (or is no file to read) says why in it.
 void loadNotes(QTextEdit *box, const QString &fileName)
 {
     box->clear();
-    QFile file(settings().GetConfigFolder() + fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
+    box->setPlaceholderText(QString());
     try {
-        RtfReader::read(file.readAll(), *box->document());
+        const std::optional<QByteArray> notes =
+            NamedFile::ReadIfPresent(settings().GetConfigFolder() + fileName, RtfReader::MaxFileSize);
+        if (notes)
+            RtfReader::read(*notes, *box->document());
     } catch (...) {
         box->clear();
+        box->setPlaceholderText(DescribeCurrentException());
     }
 }
 
@@ -72,6 +77,12 @@ bool matches(const TCardModelInfo &record, const QString &model, int colorMode, 
 {
     return !model.isEmpty() && GetCardModelName(record) == model && record.ColorCount() == colorMode + 1
            && record.GreyCode() == greyLevel;
+}
+
+// Notes, or why they cannot be read, are there to be seen.
+bool hasNotes(const QTextEdit *box)
+{
+    return !box->document()->isEmpty() || !box->placeholderText().isEmpty();
 }
 
 QTextEdit *notesBox(QWidget *parent, const char *name)
@@ -271,20 +282,29 @@ void TdlgMonitorSetting::connectControls()
 {
     // Only the user's own changes reach the values: Qt also reports the
     // changes that filling the controls makes.
-    connect(cmbCardModel, &QComboBox::activated, this, &TdlgMonitorSetting::cardModelChanged);
-    connect(cmbMonitorColorMode, &QComboBox::activated, this, &TdlgMonitorSetting::colorModeChanged);
-    connect(cmbMonitorColorGrayed, &QComboBox::activated, this, &TdlgMonitorSetting::colorModeChanged);
-    connect(edtMonitorWidth, &TEasySpinEdit::valueEdited, this, [this](int value) { FResult.Width = value; });
-    connect(edtMonitorHeight, &TEasySpinEdit::valueEdited, this, [this](int value) { FResult.Height = value; });
+    connect(cmbCardModel, &QComboBox::activated, this, SlotEdge::Guarded(this, &TdlgMonitorSetting::cardModelChanged));
+    connect(cmbMonitorColorMode, &QComboBox::activated, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::colorModeChanged));
+    connect(cmbMonitorColorGrayed, &QComboBox::activated, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::colorModeChanged));
+    connect(edtMonitorWidth, &TEasySpinEdit::valueEdited, this,
+            SlotEdge::Guarded(this, [this](int value) { FResult.Width = value; }));
+    connect(edtMonitorHeight, &TEasySpinEdit::valueEdited, this,
+            SlotEdge::Guarded(this, [this](int value) { FResult.Height = value; }));
     connect(edtMonitorWidth, &QSpinBox::editingFinished, this,
-            [this] { sizeEditLeft(edtMonitorWidth, &MonitorSettings::Width); });
+            SlotEdge::Guarded(this, [this] { sizeEditLeft(edtMonitorWidth, &MonitorSettings::Width); }));
     connect(edtMonitorHeight, &QSpinBox::editingFinished, this,
-            [this] { sizeEditLeft(edtMonitorHeight, &MonitorSettings::Height); });
-    connect(cmbBoardType, &QComboBox::currentIndexChanged, this, &TdlgMonitorSetting::scanSetChanged);
-    connect(cmbBoardType, &QComboBox::activated, this, [this](int index) { FResult.ScanSetIndex = index; });
-    connect(btnAddScanSetInfo, &QToolButton::clicked, this, &TdlgMonitorSetting::btnAddScanSetInfoClick);
-    connect(btnEditScanSetInfo, &QToolButton::clicked, this, &TdlgMonitorSetting::btnEditScanSetInfoClick);
-    connect(btnDeleteScanSetInfo, &QToolButton::clicked, this, &TdlgMonitorSetting::btnDeleteScanSetInfoClick);
+            SlotEdge::Guarded(this, [this] { sizeEditLeft(edtMonitorHeight, &MonitorSettings::Height); }));
+    connect(cmbBoardType, &QComboBox::currentIndexChanged, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::scanSetChanged));
+    connect(cmbBoardType, &QComboBox::activated, this,
+            SlotEdge::Guarded(this, [this](int index) { FResult.ScanSetIndex = index; }));
+    connect(btnAddScanSetInfo, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnAddScanSetInfoClick));
+    connect(btnEditScanSetInfo, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnEditScanSetInfoClick));
+    connect(btnDeleteScanSetInfo, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnDeleteScanSetInfoClick));
     const std::pair<TEasySpinEdit *, int MonitorSettings::*> advanced[] = {
         {edtThreshold, &MonitorSettings::Threshold},
         {edtDotFrequency, &MonitorSettings::DotFrequency},
@@ -293,12 +313,14 @@ void TdlgMonitorSetting::connectControls()
     };
     for (const auto &[edit, field] : advanced) {
         int MonitorSettings::*target = field;
-        connect(edit, &TEasySpinEdit::valueEdited, this, [this, target](int value) { FResult.*target = value; });
+        connect(edit, &TEasySpinEdit::valueEdited, this,
+                SlotEdge::Guarded(this, [this, target](int value) { FResult.*target = value; }));
     }
     connect(edtGammaReviseValue, &TEasySpinFloatEdit::valueEdited, this,
-            [this](double value) { FResult.Gamma = float(value); });
-    connect(btnAdvanced, &QPushButton::clicked, this, &TdlgMonitorSetting::btnAdvancedClick);
-    connect(btnReadParams, &QPushButton::clicked, this, &TdlgMonitorSetting::btnReadParamsClick);
+            SlotEdge::Guarded(this, [this](double value) { FResult.Gamma = float(value); }));
+    connect(btnAdvanced, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TdlgMonitorSetting::btnAdvancedClick));
+    connect(btnReadParams, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TdlgMonitorSetting::btnReadParamsClick));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -353,13 +375,15 @@ void TdlgMonitorSetting::showColors(int colorMode, int greyLevel)
 void TdlgMonitorSetting::loadModelNotes()
 {
     const QString model = cmbCardModel->currentText();
-    if (model.isEmpty())
+    if (model.isEmpty()) {
         edtCardParams->clear();
-    else
+        edtCardParams->setPlaceholderText(QString());
+    } else {
         loadNotes(edtCardParams, model + QLatin1Char('_') + languageCode() + QStringLiteral(".rtf"));
-    const bool hasNotes = !edtCardParams->document()->isEmpty();
-    LabelCardParams->setVisible(hasNotes);
-    edtCardParams->setVisible(hasNotes);
+    }
+    const bool shown = hasNotes(edtCardParams);
+    LabelCardParams->setVisible(shown);
+    edtCardParams->setVisible(shown);
 }
 
 void TdlgMonitorSetting::applySizeLimits()
@@ -522,7 +546,7 @@ void TdlgMonitorSetting::btnAdvancedClick()
 void TdlgMonitorSetting::showAdvancedPanel(bool visible)
 {
     PanelAdvancedParams->setVisible(visible);
-    edtCardAdvancedParams->setVisible(visible && !edtCardAdvancedParams->document()->isEmpty());
+    edtCardAdvancedParams->setVisible(visible && hasNotes(edtCardAdvancedParams));
     btnAdvanced->setText(visible ? QStringLiteral("︽") : QStringLiteral("︾"));
     // One key for each state: a language file can then say both.
     LabelAdvanced->setText(visible ? formText("LabelAdvanced.Caption1", "收起高级参数")

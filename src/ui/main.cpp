@@ -234,23 +234,23 @@ void TMainForm::buildActions()
     // The shortcuts work wherever the focus is in the window.
     addActions(findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
 
-    connect(ActionNewProject, &QAction::triggered, this, &TMainForm::NewProject);
-    connect(ActionOpenProject, &QAction::triggered, this, &TMainForm::OpenProject);
-    connect(ActionSaveProject, &QAction::triggered, this, [this] {
+    connect(ActionNewProject, &QAction::triggered, this, guarded(&TMainForm::NewProject));
+    connect(ActionOpenProject, &QAction::triggered, this, guarded(&TMainForm::OpenProject));
+    connect(ActionSaveProject, &QAction::triggered, this, guarded([this] {
         if (!isPreviewing())
             SaveProject();
-    });
-    connect(ActionSaveAsProject, &QAction::triggered, this, [this] { SaveProjectAs({}); });
+    }));
+    connect(ActionSaveAsProject, &QAction::triggered, this, guarded([this] { SaveProjectAs({}); }));
     connect(ActionExit, &QAction::triggered, this, &QWidget::close);
-    connect(ActionAddMonitor, &QAction::triggered, this, [this] {
+    connect(ActionAddMonitor, &QAction::triggered, this, guarded([this] {
         if (!isPreviewing())
             AddDisplay(false, true);
-    });
-    connect(ActionAddProgram, &QAction::triggered, this, [this] {
+    }));
+    connect(ActionAddProgram, &QAction::triggered, this, guarded([this] {
         if (!isPreviewing())
             AddProgram(true);
-    });
-    connect(ActionAddAmimateBackground, &QAction::triggered, this, &TMainForm::addDynamicBackground);
+    }));
+    connect(ActionAddAmimateBackground, &QAction::triggered, this, guarded(&TMainForm::addDynamicBackground));
     const std::pair<QAction *, int> regionActions[] = {
         {ActionAddText, rtText},         {ActionAddPicture, rtPicture}, {ActionAddClock, rtClock},
         {ActionAddWatch, rtWatch},       {ActionAddFlashText, rtFlashText}, {ActionAddTiming, rtTiming},
@@ -258,18 +258,19 @@ void TMainForm::buildActions()
     };
     for (const auto &[action, kind] : regionActions) {
         const int regionKind = kind;
-        connect(action, &QAction::triggered, this, [this, regionKind] { addRegionByAction(regionKind); });
+        connect(action, &QAction::triggered, this, guarded([this, regionKind] { addRegionByAction(regionKind); }));
     }
-    connect(ActionShowDialogAbout, &QAction::triggered, this, &TMainForm::showAbout);
-    connect(ActionSend, &QAction::triggered, this, &TMainForm::ActionSendExecute);
-    connect(ActionExportToUsb, &QAction::triggered, this, &TMainForm::ActionExportToUsbExecute);
-    connect(ActionViewLog, &QAction::triggered, this, &TMainForm::ViewLog);
-    connect(ActionPreview, &QAction::triggered, this, &TMainForm::ActionPreviewExecute);
-    connect(ActionModifyMonitorParams, &QAction::triggered, this, &TMainForm::ActionModifyMonitorParamsExecute);
-    connect(ActionNetworkSetting, &QAction::triggered, this, &TMainForm::ActionNetworkSettingExecute);
-    connect(ActionGprsColonySend, &QAction::triggered, this, &TMainForm::ActionGprsColonySendExecute);
-    connect(ActionGprsColonySetting, &QAction::triggered, this, &TMainForm::ActionGprsColonySettingExecute);
-    connect(ActionColonySend, &QAction::triggered, this, &TMainForm::ActionColonySendExecute);
+    connect(ActionShowDialogAbout, &QAction::triggered, this, guarded(&TMainForm::showAbout));
+    connect(ActionSend, &QAction::triggered, this, guarded(&TMainForm::ActionSendExecute));
+    connect(ActionExportToUsb, &QAction::triggered, this, guarded(&TMainForm::ActionExportToUsbExecute));
+    connect(ActionViewLog, &QAction::triggered, this, guarded(&TMainForm::ViewLog));
+    connect(ActionPreview, &QAction::triggered, this, guarded(&TMainForm::ActionPreviewExecute));
+    connect(ActionModifyMonitorParams, &QAction::triggered, this,
+            guarded(&TMainForm::ActionModifyMonitorParamsExecute));
+    connect(ActionNetworkSetting, &QAction::triggered, this, guarded(&TMainForm::ActionNetworkSettingExecute));
+    connect(ActionGprsColonySend, &QAction::triggered, this, guarded(&TMainForm::ActionGprsColonySendExecute));
+    connect(ActionGprsColonySetting, &QAction::triggered, this, guarded(&TMainForm::ActionGprsColonySettingExecute));
+    connect(ActionColonySend, &QAction::triggered, this, guarded(&TMainForm::ActionColonySendExecute));
     const std::pair<QAction *, CardCommandDialog> cardCommands[] = {
         {ActionProtocolSetDateTime, CardCommandDialog::SetDateTime},
         {ActionProtocolSetLight, CardCommandDialog::SetLight},
@@ -278,7 +279,7 @@ void TMainForm::buildActions()
     };
     for (const auto &[action, kind] : cardCommands) {
         const CardCommandDialog dialog = kind;
-        connect(action, &QAction::triggered, this, [this, dialog] { openCardCommandDialog(dialog); });
+        connect(action, &QAction::triggered, this, guarded([this, dialog] { openCardCommandDialog(dialog); }));
     }
     enableCardCommands();
 }
@@ -328,7 +329,7 @@ void TMainForm::buildMenus()
     LanguageGroup->addAction(ActionSelectLanguage);
     MenuLanguage->addAction(ActionSelectLanguage);
     connect(LanguageGroup, &QActionGroup::triggered, this,
-            [this](QAction *action) { SelectLanguage(action->property("tag").toInt()); });
+            guarded([this](QAction *action) { SelectLanguage(action->property("tag").toInt()); }));
 
     ActionManagerMain->addAction(ActionShowDialogAbout);
 }
@@ -372,17 +373,17 @@ void TMainForm::buildMainToolBar()
     button("ToolButtonAddWatch", u("表盘"), ActionAddWatch, QStyle::SP_DialogResetButton);
     ToolBarMain->addSeparator();
     QToolButton *remove = button("ToolButtonDelete", u("删除"), nullptr, QStyle::SP_TrashIcon);
-    connect(remove, &QToolButton::clicked, this, [this] {
+    connect(remove, &QToolButton::clicked, this, guarded([this] {
         if (!isPreviewing())
             DeleteSelectedNode();
-    });
+    }));
     ToolBarMain->addSeparator();
     ToolButtonPreview = button("ToolButtonPreview", u("预览"), ActionPreview, QStyle::SP_MediaPlay);
     button("ToolButtonSend", u("发送"), ActionSend, QStyle::SP_ArrowForward);
     ToolBarMain->addSeparator();
     button("ToolButtonUsb", u("USB"), ActionExportToUsb, QStyle::SP_DriveFDIcon);
     QToolButton *searchCard = button("ToolButtonSearchCard", u("查屏"), nullptr, QStyle::SP_FileDialogInfoView);
-    connect(searchCard, &QToolButton::clicked, this, &TMainForm::ToolButtonSearchCardClick);
+    connect(searchCard, &QToolButton::clicked, this, guarded(&TMainForm::ToolButtonSearchCardClick));
     updateMainToolButtons();
 }
 
@@ -419,14 +420,14 @@ void TMainForm::buildCentre()
     }
     treePictures->expandAll();
     treePictures->hide();
-    connect(treePictures, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
+    connect(treePictures, &QTreeWidget::itemClicked, this, guarded([this](QTreeWidgetItem *node) {
         if (!node->parent())
             return;
         int category = 0;
         for (QTreeWidgetItemIterator it(treePictures); *it && *it != node; ++it)
             category += (*it)->parent() ? 1 : 0;
         OpenPictureLibrary(category, node->text(0));
-    });
+    }));
     btnPictures = new QPushButton(u("图片资源库"), PanelLeft);
     btnPictures->setObjectName(QStringLiteral("btnPictures"));
     leftLayout->addWidget(btnProgramList);
@@ -442,11 +443,11 @@ void TMainForm::buildCentre()
         leftLayout->insertWidget(0, btnPictures);
     });
     connect(btnProgramList, &QPushButton::clicked, this, &TMainForm::showProjectTree);
-    connect(treeProgramList, &QTreeWidget::currentItemChanged, this, &TMainForm::treeSelectionChanged);
+    connect(treeProgramList, &QTreeWidget::currentItemChanged, this, guarded(&TMainForm::treeSelectionChanged));
     // An edit closed without a change (Escape) ends the rename too.
     connect(treeProgramList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this] { m_renamingNode = nullptr; });
-    connect(treeProgramList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
+    connect(treeProgramList, &QTreeWidget::itemChanged, this, guarded([this](QTreeWidgetItem *item) {
         if (item != m_renamingNode)
             return;
         // The editor wrote the new text already; the rename decides whether it stays.
@@ -458,7 +459,7 @@ void TMainForm::buildCentre()
             item->setText(0, m_renamingOldText);
         }
         RenameNode(node, newText);
-    });
+    }));
 
     buildClientToolBar();
     FFrameMonitor = new TFrameMonitor;
@@ -544,11 +545,11 @@ void TMainForm::buildPopupMenu()
     PopupMenuTreeProgramList->addSeparator();
     mnuCopyLedFactory = entry("mnuCopyLedFactory", u("克隆屏幕"));
 
-    connect(mnuTreeProgramListMoveUp, &QAction::triggered, this, [this] { MoveSelectedNode(-1); });
-    connect(mnuTreeProgramListMoveDown, &QAction::triggered, this, [this] { MoveSelectedNode(1); });
-    connect(mnuTreeProgramListDelete, &QAction::triggered, this, &TMainForm::DeleteSelectedNode);
-    connect(mnuTreeProgramListCopy, &QAction::triggered, this, &TMainForm::CopySelectedNode);
-    connect(mnuTreeProgramListPaste, &QAction::triggered, this, &TMainForm::PasteNode);
+    connect(mnuTreeProgramListMoveUp, &QAction::triggered, this, guarded([this] { MoveSelectedNode(-1); }));
+    connect(mnuTreeProgramListMoveDown, &QAction::triggered, this, guarded([this] { MoveSelectedNode(1); }));
+    connect(mnuTreeProgramListDelete, &QAction::triggered, this, guarded(&TMainForm::DeleteSelectedNode));
+    connect(mnuTreeProgramListCopy, &QAction::triggered, this, guarded(&TMainForm::CopySelectedNode));
+    connect(mnuTreeProgramListPaste, &QAction::triggered, this, guarded(&TMainForm::PasteNode));
     connect(mnuTreeProgramListExpand, &QAction::triggered, this, [this] {
         if (QTreeWidgetItem *node = treeProgramList->currentItem())
             node->setExpanded(true);
@@ -558,7 +559,7 @@ void TMainForm::buildPopupMenu()
             node->setExpanded(false);
     });
     connect(mnuTreeProgramListRename, &QAction::triggered, this, &TMainForm::startRename);
-    connect(mnuCopyLedFactory, &QAction::triggered, this, &TMainForm::CloneDisplay);
+    connect(mnuCopyLedFactory, &QAction::triggered, this, guarded(&TMainForm::CloneDisplay));
     connect(treeProgramList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         // The node under the mouse is the one the popup acts on.
         if (QTreeWidgetItem *node = treeProgramList->itemAt(position))
@@ -663,7 +664,7 @@ void TMainForm::queueFirstShow()
     if (m_firstShowQueued)
         return;
     m_firstShowQueued = true;
-    QMetaObject::invokeMethod(this, &TMainForm::FormShow, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, guarded(&TMainForm::FormShow), Qt::QueuedConnection);
 }
 
 void TMainForm::FormShow()
@@ -736,7 +737,11 @@ void TMainForm::reportDamagedSettings()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
+    // A closing that failed on its way (the save raised) keeps the window,
+    // and with it the unsaved project.
+    bool mayClose = false;
+    guarded([this, &mayClose] { mayClose = FormCloseQuery(); })();
+    if (mayClose)
         event->accept();
     else
         event->ignore();
@@ -798,8 +803,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == treeProgramList && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
         && !m_renamingNode) {
-        if (!isPreviewing())
-            DeleteSelectedNode();
+        guarded([this] {
+            if (!isPreviewing())
+                DeleteSelectedNode();
+        })();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include "Mebibytes.h"
 #include "SharedLock.h"
+#include "SlotEdge.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -307,6 +308,17 @@ private:
     void warn(const QString &text);
     void inform(const QString &text);
     bool askYesNo(const QString &text, bool defaultYes);
+    // `work` (a lambda or a member function) as a slot whose failure is told
+    // in the window's warning box (SlotEdge).
+    template <typename Work>
+    auto guarded(Work work)
+    {
+        SlotEdge::Report report = [this](const QString &reason) { warn(reason); };
+        if constexpr (std::is_member_function_pointer_v<Work>)
+            return SlotEdge::Guarded(std::move(report), std::bind_front(work, this));
+        else
+            return SlotEdge::Guarded(std::move(report), std::move(work));
+    }
 
     // The project.
     void projectChanged();

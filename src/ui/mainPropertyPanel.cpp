@@ -118,7 +118,7 @@ void TMainForm::buildClientToolBar()
         toolButton->setObjectName(QString::fromLatin1(name));
         toolButton->setToolTip(hint);
         toolButton->setIcon(icon);
-        connect(toolButton, &QToolButton::clicked, this, handler);
+        connect(toolButton, &QToolButton::clicked, this, guarded(handler));
         ToolBarClient->addWidget(toolButton);
         return toolButton;
     };
@@ -257,7 +257,8 @@ void TMainForm::bindRegionFrame(TRegionInfo *region)
         if (FOpenNewRtfOnShow) {
             FOpenNewRtfOnShow = false;
             // After the selection has settled: the editor runs modally.
-            QMetaObject::invokeMethod(frmOptionPicture, &TFrameOptionPicture::NewRtf, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(frmOptionPicture, guarded([this] { frmOptionPicture->NewRtf(); }),
+                                      Qt::QueuedConnection);
         }
     } else {
         showOptionFrame(nullptr);
@@ -479,7 +480,9 @@ TRegionFlashBorder *TMainForm::selectedFlashBorder() const
 void TMainForm::connectPropertyPanel()
 {
     TRegionPropertyPanel *panel = PanelRegionParams;
-    auto handle = [this](QObject *control) { return [this, control] { OnRegionOptionChangeExecute(control); }; };
+    auto handle = [this](QObject *control) {
+        return guarded([this, control] { OnRegionOptionChangeExecute(control); });
+    };
     connect(panel->edtRegionName, &QLineEdit::editingFinished, this, handle(panel->edtRegionName));
     for (QSpinBox *spin : {panel->edtRegionX, panel->edtRegionY, panel->edtRegionWidth, panel->edtRegionHeight,
                            panel->edtDisplayDelay})

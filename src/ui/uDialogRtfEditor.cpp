@@ -14,6 +14,7 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "RvfFile.h"
+#include "SlotEdge.h"
 #include "SpreadsheetWorkbook.h"
 #include "UiServices.h"
 #include "uDialogImportExcel.h"
@@ -165,10 +166,14 @@ TDlgRtfEditor::TDlgRtfEditor(QWidget *parent)
     layout->addWidget(edtRegionText, 1);
     resize(731, 418);
 
-    connect(edtRegionText, &QTextEdit::cursorPositionChanged, this, &TDlgRtfEditor::queueToolBarSync);
-    connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this, &TDlgRtfEditor::queueToolBarSync);
-    connect(&m_engine->document(), &QTextDocument::contentsChanged, this, &TDlgRtfEditor::documentChanged);
-    connect(edtRegionText, &QWidget::customContextMenuRequested, this, &TDlgRtfEditor::showEditorMenu);
+    connect(edtRegionText, &QTextEdit::cursorPositionChanged, this,
+            SlotEdge::Guarded(this, &TDlgRtfEditor::queueToolBarSync));
+    connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this,
+            SlotEdge::Guarded(this, &TDlgRtfEditor::queueToolBarSync));
+    connect(&m_engine->document(), &QTextDocument::contentsChanged, this,
+            SlotEdge::Guarded(this, &TDlgRtfEditor::documentChanged));
+    connect(edtRegionText, &QWidget::customContextMenuRequested, this,
+            SlotEdge::Guarded(this, &TDlgRtfEditor::showEditorMenu));
 
     TLanguageTranslator().TranslateForm(this);
     const TLanguageHandler &language = TLanguageHandler::Instance();
@@ -248,28 +253,30 @@ void TDlgRtfEditor::buildToolBar()
     ToolButtonTable->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolButtonTable->setPopupMode(QToolButton::MenuButtonPopup);
 
-    connect(ToolButtonLoadFiles, &QToolButton::clicked, this, [this] {
+    connect(ToolButtonLoadFiles, &QToolButton::clicked, this, SlotEdge::Guarded(this, [this] {
         const QString file = askForFile("Comm.FileFilterWord", "Word文档(*.doc;*.docx)", "|*.doc;*.docx");
         if (!file.isEmpty())
             ImportWord(file);
-    });
-    connect(ToolButtonSave, &QToolButton::clicked, this, &TDlgRtfEditor::Save);
+    }));
+    connect(ToolButtonSave, &QToolButton::clicked, this, SlotEdge::Guarded(this, &TDlgRtfEditor::Save));
     for (QToolButton *button : {ToolButtonLeft, ToolButtonCenter, ToolButtonRight})
-        connect(button, &QToolButton::clicked, this, &TDlgRtfEditor::applyAlignment);
+        connect(button, &QToolButton::clicked, this, SlotEdge::Guarded(this, &TDlgRtfEditor::applyAlignment));
     const auto styleToggle = [this](QToolButton *button, auto apply) {
-        connect(button, &QToolButton::clicked, this, [this, button, apply] {
+        connect(button, &QToolButton::clicked, this, SlotEdge::Guarded(this, [this, button, apply] {
             QTextCharFormat format;
             apply(format, button->isChecked());
             applyTextFormat(format);
-        });
+        }));
     };
     styleToggle(ToolButtonBold, [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
     styleToggle(ToolButtonItalic, [](QTextCharFormat &f, bool on) { f.setFontItalic(on); });
     styleToggle(ToolButtonUnderline, [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); });
-    connect(ToolButtonTop, &QToolButton::clicked, this, [this] { setVertAlignment(vaTop); });
-    connect(ToolButtonVCenter, &QToolButton::clicked, this, [this] { setVertAlignment(vaCenter); });
-    connect(ToolButtonBottom, &QToolButton::clicked, this, [this] { setVertAlignment(vaBottom); });
-    connect(ToolButtonTable, &QToolButton::clicked, this, &TDlgRtfEditor::CreateTable);
+    connect(ToolButtonTop, &QToolButton::clicked, this, SlotEdge::Guarded(this, [this] { setVertAlignment(vaTop); }));
+    connect(ToolButtonVCenter, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { setVertAlignment(vaCenter); }));
+    connect(ToolButtonBottom, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { setVertAlignment(vaBottom); }));
+    connect(ToolButtonTable, &QToolButton::clicked, this, SlotEdge::Guarded(this, &TDlgRtfEditor::CreateTable));
 }
 
 void TDlgRtfEditor::buildPanel()
@@ -306,30 +313,30 @@ void TDlgRtfEditor::buildPanel()
     layout->addWidget(edtLineSpace);
     layout->addStretch(1);
 
-    connect(cmbFontName, &QComboBox::activated, this, [this](int index) {
+    connect(cmbFontName, &QComboBox::activated, this, SlotEdge::Guarded(this, [this](int index) {
         QTextCharFormat format;
         format.setFontFamilies(QStringList{TFontControls::FontNameAt(cmbFontName, index)});
         applyTextFormat(format);
-    });
-    connect(cmbFontSize, &QComboBox::textActivated, this, [this](const QString &size) {
+    }));
+    connect(cmbFontSize, &QComboBox::textActivated, this, SlotEdge::Guarded(this, [this](const QString &size) {
         QTextCharFormat format;
         format.setFontPointSize(size.toInt());
         applyTextFormat(format);
-    });
-    connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this, [this](std::int32_t color) {
+    }));
+    connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this, SlotEdge::Guarded(this, [this](std::int32_t color) {
         QTextCharFormat format;
         format.setForeground(fromWindowsColor(color));
         applyTextFormat(format);
-    });
-    connect(edtWordSpace, &TEasySpinEdit::valueEdited, this, &TDlgRtfEditor::applyWordSpace);
-    connect(edtLineSpace, &TEasySpinEdit::valueEdited, this, &TDlgRtfEditor::applyLineSpace);
+    }));
+    connect(edtWordSpace, &TEasySpinEdit::valueEdited, this, SlotEdge::Guarded(this, &TDlgRtfEditor::applyWordSpace));
+    connect(edtLineSpace, &TEasySpinEdit::valueEdited, this, SlotEdge::Guarded(this, &TDlgRtfEditor::applyLineSpace));
 }
 
 QAction *TDlgRtfEditor::tableAction(QMenu *menu, const QString &text, int tag)
 {
     QAction *action = menu->addAction(text);
     action->setProperty("tag", tag);
-    connect(action, &QAction::triggered, this, [this, tag] { TableCommand(tag); });
+    connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, tag] { TableCommand(tag); }));
     return action;
 }
 
@@ -362,11 +369,11 @@ void TDlgRtfEditor::buildMenus()
     for (const Import &import : imports) {
         *import.action = PopupMenuAddFile->addAction(u(import.text));
         (*import.action)->setObjectName(QString::fromLatin1(import.name));
-        connect(*import.action, &QAction::triggered, this, [this, import] {
+        connect(*import.action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, import] {
             const QString file = askForFile(import.filterKey, import.filterDefault, import.pattern);
             if (!file.isEmpty())
                 (this->*import.run)(file);
-        });
+        }));
     }
     ToolButtonLoadFiles->setMenu(PopupMenuAddFile);
     buildTableMenu();
@@ -417,7 +424,7 @@ void TDlgRtfEditor::buildBorderColorMenu()
     for (int i = 0; i < names.size(); ++i) {
         QAction *action = mnuSetTableBorderColor->addAction(names[i]);
         action->setProperty("tag", 13);
-        connect(action, &QAction::triggered, this, [this, i] { TableCommand(13, i); });
+        connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, i] { TableCommand(13, i); }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DisplayChecks.h"
 #include "LanguageTranslator.h"
 #include "MessageText.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uCommonFunctions.h"
 #include "uLedFactory.h"
@@ -95,10 +96,10 @@ TDlgSend::TDlgSend(QWidget *owner) : QDialog(owner)
     TimerSend->setObjectName(QStringLiteral("TimerSend"));
     TimerSend->setInterval(10);
     TimerSend->setSingleShot(true);
-    connect(TimerSend, &QTimer::timeout, this, &TDlgSend::TimerSendTimer);
+    connect(TimerSend, &QTimer::timeout, this, SlotEdge::Guarded(this, &TDlgSend::TimerSendTimer));
     m_attemptClock = new QTimer(this);
     m_attemptClock->setInterval(250);
-    connect(m_attemptClock, &QTimer::timeout, this, &TDlgSend::ShowAttemptTimeLeft);
+    connect(m_attemptClock, &QTimer::timeout, this, SlotEdge::Guarded(this, &TDlgSend::ShowAttemptTimeLeft));
 
     TLanguageTranslator().TranslateForm(this);
     LabelStatus->clear();
@@ -147,19 +148,20 @@ void TDlgSend::StartSend()
     Busy = 1;
     m_thread = std::make_unique<TSendDataThread>(*Display);
     TSendDataThread *thread = m_thread.get();
-    connect(thread, &TSendDataThread::statusChanged, this, &TDlgSend::ShowSendStatus);
-    connect(thread, &TSendDataThread::messageSent, this, &TDlgSend::WndProc);
-    connect(thread, &TSendDataThread::cardFactsRead, this, &TDlgSend::applyCardFacts);
-    connect(thread, &TSendDataThread::backgroundsLeftOut, this, [this](const QStringList &programs) {
+    connect(thread, &TSendDataThread::statusChanged, this, SlotEdge::Guarded(this, &TDlgSend::ShowSendStatus));
+    connect(thread, &TSendDataThread::messageSent, this, SlotEdge::Guarded(this, &TDlgSend::WndProc));
+    connect(thread, &TSendDataThread::cardFactsRead, this, SlotEdge::Guarded(this, &TDlgSend::applyCardFacts));
+    connect(thread, &TSendDataThread::backgroundsLeftOut, this,
+            SlotEdge::Guarded(this, [this](const QStringList &programs) {
         TellBackgroundsLeftOut(this, programs);
         m_thread->BackgroundsTold();
-    });
-    connect(thread, &TSendDataThread::attemptStarted, this, &TDlgSend::ShowAttempt);
-    connect(thread, &TSendDataThread::screenStateChanged, this, [this](int state) {
+    }));
+    connect(thread, &TSendDataThread::attemptStarted, this, SlotEdge::Guarded(this, &TDlgSend::ShowAttempt));
+    connect(thread, &TSendDataThread::screenStateChanged, this, SlotEdge::Guarded(this, [this](int state) {
         Display->MonitorInfo().DisplayInfo().SetScreenState(std::uint8_t(state));
-    });
+    }));
     // However the thread ends, the window can be closed afterwards.
-    connect(thread, &QThread::finished, this, [this] { Busy = 0; });
+    connect(thread, &QThread::finished, this, SlotEdge::Guarded(this, [this] { Busy = 0; }));
     thread->start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uResourceHelper.h"
 
@@ -58,10 +59,10 @@ TDlgSystemResources::TDlgSystemResources(QWidget *parent, std::uint8_t category)
     btnOK->setDefault(true);
     btnCancel = new QPushButton(u("取消"), Panel1);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &TDlgSystemResources::accept);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgSystemResources::accept));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListViewResources->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TDlgSystemResources::LoadVisibleThumbnails);
+            SlotEdge::Guarded(this, &TDlgSystemResources::LoadVisibleThumbnails));
 
     auto *panel = new QVBoxLayout(Panel1);
     panel->setContentsMargins(15, 16, 15, 16);

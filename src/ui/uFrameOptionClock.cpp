@@ -2,6 +2,7 @@
 
 #include "EasySpinEdit.h"
 #include "FontControls.h"
+#include "SlotEdge.h"
 #include "TimeDifferenceControls.h"
 #include "uTimerRegionInfo.h"
 
@@ -128,60 +129,61 @@ void TFrameOptionClock::connectEdits()
         if (TClockRegionInfo *r = editable())
             r->SetMultiLine(optMultiLine->isChecked());
     };
-    connect(optOneLine, &QRadioButton::clicked, this, lineMode);
-    connect(optMultiLine, &QRadioButton::clicked, this, lineMode);
-    connect(edtFieldSpace, &TEasySpinEdit::valueEdited, this, [this](int value) {
+    connect(optOneLine, &QRadioButton::clicked, this, SlotEdge::Guarded(this, lineMode));
+    connect(optMultiLine, &QRadioButton::clicked, this, SlotEdge::Guarded(this, lineMode));
+    connect(edtFieldSpace, &TEasySpinEdit::valueEdited, this, SlotEdge::Guarded(this, [this](int value) {
         if (TClockRegionInfo *r = editable())
             r->SetFieldSpace(value);
-    });
-    connect(chkDateWeekExchange, &QCheckBox::clicked, this, [this](bool on) {
+    }));
+    connect(chkDateWeekExchange, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this](bool on) {
         if (TClockRegionInfo *r = editable())
             r->SetDateWeekExchange(on);
-    });
+    }));
     connectPart(chkShowDate, &TClockRegionInfo::SetShowDate, cmbDateColor, &TClockRegionInfo::SetDateColor);
     connectPart(chkShowWeek, &TClockRegionInfo::SetShowWeek, cmbWeekColor, &TClockRegionInfo::SetWeekColor);
     connectPart(chkShowTime, &TClockRegionInfo::SetShowTime, cmbTimeColor, &TClockRegionInfo::SetTimeColor);
-    connect(cmbDateFormat, &QComboBox::activated, this, [this](int index) {
+    connect(cmbDateFormat, &QComboBox::activated, this, SlotEdge::Guarded(this, [this](int index) {
         if (TClockRegionInfo *r = editable()) {
             r->DateFormatIndex = index;
             r->SetDateFormat(cmbDateFormat->itemText(index));
         }
-    });
-    connect(cmbWeekFormat, &QComboBox::activated, this, [this](int index) {
+    }));
+    connect(cmbWeekFormat, &QComboBox::activated, this, SlotEdge::Guarded(this, [this](int index) {
         if (TClockRegionInfo *r = editable())
             r->SetWeekFormat(std::uint8_t(index));
-    });
-    connect(cmbTimeFormat, &QComboBox::activated, this, [this](int index) {
+    }));
+    connect(cmbTimeFormat, &QComboBox::activated, this, SlotEdge::Guarded(this, [this](int index) {
         if (TClockRegionInfo *r = editable()) {
             r->TimeFormatIndex = index;
             r->SetTimeFormat(cmbTimeFormat->itemText(index));
         }
-    });
+    }));
 
-    connect(chkEnabledText, &QCheckBox::clicked, this, [this](bool on) {
+    connect(chkEnabledText, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this](bool on) {
         enableParts();
         if (TClockRegionInfo *r = editable())
             r->SetEnabledText(on);
-    });
-    connect(edtText, &QLineEdit::textEdited, this, [this](const QString &text) {
+    }));
+    connect(edtText, &QLineEdit::textEdited, this, SlotEdge::Guarded(this, [this](const QString &text) {
         if (TClockRegionInfo *r = editable())
             r->SetText(text);
-    });
+    }));
     Font->ConnectTo<TClockRegionInfo>(cmbFontColor, [this] { return editable(); });
 }
 
 void TFrameOptionClock::connectPart(QCheckBox *shown, void (TClockRegionInfo::*setShown)(std::uint8_t),
                                     TEasyColorComboBox *color, void (TClockRegionInfo::*setColor)(std::int32_t))
 {
-    connect(shown, &QCheckBox::clicked, this, [this, setShown](bool on) {
+    connect(shown, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this, setShown](bool on) {
         enableParts();
         if (TClockRegionInfo *r = editable())
             (r->*setShown)(on);
-    });
-    connect(color, &TEasyColorComboBox::colorEdited, this, [this, setColor](std::int32_t value) {
+    }));
+    connect(color, &TEasyColorComboBox::colorEdited, this,
+            SlotEdge::Guarded(this, [this, setColor](std::int32_t value) {
         if (TClockRegionInfo *r = editable())
             (r->*setColor)(value);
-    });
+    }));
 }
 
 void TFrameOptionClock::enableParts()

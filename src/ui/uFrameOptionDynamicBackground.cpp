@@ -1,5 +1,6 @@
 #include "uFrameOptionDynamicBackground.h"
 
+#include "SlotEdge.h"
 #include "uEffectsManager.h"
 #include "uProgramInfo.h"
 
@@ -50,19 +51,19 @@ TProgramInfo *TFrameOptionDynamicBackground::editable() const
 
 void TFrameOptionDynamicBackground::connectEdits()
 {
-    connect(chkEnabledDynamicBackground, &QCheckBox::clicked, this, [this](bool on) {
+    connect(chkEnabledDynamicBackground, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this](bool on) {
         enableLists();
         if (TProgramInfo *p = editable())
             p->SetDynamicBackgroundEnabled(on);
-    });
-    connect(cmbDynamicBackgroundStyle, &QComboBox::activated, this, [this](int index) {
+    }));
+    connect(cmbDynamicBackgroundStyle, &QComboBox::activated, this, SlotEdge::Guarded(this, [this](int index) {
         if (TProgramInfo *p = editable())
             p->SetDynamicBackgroundStyle(index);
-    });
-    connect(cmbDynamicBackgroundSpeed, &QComboBox::activated, this, [this](int index) {
+    }));
+    connect(cmbDynamicBackgroundSpeed, &QComboBox::activated, this, SlotEdge::Guarded(this, [this](int index) {
         if (TProgramInfo *p = editable())
             p->SetDynamicBackgroundSpeed(index + 1);
-    });
+    }));
 }
 
 void TFrameOptionDynamicBackground::enableLists()

@@ -2,6 +2,7 @@
 
 #include "FontControls.h"
 #include "LanguageHandler.h"
+#include "SlotEdge.h"
 #include "uFlashTextRegionInfo.h"
 
 #include <QGridLayout>
@@ -47,10 +48,10 @@ TFlashTextRegionInfo *TFrameOptionFlashText::editable() const
 void TFrameOptionFlashText::connectEdits()
 {
     Font->ConnectTo<TFlashTextRegionInfo>(cmbFontColor, [this] { return editable(); });
-    connect(edtFlashText, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(edtFlashText, &QLineEdit::textEdited, this, SlotEdge::Guarded(this, [this](const QString &text) {
         if (TFlashTextRegionInfo *r = editable())
             r->SetText(text);
-    });
+    }));
 }
 
 void TFrameOptionFlashText::SetRegion(TFlashTextRegionInfo *region)

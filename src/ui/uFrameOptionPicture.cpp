@@ -2,6 +2,7 @@
 
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "SlotEdge.h"
 #include "UiServices.h"
 #include "uDialogRtfEditor.h"
 #include "uPictureRegionInfo.h"
@@ -73,12 +74,15 @@ TFrameOptionPicture::TFrameOptionPicture(TDlgRtfEditor *editor, QWidget *parent)
 
     btnAdd->installEventFilter(this);
     connect(btnAdd, &QPushButton::clicked, this,
-            [this] { PopupMenuAddFile->popup(btnAdd->mapToGlobal(btnAdd->rect().bottomLeft())); });
-    connect(btnDelete, &QPushButton::clicked, this, &TFrameOptionPicture::DeleteItem);
-    connect(btnUp, &QPushButton::clicked, this, [this] { MoveItem(-1); });
-    connect(btnDown, &QPushButton::clicked, this, [this] { MoveItem(1); });
-    connect(ListBoxFiles, &QListWidget::itemClicked, this, &TFrameOptionPicture::entryClicked);
-    connect(ListBoxFiles, &QListWidget::itemDoubleClicked, this, &TFrameOptionPicture::OpenItem);
+            SlotEdge::Guarded(this, [this] {
+                PopupMenuAddFile->popup(btnAdd->mapToGlobal(btnAdd->rect().bottomLeft()));
+            }));
+    connect(btnDelete, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TFrameOptionPicture::DeleteItem));
+    connect(btnUp, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { MoveItem(-1); }));
+    connect(btnDown, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { MoveItem(1); }));
+    connect(ListBoxFiles, &QListWidget::itemClicked, this, SlotEdge::Guarded(this, &TFrameOptionPicture::entryClicked));
+    connect(ListBoxFiles, &QListWidget::itemDoubleClicked, this,
+            SlotEdge::Guarded(this, &TFrameOptionPicture::OpenItem));
     OpenWithDesktop = [](const QString &fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     if (m_editor)
         m_editor->OnSaved = [this](const QString &fileName, bool added) { RtfSaved(fileName, added); };

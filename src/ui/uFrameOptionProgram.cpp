@@ -2,6 +2,7 @@
 
 #include "DayCount.h"
 #include "EasySpinEdit.h"
+#include "SlotEdge.h"
 #include "uProgramInfo.h"
 
 #include <QCheckBox>
@@ -117,11 +118,11 @@ void TFrameOptionProgram::connectEdits()
         }
     };
     for (QRadioButton *mode : {optPlayModeNormal, optPlayModeHeart, optPlayModeSetTime})
-        connect(mode, &QRadioButton::clicked, this, playMode);
-    connect(edtHeartInterval, &TEasySpinEdit::valueEdited, this, [this](int seconds) {
+        connect(mode, &QRadioButton::clicked, this, SlotEdge::Guarded(this, playMode));
+    connect(edtHeartInterval, &TEasySpinEdit::valueEdited, this, SlotEdge::Guarded(this, [this](int seconds) {
         if (TProgramInfo *p = editable())
             p->SetPlayLength(seconds);
-    });
+    }));
     // The pickers signal changes that code makes, too: editable() keeps
     // binding from writing back.
     auto start = [this] {
@@ -132,15 +133,15 @@ void TFrameOptionProgram::connectEdits()
         if (TProgramInfo *p = editable())
             p->SetEndTime(pickedMoment(dtEnd, timeEnd));
     };
-    connect(dtStart, &QDateEdit::dateChanged, this, start);
-    connect(timeStart, &QTimeEdit::timeChanged, this, start);
-    connect(dtEnd, &QDateEdit::dateChanged, this, end);
-    connect(timeEnd, &QTimeEdit::timeChanged, this, end);
+    connect(dtStart, &QDateEdit::dateChanged, this, SlotEdge::Guarded(this, start));
+    connect(timeStart, &QTimeEdit::timeChanged, this, SlotEdge::Guarded(this, start));
+    connect(dtEnd, &QDateEdit::dateChanged, this, SlotEdge::Guarded(this, end));
+    connect(timeEnd, &QTimeEdit::timeChanged, this, SlotEdge::Guarded(this, end));
     for (QCheckBox *day : WeekDays) {
-        connect(day, &QCheckBox::clicked, this, [this] {
+        connect(day, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this] {
             if (TProgramInfo *p = editable())
                 p->SetWeekDays(checkedWeekDays());
-        });
+        }));
     }
 }
 

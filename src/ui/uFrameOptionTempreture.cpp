@@ -1,6 +1,7 @@
 #include "uFrameOptionTempreture.h"
 
 #include "EasySpinFloatEdit.h"
+#include "SlotEdge.h"
 #include "ValueTextControls.h"
 #include "uTempretureRegionInfo.h"
 
@@ -53,12 +54,12 @@ void TFrameOptionTempreture::connectEdits()
         if (TTempretureRegionInfo *r = editable())
             r->SetMode(optFahrenheit->isChecked() ? 1 : 0);
     };
-    connect(optCelsius, &QRadioButton::clicked, this, mode);
-    connect(optFahrenheit, &QRadioButton::clicked, this, mode);
-    connect(edtDelt, &TEasySpinFloatEdit::valueEdited, this, [this](double value) {
+    connect(optCelsius, &QRadioButton::clicked, this, SlotEdge::Guarded(this, mode));
+    connect(optFahrenheit, &QRadioButton::clicked, this, SlotEdge::Guarded(this, mode));
+    connect(edtDelt, &TEasySpinFloatEdit::valueEdited, this, SlotEdge::Guarded(this, [this](double value) {
         if (TTempretureRegionInfo *r = editable())
             r->SetDelt(float(value));
-    });
+    }));
 }
 
 void TFrameOptionTempreture::Bind(TTempretureRegionInfo *region)

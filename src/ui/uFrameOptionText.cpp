@@ -5,6 +5,7 @@
 #include "LanguageHandler.h"
 #include "MessageText.h"
 #include "RichEditBox.h"
+#include "SlotEdge.h"
 #include "uTextRegionInfo.h"
 
 #include <QAction>
@@ -128,7 +129,8 @@ void TFrameOptionText::buildPopupMenu()
     connect(mnuEditorPaste, &QAction::triggered, edtRegionText, &QTextEdit::paste);
     connect(mnuEditorSelectAll, &QAction::triggered, edtRegionText, &QTextEdit::selectAll);
     edtRegionText->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(edtRegionText, &QWidget::customContextMenuRequested, this, &TFrameOptionText::showPopupMenu);
+    connect(edtRegionText, &QWidget::customContextMenuRequested, this,
+            SlotEdge::Guarded(this, &TFrameOptionText::showPopupMenu));
 }
 
 void TFrameOptionText::showPopupMenu(const QPoint &position)
@@ -141,18 +143,25 @@ void TFrameOptionText::connectEdits()
 {
     Font->OnEdit = [this](const TFontEdit &edit) { editText([&] { edtRegionText->ApplyFontEdit(edit); }); };
     connect(cmbFontColor, &TEasyColorComboBox::colorEdited, this,
-            [this](std::int32_t color) { editText([&] { edtRegionText->ApplyColor(color); }); });
+            SlotEdge::Guarded(this, [this](std::int32_t color) {
+                editText([&] { edtRegionText->ApplyColor(color); });
+            }));
     connect(edtWordSpace, &TEasySpinEdit::valueEdited, this,
-            [this](int points) { editText([&] { edtRegionText->SetWordSpace(points); }); });
-    connect(ToolButtonLeft, &QToolButton::clicked, this, [this] { alignText(Qt::AlignLeft, taLeftJustify); });
-    connect(ToolButtonCenter, &QToolButton::clicked, this, [this] { alignText(Qt::AlignHCenter, taCenter); });
-    connect(ToolButtonRight, &QToolButton::clicked, this, [this] { alignText(Qt::AlignRight, taRightJustify); });
-    connect(edtRegionText, &QTextEdit::textChanged, this, [this] {
+            SlotEdge::Guarded(this, [this](int points) { editText([&] { edtRegionText->SetWordSpace(points); }); }));
+    connect(ToolButtonLeft, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { alignText(Qt::AlignLeft, taLeftJustify); }));
+    connect(ToolButtonCenter, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { alignText(Qt::AlignHCenter, taCenter); }));
+    connect(ToolButtonRight, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { alignText(Qt::AlignRight, taRightJustify); }));
+    connect(edtRegionText, &QTextEdit::textChanged, this, SlotEdge::Guarded(this, [this] {
         if (ChangeHandlingOn())
             reportChange();
-    });
-    connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this, [this] { showSelectionFormat(); });
-    connect(edtRegionText, &QTextEdit::selectionChanged, this, [this] { showSelectionFormat(); });
+    }));
+    connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this,
+            SlotEdge::Guarded(this, [this] { showSelectionFormat(); }));
+    connect(edtRegionText, &QTextEdit::selectionChanged, this,
+            SlotEdge::Guarded(this, [this] { showSelectionFormat(); }));
 }
 
 void TFrameOptionText::editText(const std::function<void()> &edit)

@@ -1,6 +1,7 @@
 #include "uFrameOptionTiming.h"
 
 #include "DayCount.h"
+#include "SlotEdge.h"
 #include "ValueTextControls.h"
 #include "uTimerRegionInfo.h"
 
@@ -67,8 +68,8 @@ void TFrameOptionTiming::connectEdits()
         if (TTimingRegionInfo *r = editable())
             r->SetCountMode(optCountUp->isChecked() ? 1 : 0);
     };
-    connect(optCountDown, &QRadioButton::clicked, this, countMode);
-    connect(optCountUp, &QRadioButton::clicked, this, countMode);
+    connect(optCountDown, &QRadioButton::clicked, this, SlotEdge::Guarded(this, countMode));
+    connect(optCountUp, &QRadioButton::clicked, this, SlotEdge::Guarded(this, countMode));
     // The pickers signal changes that code makes, too: editable() keeps
     // binding from writing back. The target is taken to the whole second.
     auto target = [this] {
@@ -78,13 +79,13 @@ void TFrameOptionTiming::connectEdits()
                 DayCount::fromDateTime(DestDate->date(), QTime(time.hour(), time.minute(), time.second())));
         }
     };
-    connect(DestDate, &QDateEdit::dateChanged, this, target);
-    connect(DestTime, &QTimeEdit::timeChanged, this, target);
+    connect(DestDate, &QDateEdit::dateChanged, this, SlotEdge::Guarded(this, target));
+    connect(DestTime, &QTimeEdit::timeChanged, this, SlotEdge::Guarded(this, target));
     auto unit = [this](QCheckBox *box, void (TTimingRegionInfo::*set)(std::uint8_t)) {
-        connect(box, &QCheckBox::clicked, this, [this, set](bool on) {
+        connect(box, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this, set](bool on) {
             if (TTimingRegionInfo *r = editable())
                 (r->*set)(on);
-        });
+        }));
     };
     unit(chkShowDay, &TTimingRegionInfo::SetShowDay);
     unit(chkShowHour, &TTimingRegionInfo::SetShowHour);

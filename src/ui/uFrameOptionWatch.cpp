@@ -2,6 +2,7 @@
 
 #include "EasySpinEdit.h"
 #include "FontControls.h"
+#include "SlotEdge.h"
 #include "TimeDifferenceControls.h"
 #include "uTimerRegionInfo.h"
 
@@ -137,29 +138,32 @@ TWatchRegionInfo *TFrameOptionWatch::editable() const
 
 void TFrameOptionWatch::connectEdits()
 {
-    connect(cmbStyle, &QComboBox::activated, this, [this](int index) {
+    connect(cmbStyle, &QComboBox::activated, this, SlotEdge::Guarded(this, [this](int index) {
         if (TWatchRegionInfo *r = editable())
             r->SetStyle(std::uint8_t(index));
-    });
+    }));
     for (int pen = 0; pen < PenCount; ++pen)
         connectPen(Pen(pen));
-    connect(btnTextLeft, &QToolButton::clicked, this, [this] { moveText(&TTextOffset::Left); });
-    connect(btnTextUp, &QToolButton::clicked, this, [this] { moveText(&TTextOffset::Up); });
-    connect(btnTextRight, &QToolButton::clicked, this, [this] { moveText(&TTextOffset::Right); });
-    connect(btnTextDown, &QToolButton::clicked, this, [this] { moveText(&TTextOffset::Down); });
-    connect(btnTextCenter, &QToolButton::clicked, this, [this] {
+    connect(btnTextLeft, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { moveText(&TTextOffset::Left); }));
+    connect(btnTextUp, &QToolButton::clicked, this, SlotEdge::Guarded(this, [this] { moveText(&TTextOffset::Up); }));
+    connect(btnTextRight, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { moveText(&TTextOffset::Right); }));
+    connect(btnTextDown, &QToolButton::clicked, this,
+            SlotEdge::Guarded(this, [this] { moveText(&TTextOffset::Down); }));
+    connect(btnTextCenter, &QToolButton::clicked, this, SlotEdge::Guarded(this, [this] {
         if (TWatchRegionInfo *r = editable())
             r->SetTextOffset({});
-    });
-    connect(chkEnabledText, &QCheckBox::clicked, this, [this](bool on) {
+    }));
+    connect(chkEnabledText, &QCheckBox::clicked, this, SlotEdge::Guarded(this, [this](bool on) {
         enableText();
         if (TWatchRegionInfo *r = editable())
             r->SetEnabledText(on);
-    });
-    connect(edtText, &QLineEdit::textEdited, this, [this](const QString &text) {
+    }));
+    connect(edtText, &QLineEdit::textEdited, this, SlotEdge::Guarded(this, [this](const QString &text) {
         if (TWatchRegionInfo *r = editable())
             r->SetText(text);
-    });
+    }));
     Font->ConnectTo<TWatchRegionInfo>(cmbFontColor, [this] { return editable(); });
 }
 
@@ -167,20 +171,21 @@ void TFrameOptionWatch::connectEdits()
 void TFrameOptionWatch::connectPen(Pen pen)
 {
     const PenRow &row = PenRows[pen];
-    connect(PenWidths[pen], &TEasySpinEdit::valueEdited, this, [this, row](int width) {
+    connect(PenWidths[pen], &TEasySpinEdit::valueEdited, this, SlotEdge::Guarded(this, [this, row](int width) {
         if (TWatchRegionInfo *r = editable()) {
             TWatchPen changed = (r->*row.get)();
             changed.Width = width;
             (r->*row.set)(changed);
         }
-    });
-    connect(PenColors[pen], &TEasyColorComboBox::colorEdited, this, [this, row](std::int32_t color) {
+    }));
+    connect(PenColors[pen], &TEasyColorComboBox::colorEdited, this,
+            SlotEdge::Guarded(this, [this, row](std::int32_t color) {
         if (TWatchRegionInfo *r = editable()) {
             TWatchPen changed = (r->*row.get)();
             changed.Color = color;
             (r->*row.set)(changed);
         }
-    });
+    }));
 }
 
 void TFrameOptionWatch::moveText(std::int32_t TTextOffset::*count)

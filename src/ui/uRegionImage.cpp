@@ -2,6 +2,7 @@
 
 #include "BorderStrips.h"
 #include "LedText.h"
+#include "SlotEdge.h"
 #include "uAnimatorImage.h"
 #include "uSystemConfigHandler.h"
 
@@ -37,6 +38,11 @@ QColor ledOffColor()
 QImage magnified(const QImage &image, int zoom)
 {
     return image.scaled(image.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+bool startsWork(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
 }
 
 void call(const std::function<void()> &handler)
@@ -84,8 +90,24 @@ bool TRegionImage::event(QEvent *event)
     if (event->type() == QEvent::DeferredDelete)
         return QWidget::event(event);
     ++m_eventDepth;
-    const bool handled = QWidget::event(event);
+    const bool handled = startsWork(event->type()) ? guardedEvent(event) : QWidget::event(event);
     --m_eventDepth;
+    return handled;
+}
+
+// A press selects the region and opens its editor, a drag lays its content
+// out again: what that raises is told over the control instead of crossing
+// Qt's loop, and the drag it cut short ends before the box takes the mouse.
+bool TRegionImage::guardedEvent(QEvent *event)
+{
+    bool handled = true;
+    const SlotEdge::Report warn = SlotEdge::WarningOver(this);
+    const auto endDragAndWarn = [this, warn](const QString &reason) {
+        m_dragging = false;
+        resetScreenCursor();
+        warn(reason);
+    };
+    SlotEdge::Guarded(endDragAndWarn, [&] { handled = QWidget::event(event); })();
     return handled;
 }
 

@@ -131,6 +131,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // `event` delivered with whatever it raises told to the user.
+    bool guardedEvent(QEvent *event);
     // The limit rectangle in screen pixels at the current zoom.
     QRect screenLimit() const;
     void applyConstraints();

@@ -2,7 +2,9 @@
 // the same project through both, compared byte for byte.
 #include "CliTestSupport.h"
 
+#include "RichTextBudget.h"
 #include "SimulatedCard.h"
+#include "TallText.h"
 #include "UsbForm.h"
 #include "uDialogSend.h"
 #include "uFlashTextRegionInfo.h"
@@ -135,6 +137,26 @@ TEST_F(CliAsTheWindow, AnEmptyRegionIsNamedAndNothingSent)
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Banner"))) << result.err.toStdString();
     EXPECT_TRUE(QDir(target.path()).isEmpty());
+}
+
+// What the window refuses naming the region, the command line refuses alike.
+TEST_F(CliAsTheWindow, ATextTooTallToLayOutIsNamedAndNothingGoes)
+{
+    folder.makeProject(folder.projectFile(), [](TLedFactoryList &project) {
+        TProgramInfo &program = addDisplay(project, QStringLiteral("Front"), 128, 32);
+        addRegion<TTextRegionInfo>(program, 0, 64, QStringLiteral("Tall")).SetRtfText(TestSupport::tallRtf());
+    });
+    QTemporaryDir target;
+    const CallResult exported = folder.run({"export", folder.projectFile(), "--display", "1", "--to", target.path()});
+    const CallResult sent = folder.run({"send", folder.projectFile(), "--display", "1"});
+    for (const CallResult &result : {exported, sent}) {
+        EXPECT_EQ(result.status, 1);
+        const QString limit = QString::number(RichTextBudget::MaxHeight / 1'000'000);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("/Tall")) && result.err.contains(limit))
+            << result.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+    EXPECT_TRUE(card.summaries().isEmpty());
 }
 
 TEST_F(CliAsTheWindow, AnUnreachableCardFailsWithTheReason)

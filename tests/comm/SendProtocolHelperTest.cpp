@@ -1,5 +1,6 @@
 #include "BufferFactory.h"
 #include "CommTestSupport.h"
+#include "RaisedExceptions.h"
 #include "SharedLock.h"
 #include "uColonyClientInfo.h"
 #include "uGprsParameterInfo.h"
@@ -202,6 +203,37 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingCommandCase{"MissingGprsParameters", scQueryGprsStatus, "0", rcNotSent,
                                        "Missing command argument"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+class SendProtocolRaised : public testing::TestWithParam<TestSupport::RaisedException>
+{
+};
+
+} // namespace
+
+// Whatever the command raises (here the making of its transport) reaches the
+// dialog as a failure in the user's words; nothing ends the thread unheard.
+TEST_P(SendProtocolRaised, IsToldInTheUsersWords)
+{
+    CardOnLine target(Line::Udp);
+    const auto raising = [raise = GetParam().raise](ProtocolParameterInfo *, int) -> std::unique_ptr<IProcessor> {
+        raise();
+        return nullptr;
+    };
+    const ScopedProcessor failing(ProcessorRegistry::ClassNameOf(int(TProtocolType::Udp)), raising);
+    Completions completions;
+    completions.start(&target.monitor, scScreenOn);
+
+    const QList<Completion> done = completions.waitFor(1);
+
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_NE(done[0].status, rcSuccess);
+    EXPECT_EQ(done[0].errorText, GetParam().told());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SendProtocolRaised, testing::ValuesIn(TestSupport::raisedExceptions()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SendProtocolHelper, GprsStatusQueryWithoutAServerGivesStatus6)
 {

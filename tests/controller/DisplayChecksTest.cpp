@@ -4,6 +4,7 @@
 #include "RCFBinaryFile.h"
 #include "RtfWriter.h"
 #include "RvfFile.h"
+#include "TallText.h"
 #include "TestPictures.h"
 #include "uFlashTextRegionInfo.h"
 #include "uLedFactory.h"
@@ -289,3 +290,76 @@ TEST_F(DisplayChecksTest, AnUnreadableItemIsEmpty)
     TestSupport::writeFile(projectFile(QStringLiteral("noise.rtf")), "this is not rich text");
     EXPECT_TRUE(DisplayChecks::IsRichTextItemEmpty(projectFile(QStringLiteral("noise.rtf"))));
 }
+
+namespace {
+
+// A companion of the first version holding `rtf`, bound to no RTF file.
+QByteArray companionHolding(const QByteArray &rtf)
+{
+    QByteArray bytes("QVRV\x01\x00", 6);
+    const quint32 length = quint32(rtf.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(char(length >> shift));
+    bytes.append(rtf);
+    const quint16 crc = qChecksum(QByteArrayView(rtf));
+    bytes.append(char(crc)).append(char(crc >> 8));
+    return bytes;
+}
+
+struct UnusableCase
+{
+    const char *name;
+    std::function<void(DisplayChecksTest &)> setUp;
+};
+
+void PrintTo(const UnusableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnusableRegionContent : public DisplayChecksTest, public testing::WithParamInterface<UnusableCase>
+{
+};
+
+} // namespace
+
+// A text too tall for any layout is neither empty nor sent: the check names
+// the region and the reason instead of raising it to the window's button.
+TEST_P(UnusableRegionContent, IsARefusalNamingTheRegionAndWhy)
+{
+    text(QStringLiteral("字幕1"), 64, QStringLiteral("AB"));
+    GetParam().setUp(*this);
+
+    DisplayFindings findings;
+    ASSERT_NO_THROW(findings = DisplayChecks::Check(display));
+
+    const QString tooTall = QStringLiteral("文档太长：排版后的高度会超过6百万像素，无法排版。请把它分成几个文档。");
+    EXPECT_EQ(findings.UnusableRegions, QStringList{QStringLiteral("区域“节目1/区域2”：") + tooTall});
+    EXPECT_EQ(findings.Refusal(),
+              QStringLiteral("有区域的内容无法读取或排版！无法进行操作！\n区域“节目1/区域2”：") + tooTall);
+    EXPECT_FALSE(program->Regions().at(1)->Empty) << "it holds content";
+    EXPECT_FALSE(findings.AsksAboutEmptyRegions());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusableRegionContent,
+    testing::Values(
+        UnusableCase{"TextRegion",
+                     [](DisplayChecksTest &t) {
+                         t.add<TTextRegionInfo>(QStringLiteral("区域2"), 0).SetRtfText(TestSupport::tallRtf());
+                     }},
+        UnusableCase{"RichTextItem",
+                     [](DisplayChecksTest &t) {
+                         const QString item = t.projectFile(QStringLiteral("tall.rtf"));
+                         TestSupport::writeFile(item, TestSupport::tallRtf().toLatin1());
+                         t.add<TPictureRegionInfo>(QStringLiteral("区域2"), 0)
+                             .AddItem(TRtfRegion::RichText, item, false, false);
+                     }},
+        UnusableCase{"RichTextItemThroughItsCompanion",
+                     [](DisplayChecksTest &t) {
+                         const QByteArray tall = companionHolding(TestSupport::tallRtf().toLatin1());
+                         const QString item = t.richTextFile(QStringLiteral("short.rtf"), QStringLiteral("x"), tall);
+                         t.add<TPictureRegionInfo>(QStringLiteral("区域2"), 0)
+                             .AddItem(TRtfRegion::RichText, item, false, false);
+                     }}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 #include "uLogHandler.h"
 
+#include "FullDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -7,7 +8,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using TestSupport::hex;
 
@@ -167,4 +176,144 @@ TEST_F(LogHandler, ClassOperationsWriteToTheInstalledLog)
     TLogHandler::Install(previous);
     EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]a\r\n[2012-09-20 09:05:03.007]b\r\n"
                                              "[2012-09-20 09:05:03.007]10 AB\r\n[2012-09-20 09:05:03.007]01\r\n"));
+}
+
+namespace {
+
+// The read end of a FIFO, opened without waiting for a writer; once told to
+// drain, it reads and drops whatever comes until it goes.
+class FifoReader
+{
+public:
+    explicit FifoReader(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~FifoReader()
+    {
+        m_stop = true;
+        if (m_drainer.joinable())
+            m_drainer.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FifoReader(const FifoReader &) = delete;
+    FifoReader &operator=(const FifoReader &) = delete;
+
+    void drain()
+    {
+        m_drainer = std::thread([this] {
+            char bytes[64 * 1024];
+            while (!m_stop) {
+                if (::read(m_fd, bytes, sizeof bytes) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::thread m_drainer;
+};
+
+// Runs `work` on a thread of its own; when it still waits after the
+// patient wait, `unblock` sets it free and the test fails naming `what`.
+void runBounded(const char *what, const std::function<void()> &work, const std::function<void()> &unblock)
+{
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread thread([&] {
+        work();
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::milliseconds(TestSupport::PatientWaitMs)) != std::future_status::ready) {
+        ADD_FAILURE() << what << " still waits";
+        unblock();
+    }
+    thread.join();
+}
+
+// More than a pipe holds, so that a writer into a pipe nobody reads waits.
+void logManyLines(TLogHandler &log)
+{
+    for (int i = 0; i < 3000; ++i)
+        log.WriteLine(QStringLiteral("line %1 ").arg(i).repeated(10));
+}
+
+struct HostileLogCase
+{
+    const char *name;
+    // Puts something that is no regular file where the log file goes;
+    // returns the reader of a FIFO, when it holds one.
+    std::function<std::unique_ptr<FifoReader>(const QString &logFile)> place;
+};
+
+void PrintTo(const HostileLogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HostileLogFile : public LogHandler, public testing::WithParamInterface<HostileLogCase>
+{
+};
+
+} // namespace
+
+// The program starts, logs and ends as if it had no log.
+TEST_P(HostileLogFile, IsLeftAloneAndNothingWaits)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("logs")));
+    std::unique_ptr<FifoReader> reader = GetParam().place(logFile());
+    bool opened = true;
+    runBounded(
+        "the log on a file that is no regular file",
+        [&] {
+            TLogHandler log(root.path(), clock);
+            opened = log.IsOpen();
+            logManyLines(log);
+            log.Flush();
+        },
+        [&] {
+            if (!reader)
+                reader = std::make_unique<FifoReader>(logFile());
+            reader->drain();
+        });
+    EXPECT_FALSE(opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileLogFile,
+    testing::Values(HostileLogCase{"FifoWithoutReader",
+                                   [](const QString &logFile) {
+                                       EXPECT_TRUE(TestSupport::makeFifo(logFile));
+                                       return std::unique_ptr<FifoReader>();
+                                   }},
+                    HostileLogCase{"FifoWhoseReaderNeverReads",
+                                   [](const QString &logFile) {
+                                       EXPECT_TRUE(TestSupport::makeFifo(logFile));
+                                       return std::make_unique<FifoReader>(logFile);
+                                   }},
+                    HostileLogCase{"Folder",
+                                   [](const QString &logFile) {
+                                       EXPECT_TRUE(QDir().mkpath(logFile));
+                                       return std::unique_ptr<FifoReader>();
+                                   }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LogHandler, AFullDiskLosesTheLinesAndNothingElse)
+{
+    TestSupport::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    TLogHandler log(disk.path(QStringLiteral("program")), clock);
+    ASSERT_TRUE(log.IsOpen());
+    disk.fill();
+    runBounded(
+        "the log on a full disk", [&] {
+            logManyLines(log);
+            log.Flush();
+        },
+        [] {});
+    EXPECT_TRUE(log.IsOpen()) << "the lines are lost, the log goes on";
 }

@@ -2,11 +2,14 @@
 #include "ProjectRecords.h"
 
 #include "BorderStrips.h"
+#include "HostileFiles.h"
+#include "RtfReader.h"
 #include "TestSupport.h"
 #include "uAnimatorImage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -759,3 +762,49 @@ TEST_F(RichTextCopyTest, AFailedCopyNeverLeavesTheSourcesNameOnTheCopy)
     EXPECT_EQ(copy->Documents[0], unreachable);
     EXPECT_EQ(readFile(path("a.rtf")), "{\\rtf1 a}");
 }
+
+namespace {
+
+class HostileDocumentCopy : public RichTextCopyTest, public testing::WithParamInterface<TestSupport::HostileFile>
+{
+protected:
+    // The copy of a region whose one document is "a.rtf", made while a
+    // reader that waits in the FIFO `watched` fails the test.
+    std::unique_ptr<FakeRegion> copyOfDocumentA(const char *watched)
+    {
+        auto source = makeRegion(rtPicture);
+        source->Documents = {path("a.rtf")};
+        auto copy = makeRegion(rtPicture);
+        copy->Documents = source->Documents;
+        const TestSupport::FifoWatchdog watchdog(path(watched), "the copy of a document");
+        CopyRichTextDocuments(*source, *copy, names("new"), true);
+        return copy;
+    }
+};
+
+} // namespace
+
+// A document that is no file to copy is left where it is, at once: the copy
+// refers to it as the original does, and no new file stands for it.
+TEST_P(HostileDocumentCopy, IsNotCopied)
+{
+    ASSERT_TRUE(GetParam().make(path("a.rtf")));
+    const auto copy = copyOfDocumentA("a.rtf");
+    EXPECT_EQ(copy->Documents[0], path("a.rtf"));
+    EXPECT_FALSE(QFileInfo::exists(path("new1.rtf")));
+}
+
+// The document is copied; its companion, no file to copy, is not.
+TEST_P(HostileDocumentCopy, AsACompanionIsNotCopied)
+{
+    writeFile(path("a.rtf"), "{\\rtf1 a}");
+    ASSERT_TRUE(GetParam().make(path("a.rtf.rvf")));
+    const auto copy = copyOfDocumentA("a.rtf.rvf");
+    EXPECT_EQ(copy->Documents[0], path("new1.rtf"));
+    EXPECT_EQ(readFile(path("new1.rtf")), "{\\rtf1 a}");
+    EXPECT_FALSE(QFileInfo::exists(path("new1.rtf.rvf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileDocumentCopy,
+                         testing::ValuesIn(TestSupport::hostileFiles(RtfReader::MaxFileSize)),
+                         [](const auto &info) { return std::string(info.param.name); });

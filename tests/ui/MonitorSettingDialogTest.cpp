@@ -3,10 +3,13 @@
 #include "DlgScanSet.h"
 #include "EasySpinEdit.h"
 #include "EasySpinFloatEdit.h"
+#include "HostileFiles.h"
+#include "RtfReader.h"
 #include "dlgMonitorSetting.h"
 #include "uMonitorInfo.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -730,3 +733,34 @@ TEST_F(ReadBack, TheDialogCannotBeClosedWhileItReads)
 }
 
 } // namespace
+
+namespace {
+
+class HostileNotes : public MonitorSettingDialogTest, public testing::WithParamInterface<TestSupport::HostileFile>
+{
+};
+
+} // namespace
+
+// Notes are what the program folder holds: one that is no file to read
+// is refused at once, and the box says why.
+TEST_P(HostileNotes, AreRefusedSayingWhy)
+{
+    const QString notes = configFolder() + QStringLiteral("M8_zh-CN.rtf");
+    ASSERT_TRUE(GetParam().make(notes));
+    std::unique_ptr<TdlgMonitorSetting> dialog;
+    {
+        const TestSupport::FifoWatchdog watchdog(notes, "the sign's dialog");
+        dialog = open();
+    }
+    EXPECT_TRUE(dialog->edtCardParams->toPlainText().isEmpty());
+    const QString shown = QDir::toNativeSeparators(notes);
+    const QString why = GetParam().oversized
+                            ? QStringLiteral("文件“%1”太大：最多可读取64 MB。").arg(shown)
+                            : QStringLiteral("“%1”不是普通文件（而是文件夹、设备或管道），不能读取。").arg(shown);
+    EXPECT_EQ(dialog->edtCardParams->placeholderText(), why);
+    EXPECT_TRUE(dialog->edtCardParams->isVisibleTo(dialog.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileNotes, testing::ValuesIn(TestSupport::hostileFiles(RtfReader::MaxFileSize)),
+                         [](const auto &info) { return std::string(info.param.name); });

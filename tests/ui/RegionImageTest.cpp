@@ -1,5 +1,7 @@
 #include "uRegionImage.h"
 
+#include "MainFormTestSupport.h"
+#include "MessageText.h"
 #include "uAnimatorImage.h"
 #include "uSystemConfigHandler.h"
 
@@ -7,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
 
 namespace {
 
@@ -342,6 +347,37 @@ TEST_F(RegionImageTest, ReleaseFiresOnMoveOnlyAfterAMoveAndOnResizeAlways)
     drag({38, 10}, {5, 0});
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(resizes, 4);
+}
+
+// A press selects the region (its editor opens), a drag lays its content out
+// again: what the model raises then is told over the control instead of
+// crossing Qt's loop, and the drag it cut short ends.
+TEST_F(RegionImageTest, WhatThePressOrTheDragRaisesIsToldAndEndsTheDrag)
+{
+    struct Case
+    {
+        const char *raisedBy;
+        std::function<void()> TRegionImage::*handler;
+    };
+    const Case cases[] = {{"OnSelect", &TRegionImage::OnSelect}, {"OnResize", &TRegionImage::OnResize}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.raisedBy);
+        ScopedUiServices ui;
+        place(1, {0, 0, 99, 99}, QRect(10, 10, 40, 20));
+        image->OnSelect = image->OnResize = [] {};
+        image->*c.handler = [] { throw std::bad_alloc(); };
+        const QPoint rightEdge(38, 10);
+
+        hover(rightEdge);
+        EXPECT_NO_THROW(press(rightEdge));
+        EXPECT_NO_THROW(sendMouse(image, QEvent::MouseMove, rightEdge + QPoint(5, 0)));
+        EXPECT_FALSE(image->Dragging()) << "the mouse is the box's now";
+        EXPECT_FALSE(image->isHandlingEvent()) << "the control could never be deleted outright again";
+        ASSERT_FALSE(ui->messages.isEmpty());
+        EXPECT_EQ(ui->messages.at(0).icon, UiServices::Icon::Warning);
+        EXPECT_EQ(ui->messages.at(0).text, MessageText("Comm.OutOfMemory", "内存不足。"));
+        EXPECT_NO_THROW(release(rightEdge + QPoint(5, 0)));
+    }
 }
 
 TEST_F(RegionImageTest, TheBorderFiresOnResizeWhenItChanges)

@@ -1,9 +1,13 @@
 #include "FormSplash.h"
+#include "HostileFiles.h"
 #include "MainFormTestSupport.h"
+#include "uCommonFunctions.h"
 #include "uDialogAbout.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 
@@ -67,3 +71,26 @@ TEST_F(MainFormTest, ASplashPictureFileReplacesTheBuiltInOneUnlessItIsUnreadable
     TFormSpalsh splash(appFolder());
     EXPECT_EQ(splash.Image1->pixmap().toImage(), TFormSpalsh::builtInPicture().toImage());
 }
+
+namespace {
+
+class HostileSplashPicture : public MainFormTest, public testing::WithParamInterface<TestSupport::HostileFile>
+{
+};
+
+} // namespace
+
+// The start never waits for, or reads without end, what the program folder
+// holds in the picture's place: the built-in picture stays.
+TEST_P(HostileSplashPicture, LeavesTheBuiltInOne)
+{
+    const QString picture = QDir(appFolder()).filePath(QStringLiteral("config/qdhm.qvk"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
+    ASSERT_TRUE(GetParam().make(picture));
+    const TestSupport::FifoWatchdog watchdog(picture, "the splash window");
+    TFormSpalsh splash(appFolder());
+    EXPECT_EQ(splash.Image1->pixmap().toImage(), TFormSpalsh::builtInPicture().toImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileSplashPicture, testing::ValuesIn(TestSupport::hostileFiles(MaxPictureFileSize)),
+                         [](const auto &info) { return std::string(info.param.name); });
