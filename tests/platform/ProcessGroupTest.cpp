@@ -65,7 +65,7 @@ TEST_P(ProcessGroupEndTest, TheWholeGroupEnds)
     std::thread canceller;
     if (c.cancelLater)
         canceller = std::thread([&] {
-            TestSupport::waitUntil([&] { return childRuns(); });
+            TestSupport::waitUntil("the program's child to start", [&] { return childRuns(); });
             cancellation.cancel();
         });
     QElapsedTimer timer;
@@ -83,7 +83,7 @@ TEST_P(ProcessGroupEndTest, TheWholeGroupEnds)
     if (c.timeLimit > 0ms) {
         ASSERT_GT(child(), 0) << "the script noted no child";
     }
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !childRuns(); })) << "the program's child still runs";
+    EXPECT_TRUE(TestSupport::waitUntil("the program's child to end", [&] { return !childRuns(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,7 +59,8 @@ protected:
             QFile file(lockFile());
             return file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == pid;
         };
-        TestSupport::waitUntil([&] { return named() || process.state() == QProcess::NotRunning; });
+        TestSupport::waitUntil("the lock file to name the editor, or the editor to end",
+                               [&] { return named() || process.state() == QProcess::NotRunning; });
         return named();
     }
 

@@ -66,7 +66,7 @@ TEST_F(MainFormTest, CardCommandsOpenTheirDialogsForTheCurrentSign)
             shownClass = QString::fromLatin1(dialog.metaObject()->className());
             modal = QApplication::activeModalWidget() == &dialog;
             // The query starts as it is shown; its reply comes first.
-            waitUntil([&dialog] { return dialog.Idle(); });
+            waitUntil("the dialog's command to end", [&dialog] { return dialog.Idle(); });
             dialog.findChild<QPushButton *>(QString::fromLatin1(command.button))->click();
         });
 

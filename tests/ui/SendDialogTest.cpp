@@ -84,7 +84,7 @@ public:
     // window closable, after every line it logged.
     bool finished()
     {
-        return waitUntil([this] { return window.isNull() || (!log.isEmpty() && !window->IsBusy()); });
+        return waitUntil("the send to end", [this] { return window.isNull() || (!log.isEmpty() && !window->IsBusy()); });
     }
 
     QPointer<TDlgSend> window;
@@ -128,7 +128,7 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
     project.display().SetOnChange([&](void *) { changeThreads.insert(QThread::currentThread()); });
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }));
 
     EXPECT_EQ(send.statusLines(),
               QStringList({Connecting, MakingSignFile, SendingSignFile, MakingContent, SendingContent, Sent}));
@@ -164,7 +164,7 @@ TEST_P(SendEndToEnd, ClocksDialsTimersAndTemperaturesReachTheCard)
     Project project(environment, recipe);
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }));
     const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names().size(), 6);
     for (qsizetype i = 2; i < content.Names().size(); ++i) {
@@ -184,7 +184,8 @@ TEST_P(SendEndToEnd, APictureRegionOfEveryItemKindReachesTheCardAsBuilt)
     Project project(environment, recipe);
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }))
+        << send.log.toStdString();
 
     const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf"}));
@@ -209,7 +210,8 @@ TEST(SendDialog, ABackgroundTheCardCannotShowIsLeftOutAndTheUserToldOnce)
     Project project(environment, recipe);
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }))
+        << send.log.toStdString();
 
     QStringList received = card.fileNames();
     received.sort();
@@ -276,7 +278,7 @@ TEST_P(SendFailures, EndWithOneFailureLineAndAClosableWindow)
     EXPECT_TRUE(c.requestsAfterQuery(requests)) << requests.join(QLatin1Char('|')).toStdString();
 
     send.window->close();
-    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "freed when it closes";
+    EXPECT_TRUE(waitUntil("the send window to be freed once closed", [&] { return send.window.isNull(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +322,7 @@ protected:
 TEST_F(SilentCard, TheWindowCannotBeClosedWhileTheTransferRuns)
 {
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window->IsBusy(); }));
+    ASSERT_TRUE(waitUntil("the send to start", [&] { return send.window->IsBusy(); }));
     send.window->close();
     EXPECT_TRUE(send.window->isVisible());
     send.window->reject(); // the Escape key
@@ -328,7 +330,7 @@ TEST_F(SilentCard, TheWindowCannotBeClosedWhileTheTransferRuns)
 
     ASSERT_TRUE(send.finished());
     send.window->close();
-    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); }));
+    EXPECT_TRUE(waitUntil("the send window to close", [&] { return send.window.isNull(); }));
 }
 
 // Three tries of a silent card used to pass as one silent "Connecting…".
