@@ -22,3 +22,25 @@ TEST(WaitUntil, EndsWhenAQueuedEventMakesTheConditionTrue)
     EXPECT_TRUE(TestSupport::waitUntil("the light to turn green", [&green] { return green; }));
 }
 
+// A wait inside a call that Qt's queue delivered — as a test answers a
+// modal window from a queued call — sees what was queued before that call:
+// a reply that came while the window was being shown is not left behind the
+// wait that expects it.
+TEST(WaitUntil, InsideAQueuedCallSeesWhatWasQueuedBeforeIt)
+{
+    QObject receiver;
+    bool replied = false;
+    bool sawReply = false;
+    bool waitEnded = false;
+    QMetaObject::invokeMethod(
+        &receiver,
+        [&] {
+            sawReply = TestSupport::waitUntil("the reply queued before this call", [&] { return replied; }, 2000);
+            waitEnded = true;
+        },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&receiver, [&] { replied = true; }, Qt::QueuedConnection);
+
+    ASSERT_TRUE(TestSupport::waitUntil("the waiting call to end", [&] { return waitEnded; }));
+    EXPECT_TRUE(sawReply);
+}

@@ -122,6 +122,12 @@ bool waitUntil(const std::string &what, const std::function<bool()> &condition, 
                 << "Waited " << secondsText(limitMs) << " for " << what << "; it did not come.";
             return false;
         }
+        // A wait may run inside a call that Qt's queue delivered (a test
+        // answering a modal window). What was queued before that call, a
+        // nested processEvents() leaves behind it on the glib dispatcher:
+        // a reply that came while the window was shown would wait until
+        // the wait for it gave up.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
