@@ -1,13 +1,15 @@
 #include "QtPoolThreads.h"
+#include "UserFolders.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -132,8 +134,9 @@ constexpr const char *SetUpFontFolders[] = {
 // The tests see the fonts of a fresh machine and no others: a window whose
 // texts fit here then fits on a new user's machine too, instead of fitting
 // only where some other font happens to be installed. A FONTCONFIG_FILE set
-// by the developer is kept.
-void useSetUpFontsOnly()
+// by the developer is kept. The file goes to the program's own settings
+// folder, fontconfig's cache to its own cache folder.
+void useSetUpFontsOnly(const QString &configFolder)
 {
     if (std::getenv("FONTCONFIG_FILE") != nullptr)
         return;
@@ -142,32 +145,38 @@ void useSetUpFontsOnly()
         config += std::string("  <dir>") + folder + "</dir>\n";
     config += "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
               "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n</fontconfig>\n";
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string name = "quorvel-test-fonts-" + std::to_string(getuid());
-    const std::filesystem::path file = folder / (name + ".conf");
-    // Written under a name of its own and renamed: test programs start side by side.
-    const std::filesystem::path written = folder / (name + "." + std::to_string(getpid()) + ".new");
-    {
-        std::ofstream out(written, std::ios::trunc);
-        out << config;
-        if (!out.flush())
-            return;
-    }
-    std::error_code error;
-    std::filesystem::rename(written, file, error);
-    if (error)
+    const QByteArray file = QFile::encodeName(QDir(configFolder).filePath(QStringLiteral("fonts.conf")));
+    std::ofstream out(file.constData(), std::ios::trunc);
+    out << config;
+    if (!out.flush())
         return;
-    setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    setenv("FONTCONFIG_FILE", file.constData(), 1);
+}
+
+// The name of this test program ("test_ui"), for its folders.
+QString programName(const char *path)
+{
+    return QFileInfo(QFile::decodeName(path)).fileName();
 }
 
 } // namespace
 
 // Every suite runs with a GUI application object on the offscreen platform:
-// fonts, images and widgets need one, no test needs a screen.
+// fonts, images and widgets need one, no test needs a screen. It runs on
+// folders of its own in place of the user's, made before anything reads
+// them: suites that run at once share no runtime folder (the editor's locks),
+// no settings and no cache.
 int main(int argc, char **argv)
 {
+    const TestSupport::UserFolders folders(programName(argv[0]));
+    if (!folders.isValid()) {
+        std::fprintf(stderr, "The test program's own folders could not be made in %s.\n",
+                     qPrintable(QDir::tempPath()));
+        return 1;
+    }
+    folders.applyToThisProcess();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    useSetUpFontsOnly();
+    useSetUpFontsOnly(folders.config());
     QApplication app(argc, argv);
     TestSupport::ignoreQtPoolThreads();
     ::testing::InitGoogleTest(&argc, argv);
