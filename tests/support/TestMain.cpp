@@ -1,3 +1,4 @@
+#include "ModalDialogWatch.h"
 #include "QtPoolThreads.h"
 #include "UserFolders.h"
 
@@ -180,6 +181,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestSupport::ignoreQtPoolThreads();
     ::testing::InitGoogleTest(&argc, argv);
+    ModalDialogWatch::Install();
     const std::chrono::seconds limit = testTimeLimit();
     if (limit.count() == 0)
         return RUN_ALL_TESTS();
