@@ -1,6 +1,7 @@
 #include "ModalDialogWatch.h"
 #include "QtPoolThreads.h"
 #include "UserFolders.h"
+#include "WaitRecords.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,11 +46,15 @@ std::chrono::seconds testTimeLimit()
 
 // A test that hangs would only end at ctest's limit for the whole program,
 // and `--gtest_brief` would not say which test it was. The watchdog names the
-// test that has run too long and ends the program.
+// test that has run too long and what it waited for, and ends the program
+// after `beforeEnd` (which removes what the program leaves behind).
 class TestWatchdog : public ::testing::EmptyTestEventListener
 {
 public:
-    explicit TestWatchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { watch(); }) {}
+    TestWatchdog(std::chrono::seconds limit, std::function<void()> beforeEnd)
+        : m_limit(limit), m_beforeEnd(std::move(beforeEnd)), m_thread([this] { watch(); })
+    {
+    }
 
     ~TestWatchdog() override
     {
@@ -96,7 +102,8 @@ private:
     }
 
     // Where every thread stands, for the log of a run that hung: through gdb
-    // where it is installed, silently nothing where it is not.
+    // where it is installed (the set-up installs it). What the test waits
+    // for is printed first, so that a machine without gdb still names it.
     static void printStacks()
     {
         prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY); // gdb is our child, not our parent
@@ -111,12 +118,17 @@ private:
         std::fflush(stdout);
         std::fprintf(stderr, "\n*** %s has run for more than %lld s: it hangs; stopping the test program.\n",
                      test.c_str(), static_cast<long long>(m_limit.count()));
+        const std::string waits = WaitRecords::Describe();
+        std::fprintf(stderr, "*** It waited for:\n%s",
+                     waits.empty() ? "  nothing the tests' waits know of\n" : waits.c_str());
         std::fflush(stderr);
         printStacks();
+        m_beforeEnd();
         std::abort();
     }
 
     const std::chrono::seconds m_limit;
+    const std::function<void()> m_beforeEnd;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::string m_running;
@@ -169,7 +181,7 @@ QString programName(const char *path)
 // no settings and no cache.
 int main(int argc, char **argv)
 {
-    const TestSupport::UserFolders folders(programName(argv[0]));
+    TestSupport::UserFolders folders(programName(argv[0]));
     if (!folders.isValid()) {
         std::fprintf(stderr, "The test program's own folders could not be made in %s.\n",
                      qPrintable(QDir::tempPath()));
@@ -185,7 +197,8 @@ int main(int argc, char **argv)
     const std::chrono::seconds limit = testTimeLimit();
     if (limit.count() == 0)
         return RUN_ALL_TESTS();
-    TestWatchdog watchdog(limit);
+    // Its folders go with a program that is stopped, as with one that ends.
+    TestWatchdog watchdog(limit, [&folders] { folders.remove(); });
     ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
     listeners.Append(&watchdog);
     const int result = RUN_ALL_TESTS();
