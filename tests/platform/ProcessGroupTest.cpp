@@ -102,7 +102,9 @@ TEST_F(ProcessGroupTest, ACancelBeforeTheStartEndsTheProgramAtOnce)
     const ProcessGroup::Outcome outcome = ProcessGroup::run(scriptWithChild("wait"), {}, 30s, cancellation);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.timedOut);
-    EXPECT_FALSE(child() > 0 && processRuns(child()));
+    // A child the script may have started before the kill reached it dies
+    // with its group, on its own time.
+    EXPECT_TRUE(TestSupport::waitUntil("the program's child to end", [&] { return !childRuns(); }));
 }
 
 TEST_F(ProcessGroupTest, ArgumentsGoInAndTheErrorOutputComesBack)
