@@ -348,7 +348,7 @@ TEST_F(BusyCard, ACommandWaitsSayingForWhomThenGoes)
 {
     Completions completions;
     QPointer<SendProtocolHelper> helper = start(completions);
-    ASSERT_TRUE(waitUntil([&] { return !heard().isEmpty(); }));
+    ASSERT_TRUE(waitUntil("the command to say whom it waits for", [&] { return !heard().isEmpty(); }));
     EXPECT_TRUE(heard().first().contains(QString::number(QCoreApplication::applicationPid()))) << heard().first().toStdString();
     EXPECT_TRUE(target.card.journal().isEmpty());
     other.reset();
@@ -378,7 +378,7 @@ TEST_F(BusyCard, ACancelEndsTheWait)
 {
     Completions completions;
     QPointer<SendProtocolHelper> helper = start(completions);
-    ASSERT_TRUE(waitUntil([&] { return !heard().isEmpty(); }));
+    ASSERT_TRUE(waitUntil("the command to say whom it waits for", [&] { return !heard().isEmpty(); }));
     helper->Cancel();
     const QList<Completion> done = completions.waitFor(1, {helper});
     ASSERT_EQ(done.size(), 1);

@@ -434,13 +434,13 @@ TEST(SendDialog, WaitsForTheCardAnotherSenderHasThenSends)
 
     SendWindow send(project.display());
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    ASSERT_TRUE(waitUntil([&] { return send.log.contains(pid); })) << send.log.toStdString();
+    ASSERT_TRUE(waitUntil("the window to say whom it waits for", [&] { return send.log.contains(pid); })) << send.log.toStdString();
     EXPECT_TRUE(send.log.contains(other->Place())) << send.log.toStdString();
     EXPECT_TRUE(card.summaries().isEmpty()) << "nothing goes to the card meanwhile";
     EXPECT_TRUE(send.window->IsBusy());
     other.reset();
 
-    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "it sent and closed itself: " << send.log.toStdString();
+    EXPECT_TRUE(waitUntil("the window to send and close itself", [&] { return send.window.isNull(); })) << "it sent and closed itself: " << send.log.toStdString();
     EXPECT_EQ(card.summaries().last(), QStringLiteral("50 S1"));
 }
 
