@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./scripts-common.sh
+# A test that hangs is stopped with every thread's stack, printed by gdb.
+QV_PACKAGES+=(gdb)
 qv_install_packages
 
 jobs=$(nproc)

@@ -49,7 +49,7 @@ protected:
             window.SetDisplay(project.at(0));
             window.show();
             window.btnExportToLocalClick();
-            EXPECT_TRUE(waitUntil([&] { return window.IsIdle(); }));
+            EXPECT_TRUE(waitUntil("the export to end", [&] { return window.IsIdle(); }));
             files = filesIn(binFolder);
         });
         return files;
@@ -63,7 +63,7 @@ protected:
             QPointer<TDlgSend> window = new TDlgSend;
             window->SetDisplay(project.at(0));
             window->show();
-            EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the window closes itself after a success";
+            EXPECT_TRUE(waitUntil("the send window to close itself after a success", [&] { return window.isNull(); }));
             delete window.data();
             requests = card.summaries();
         });

@@ -6,6 +6,7 @@
 #include "RtfReader.h"
 #include "SharedLock.h"
 #include "SimulatedCard.h"
+#include "UserFolders.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -36,8 +37,8 @@ bool installProgram(const QString &name, const QString &folder)
         || QFile::copy(built, target);
 }
 
-// Only what the sanitizer build itself needs: what a leak check of a child
-// finds is not these tests' concern.
+// Only what the sanitizer build itself needs (CliRun adds the folders of its
+// own): what a leak check of a child finds is not these tests' concern.
 QProcessEnvironment clearedEnvironment()
 {
     QProcessEnvironment environment;
@@ -53,13 +54,16 @@ QProcessEnvironment usualEnvironment()
     return environment;
 }
 
-// A quorvel-cli process, started at once.
+// A quorvel-cli process (or the editor), started at once on a user's
+// folders of its own: the locks it meets are the project's and the card's,
+// never a runtime folder or settings it shares with the test.
 class CliRun
 {
 public:
     CliRun(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
     {
-        m_process.setProcessEnvironment(environment);
+        EXPECT_TRUE(m_folders.isValid());
+        m_process.setProcessEnvironment(m_folders.applyTo(environment));
         m_process.start(program, arguments);
         EXPECT_TRUE(m_process.waitForStarted()) << m_process.errorString().toStdString();
     }
@@ -91,6 +95,7 @@ public:
     qint64 pid() const { return m_process.processId(); }
 
 private:
+    TestSupport::UserFolders m_folders{QStringLiteral("child")};
     QProcess m_process;
     QString m_err;
 };
@@ -173,12 +178,9 @@ TEST_F(CliLocks, TheEditorKeepsTheProjectItHasOpenFromARunWithoutEnvironment)
     const QString other = folder.projectFile(QStringLiteral("Other.qvp"));
     ASSERT_TRUE(QFile::copy(folder.projectFile(), other));
     folder.withModel([&](TSystemConfigHandler &store) { store.SetLastProjectFileName(folder.projectFile()); });
-    QTemporaryDir runtime;
-    QProcessEnvironment editorEnvironment = usualEnvironment();
-    editorEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    CliRun editor(QDir(folder.path()).filePath(QStringLiteral("quorvel")), {}, editorEnvironment);
+    CliRun editor(QDir(folder.path()).filePath(QStringLiteral("quorvel")), {}, usualEnvironment());
     const QByteArray editorHolds = QByteArray::number(editor.pid()) + "\nquorvel\n";
-    ASSERT_TRUE(TestSupport::waitUntil([&] {
+    ASSERT_TRUE(TestSupport::waitUntil("the editor to take its project's lock", [&] {
         return TestSupport::readFile(ProjectLock::FileOf(folder.projectFile())).startsWith(editorHolds);
     })) << "the editor never took its project's lock: " << editor.err().toStdString();
 
@@ -199,7 +201,7 @@ TEST_F(CliLocks, ASetTextWaitsForAnotherChangeSayingWhoseThenGoes)
     auto another = std::make_unique<SharedLock>(ProjectLock::FileOf(folder.projectFile()));
     ASSERT_EQ(another->Take(0), SharedLock::Outcome::Taken);
     CliRun waiting(cli(), setText(Left, QStringLiteral("IJ")), usualEnvironment());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return waiting.err().contains(ownPid()); }))
+    ASSERT_TRUE(TestSupport::waitUntil("set-text to say whom it waits for", [&] { return waiting.err().contains(ownPid()); }))
         << "says whom it waits for: " << waiting.err().toStdString();
     EXPECT_TRUE(waiting.err().contains(QStringLiteral("test_app"))) << waiting.err().toStdString();
     EXPECT_EQ(texts(), QStringList({"AB", "CD"})) << "nothing is changed while it waits";
@@ -278,7 +280,9 @@ TEST_F(CliCardLocks, TwoSendsToOneCardGoOneAfterTheOther)
     ASSERT_EQ(held->Take(0, {}, {}), SharedLock::Outcome::Taken);
     CliRun first(cli(), send(), usualEnvironment());
     CliRun second(cli(), send(), usualEnvironment());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return first.err().contains(ownPid()) && second.err().contains(ownPid()); }))
+    ASSERT_TRUE(TestSupport::waitUntil("both sends to say whom they wait for", [&] {
+        return first.err().contains(ownPid()) && second.err().contains(ownPid());
+    }))
         << "both say whom they wait for: " << first.err().toStdString() << second.err().toStdString();
     EXPECT_TRUE(first.err().contains(held->Place())) << "and for which card: " << first.err().toStdString();
     EXPECT_TRUE(card.summaries().isEmpty());

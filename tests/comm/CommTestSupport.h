@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -144,18 +145,45 @@ private:
     ProcessorFactory m_previous;
 };
 
-// A UDP port of 127.0.0.1 where nothing listens: one that was just free.
+// The first port the system hands to a socket that asks for any, as every
+// simulated card and every transport of the suites running at once do.
+inline int firstPortHandedOut()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    const int first = range.open(QIODevice::ReadOnly) ? range.readAll().simplified().split(' ').value(0).toInt() : 0;
+    return first > 0 ? first : 32768;
+}
+
+// The UDP ports bound on this machine now, as the system lists them.
+inline QSet<int> udpPortsInUse()
+{
+    QSet<int> ports;
+    for (const char *table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        // "  12: 0100007F:7FFF 00000000:0000 ...": the local address, then its port in hex.
+        for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine())
+            ports.insert(line.simplified().split(' ').value(1).split(':').value(1).toInt(nullptr, 16));
+    }
+    return ports;
+}
+
+// A UDP port of 127.0.0.1 where nothing listens. Below the ports the system
+// hands out: a port it had just freed could be handed to a socket of another
+// test program before the test sends there, which would then wait for
+// replies instead of hearing that nothing listens. Found without binding
+// it, so that two programs looking at once never catch each other's datagram.
 inline quint16 closedUdpPort()
 {
-    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local), 0);
-    EXPECT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length), 0);
-    ::close(descriptor);
-    return ntohs(local.sin_port);
+    const QSet<int> inUse = udpPortsInUse();
+    for (int port = firstPortHandedOut() - 1; port >= 1024; --port) {
+        if (!inUse.contains(port))
+            return quint16(port);
+    }
+    ADD_FAILURE() << "no free UDP port below " << firstPortHandedOut();
+    return 0;
 }
 
 } // namespace CommTest

@@ -46,14 +46,15 @@ protected:
         ASSERT_TRUE(library.loaded());
         handle = GprsHelper2::Init(QStringLiteral("127.0.0.1"), port);
         ASSERT_GT(handle, 0);
-        ASSERT_TRUE(waitUntil([&] { return centre.connectionCount() == 1; }));
+        ASSERT_TRUE(waitUntil("the library to connect to the centre", [&] { return centre.connectionCount() == 1; }));
     }
 
     // Receives until a message came or the connection broke.
     int receiveOne(GprsMessage &record, int timeoutMs = 5000)
     {
         int result = 0;
-        waitUntil([&] { return (result = GprsHelper2::ReceiveMessage(handle, record)) != 0; }, timeoutMs);
+        waitUntil("a message or the end of the connection",
+                  [&] { return (result = GprsHelper2::ReceiveMessage(handle, record)) != 0; }, timeoutMs);
         return result;
     }
 
@@ -85,7 +86,7 @@ TEST_F(LibraryOnCentre, AMessageSentArrivesWholeAndOneFromTheServerIsReceivedWho
     const QByteArray frame = QByteArray("QVB") + QByteArray(1400, 'x') + "QVE";
     EXPECT_EQ(GprsHelper2::SendMessage(handle, GprsHelper2::MakeDataMessage(QStringLiteral("A1"), frame)),
               GprsHelper2::MessageSize);
-    ASSERT_TRUE(waitUntil([&] { return centre.journal().size() == 1; }));
+    ASSERT_TRUE(waitUntil("the centre to receive the record", [&] { return centre.journal().size() == 1; }));
     EXPECT_EQ(centre.framesTo("A1"), QList<QByteArray>{frame});
 
     centre.push(message("A1", GprsClient::mtStatus, QByteArray(1, 2)));
@@ -112,7 +113,7 @@ TEST_F(LibraryOnCentre, ARecordClaimingMoreDataThanItHoldsIsRefusedAndTheConnect
     EXPECT_EQ(GprsHelper2::SendMessage(handle, largest), GprsHelper2::MessageSize);
     // Whatever the refused records had sent would arrive before the marker.
     EXPECT_EQ(GprsHelper2::SendMessage(handle, message("A1", GprsClient::mtData, "marker")), GprsHelper2::MessageSize);
-    ASSERT_TRUE(waitUntil([&] { return centre.journal().size() >= 2; }));
+    ASSERT_TRUE(waitUntil("the centre to receive both records", [&] { return centre.journal().size() >= 2; }));
     const QList<FakeDataCentre::Received> received = centre.journal();
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].dataLength, GprsHelper2::DataSize);
@@ -142,14 +143,14 @@ TEST_F(LibraryOnCentre, SendAndReceiveMayOverlapOnOneHandle)
         centre.push(message("B2", GprsClient::mtData, QByteArray(100, char(i))));
         EXPECT_GT(GprsHelper2::SendMessage(handle, message("A1", GprsClient::mtData, QByteArray(200, char(i)))), 0);
     }
-    const bool allReceived = waitUntil([&] { return received == Count; });
+    const bool allReceived = waitUntil("every message the centre pushed", [&] { return received == Count; });
     GprsHelper2::Close(handle);
     handle = 0;
     receiver.join();
 
     EXPECT_TRUE(allReceived);
     EXPECT_FALSE(torn);
-    ASSERT_TRUE(waitUntil([&] { return centre.framesTo("A1").size() == Count; }));
+    ASSERT_TRUE(waitUntil("the centre to receive every message sent", [&] { return centre.framesTo("A1").size() == Count; }));
     const QList<QByteArray> frames = centre.framesTo("A1");
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(frames[i], QByteArray(200, char(i))) << i;
@@ -169,7 +170,7 @@ TEST_F(LibraryOnCentre, CloseFromAnotherThreadEndsAWaitingReceive)
     QThread::msleep(50);
     EXPECT_FALSE(ended);
     GprsHelper2::Close(handle);
-    const bool endedInTime = waitUntil([&] { return ended.load(); });
+    const bool endedInTime = waitUntil("the receiving thread to end", [&] { return ended.load(); });
     receiver.join();
     handle = 0;
 

@@ -123,7 +123,7 @@ TEST_P(GprsFailure, EndsWithItsStatus)
 
     const ProtocolResultPtr result = manager.SetScreenState(monitor);
     // The exchange may end before the centre has read the last sending.
-    waitUntil([&] { return sendings() >= c.sendings; });
+    waitUntil("the centre to read every sending", [&] { return sendings() >= c.sendings; });
 
     EXPECT_EQ(result->Status, c.status) << result->ErrorText.toStdString();
     EXPECT_EQ(sendings(), c.sendings);
@@ -335,7 +335,7 @@ TEST(GprsBlockingLibrary, AReceiveThatNeverReturnsCannotHangTheSend)
 
     // The reader left behind ends once the call returns, touching nothing.
     release();
-    EXPECT_TRUE(waitUntil([&] { return waiting() == 0; }));
+    EXPECT_TRUE(waitUntil("the reader left behind to end", [&] { return waiting() == 0; }));
     QThread::msleep(20);
 }
 

@@ -558,7 +558,7 @@ TEST_F(ManagerOnCard, CancelFromAnotherThreadEndsTheProgramSend)
     // The cancel ends the wait, which must outlast a canceller slowed by the machine's load.
     const ScopedTimeUnit longWaits(10 * RealSecondMs);
     std::thread canceller([&] {
-        waitUntil([&] { return !card.journal().isEmpty(); });
+        waitUntil("the card to receive the first frame", [&] { return !card.journal().isEmpty(); });
         manager.Cancel();
     });
     const auto result = manager.SendProgram(pcProgramFile, monitor, {QByteArray(10, 'x')}, {"a"});

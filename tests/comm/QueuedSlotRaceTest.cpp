@@ -36,7 +36,7 @@ void raceAfterPosting(int &variable, const std::function<void(std::function<void
     });
     // The call must run before the join: the join orders the worker's write
     // before everything after it, and the race would be gone.
-    const bool ran = TestSupport::waitUntil([&] { return callRan; });
+    const bool ran = TestSupport::waitUntil("the queued call to run", [&] { return callRan; });
     worker.join();
     ASSERT_TRUE(ran) << "the posted call never reached the GUI thread";
 }

@@ -48,7 +48,7 @@ public:
     // Waits for `count` completions and for the threads to have freed themselves.
     QList<Completion> waitFor(qsizetype count, QList<QPointer<SendProtocolHelper>> helpers = {})
     {
-        waitUntil([&] {
+        waitUntil("the commands to complete and their threads to free themselves", [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             std::lock_guard lock(m_lock);
             return m_done.size() >= count && std::all_of(helpers.begin(), helpers.end(), [](auto &h) { return h.isNull(); });
@@ -260,7 +260,7 @@ TEST(SendProtocolHelper, CallbackThatThrowsStillEndsTheThread)
     QPointer<SendProtocolHelper> helper = new SendProtocolHelper(&target.monitor, scScreenOn);
     helper->OnComplete = [](SendProtocolHelper *, std::uint8_t, ProtocolResultPtr) { throw QvError("dialog gone"); };
     helper->start();
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitUntil("the thread to free itself", [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return helper.isNull();
     }));
@@ -292,7 +292,7 @@ TEST(SendProtocolHelper, FirstSearchToFindACardCancelsTheOther)
     Completions completions;
     QPointer<SendProtocolHelper> waiting =
         completions.start(nullptr, scTestConnection, connectionArgs(TProtocolType::SerialPort, &silentPort));
-    ASSERT_TRUE(waitUntil([&] { return !silent.card.journal().isEmpty(); }));
+    ASSERT_TRUE(waitUntil("the silent card to receive the frame", [&] { return !silent.card.journal().isEmpty(); }));
     QPointer<SendProtocolHelper> finding = new SendProtocolHelper(nullptr, scTestConnection,
                                                                    connectionArgs(TProtocolType::SerialPort, &answeringPort));
     std::atomic<bool> found{false};
@@ -331,7 +331,7 @@ TEST(SendProtocolHelper, ReportsEverySendingToTheReceiverBeforeTheReply)
             heard.append(QStringLiteral("try %1 of %2").arg(attempt.Attempt).arg(attempt.Attempts));
         });
     helper->start();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitUntil("three tries and the reply", [&] {
         QCoreApplication::processEvents();
         return heard.size() == 4;
     }));
@@ -380,7 +380,7 @@ TEST_F(BusyCard, ACommandWaitsSayingForWhomThenGoes)
 {
     Completions completions;
     QPointer<SendProtocolHelper> helper = start(completions);
-    ASSERT_TRUE(waitUntil([&] { return !heard().isEmpty(); }));
+    ASSERT_TRUE(waitUntil("the command to say whom it waits for", [&] { return !heard().isEmpty(); }));
     EXPECT_TRUE(heard().first().contains(QString::number(QCoreApplication::applicationPid()))) << heard().first().toStdString();
     EXPECT_TRUE(target.card.journal().isEmpty());
     other.reset();
@@ -410,7 +410,7 @@ TEST_F(BusyCard, ACancelEndsTheWait)
 {
     Completions completions;
     QPointer<SendProtocolHelper> helper = start(completions);
-    ASSERT_TRUE(waitUntil([&] { return !heard().isEmpty(); }));
+    ASSERT_TRUE(waitUntil("the command to say whom it waits for", [&] { return !heard().isEmpty(); }));
     helper->Cancel();
     const QList<Completion> done = completions.waitFor(1, {helper});
     ASSERT_EQ(done.size(), 1);

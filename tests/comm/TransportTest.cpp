@@ -67,7 +67,7 @@ TEST_P(TransportScenarios, EndWithTheStatusAfterTheSendings)
     const auto result = transport->Send(*clearContentFrame());
     // A transport that gives up on a silent card may return before the card
     // has read its last sending.
-    waitUntil([&] { return target.card.journal().size() >= scenario.sendings; });
+    waitUntil("the card to read every sending", [&] { return target.card.journal().size() >= scenario.sendings; });
 
     EXPECT_EQ(result->Status, scenario.status);
     EXPECT_EQ(target.card.journal().size(), scenario.sendings);
@@ -117,7 +117,7 @@ TEST_P(TransportCancel, FromAnotherThreadEndsTheWaitWithoutResending)
     ASSERT_TRUE(transport->Open());
 
     std::thread canceller([&] {
-        waitUntil([&] { return !target.card.journal().isEmpty(); });
+        waitUntil("the card to receive the frame", [&] { return !target.card.journal().isEmpty(); });
         transport->Cancel();
     });
     const auto result = transport->Send(*clearContentFrame());
@@ -213,7 +213,7 @@ TEST(UdpTransport, AReplyThatArrivedBeforeTheFrameWentOutIsNotItsReply)
     ASSERT_TRUE(transport.Open());
     card.setDuplicateReplies(true);
     ASSERT_EQ(transport.Send(*clearContentFrame())->Status, rcSuccess);
-    ASSERT_TRUE(waitUntil([&] { return card.repliesSent() == 2; }));
+    ASSERT_TRUE(waitUntil("both copies of the reply", [&] { return card.repliesSent() == 2; }));
 
     // The duplicate of the first reply is still waiting on the socket.
     card.setSilent(true);

@@ -132,10 +132,12 @@ TEST_F(LogHandler, LinesReachTheFileWithoutBeingFlushed)
 {
     TLogHandler log(root.path(), clock);
     log.WriteLine(QStringLiteral("first"));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return readAll(logFile()).endsWith("]first\r\n"); }));
+    ASSERT_TRUE(TestSupport::waitUntil("the first line in the log file", [&] { return readAll(logFile()).endsWith("]first\r\n"); }));
     // The writer went back to waiting; a line after that wakes it again.
     log.WriteHexLine(QByteArray("\x02", 1));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return readAll(logFile()).endsWith("]first\r\n[2012-09-20 09:05:03.007]02\r\n"); }));
+    EXPECT_TRUE(TestSupport::waitUntil("the second line in the log file", [&] {
+        return readAll(logFile()).endsWith("]first\r\n[2012-09-20 09:05:03.007]02\r\n");
+    }));
 }
 
 TEST_F(LogHandler, ClosingWritesEveryLineStillWaitingInOrder)

@@ -39,7 +39,7 @@ protected:
         holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), lockFile(), QStringLiteral("sh"), QStringLiteral("-c"),
                                                QStringLiteral("echo held; exec cat >/dev/null")});
         ASSERT_TRUE(holder.waitForStarted());
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return holder.canReadLine() || holder.waitForReadyRead(10); }))
+        ASSERT_TRUE(TestSupport::waitUntil("flock(1) to take the lock", [&] { return holder.canReadLine() || holder.waitForReadyRead(10); }))
             << "flock(1) never took the lock";
         ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held"));
     }

@@ -28,7 +28,7 @@ TEST(CallMailbox, CallsFromAWorkerRunOnTheOwnersThreadInTheOrderPosted)
     worker.join();
     EXPECT_TRUE(order.empty()) << "a call ran on the worker, or before the event loop";
 
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return order.size() == 3; }));
+    ASSERT_TRUE(TestSupport::waitUntil("the three posted calls to run", [&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     for (QThread *thread : threads)
         EXPECT_EQ(thread, owner.thread());

@@ -65,7 +65,7 @@ TEST_P(ProcessGroupEndTest, TheWholeGroupEnds)
     std::thread canceller;
     if (c.cancelLater)
         canceller = std::thread([&] {
-            TestSupport::waitUntil([&] { return childRuns(); });
+            TestSupport::waitUntil("the program's child to start", [&] { return childRuns(); });
             cancellation.cancel();
         });
     QElapsedTimer timer;
@@ -83,7 +83,7 @@ TEST_P(ProcessGroupEndTest, TheWholeGroupEnds)
     if (c.timeLimit > 0ms) {
         ASSERT_GT(child(), 0) << "the script noted no child";
     }
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !childRuns(); })) << "the program's child still runs";
+    EXPECT_TRUE(TestSupport::waitUntil("the program's child to end", [&] { return !childRuns(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +102,9 @@ TEST_F(ProcessGroupTest, ACancelBeforeTheStartEndsTheProgramAtOnce)
     const ProcessGroup::Outcome outcome = ProcessGroup::run(scriptWithChild("wait"), {}, 30s, cancellation);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.timedOut);
-    EXPECT_FALSE(child() > 0 && processRuns(child()));
+    // A child the script may have started before the kill reached it dies
+    // with its group, on its own time.
+    EXPECT_TRUE(TestSupport::waitUntil("the program's child to end", [&] { return !childRuns(); }));
 }
 
 TEST_F(ProcessGroupTest, ArgumentsGoInAndTheErrorOutputComesBack)

@@ -1,9 +1,8 @@
 #include "EffectTestHelpers.h"
 #include "QvError.h"
+#include "TestSupport.h"
 #include "uAnimatorImage.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace EffectTest;
@@ -217,15 +216,10 @@ TEST_F(AnimatorImageTest, StoppingFromTheFrameCallbackEndsThePlayQuietly)
 // The real timer drives the same ticks through the event loop.
 TEST_F(AnimatorImageTest, TimerPlaysTheEffectThroughTheEventLoop)
 {
-    QEventLoop loop;
     player.Interval = 1;
-    player.OnFinish = [&](AnimatorImage *) {
-        ++recorder.finishes;
-        loop.quit();
-    };
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    player.OnFinish = [&](AnimatorImage *) { ++recorder.finishes; };
     player.Start(ThreeFrames, picture, 0, {});
-    loop.exec();
+    ASSERT_TRUE(TestSupport::waitUntil("the effect to finish", [&] { return recorder.finishes > 0; }));
     EXPECT_EQ(recorder.frames, 3);
     EXPECT_EQ(recorder.finishes, 1);
 }

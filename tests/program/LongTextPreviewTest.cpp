@@ -141,7 +141,7 @@ TEST_F(LongTextPreviewTest, ThePreviewHoldsEveryPageTheCardGets)
         TLedBitmapDynArray card;
         std::unique_ptr<TRegionInfo> region = c.make(*this, card);
         FakeCanvas &regionCanvas = canvas();
-        ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
+        ASSERT_TRUE(waitUntil("the layout to end", [&] { return layoutDone(*region); }));
 
         ASSERT_GT(card.size(), 700);
         EXPECT_EQ(region->PageCount, card.size());
@@ -163,7 +163,7 @@ TEST_F(LongTextPreviewTest, TheThreadGoesOnWithItsEventsWhileTheLayoutRuns)
     region->SetRtfText(longRtf());
     bool queuedEventRan = false;
     QTimer::singleShot(0, [&] { queuedEventRan = true; });
-    ASSERT_TRUE(waitUntil([&] { return queuedEventRan && region->PageCount == 2; }));
+    ASSERT_TRUE(waitUntil("the queued event and the second page", [&] { return queuedEventRan && region->PageCount == 2; }));
 
     // Pages 1 and 2 are there, the rest still to come: the canvas shows page 1.
     const TLayoutProgress progress = region->GetLayoutProgress();
@@ -175,7 +175,7 @@ TEST_F(LongTextPreviewTest, TheThreadGoesOnWithItsEventsWhileTheLayoutRuns)
     EXPECT_EQ(reported.last().Ready, 2);
 
     hold.release();
-    ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
+    ASSERT_TRUE(waitUntil("the layout to end", [&] { return layoutDone(*region); }));
     EXPECT_EQ(region->PageCount, card.size());
     EXPECT_FALSE(reported.last().Running) << "the end of the layout is reported";
     EXPECT_EQ(reported.last().Ready, card.size());
@@ -220,7 +220,7 @@ TEST_F(LongTextPreviewTest, ChangingOrDeletingTheRegionDuringItsLayoutLeavesNoth
         auto region = makeRegion<TTextRegionInfo>();
         FakeCanvas &regionCanvas = canvas();
         region->SetRtfText(rtfA);
-        ASSERT_TRUE(waitUntil([&] { return region->PageCount == 2; }));
+        ASSERT_TRUE(waitUntil("the second page", [&] { return region->PageCount == 2; }));
 
         const bool kept = c.act(region);
         // Counted by the hold, which outlives the region: the region's own
@@ -235,7 +235,7 @@ TEST_F(LongTextPreviewTest, ChangingOrDeletingTheRegionDuringItsLayoutLeavesNoth
             continue;
         }
         hold.reset();
-        ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
+        ASSERT_TRUE(waitUntil("the layout to end", [&] { return layoutDone(*region); }));
         const TLedBitmapDynArray card = c.card();
         EXPECT_EQ(region->PageCount, card.size());
         EXPECT_TRUE(shownPages(*region, regionCanvas) == images(card)) << "only the new layout's pages";
@@ -288,7 +288,8 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         QList<QImage> card;
         std::unique_ptr<TRegionInfo> region = c.make(*this, c.displayMode, card);
         FakeCanvas &regionCanvas = canvas();
-        ASSERT_TRUE(waitUntil([&] { return region->GetLayoutProgress().Ready == c.heldBeforePage - 1; }));
+        ASSERT_TRUE(waitUntil("the pages before the held one",
+                              [&] { return region->GetLayoutProgress().Ready == c.heldBeforePage - 1; }));
         region->SetPreviewing(true);
 
         // The numbers of the card's pages that frames showed whole, in order.
@@ -312,7 +313,8 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         };
         if (c.heldBeforePage > 1) {
             // The pages ready are played, then nothing but waiting.
-            ASSERT_TRUE(waitUntil([&] { return pagesPlayed().contains(c.heldBeforePage - 1); }));
+            ASSERT_TRUE(waitUntil("the last page before the held one to play",
+                                  [&] { return pagesPlayed().contains(c.heldBeforePage - 1); }));
             for (int tick = 0; tick < c.ticksWatched; ++tick)
                 region->Animator().TimerTick();
             EXPECT_TRUE(inOrder(pagesPlayed())) << testing::PrintToString(played);
@@ -329,7 +331,8 @@ TEST_F(LongTextPreviewTest, ThePreviewWaitsForThePagesStillToCome)
         }
 
         hold.release();
-        ASSERT_TRUE(waitUntil([&] { return pagesPlayed().contains(c.heldBeforePage + 1); }));
+        ASSERT_TRUE(waitUntil("the page after the held one to play",
+                              [&] { return pagesPlayed().contains(c.heldBeforePage + 1); }));
         EXPECT_TRUE(inOrder(played)) << testing::PrintToString(played);
         EXPECT_EQ(played.first(), 1) << "from the first page on";
         region->SetPreviewing(false);
@@ -348,5 +351,5 @@ TEST_F(LongTextPreviewTest, AShortTextLaidOutTallIsLaidOutOnAWorker)
     region->SetRtfText(tall);
     EXPECT_TRUE(region->GetLayoutProgress().Running) << "held on the worker, not laid out by the window";
     hold.release();
-    ASSERT_TRUE(waitUntil([&] { return layoutDone(*region); }));
+    ASSERT_TRUE(waitUntil("the layout to end", [&] { return layoutDone(*region); }));
 }

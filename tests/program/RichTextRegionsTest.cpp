@@ -533,7 +533,7 @@ TEST_F(RichTextRegionTest, AHugeDocumentIsLaidOutWhileTheRegionsThreadGoesOn)
     region->SetPreviewing(true);
     region->SetPreviewing(false);
     EXPECT_TRUE(region->GetLayoutProgress().Running);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return region->PageCount == 2; }));
+    ASSERT_TRUE(TestSupport::waitUntil("the layout's second page", [&] { return region->PageCount == 2; }));
 
     // Words of 64 pixels, one a line, two lines a page: the first page as a
     // short document shows it.

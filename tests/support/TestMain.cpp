@@ -1,14 +1,19 @@
+#include "ModalDialogWatch.h"
 #include "QtPoolThreads.h"
+#include "UserFolders.h"
+#include "WaitRecords.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,11 +46,15 @@ std::chrono::seconds testTimeLimit()
 
 // A test that hangs would only end at ctest's limit for the whole program,
 // and `--gtest_brief` would not say which test it was. The watchdog names the
-// test that has run too long and ends the program.
+// test that has run too long and what it waited for, and ends the program
+// after `beforeEnd` (which removes what the program leaves behind).
 class TestWatchdog : public ::testing::EmptyTestEventListener
 {
 public:
-    explicit TestWatchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { watch(); }) {}
+    TestWatchdog(std::chrono::seconds limit, std::function<void()> beforeEnd)
+        : m_limit(limit), m_beforeEnd(std::move(beforeEnd)), m_thread([this] { watch(); })
+    {
+    }
 
     ~TestWatchdog() override
     {
@@ -93,7 +102,8 @@ private:
     }
 
     // Where every thread stands, for the log of a run that hung: through gdb
-    // where it is installed, silently nothing where it is not.
+    // where it is installed (the set-up installs it). What the test waits
+    // for is printed first, so that a machine without gdb still names it.
     static void printStacks()
     {
         prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY); // gdb is our child, not our parent
@@ -108,12 +118,17 @@ private:
         std::fflush(stdout);
         std::fprintf(stderr, "\n*** %s has run for more than %lld s: it hangs; stopping the test program.\n",
                      test.c_str(), static_cast<long long>(m_limit.count()));
+        const std::string waits = WaitRecords::Describe();
+        std::fprintf(stderr, "*** It waited for:\n%s",
+                     waits.empty() ? "  nothing the tests' waits know of\n" : waits.c_str());
         std::fflush(stderr);
         printStacks();
+        m_beforeEnd();
         std::abort();
     }
 
     const std::chrono::seconds m_limit;
+    const std::function<void()> m_beforeEnd;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::string m_running;
@@ -132,8 +147,9 @@ constexpr const char *SetUpFontFolders[] = {
 // The tests see the fonts of a fresh machine and no others: a window whose
 // texts fit here then fits on a new user's machine too, instead of fitting
 // only where some other font happens to be installed. A FONTCONFIG_FILE set
-// by the developer is kept.
-void useSetUpFontsOnly()
+// by the developer is kept. The file goes to the program's own settings
+// folder, fontconfig's cache to its own cache folder.
+void useSetUpFontsOnly(const QString &configFolder)
 {
     if (std::getenv("FONTCONFIG_FILE") != nullptr)
         return;
@@ -142,39 +158,47 @@ void useSetUpFontsOnly()
         config += std::string("  <dir>") + folder + "</dir>\n";
     config += "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
               "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n</fontconfig>\n";
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string name = "quorvel-test-fonts-" + std::to_string(getuid());
-    const std::filesystem::path file = folder / (name + ".conf");
-    // Written under a name of its own and renamed: test programs start side by side.
-    const std::filesystem::path written = folder / (name + "." + std::to_string(getpid()) + ".new");
-    {
-        std::ofstream out(written, std::ios::trunc);
-        out << config;
-        if (!out.flush())
-            return;
-    }
-    std::error_code error;
-    std::filesystem::rename(written, file, error);
-    if (error)
+    const QByteArray file = QFile::encodeName(QDir(configFolder).filePath(QStringLiteral("fonts.conf")));
+    std::ofstream out(file.constData(), std::ios::trunc);
+    out << config;
+    if (!out.flush())
         return;
-    setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    setenv("FONTCONFIG_FILE", file.constData(), 1);
+}
+
+// The name of this test program ("test_ui"), for its folders.
+QString programName(const char *path)
+{
+    return QFileInfo(QFile::decodeName(path)).fileName();
 }
 
 } // namespace
 
 // Every suite runs with a GUI application object on the offscreen platform:
-// fonts, images and widgets need one, no test needs a screen.
+// fonts, images and widgets need one, no test needs a screen. It runs on
+// folders of its own in place of the user's, made before anything reads
+// them: suites that run at once share no runtime folder (the editor's locks),
+// no settings and no cache.
 int main(int argc, char **argv)
 {
+    TestSupport::UserFolders folders(programName(argv[0]));
+    if (!folders.isValid()) {
+        std::fprintf(stderr, "The test program's own folders could not be made in %s.\n",
+                     qPrintable(QDir::tempPath()));
+        return 1;
+    }
+    folders.applyToThisProcess();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    useSetUpFontsOnly();
+    useSetUpFontsOnly(folders.config());
     QApplication app(argc, argv);
     TestSupport::ignoreQtPoolThreads();
     ::testing::InitGoogleTest(&argc, argv);
+    ModalDialogWatch::Install();
     const std::chrono::seconds limit = testTimeLimit();
     if (limit.count() == 0)
         return RUN_ALL_TESTS();
-    TestWatchdog watchdog(limit);
+    // Its folders go with a program that is stopped, as with one that ends.
+    TestWatchdog watchdog(limit, [&folders] { folders.remove(); });
     ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
     listeners.Append(&watchdog);
     const int result = RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 
 #include "LedText.h"
 #include "QvError.h"
+#include "WaitRecords.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -103,12 +105,29 @@ QString errorOf(const std::function<void()> &action)
     return {};
 }
 
-bool waitUntil(const std::function<bool()> &condition, int limitMs)
+std::string secondsText(int milliseconds)
 {
+    return QString::number(milliseconds / 1000.0).toStdString() + " s";
+}
+
+bool waitUntil(const std::string &what, const std::function<bool()> &condition, int limitMs, std::source_location where)
+{
+    const std::string_view file = where.file_name();
+    const WaitRecords::Scoped record(what + " (" + std::string(file.substr(file.find_last_of('/') + 1)) + ":"
+                                     + std::to_string(where.line()) + ")");
     const QDeadlineTimer deadline(limitMs);
     while (!condition()) {
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            ADD_FAILURE_AT(where.file_name(), int(where.line()))
+                << "Waited " << secondsText(limitMs) << " for " << what << "; it did not come.";
             return false;
+        }
+        // A wait may run inside a call that Qt's queue delivered (a test
+        // answering a modal window). What was queued before that call, a
+        // nested processEvents() leaves behind it on the glib dispatcher:
+        // a reply that came while the window was shown would wait until
+        // the wait for it gave up.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <ostream>
+#include <source_location>
+#include <string>
 
 // Failed checks show texts as texts.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -58,9 +60,15 @@ QString errorOf(const std::function<void()> &action);
 // loaded cores under the sanitizers, many times slower than a desk.
 inline constexpr int PatientWaitMs = 60000;
 
-// Polls until `condition` holds, running the calling thread's events between
-// looks; false when it still does not hold after `limitMs`. Only to wait for
-// progress, never to measure time.
-bool waitUntil(const std::function<bool()> &condition, int limitMs = PatientWaitMs);
+// A bound as a failure tells it: "0.2 s", "60 s".
+std::string secondsText(int milliseconds);
+
+// The one wait of the tests. Polls until `condition` holds, running the
+// calling thread's events between looks; true as soon as it does. When it
+// still does not hold after `limitMs`, the test fails there, saying that it
+// waited for `what` ("the reply to the query"), and the result is false, so
+// that a caller can stop. Only to wait for progress, never to measure time.
+bool waitUntil(const std::string &what, const std::function<bool()> &condition, int limitMs = PatientWaitMs,
+               std::source_location where = std::source_location::current());
 
 } // namespace TestSupport

@@ -103,7 +103,7 @@ TEST(CardBuildThreads, ASendOverLoopbackAndAUsbBuildLeaveNoForeignThreadTimerWar
                          ->Status;
     });
     sender->start();
-    ASSERT_TRUE(waitUntil([&] { return sender->isFinished(); }));
+    ASSERT_TRUE(waitUntil("the send thread to end", [&] { return sender->isFinished(); }));
     delete sender;
     EXPECT_EQ(sendStatus, rcSuccess);
 

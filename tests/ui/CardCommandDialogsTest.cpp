@@ -103,7 +103,7 @@ protected:
 
     static bool waitForReply(const TDlgProtocolBase &dialog)
     {
-        return waitUntil([&] { return dialog.Idle(); });
+        return waitUntil("the dialog's command to end", [&] { return dialog.Idle(); });
     }
 
     QList<int> statuses()
@@ -298,7 +298,7 @@ TEST_F(CommandDialogTest, ClockShowsThePresentTimeRunningAndSendsTheTimeOfTheCli
 
     secondsLater = 4 * 60;
     const QDateTime fourMinutesLater = FixedNow.addSecs(4 * 60);
-    ASSERT_TRUE(waitUntil([&] { return clock.dtTime->dateTime() == fourMinutesLater; }));
+    ASSERT_TRUE(waitUntil("the clock to show four minutes later", [&] { return clock.dtTime->dateTime() == fourMinutesLater; }));
     EXPECT_EQ(clock.dtDate->dateTime(), fourMinutesLater);
 
     secondsLater = 4 * 60 + 7;
@@ -644,7 +644,8 @@ TEST_P(CommandsTell, TheirResultInTheStatusBarAndTheirWindow)
     setCardSilent(c.card == Card::Silent);
     const auto dialog = open(c.kind);
     c.act(*dialog);
-    ASSERT_TRUE(waitUntil([&] { return dialog->Idle() && !statuses().isEmpty() && statuses().last() != 1; }));
+    ASSERT_TRUE(waitUntil("the command to end with its outcome in the status bar",
+                          [&] { return dialog->Idle() && !statuses().isEmpty() && statuses().last() != 1; }));
 
     const QList<std::pair<int, QString>> told = reports();
     ASSERT_FALSE(told.isEmpty());
@@ -691,7 +692,7 @@ TEST_F(CommandDialogTest, AnAddressWhereNothingListensFailsAtOnceWithTheReason)
     network.SetPort(closedUdpPort());
     const auto dialog = open(SetLight);
     as<Light>(*dialog).btnOK->click();
-    ASSERT_TRUE(waitUntil([&] { return dialog->Idle(); }, 20000)) << "no waiting out the tries";
+    ASSERT_TRUE(waitUntil("the command to fail without waiting out its tries", [&] { return dialog->Idle(); }, 20000));
 
     QStringList tries;
     for (const auto &[code, detail] : reports()) {

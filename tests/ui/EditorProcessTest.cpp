@@ -1,23 +1,25 @@
+#include "SingleInstance.h"
 #include "TestSupport.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 // The editor itself, started as a user would: a program folder of its own (a
-// copy of the built one) and a private runtime folder for the lock.
+// copy of the built one) and a user's folders of its own, whose runtime
+// folder holds the lock; every editor the test starts shares them.
 class EditorProcessTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_programFolder.isValid());
-        ASSERT_TRUE(m_runtimeFolder.isValid());
+        ASSERT_TRUE(m_userFolders.isValid());
         const QDir built(TestSupport::appDir());
         ASSERT_TRUE(QFile::copy(built.filePath(QStringLiteral("quorvel")), program()));
         QFile::setPermissions(program(), QFile::permissions(program()) | QFile::ExeOwner);
@@ -37,13 +39,12 @@ protected:
     }
 
     QString program() const { return QDir(m_programFolder.path()).filePath(QStringLiteral("quorvel")); }
-    QString lockFile() const { return QDir(m_runtimeFolder.path()).filePath(QStringLiteral("QV_ORVAN_2012.lock")); }
+    QString lockFile() const { return QDir(m_userFolders.runtime()).filePath(QStringLiteral("QV_ORVAN_2012.lock")); }
 
-    void start(QProcess &process)
+    void start(QProcess &process, TestSupport::RuntimeFolder runtime = TestSupport::RuntimeFolder::Own)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = TestSupport::programEnvironment(m_userFolders, runtime);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeFolder.path());
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process.setProcessEnvironment(environment);
         process.setProgram(program());
@@ -59,12 +60,13 @@ protected:
             QFile file(lockFile());
             return file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == pid;
         };
-        TestSupport::waitUntil([&] { return named() || process.state() == QProcess::NotRunning; });
+        TestSupport::waitUntil("the lock file to name the editor, or the editor to end",
+                               [&] { return named() || process.state() == QProcess::NotRunning; });
         return named();
     }
 
     QTemporaryDir m_programFolder;
-    QTemporaryDir m_runtimeFolder;
+    TestSupport::UserFolders m_userFolders{QStringLiteral("editor")};
     QProcess m_first;
     QProcess m_third;
 };
@@ -88,4 +90,22 @@ TEST_F(EditorProcessTest, ASecondStartEndsSilentlyAndACrashedFirstDoesNotBlockTh
     start(m_third);
     EXPECT_TRUE(holdsLock(m_third)) << m_third.readAllStandardError().toStdString();
     EXPECT_EQ(m_third.state(), QProcess::Running);
+}
+
+// A program the test starts sees the test's locks only on the test's runtime
+// folder: started on it, the editor finds the lock the test holds and ends as
+// a second copy; on its own, it takes its own lock.
+TEST_F(EditorProcessTest, SeesTheTestsLockOnlyOnTheTestsRuntimeFolder)
+{
+    const SingleInstance testsLock;
+    ASSERT_TRUE(testsLock.isFirst());
+
+    QProcess onTheTestsFolder;
+    start(onTheTestsFolder, TestSupport::RuntimeFolder::SharedWithTest);
+    ASSERT_TRUE(onTheTestsFolder.waitForFinished(60000)) << "a second copy ends at once";
+    EXPECT_EQ(onTheTestsFolder.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(onTheTestsFolder.exitCode(), 0);
+
+    start(m_first);
+    EXPECT_TRUE(holdsLock(m_first)) << m_first.readAllStandardError().toStdString();
 }

@@ -352,7 +352,7 @@ TEST_F(GroupWindow, ACommandAfterAQueryClearsTheOnlineStates)
     const auto window = open();
     window->optQueryStatus->setChecked(true);
     window->btnSendProtocol->click();
-    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+    ASSERT_TRUE(CommTest::waitUntil("the group window's command to end", [&] { return window->Idle(); }));
     ASSERT_EQ(column(*window, TColonyManager::colOnline).first(), Offline);
 
     window->optRegularSend->setChecked(true);
@@ -428,7 +428,7 @@ TEST_F(GroupWindow, TheStatusQueryReadsEachCardAndGoesOnPastAReplyThatDoesNotPar
     window->optQueryStatus->setChecked(true);
 
     window->btnSendProtocol->click();
-    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+    ASSERT_TRUE(CommTest::waitUntil("the group window's command to end", [&] { return window->Idle(); }));
 
     EXPECT_EQ(column(*window, TColonyManager::colOnline), (QStringList{"在线", "在线", "在线"}));
     EXPECT_EQ(column(*window, TColonyManager::colModel), (QStringList{"M9", "M8", "M8"}));
@@ -449,7 +449,7 @@ TEST_F(GroupWindow, AnOfflineCardIsMarkedAndTheQueryGoesOn)
     window->optQueryStatus->setChecked(true);
 
     window->btnSendProtocol->click();
-    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+    ASSERT_TRUE(CommTest::waitUntil("the group window's command to end", [&] { return window->Idle(); }));
 
     EXPECT_EQ(column(*window, TColonyManager::colOnline), (QStringList{Offline, "在线", "在线"}));
     EXPECT_EQ(column(*window, TColonyManager::colOperation)[0], offlineBecause("该DTU不存在"));

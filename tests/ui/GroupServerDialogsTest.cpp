@@ -111,7 +111,7 @@ TEST_P(Login, TheServersAnswerDecides)
     dialog.edtPassword->setText(QStringLiteral(" 999 "));
 
     dialog.btnOK->click();
-    ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
+    ASSERT_TRUE(waitUntil("the server's answer", [&] { return dialog.Idle(); }));
 
     EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
     EXPECT_EQ(dialog.isVisible(), !c.accepted);
@@ -166,7 +166,7 @@ TEST_F(GroupServer, EnterStartsTheLoginAndDoesNothingWhileItRuns)
     pressEnter(&dialog);
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible()) << "closing is refused while the login runs";
-    ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
+    ASSERT_TRUE(waitUntil("the server's answer", [&] { return dialog.Idle(); }));
 
     EXPECT_EQ(requests(), 1);
     dialog.reject();
@@ -182,7 +182,7 @@ TEST_F(GroupServer, TheCardListIsFetchedWhenShownEachIdOnce)
     TDlgColonySend dialog;
     dialog.show();
     EXPECT_FALSE(dialog.Idle());
-    ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
+    ASSERT_TRUE(waitUntil("the server's answer", [&] { return dialog.Idle(); }));
 
     ASSERT_EQ(dialog.Cards().count(), 2);
     const TColonyCardInfo &first = *dialog.Cards().at(0);
@@ -214,7 +214,7 @@ TEST_F(GroupServer, TheCardListShowsEveryTextWholeInEachLanguage)
         ASSERT_TRUE(texts.loaded());
         TDlgColonySend dialog;
         dialog.show();
-        ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); })) << language.name;
+        ASSERT_TRUE(waitUntil("the server's answer", [&] { return dialog.Idle(); })) << language.name;
         ASSERT_EQ(dialog.ListViewCards->topLevelItemCount(), 1) << language.name;
         WidgetTextFit::ExpectTextsFit(dialog, language.name);
     }
@@ -225,14 +225,14 @@ TEST_F(GroupServer, AnEmptyCardListIsSaidAndLeavesTheRowsThatWereThere)
     server.setServerReply(82, "S1,W5;S2");
     TDlgColonySend dialog;
     dialog.show();
-    ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
+    ASSERT_TRUE(waitUntil("the server's answer", [&] { return dialog.Idle(); }));
     ASSERT_EQ(dialog.ListViewCards->topLevelItemCount(), 2);
 
     server.setServerReply(82, "  ");
     const qsizetype asked = server.journal().size();
     dialog.hide();
     dialog.show();
-    ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
+    ASSERT_TRUE(waitUntil("the server's answer", [&] { return dialog.Idle(); }));
     EXPECT_EQ(messages(), QStringList{"集群服务器上还没有记录控制卡列表。"});
     EXPECT_EQ(dialog.ListViewCards->topLevelItemCount(), 2);
     EXPECT_GT(server.journal().size(), asked) << "the list is asked for again";
@@ -245,7 +245,7 @@ TEST_F(GroupServer, ACardListThatDoesNotComeIsSaid)
     dialog.show();
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible()) << "closing is refused while the list is fetched";
-    ASSERT_TRUE(waitUntil([&] { return dialog.Idle(); }));
+    ASSERT_TRUE(waitUntil("the server's answer", [&] { return dialog.Idle(); }));
     EXPECT_EQ(messages(), QStringList{"连接集群服务器失败。"});
     EXPECT_TRUE(dialog.chkSelectAll->isEnabled());
 }

@@ -155,7 +155,7 @@ TEST_F(LargeLastProjectTest, IsReadAfterTheWindowIsDrawnWithProgressThatAdvances
     WindowWatch watch(*form);
 
     form->show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return programCount(*form) == LargePrograms; }));
+    ASSERT_TRUE(TestSupport::waitUntil("every program of the large project", [&] { return programCount(*form) == LargePrograms; }));
 
     EXPECT_TRUE(m_ui->messages.isEmpty());
     ASSERT_GE(watch.progress.size(), 2) << "the window processes its events while the file is read";

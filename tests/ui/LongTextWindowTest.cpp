@@ -117,14 +117,16 @@ TEST_F(LongTextWindowTest, ALongTextOfTheLastProjectIsCountedOnTheStatusBarWhile
     ASSERT_NE(label, nullptr);
     // Two pages ready, the layout held before the third: the window shows
     // its count and goes on with its events.
-    ASSERT_TRUE(waitUntil([&] { return label->isVisible() && label->text() == progressText(2, cardPages); }))
+    ASSERT_TRUE(waitUntil("the status bar to count page 2",
+                          [&] { return label->isVisible() && label->text() == progressText(2, cardPages); }))
         << label->text().toStdString();
     TTextRegionInfo *region = lastRegion(*form);
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region->PageCount, 2);
 
     hold.release();
-    ASSERT_TRUE(waitUntil([&] { return !label->isVisible(); })) << label->text().toStdString();
+    ASSERT_TRUE(waitUntil("the page count to leave the status bar", [&] { return !label->isVisible(); }))
+        << label->text().toStdString();
     EXPECT_EQ(region->PageCount, cardPages);
     EXPECT_FALSE(form->Modified());
 }
@@ -141,12 +143,14 @@ TEST_F(LongTextWindowTest, DeletingARegionDuringItsLayoutTakesItsCountOffTheStat
     region->SetName(RegionName);
     region->SetRtfText(longRtf());
     QLabel *label = layoutLabel(*form);
-    ASSERT_TRUE(waitUntil([&] { return label->isVisible() && region->PageCount == 2; }))
+    ASSERT_TRUE(waitUntil("the second page with its count on the status bar",
+                          [&] { return label->isVisible() && region->PageCount == 2; }))
         << label->text().toStdString();
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("正在排版区域“%1”").arg(RegionName)))
         << label->text().toStdString();
 
     m_ui->answers = {UiServices::Yes};
     form->DeleteSelectedNode();
-    EXPECT_TRUE(waitUntil([&] { return !label->isVisible(); })) << label->text().toStdString();
+    EXPECT_TRUE(waitUntil("the page count to leave the status bar", [&] { return !label->isVisible(); }))
+        << label->text().toStdString();
 }

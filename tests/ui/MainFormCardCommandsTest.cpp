@@ -62,11 +62,13 @@ TEST_F(MainFormTest, CardCommandsOpenTheirDialogsForTheCurrentSign)
     for (const CardCommand &command : CardCommands) {
         QString shownClass;
         bool modal = false;
-        whenModalShown<TDlgProtocolBase>(form.get(), [&](TDlgProtocolBase &dialog) {
+        QObject waiting; // a window that does not open is not answered by the next command's action
+        whenModalShown<TDlgProtocolBase>(&waiting, [&](TDlgProtocolBase &dialog) {
             shownClass = QString::fromLatin1(dialog.metaObject()->className());
             modal = QApplication::activeModalWidget() == &dialog;
-            // The query starts as it is shown; its reply comes first.
-            waitUntil([&dialog] { return dialog.Idle(); });
+            // The query starts as it is shown; its reply comes first, and
+            // may have come already.
+            waitUntil("the dialog's command to end", [&dialog] { return dialog.Idle(); });
             dialog.findChild<QPushButton *>(QString::fromLatin1(command.button))->click();
         });
 

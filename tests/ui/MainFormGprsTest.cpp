@@ -37,7 +37,7 @@ void logInWhenAsked(TMainForm &form, quint16 port)
         login.edtPassword->setText(QStringLiteral("secret"));
         login.btnOK->click();
         // A login that fails ends the test instead of leaving the dialog open.
-        EXPECT_TRUE(waitUntil([&] { return login.Idle(); })) << "the login got no answer from the server";
+        EXPECT_TRUE(waitUntil("the server's answer to the login", [&] { return login.Idle(); }));
         if (login.isVisible())
             login.reject();
     });
@@ -72,7 +72,7 @@ TEST_F(MainFormTest, AnAcceptedGroupServerLoginIsStoredAndTheCardListFollows)
     auto form = makeForm();
     int listedCards = -1;
     whenModalShown<TDlgColonySend>(form.get(), [&](TDlgColonySend &cards) {
-        EXPECT_TRUE(waitUntil([&] { return cards.Idle(); })) << "the card list got no answer from the server";
+        EXPECT_TRUE(waitUntil("the card list from the server", [&] { return cards.Idle(); }));
         listedCards = int(cards.Cards().count());
         cards.reject();
     });
@@ -155,7 +155,7 @@ TEST_F(MainFormTest, AGroupServerLoginThatCannotBeStoredIsSaidAndTheCardListFoll
     bool listed = false;
     whenModalShown<TDlgColonySend>(form.get(), [&](TDlgColonySend &cards) {
         listed = true;
-        waitUntil([&] { return cards.Idle(); });
+        waitUntil("the card list from the server", [&] { return cards.Idle(); });
         cards.reject();
     });
     logInWhenAsked(*form, port);

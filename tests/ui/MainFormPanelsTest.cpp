@@ -66,7 +66,7 @@ TEST_F(MainFormTest, StatusCodesPostedFromAnotherThreadAppearInOrder)
         SCOPED_TRACE(entry.code);
         std::thread post([&] { form->Settings().PostStatusMessage(entry.code); });
         post.join();
-        ASSERT_TRUE(TestSupport::waitUntil([&] {
+        ASSERT_TRUE(TestSupport::waitUntil("the status bar to show the posted code", [&] {
             return form->StatusPanel->text() == entry.text
                    && form->StatusPanel->palette().color(QPalette::WindowText) == entry.color;
         })) << form->StatusPanel->text().toStdString();
@@ -114,7 +114,7 @@ TEST_P(StatusDetails, AreShownInThePlaceOfThePlainText)
             form->Settings().PostStatusMessage(c.code, c.detail);
     });
     post.join();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return form->StatusPanel->text() == c.text; }))
+    ASSERT_TRUE(TestSupport::waitUntil("the status bar to show the text", [&] { return form->StatusPanel->text() == c.text; }))
         << form->StatusPanel->text().toStdString();
     EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), c.color);
 }

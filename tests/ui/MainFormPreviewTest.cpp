@@ -398,8 +398,8 @@ TEST_F(MainFormPreviewTest, ThePreviewPlaysOnTheEventLoopByItself)
     preview();
     // Frames come on the player's timer: first the page moves in, then it
     // stands in place once a frame per column has been shown.
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return contentOf(region) != content; }));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return contentOf(region) == content; }));
+    EXPECT_TRUE(TestSupport::waitUntil("the page to move in", [&] { return contentOf(region) != content; }));
+    EXPECT_TRUE(TestSupport::waitUntil("the page to stand in place", [&] { return contentOf(region) == content; }));
     preview();
 }
 

@@ -107,7 +107,8 @@ TEST_F(MainFormCardRoads, SendOpensItsWindowForTheCheckedAndSavedDisplay)
         const QPointer<TDlgSend> window(&send);
         auto *memo = send.findChild<QPlainTextEdit *>(QStringLiteral("MemoStatus"));
         QObject::connect(memo, &QPlainTextEdit::textChanged, [&log, memo] { log = memo->toPlainText(); });
-        EXPECT_TRUE(waitUntil([&] { return window.isNull() || !window->isVisible(); })) << "closes after a success";
+        EXPECT_TRUE(waitUntil("the send window to close itself after a success",
+                              [&] { return window.isNull() || !window->isVisible(); }));
     });
     EXPECT_EQ(opened, QStringLiteral("TDlgSend"));
     EXPECT_TRUE(log.endsWith(QStringLiteral("发送成功。"))) << log.toStdString();
@@ -130,7 +131,7 @@ TEST_F(MainFormCardRoads, AFailedSendLeavesNoEarlierSuccessOnTheStatusBar)
     connectToCard(form->CurrentLedFactory()->MonitorInfo().CommunicationParameter(), card, Line::Udp);
     form->ShowStatus(4);
     const QString opened = openedBy<TDlgSend>(form->ActionSend, [&](TDlgSend &send) {
-        EXPECT_TRUE(waitUntil([&] { return !send.IsBusy(); }));
+        EXPECT_TRUE(waitUntil("the send to give up on the silent card", [&] { return !send.IsBusy(); }));
         send.close();
     });
     EXPECT_EQ(opened, QStringLiteral("TDlgSend"));

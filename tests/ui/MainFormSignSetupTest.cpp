@@ -245,7 +245,7 @@ TEST_F(MainFormSignSetupTest, TheCardSearchFindsTheCardOfTheCurrentDisplay)
     form = makeForm();
     bool signDialogOpened = false;
     whenModalShown<TDlgSearchCard>(form.get(), [&signDialogOpened](TDlgSearchCard &search) {
-        waitUntil([&] { return search.MayClose() && search.FoundCard(); });
+        waitUntil("the search to find the card", [&] { return search.MayClose() && search.FoundCard(); });
         whenModalShown<TdlgMonitorSetting>(&search, [&signDialogOpened](TdlgMonitorSetting &dialog) {
             signDialogOpened = true;
             pressOk(dialog);
@@ -268,7 +268,7 @@ TEST_F(MainFormSignSetupTest, TheCardSearchLeadsToTheNetworkSetUpOnRetry)
     form = makeForm();
     bool networkOpened = false;
     whenModalShown<TDlgSearchCard>(form.get(), [&networkOpened](TDlgSearchCard &search) {
-        waitUntil([&] { return search.NotebookSearchCard->currentWidget() == search.failPage; });
+        waitUntil("the search to show its failure", [&] { return search.NotebookSearchCard->currentWidget() == search.failPage; });
         whenModalShown<TDlgNetworkSetting>(&search, [&networkOpened](TDlgNetworkSetting &dialog) {
             networkOpened = true;
             dialog.reject();
@@ -293,7 +293,7 @@ TEST_F(MainFormSignSetupTest, TheNetworkSetUpStoresTheConnectionAndGoesOnToTheSi
         typeInto(dialog.edtNetIp, QStringLiteral("127.0.0.1"));
         typeInto(dialog.edtNetPort, QString::number(cardPort));
         dialog.btnTest->click();
-        waitUntil([&] { return dialog.Idle(); });
+        waitUntil("the connection test to end", [&] { return dialog.Idle(); });
         whenModalShown<TdlgMonitorSetting>(&dialog, [&signDialogOpened](TdlgMonitorSetting &sign) {
             signDialogOpened = true;
             pressOk(sign);
@@ -336,7 +336,7 @@ TEST_F(MainFormSignSetupTest, ANewDisplaySetUpInTheWindowIsSentToTheCard)
         typeInto(dialog.edtNetIp, QStringLiteral("127.0.0.1"));
         typeInto(dialog.edtNetPort, QString::number(cardPort));
         dialog.btnTest->click();
-        waitUntil([&] { return dialog.Idle(); });
+        waitUntil("the connection test to end", [&] { return dialog.Idle(); });
         dialog.btnSave->click();
     });
     form->ActionNetworkSetting->trigger();

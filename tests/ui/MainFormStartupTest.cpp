@@ -80,7 +80,7 @@ TEST_F(MainFormTest, TheShownWindowOpensTheLastProjectAfterItIsDrawn)
 
     form->show();
     EXPECT_TRUE(displayNames(*form).isEmpty());
-    ASSERT_TRUE(CommTest::waitUntil([&] { return displayNames(*form).size() == 2; }));
+    ASSERT_TRUE(CommTest::waitUntil("the last project's two displays", [&] { return displayNames(*form).size() == 2; }));
     EXPECT_TRUE(form->ProjectFileName().endsWith(QStringLiteral("saved.qvp")));
     EXPECT_TRUE(TreeMatchesProject(*form));
 }

@@ -47,7 +47,8 @@ bool sendAndWaitForTheWindowToClose(TMainForm &form)
     bool closed = false;
     whenModalShown<TDlgSend>(&form, [&closed](TDlgSend &send) {
         const QPointer<TDlgSend> window(&send);
-        closed = TestSupport::waitUntil([&] { return window.isNull() || !window->isVisible(); }, 30000);
+        closed = TestSupport::waitUntil("the send window to close itself after a success",
+                                        [&] { return window.isNull() || !window->isVisible(); }, 30000);
     });
     form.ActionSend->trigger();
     return closed;

@@ -501,7 +501,7 @@ protected:
         dialog.btnReadParams->click();
         EXPECT_FALSE(dialog.Ready());
         EXPECT_FALSE(dialog.btnOK->isEnabled());
-        return waitUntil([&] { return dialog.Ready(); });
+        return waitUntil("the read-back to end", [&] { return dialog.Ready(); });
     }
 
     SimulatedCard card;
@@ -727,7 +727,7 @@ TEST_F(ReadBack, TheDialogCannotBeClosedWhileItReads)
     dialog->btnReadParams->click();
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return dialog->Ready(); }));
+    ASSERT_TRUE(waitUntil("the read-back to end", [&] { return dialog->Ready(); }));
     dialog->reject();
     EXPECT_FALSE(dialog->isVisible());
 }

@@ -55,7 +55,7 @@ protected:
     static bool test(TDlgNetworkSetting &dialog)
     {
         dialog.btnTest->click();
-        return waitUntil([&] { return dialog.Idle(); });
+        return waitUntil("the connection test to end", [&] { return dialog.Idle(); });
     }
 
     // Makes the connection kind's transport a UDP one to the simulated card,
@@ -418,7 +418,7 @@ TEST_P(GprsIds, AreAtMostFifteenAsciiLettersAndDigits)
     EXPECT_EQ(dialog->NotebookNetworks->currentIndex(), TDlgNetworkSetting::GprsPage);
     typeInto(dialog->edtId, c.id);
     dialog->btnTest->click();
-    ASSERT_TRUE(waitUntil([&] { return dialog->Idle(); }));
+    ASSERT_TRUE(waitUntil("the connection test to end", [&] { return dialog->Idle(); }));
 
     if (!c.accepted) {
         EXPECT_EQ(messages(), QStringList{QStringLiteral("使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。")});
@@ -469,7 +469,7 @@ TEST_F(NetworkSettingDialogTest, TheDialogCannotBeClosedWhileItTests)
     EXPECT_FALSE(dialog->NotebookNetworks->isEnabled());
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return dialog->Idle(); }));
+    ASSERT_TRUE(waitUntil("the connection test to end", [&] { return dialog->Idle(); }));
     dialog->reject();
     EXPECT_FALSE(dialog->isVisible());
 }

@@ -216,7 +216,7 @@ TEST_F(OfficeImportTest, AConverterOutOfTimeBeforeItStartedEndsWithItsChildren)
     editor->SetOfficeConverter(OfficeConverter(hangingConverter(), std::chrono::milliseconds(0)));
     editor->ImportWord(fixture("welcome.docx"));
     EXPECT_EQ(m_ui->messageTexts(), QStringList{QStringLiteral("无法读取Word文档！>> LibreOffice在0秒内没有完成转换。")});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !converterChildRuns(); })) << "the converter's child still runs";
+    EXPECT_TRUE(TestSupport::waitUntil("the converter's child to end", [&] { return !converterChildRuns(); }));
 }
 
 // A conversion shows its progress in a window of its own, with Cancel, while
@@ -234,7 +234,7 @@ TEST_F(OfficeImportTest, CancellingAConversionEndsTheConverter)
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         // Once the converter runs, so that Cancel has a process to end.
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return converterChildRuns(); }));
+        ASSERT_TRUE(TestSupport::waitUntil("the converter's child to start", [&] { return converterChildRuns(); }));
         progress.findChild<QAbstractButton *>(QStringLiteral("btnCancel"))->click();
     });
     editor->ImportWord(fixture("welcome.docx"));

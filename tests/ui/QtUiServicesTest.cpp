@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QAbstractProxyModel>
-#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -95,14 +94,13 @@ TEST(QtFileDialogs, ListSizesAndDatesInTheChosenLanguage)
     whenModalShown<QFileDialog>(&waiting, [&](QFileDialog &dialog) {
         const QAbstractProxyModel *list = dialog.proxyModel();
         const auto *files = list ? qobject_cast<const QFileSystemModel *>(list->sourceModel()) : nullptr;
-        QDeadlineTimer deadline(10000);
         // The list is read on a thread of its own.
-        while (files && !deadline.hasExpired() && shownSize.isEmpty()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(files && TestSupport::waitUntil("the file list to show the file", [&] {
             const QModelIndex row = list->mapFromSource(files->index(file));
             shownSize = row.siblingAtColumn(1).data().toString();
             shownDate = row.siblingAtColumn(3).data().toString();
-        }
+            return !shownSize.isEmpty();
+        }));
         dialog.reject();
     });
     QtUiServices().getOpenFileName(nullptr, QStringLiteral("Open"), folder.path(), QStringLiteral("Text|*.txt"));

@@ -57,8 +57,9 @@ protected:
     // Waits until every search thread has ended.
     static bool finished(TDlgSearchCard &dialog)
     {
-        return waitUntil([&] { return dialog.NotebookSearchCard->currentWidget() != dialog.searchingPage
-                                      && dialog.MayClose(); });
+        return waitUntil("every search thread to end", [&] {
+            return dialog.NotebookSearchCard->currentWidget() != dialog.searchingPage && dialog.MayClose();
+        });
     }
 
     TMonitorInfo sign;
@@ -223,7 +224,7 @@ TEST_F(SearchCardDialogTest, CannotBeClosedWhileASearchRunsEvenAfterCancel)
 {
     const ScopedSerialPorts ports({silent.startSerial()});
     const auto dialog = open(&sign);
-    ASSERT_TRUE(waitUntil([&] { return !dialog->MayClose(); }));
+    ASSERT_TRUE(waitUntil("the search to start", [&] { return !dialog->MayClose(); }));
     dialog->btnCancel->click();
     // The threads end on their own time; until their ends are handled here
     // the dialog stays.

@@ -86,7 +86,7 @@ public:
     // window closable, after every line it logged.
     bool finished()
     {
-        return waitUntil([this] { return window.isNull() || (!log.isEmpty() && !window->IsBusy()); });
+        return waitUntil("the send to end", [this] { return window.isNull() || (!log.isEmpty() && !window->IsBusy()); });
     }
 
     QPointer<TDlgSend> window;
@@ -130,7 +130,7 @@ TEST_P(SendEndToEnd, TheCardReceivesTheSignFileAndEveryMemberAsBuilt)
     project.display().SetOnChange([&](void *) { changeThreads.insert(QThread::currentThread()); });
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }));
 
     EXPECT_EQ(send.statusLines(),
               QStringList({Connecting, MakingSignFile, SendingSignFile, MakingContent, SendingContent, Sent}));
@@ -166,7 +166,7 @@ TEST_P(SendEndToEnd, ClocksDialsTimersAndTemperaturesReachTheCard)
     Project project(environment, recipe);
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "the window closes itself after a success";
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }));
     const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names().size(), 6);
     for (qsizetype i = 2; i < content.Names().size(); ++i) {
@@ -186,7 +186,8 @@ TEST_P(SendEndToEnd, APictureRegionOfEveryItemKindReachesTheCardAsBuilt)
     Project project(environment, recipe);
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }))
+        << send.log.toStdString();
 
     const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
     ASSERT_EQ(content.Names(), QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf"}));
@@ -211,7 +212,8 @@ TEST(SendDialog, ABackgroundTheCardCannotShowIsLeftOutAndTheUserToldOnce)
     Project project(environment, recipe);
 
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window.isNull(); })) << send.log.toStdString();
+    ASSERT_TRUE(waitUntil("the send window to close itself after a success", [&] { return send.window.isNull(); }))
+        << send.log.toStdString();
 
     QStringList received = card.fileNames();
     received.sort();
@@ -291,7 +293,7 @@ TEST_P(SendFailures, EndWithOneFailureLineAndAClosableWindow)
     EXPECT_TRUE(c.requestsAfterQuery(requests)) << requests.join(QLatin1Char('|')).toStdString();
 
     send.window->close();
-    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "freed when it closes";
+    EXPECT_TRUE(waitUntil("the send window to be freed once closed", [&] { return send.window.isNull(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,7 +347,7 @@ protected:
 TEST_F(SilentCard, TheWindowCannotBeClosedWhileTheTransferRuns)
 {
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil([&] { return send.window->IsBusy(); }));
+    ASSERT_TRUE(waitUntil("the send to start", [&] { return send.window->IsBusy(); }));
     send.window->close();
     EXPECT_TRUE(send.window->isVisible());
     send.window->reject(); // the Escape key
@@ -353,7 +355,7 @@ TEST_F(SilentCard, TheWindowCannotBeClosedWhileTheTransferRuns)
 
     ASSERT_TRUE(send.finished());
     send.window->close();
-    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); }));
+    EXPECT_TRUE(waitUntil("the send window to close", [&] { return send.window.isNull(); }));
 }
 
 // Three tries of a silent card used to pass as one silent "Connecting…".
@@ -432,13 +434,13 @@ TEST(SendDialog, WaitsForTheCardAnotherSenderHasThenSends)
 
     SendWindow send(project.display());
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    ASSERT_TRUE(waitUntil([&] { return send.log.contains(pid); })) << send.log.toStdString();
+    ASSERT_TRUE(waitUntil("the window to say whom it waits for", [&] { return send.log.contains(pid); })) << send.log.toStdString();
     EXPECT_TRUE(send.log.contains(other->Place())) << send.log.toStdString();
     EXPECT_TRUE(card.summaries().isEmpty()) << "nothing goes to the card meanwhile";
     EXPECT_TRUE(send.window->IsBusy());
     other.reset();
 
-    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "it sent and closed itself: " << send.log.toStdString();
+    EXPECT_TRUE(waitUntil("the window to send and close itself", [&] { return send.window.isNull(); })) << "it sent and closed itself: " << send.log.toStdString();
     EXPECT_EQ(card.summaries().last(), QStringLiteral("50 S1"));
 }
 

@@ -90,7 +90,7 @@ public:
     bool exportFiles()
     {
         control<QPushButton>("btnExport")->click();
-        return waitUntil([this] { return window.IsIdle(); });
+        return waitUntil("the export to end", [this] { return window.IsIdle(); });
     }
 
     QList<RemovableDrive> drives;
@@ -584,7 +584,7 @@ TEST_F(UsbExportWindow, CancelDuringTheBuildWritesNothingAndTheWindowClosesAfter
     usb.window.reject();
     EXPECT_TRUE(usb.window.isVisible()) << "no closing while the files are built";
     usb.control<QPushButton>("btnCancel")->click();
-    ASSERT_TRUE(waitUntil([&] { return usb.window.IsIdle(); }));
+    ASSERT_TRUE(waitUntil("the export to end", [&] { return usb.window.IsIdle(); }));
 
     EXPECT_EQ(usb.prompt(), QStringLiteral("取消导入U盘。"));
     EXPECT_TRUE(filesOnDrive().isEmpty());
@@ -643,7 +643,7 @@ TEST_F(UsbExportWindow, ToTheBinFolder)
     ASSERT_TRUE(QDir().mkpath(binFolder));
     UsbWindow usb(project.display(), {});
     usb.window.btnExportToLocalClick();
-    ASSERT_TRUE(waitUntil([&] { return usb.window.IsIdle(); }));
+    ASSERT_TRUE(waitUntil("the export to end", [&] { return usb.window.IsIdle(); }));
     EXPECT_EQ(usb.prompt(), Success);
     EXPECT_EQ(QDir(binFolder).entryList(QDir::Files),
               QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
@@ -716,7 +716,7 @@ TEST_F(UsbExportWindow, AStickUnmountedWhileTheFilesAreBuiltGetsNothingAndTheUse
     window.SetDisplay(&project.display());
     window.show();
     window.findChild<QPushButton *>(QStringLiteral("btnExport"))->click();
-    ASSERT_TRUE(waitUntil([&] { return window.IsIdle(); }));
+    ASSERT_TRUE(waitUntil("the export to end", [&] { return window.IsIdle(); }));
 
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("LabelPrompt"))->text(), QStringLiteral("未找到U盘，请插入U盘。"));
     EXPECT_TRUE(filesOnDrive().isEmpty());
