@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <QSet>
 #include <QReadWriteLock>
 #include <QTextLayout>
 
@@ -183,8 +184,11 @@ QList<FontRun> fontRuns(const QFont &font, const QString &text)
         layout.createLine();
         layout.endLayout();
         const QList<QGlyphRun> glyphs = layout.glyphRuns();
-        return std::any_of(glyphs.begin(), glyphs.end(),
-                           [](const QGlyphRun &run) { return drawsUnhinted(run.rawFont().familyName()); });
+        return std::any_of(glyphs.begin(), glyphs.end(), [](const QGlyphRun &run) {
+            // A character no family has is drawn as a box by a font of no
+            // size, which is not a family to ask about.
+            return run.rawFont().pixelSize() > 0 && drawsUnhinted(run.rawFont().familyName());
+        });
     };
     const auto append = [&](int start, int length, bool fallback) {
         const QFont runFont = fallback && fallbackDrawsUnhinted(start, length) ? unhinted(font) : font;
@@ -267,6 +271,8 @@ namespace {
 constexpr qsizetype MaxFallbackCharacters = 4096;
 // installedExtent measures at this size and scales.
 constexpr int ExtentPixelSize = 256;
+// The leading of the box drawn for a character no family has, of its size.
+constexpr qreal BoxLeading = 0.25;
 
 FontExtent extentOf(const QRawFont &raw)
 {
@@ -343,17 +349,28 @@ TextMeasures measureText(const QFont &font, int dpi, const QList<char32_t> &char
             measures.advances[character] = std::max(measures.advances.value(character), any.advance);
         return measures;
     }
+    QSet<char32_t> drawn;
     for (const QRawFont &candidate : installedLike(QFont(font, &device), device)) {
         bool used = false;
         for (const char32_t character : lacking) {
             if (!candidate.supportsCharacter(character))
                 continue;
             used = true;
+            drawn.insert(character);
             qreal &advance = measures.advances[character];
             advance = std::max(advance, advanceOf(candidate, character));
         }
         if (used)
             measures.extent.include(extentOf(candidate));
+    }
+    if (drawn.size() < lacking.size()) {
+        // What no family has is a box as high and wide as the font's size.
+        const qreal pixels = QFontInfo(QFont(font, &device)).pixelSize();
+        measures.extent.include({pixels, 0, pixels * BoxLeading, pixels});
+        for (const char32_t character : lacking) {
+            if (!drawn.contains(character))
+                measures.advances[character] = std::max(measures.advances.value(character), pixels);
+        }
     }
     return measures;
 }
