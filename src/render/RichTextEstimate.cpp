@@ -1,5 +1,7 @@
 #include "RichTextEstimate.h"
 
+#include "LayoutCancellation.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -43,8 +46,6 @@ constexpr qreal CapitalsWiden = 3;
 // The largest step of a relative font size (an HTML <font size>).
 constexpr qreal LargestSizeStep = 2.4;
 
-constexpr char32_t LastCharacter = 0x10FFFF;
-
 // The room a line of text has.
 struct Room
 {
@@ -57,14 +58,80 @@ struct Room
     Room narrowed(qreal by) const { return {width - std::max(0.0, by), byContent}; }
 };
 
+constexpr std::size_t BasicPlane = 0x10000;
+
+// The advances of the characters of one font, looked up for every character.
+struct Advances
+{
+    std::vector<float> basic; // of the basic plane
+    QHash<char32_t, qreal> others;
+    qreal unseen = 0;
+
+    qreal of(char32_t character) const
+    {
+        if (character < basic.size())
+            return basic[character];
+        return others.value(character, unseen);
+    }
+};
+
 // A font in its size, as the layout takes it from a format.
 struct FontEntry
 {
     QFont font;
-    QSet<char32_t> seen; // the characters drawn in it
-    LedText::TextMeasures measures;
+    std::vector<quint64> basicSeen = std::vector<quint64>(BasicPlane / 64); // a bit a character drawn
+    QSet<char32_t> othersSeen;
+    LedText::FontExtent extent;
+    Advances advances;
     bool measured = false;
+
+    void see(char32_t character)
+    {
+        if (character < BasicPlane)
+            basicSeen[character / 64] |= quint64(1) << (character % 64);
+        else
+            othersSeen.insert(character);
+    }
+
+    QList<char32_t> seen() const
+    {
+        QList<char32_t> characters(othersSeen.begin(), othersSeen.end());
+        for (std::size_t word = 0; word < basicSeen.size(); ++word) {
+            for (quint64 bits = basicSeen[word]; bits != 0; bits &= bits - 1)
+                characters.append(char32_t(word * 64 + std::size_t(std::countr_zero(bits))));
+        }
+        return characters;
+    }
+
+    void measure(int dpi)
+    {
+        const LedText::TextMeasures measures = LedText::measureText(font, dpi, seen());
+        extent = measures.extent;
+        advances.unseen = extent.advance;
+        advances.basic.assign(BasicPlane, float(extent.advance));
+        for (auto it = measures.advances.cbegin(); it != measures.advances.cend(); ++it) {
+            if (it.key() < BasicPlane)
+                advances.basic[it.key()] = float(it.value());
+            else
+                advances.others.insert(it.key(), it.value());
+        }
+        measured = true;
+    }
 };
+
+// The characters of a text, surrogate pairs joined.
+template <typename Visit>
+void forEachCharacter(QStringView text, Visit &&visit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        visit(character);
+    }
+}
 
 // What a character format draws, in pixels.
 struct Style
@@ -82,14 +149,14 @@ struct Style
     qreal leading = 0;
     // The advance of a character not measured; of a picture, its width.
     qreal advance = 0;
-    const QHash<char32_t, qreal> *advances = nullptr;
+    const Advances *advances = nullptr;
 
     qreal height() const { return ascent + descent + leading; }
     qreal advanceOf(char32_t character) const
     {
         if (image)
             return advance;
-        const qreal own = advances ? advances->value(character, advance) + Rounding : advance;
+        const qreal own = advances ? advances->of(character) + Rounding : advance;
         return own * widen + apart + (character == U' ' ? wordSpacing : 0);
     }
 };
@@ -162,6 +229,7 @@ private:
     void gatherCharacters()
     {
         for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+            LayoutCancellation::Check();
             style(block.charFormatIndex());
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
@@ -174,12 +242,7 @@ private:
 
     static void mark(FontEntry &font, const QString &text)
     {
-        char32_t previous = LastCharacter + 1;
-        for (const char32_t character : text.toUcs4()) {
-            if (character != previous)
-                font.seen.insert(character);
-            previous = character;
-        }
+        forEachCharacter(text, [&font](char32_t character) { font.see(character); });
     }
 
     void measureFonts()
@@ -196,12 +259,10 @@ private:
         LedText::FontExtent extent;
         if (s.font >= 0) {
             FontEntry &font = m_fonts[std::size_t(s.font)];
-            if (!font.measured) {
-                font.measures = LedText::measureText(font.font, m_dpi, QList<char32_t>(font.seen.begin(), font.seen.end()));
-                font.measured = true;
-            }
-            extent = font.measures.extent;
-            s.advances = &font.measures.advances;
+            if (!font.measured)
+                font.measure(m_dpi);
+            extent = font.extent;
+            s.advances = &font.advances;
         } else {
             extent = LedText::installedExtent().scaled(s.pixels);
             extent.advance += HintedWider;
@@ -273,7 +334,8 @@ private:
             return found.value();
         if (qsizetype(m_fonts.size()) >= MaxMeasuredFonts)
             return -1;
-        m_fonts.push_back({measured, {}, {}, false});
+        m_fonts.emplace_back();
+        m_fonts.back().font = measured;
         m_fontIndex.insert(key, qsizetype(m_fonts.size()) - 1);
         return qsizetype(m_fonts.size()) - 1;
     }
@@ -328,6 +390,8 @@ private:
     {
         qreal height = 0;
         for (; !it.atEnd() && !enough(height); ++it) {
+            // Judging a long text is a part of its layout.
+            LayoutCancellation::Check();
             if (QTextFrame *frame = it.currentFrame())
                 height += frameHeight(*frame, room);
             else
@@ -488,7 +552,7 @@ private:
             ascent = std::max(ascent, s.ascent);
             descent = std::max(descent, s.descent);
             leading = std::max(leading, s.leading);
-            FragmentLine line = measureFragment(fragment.text(), s, tab);
+            FragmentLine line = measureFragment(fragment.text(), s, tab, room.wraps());
             if (s.image)
                 line.height += mark.height(); // the line's descent comes from the text around
             advance += line.advance;
@@ -529,7 +593,8 @@ private:
         return std::max(room.width - std::min(widestRun, room.width), room.width / 2);
     }
 
-    static FragmentLine measureFragment(const QString &text, const Style &s, qreal tab)
+    // Unwrapped text needs no advances.
+    static FragmentLine measureFragment(const QString &text, const Style &s, qreal tab, bool wraps)
     {
         FragmentLine line;
         line.length = text.size();
@@ -538,11 +603,15 @@ private:
             line.advance = s.advance * qreal(text.size());
             return line;
         }
-        for (const char32_t character : text.toUcs4()) {
+        if (!wraps) {
+            line.breaks = text.count(QChar::LineSeparator);
+            return line;
+        }
+        forEachCharacter(text, [&](char32_t character) {
             if (character == QChar::LineSeparator)
                 ++line.breaks;
             line.advance += advanceOf(s, character, tab);
-        }
+        });
         return line;
     }
 
