@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -83,6 +84,13 @@ void paste(QTextEdit &edit, QMimeData *data)
 {
     QApplication::clipboard()->setMimeData(data);
     edit.paste();
+}
+
+// Drops `data` at the start of `edit`, as a drag from another window does.
+void drop(QTextEdit &edit, const QMimeData &data)
+{
+    QDropEvent event(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &event);
 }
 
 } // namespace
@@ -198,6 +206,13 @@ TEST_F(RtfEditorBudgetTest, AnAdditionBeyondTheBudgetIsRefused)
              paste(*editor->edtRegionText, data);
          },
          TooLong},
+        {"drop",
+         [&] {
+             QMimeData data;
+             data.setText(QString::fromLatin1(aLongRunOfLetters()));
+             drop(*editor->edtRegionText, data);
+         },
+         TooLong},
         {"line spacing of every line",
          [&] {
              editor->edtRegionText->selectAll();
@@ -222,8 +237,8 @@ TEST_F(RtfEditorBudgetTest, AnAdditionBeyondTheBudgetIsRefused)
     editor->hide();
 }
 
-// Pictures added one at a time, by the menu or by pasting one already
-// there, count against the document's picture budget as those of a document
+// Pictures added one at a time, by the menu or by pasting or dropping one
+// already there, count against the document's picture budget as those of a document
 // read do: the one that goes over is refused.
 TEST_F(RtfEditorBudgetTest, PicturesAddedByHandCountAgainstThePictureBudget)
 {
@@ -244,6 +259,10 @@ TEST_F(RtfEditorBudgetTest, PicturesAddedByHandCountAgainstThePictureBudget)
     editor->edtRegionText->copy();
     editor->edtRegionText->moveCursor(QTextCursor::End);
     editor->edtRegionText->paste();
+    EXPECT_TRUE(warning().contains(PicturesTooLarge));
+    EXPECT_EQ(pictureCount(editor->Document().document()), 3);
+
+    drop(*editor->edtRegionText, *QApplication::clipboard()->mimeData());
     EXPECT_TRUE(warning().contains(PicturesTooLarge));
     EXPECT_EQ(pictureCount(editor->Document().document()), 3);
     editor->hide();
