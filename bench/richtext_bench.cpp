@@ -7,8 +7,13 @@
 // BM_ScrollLayoutGrowth is the target: a 200-screen text takes at most 4.5
 // times as long as a 50-screen one (layout and rendering, as a build does
 // them), read as the median of the ratios of runs made back to back.
+//
+// BM_EstimateAgainstTheLayout: every layout is judged first
+// (RichTextBudget), so the estimate of a long text at the sign's width must
+// cost a small part of the layout it guards (target: a tenth at most).
 #include "BenchSupport.h"
 #include "LedText.h"
+#include "RichTextBudget.h"
 #include "uRtfMaker.h"
 
 #include <benchmark/benchmark.h>
@@ -63,6 +68,33 @@ void BM_ScrollLayoutGrowth(benchmark::State &state)
     state.counters["ratio_200_to_50"] = Bench::median(Bench::ratios(times200, times50));
 }
 BENCHMARK(BM_ScrollLayoutGrowth)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// 20,000 characters in paragraphs of a line or two, laid out wrapped at the
+// sign's width as a document item is, and estimated there.
+void BM_EstimateAgainstTheLayout(benchmark::State &state)
+{
+    QString rtf = Bench::colouredChineseRtf(20'000);
+    // A paragraph every 48 characters: before every sixth colour.
+    for (qsizetype at = rtf.indexOf(QLatin1String("\\cf")), runs = 0; at >= 0;
+         at = rtf.indexOf(QLatin1String("\\cf"), at + 8)) {
+        if (++runs % 6 == 0)
+            rtf.insert(at, QStringLiteral("\\par "));
+    }
+    std::vector<double> estimates;
+    std::vector<double> layouts;
+    for (auto _ : state) {
+        RtfMaker maker(false, false);
+        maker.GetEdit().SetRTF(rtf);
+        estimates.push_back(Bench::timed([&] {
+            benchmark::DoNotOptimize(RichTextBudget::EstimatedHeight(maker.GetEdit().document(), SignWidth));
+        }));
+        layouts.push_back(Bench::timed([&] { benchmark::DoNotOptimize(maker.Layout(SignWidth, SignHeight)); }));
+    }
+    state.counters["estimate_ms"] = Bench::median(estimates) * 1e3;
+    state.counters["layout_ms"] = Bench::median(layouts) * 1e3;
+    state.counters["estimate_to_layout"] = Bench::median(Bench::ratios(estimates, layouts));
+}
+BENCHMARK(BM_EstimateAgainstTheLayout)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Page mode, as the picture-text matrix makes a rich-text item's pages.
 void BM_DocumentPages(benchmark::State &state)

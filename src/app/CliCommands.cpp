@@ -10,6 +10,7 @@
 #include "LanguageHandler.h"
 #include "MessageText.h"
 #include "QvError.h"
+#include "RichTextBudget.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "uCardModelInfo.h"
@@ -22,6 +23,7 @@
 #include "uSendProtocolHelper.h"
 #include "uTextRegionInfo.h"
 #include "UsbExport.h"
+#include "uRtfMaker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -271,6 +273,17 @@ void setFlashText(TFlashTextRegionInfo &region, const CliOptions &options)
     region.SetText(text);
 }
 
+// A text the region could not lay out is refused before it is saved, as the
+// window's editor refuses it.
+void checkLayout(const TTextRegionInfo &region, const QString &rtf)
+{
+    try {
+        RtfMaker(true, false).CheckRtfText(rtf, region.GetContentRect().GetSize().width());
+    } catch (const RichTextBudget::Exceeded &error) {
+        throw CliInputError(error.message());
+    }
+}
+
 int runSetText(const CliOptions &options, CliSession &session)
 {
     session.LoadProject(options.project, CliSession::Use::Change);
@@ -278,8 +291,10 @@ int runSetText(const CliOptions &options, CliSession &session)
     TProgramInfo &program = session.Program(display, options.program);
     TRegionInfo &region = session.Region(program, options.region);
     if (auto *text = dynamic_cast<TTextRegionInfo *>(&region)) {
-        text->SetRtfText(options.rtfFile.isEmpty() ? replacedRtf(text->Rtf(), plainTextOf(options))
-                                                   : rtfFromFile(options.rtfFile));
+        const QString rtf = options.rtfFile.isEmpty() ? replacedRtf(text->Rtf(), plainTextOf(options))
+                                                      : rtfFromFile(options.rtfFile);
+        checkLayout(*text, rtf);
+        text->SetRtfText(rtf);
     } else if (auto *flash = dynamic_cast<TFlashTextRegionInfo *>(&region)) {
         setFlashText(*flash, options);
     } else {

@@ -59,8 +59,10 @@ void LogContentError(const TRegionInfo &region, const QString &message);
 // are laid out at once and their pages drawn as they are shown.
 inline constexpr qsizetype BackgroundLayoutFrom = 16 * 1024;
 // A shorter text too is laid out on a worker when it would be laid out
-// taller than this many pixels (RichTextBudget::EstimatedHeight).
+// taller than this many pixels, or cost this much work
+// (RichTextEstimate::Estimate): a short unbroken run in a narrow region.
 inline constexpr qint64 WindowLayoutHeight = 100'000;
+inline constexpr qint64 WindowLayoutWork = 10'000'000;
 
 // The size of the region's content bitmap: the canvas's when there is one,
 // else the content rectangle's.

@@ -154,8 +154,9 @@ bool TTextRegionInfo::layoutIsCostly()
     } catch (const QvError &) {
         return false;
     }
-    return RichTextBudget::EstimatedHeight(m_maker.GetEdit().document(), GetContentRect().GetSize().width())
-           > RegionKind::WindowLayoutHeight;
+    const RichTextEstimate::Cost cost = RichTextEstimate::Estimate(
+        m_maker.GetEdit().document(), {GetContentRect().GetSize().width()}, RegionKind::WindowLayoutHeight + 1);
+    return cost.height > RegionKind::WindowLayoutHeight || cost.work > RegionKind::WindowLayoutWork;
 }
 
 void TTextRegionInfo::layOutIfPending()

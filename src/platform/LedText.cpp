@@ -1,10 +1,12 @@
 #include "LedText.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <QSet>
 #include <QReadWriteLock>
 #include <QTextLayout>
 
@@ -182,8 +184,11 @@ QList<FontRun> fontRuns(const QFont &font, const QString &text)
         layout.createLine();
         layout.endLayout();
         const QList<QGlyphRun> glyphs = layout.glyphRuns();
-        return std::any_of(glyphs.begin(), glyphs.end(),
-                           [](const QGlyphRun &run) { return drawsUnhinted(run.rawFont().familyName()); });
+        return std::any_of(glyphs.begin(), glyphs.end(), [](const QGlyphRun &run) {
+            // A character no family has is drawn as a box by a font of no
+            // size, which is not a family to ask about.
+            return run.rawFont().pixelSize() > 0 && drawsUnhinted(run.rawFont().familyName());
+        });
     };
     const auto append = [&](int start, int length, bool fallback) {
         const QFont runFont = fallback && fallbackDrawsUnhinted(start, length) ? unhinted(font) : font;
@@ -244,6 +249,144 @@ QFontMetrics metrics(const QFont &font)
 QString actualFamily(const QFont &font)
 {
     return QFontInfo(font).family();
+}
+
+void FontExtent::include(const FontExtent &other)
+{
+    ascent = std::max(ascent, other.ascent);
+    descent = std::max(descent, other.descent);
+    leading = std::max(leading, other.leading);
+    advance = std::max(advance, other.advance);
+}
+
+FontExtent FontExtent::scaled(qreal factor) const
+{
+    return {ascent * factor, descent * factor, leading * factor, advance * factor};
+}
+
+namespace {
+
+// Lacking characters looked for in the installed families one by one; the
+// common Chinese characters fit.
+constexpr qsizetype MaxFallbackCharacters = 4096;
+// installedExtent measures at this size and scales.
+constexpr int ExtentPixelSize = 256;
+// The leading of the box drawn for a character no family has, of its size.
+constexpr qreal BoxLeading = 0.25;
+
+FontExtent extentOf(const QRawFont &raw)
+{
+    if (!raw.isValid())
+        return {};
+    return {raw.ascent(), raw.descent(), std::max(0.0, raw.leading()), raw.maxCharWidth()};
+}
+
+QImage deviceAt(int dpi)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+// `font` on `device`, as the layout of a document on that device takes it.
+QRawFont rawFontOn(const QFont &font, QPaintDevice &device)
+{
+    return QRawFont::fromFont(QFont(font, &device));
+}
+
+qreal advanceOf(const QRawFont &raw, char32_t character)
+{
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&character, 1));
+    qreal advance = 0;
+    for (const QPointF &step : raw.advancesForGlyphIndexes(glyphs))
+        advance += std::max(0.0, step.x());
+    return advance;
+}
+
+// Every installed family in every style, in the size, hinting and style
+// strategy of `like`.
+std::vector<QRawFont> installedLike(const QFont &like, QPaintDevice &device)
+{
+    std::vector<QRawFont> fonts;
+    for (const QString &family : QFontDatabase::families()) {
+        for (const QString &style : QFontDatabase::styles(family)) {
+            QFont font = QFontDatabase::font(family, style, 12);
+            if (like.pixelSize() > 0)
+                font.setPixelSize(like.pixelSize());
+            else
+                font.setPointSizeF(like.pointSizeF());
+            font.setHintingPreference(like.hintingPreference());
+            font.setStyleStrategy(like.styleStrategy());
+            fonts.push_back(rawFontOn(font, device));
+        }
+    }
+    return fonts;
+}
+
+} // namespace
+
+TextMeasures measureText(const QFont &font, int dpi, const QList<char32_t> &characters)
+{
+    QImage device = deviceAt(dpi);
+    const QRawFont primary = rawFontOn(font, device);
+    TextMeasures measures;
+    measures.extent = extentOf(primary);
+    QList<char32_t> lacking;
+    for (const char32_t character : characters) {
+        measures.advances.insert(character, advanceOf(primary, character));
+        if (!drawsNoGlyph(character) && !(primary.isValid() && primary.supportsCharacter(character)))
+            lacking.append(character);
+    }
+    if (lacking.isEmpty())
+        return measures;
+    if (lacking.size() > MaxFallbackCharacters) {
+        const qreal pixels = primary.isValid() ? primary.pixelSize() : QFontInfo(QFont(font, &device)).pixelSize();
+        const FontExtent any = installedExtent().scaled(pixels);
+        measures.extent.include(any);
+        for (const char32_t character : lacking)
+            measures.advances[character] = std::max(measures.advances.value(character), any.advance);
+        return measures;
+    }
+    QSet<char32_t> drawn;
+    for (const QRawFont &candidate : installedLike(QFont(font, &device), device)) {
+        bool used = false;
+        for (const char32_t character : lacking) {
+            if (!candidate.supportsCharacter(character))
+                continue;
+            used = true;
+            drawn.insert(character);
+            qreal &advance = measures.advances[character];
+            advance = std::max(advance, advanceOf(candidate, character));
+        }
+        if (used)
+            measures.extent.include(extentOf(candidate));
+    }
+    if (drawn.size() < lacking.size()) {
+        // What no family has is a box as high and wide as the font's size.
+        const qreal pixels = QFontInfo(QFont(font, &device)).pixelSize();
+        measures.extent.include({pixels, 0, pixels * BoxLeading, pixels});
+        for (const char32_t character : lacking) {
+            if (!drawn.contains(character))
+                measures.advances[character] = std::max(measures.advances.value(character), pixels);
+        }
+    }
+    return measures;
+}
+
+const FontExtent &installedExtent()
+{
+    static const FontExtent extent = [] {
+        QFont like;
+        like.setPixelSize(ExtentPixelSize);
+        QImage device = deviceAt(Dpi);
+        FontExtent all;
+        for (const QRawFont &font : installedLike(like, device))
+            all.include(extentOf(font));
+        return all.scaled(1.0 / ExtentPixelSize);
+    }();
+    return extent;
 }
 
 QSize textExtent(const QFont &font, const QString &text)

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -85,6 +86,40 @@ QFontMetrics metrics(const QFont &font);
 
 // The family that the font machinery actually picked for `font`.
 QString actualFamily(const QFont &font);
+
+// How far a line of text may reach in pixels: the largest ascent, descent
+// and leading, and the widest advance of any one character.
+struct FontExtent
+{
+    qreal ascent = 0;
+    qreal descent = 0;
+    qreal leading = 0; // never below 0
+    qreal advance = 0;
+
+    // Each the larger of the two.
+    void include(const FontExtent &other);
+    FontExtent scaled(qreal factor) const;
+};
+
+// Text of some characters in one font, measured as the font machinery lays
+// it out on a device of a given resolution.
+struct TextMeasures
+{
+    // Of the font, and of every installed family that has a character the
+    // font lacks (the font machinery takes it from one of them).
+    FontExtent extent;
+    // The advance of each character; of one the font lacks, the widest of
+    // those families'.
+    QHash<char32_t, qreal> advances;
+};
+// Measures text of `characters` in `font` (its size, hinting and style as
+// they are) on a device of `dpi`. Of very many characters the font lacks,
+// those beyond the first few thousand count as wide and tall as any
+// installed family draws anything (installedExtent).
+TextMeasures measureText(const QFont &font, int dpi, const QList<char32_t> &characters);
+// What any installed family, in any style, reaches in a font of one pixel:
+// a bound for any text.
+const FontExtent &installedExtent();
 
 // The extent of `text` as one line, as a GDI text extent: the sum of the
 // characters' advances by the font's line height.

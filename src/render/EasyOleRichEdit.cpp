@@ -4,6 +4,7 @@
 #include "LanguageHandler.h"
 #include "LedText.h"
 #include "QvError.h"
+#include "RichTextBudget.h"
 #include "RichTextFormatter.h"
 #include "RtfFormat.h"
 #include "RtfReader.h"
@@ -40,13 +41,27 @@ bool looksLikeRtf(const QString &text)
     return text.trimmed().startsWith(QLatin1String("{\\rtf"));
 }
 
+// Plain text goes the way RTF goes: judged at its document's target before
+// an editor lays it out.
 void insertPlainText(QTextDocument &document, QString text)
 {
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    const RichTextBudget::PausedLayout paused(document);
     document.clear();
     QTextCursor cursor(&document);
     cursor.setBlockCharFormat(defaultCharFormat());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     cursor.insertText(text, defaultCharFormat());
+    try {
+        RichTextBudget::Check(document, RichTextBudget::TargetOf(document));
+    } catch (...) {
+        document.clear();
+        QTextCursor(&document).setBlockCharFormat(defaultCharFormat());
+        document.setUndoRedoEnabled(undo);
+        throw;
+    }
+    document.setUndoRedoEnabled(undo);
 }
 
 // The first character of the selection: what the control reports for a
@@ -125,15 +140,26 @@ void TEasyOleRichEdit::SetSelectedRTF(const QString &rtf)
     QTextDocument part;
     part.setDefaultFont(m_document->defaultFont());
     readRtf(rtf, part);
-    adoptImages(part);
-    m_cursor.insertFragment(QTextDocumentFragment(&part));
+    InsertDocument(part);
     const int end = m_document->characterCount() - 1;
     m_cursor.setPosition(std::min(start, end));
     m_cursor.setPosition(std::min(start + length, end), QTextCursor::KeepAnchor);
 }
 
+void TEasyOleRichEdit::InsertDocument(QTextDocument &part)
+{
+    adoptImages(part);
+    const auto insert = [&part](QTextCursor &cursor) {
+        copyImageResources(part, *cursor.document());
+        cursor.insertFragment(QTextDocumentFragment(&part));
+    };
+    RichTextBudget::CheckChange(*m_document, m_cursor, insert);
+    insert(m_cursor);
+}
+
 // Pictures are named resources of their document; names from another
-// document may already stand for other pictures here.
+// document may already stand for other pictures here: they get names of
+// their own, under which `from` holds them.
 void TEasyOleRichEdit::adoptImages(QTextDocument &from)
 {
     struct Renamed
@@ -151,7 +177,7 @@ void TEasyOleRichEdit::adoptImages(QTextDocument &from)
             QTextImageFormat format = fragment.charFormat().toImageFormat();
             const QVariant image = from.resource(QTextDocument::ImageResource, QUrl(format.name()));
             const QString name = QStringLiteral("qvpart%1").arg(++m_adoptedImages);
-            m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+            from.addResource(QTextDocument::ImageResource, QUrl(name), image);
             format.setName(name);
             renamed.push_back({fragment.position(), fragment.length(), format});
         }

@@ -51,13 +51,18 @@ public:
 
     // The whole content as RTF; writing replaces it. Text that is not RTF is
     // taken as plain text, as the control takes it; RTF that cannot be read
-    // raises QvError.
+    // raises QvError, and text beyond RichTextBudget at the document's
+    // target raises RichTextBudget::Exceeded and leaves the control empty.
     QString GetRTF() const;
     void SetRTF(const QString &rtf);
     // The selection as RTF; writing replaces the selection and keeps its
     // start and length.
     QString GetSelectedRTF() const;
     void SetSelectedRTF(const QString &rtf);
+    // Replaces the selection by `part`, its pictures with them. Raises
+    // RichTextBudget::Exceeded, changing nothing, when the document would
+    // then be beyond its budget at its target.
+    void InsertDocument(QTextDocument &part);
 
     // Exact line spacing of the selected paragraphs in pixels. Reading gives
     // the font's height + 4 where no spacing is set; writing does nothing for
@@ -88,7 +93,8 @@ public:
     void Clear();
     // Replaces the content by a file's: RTF, or plain text in the ANSI code
     // page. Raises QvError ("Comm.OpenRtfFail" with the reason) when the file
-    // cannot be read, is no regular file or is larger than RtfReader::MaxFileSize.
+    // cannot be read, is no regular file or is larger than
+    // RtfReader::MaxFileSize, and RichTextBudget::Exceeded as SetRTF does.
     void LoadFromFile(const QString &fileName);
     // Whether the content that SetRTF or LoadFromFile read last had groups
     // nested too deep to keep their formatting (RtfReader::MaxGroupDepth).

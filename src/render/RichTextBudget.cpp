@@ -1,180 +1,66 @@
 #include "RichTextBudget.h"
 
-#include "LedText.h"
 #include "MessageText.h"
+#include "RichTextFormatter.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include <algorithm>
-#include <cmath>
+#include <memory>
 
 namespace RichTextBudget {
 
 namespace {
 
-// A line is rarely more than this many times its font's pixel size high.
-constexpr qreal LineHeightPerPixelSize = 1.25;
+// The properties of a document that hold its target.
+const char *const TargetWidthProperty = "qvBudgetWidth";
+const char *const TargetDpiProperty = "qvBudgetDpi";
 
-struct Measure
+[[noreturn]] void raiseTooLong()
 {
-    qreal defaultPixels;
-    // Beyond this the estimate stops counting: the answer is known.
-    qreal enough;
-};
-
-qreal pixelsOfPoints(qreal points)
-{
-    return points * LedText::Dpi / 72.0;
+    throw Exceeded(MessageText("Comm.RichTextParagraphTooLong",
+                               "文档中有一段文字太长，排版它要花太多时间：比一行还宽、中间没有空格的长串字母或数字最费时。"
+                               "请把长段落分开，或在长串文字中加入空格。"));
 }
 
-qreal fontPixels(const QTextCharFormat &format, qreal defaultPixels)
+qint64 pixelsOf(const QVariant &resource)
 {
-    if (format.hasProperty(QTextFormat::FontPixelSize))
-        return std::max(1, format.intProperty(QTextFormat::FontPixelSize));
-    if (format.hasProperty(QTextFormat::FontPointSize))
-        return std::max(1.0, pixelsOfPoints(format.doubleProperty(QTextFormat::FontPointSize)));
-    return defaultPixels;
+    QSize size;
+    if (resource.userType() == QMetaType::QImage)
+        size = resource.value<QImage>().size();
+    else if (resource.userType() == QMetaType::QPixmap)
+        size = resource.value<QPixmap>().size();
+    return qint64(std::max(0, size.width())) * std::max(0, size.height());
 }
 
-// A stretch of text between two forced line breaks.
-struct Stretch
+qint64 drawnPixels(const QTextImageFormat &format)
 {
-    qreal advance = 0;
-    qsizetype characters = 0;
-    qreal widest = 0; // character
-
-    void add(qsizetype count, qreal perCharacter)
-    {
-        advance += count * perCharacter;
-        characters += count;
-        if (count > 0)
-            widest = std::max(widest, perCharacter);
-    }
-
-    // The lines it breaks into at `width`: a line may leave up to a
-    // character's width empty at its end, and holds one character at least.
-    qreal lines(int width) const
-    {
-        if (width <= 0)
-            return 1.0;
-        const qreal filled = std::max(width - widest, width / 2.0);
-        return std::clamp(std::ceil(advance / filled), 1.0, std::max(1.0, qreal(characters)));
-    }
-};
-
-qreal lineHeightOf(const QTextBlockFormat &format, qreal tallest)
-{
-    const qreal set = format.lineHeight();
-    switch (format.lineHeightType()) {
-    case QTextBlockFormat::FixedHeight: return set;
-    case QTextBlockFormat::MinimumHeight: return std::max(set, tallest);
-    case QTextBlockFormat::ProportionalHeight: return tallest * set / 100.0;
-    case QTextBlockFormat::LineDistanceHeight: return tallest + set;
-    default: return tallest;
-    }
-}
-
-qreal blockHeight(const QTextBlock &block, const Measure &measure, int width)
-{
-    qreal tallest = fontPixels(block.charFormat(), measure.defaultPixels) * LineHeightPerPixelSize;
-    qreal lines = 0;
-    Stretch stretch;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
-        const qreal pixels = fontPixels(format, measure.defaultPixels);
-        qreal perCharacter;
-        if (format.isImageFormat()) {
-            // A picture stands on the baseline, above the font's descent.
-            const QTextImageFormat image = format.toImageFormat();
-            tallest = std::max(tallest, std::max(0.0, image.height()) + pixels * LineHeightPerPixelSize);
-            perCharacter = std::max(0.0, image.width());
-        } else {
-            tallest = std::max(tallest, pixels * LineHeightPerPixelSize);
-            const qreal spacing = format.fontLetterSpacingType() == QFont::AbsoluteSpacing
-                                      ? std::max(0.0, format.fontLetterSpacing())
-                                      : 0.0;
-            perCharacter = pixels + spacing;
-        }
-        const QString text = fragment.text();
-        qsizetype from = 0;
-        for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
-             from = at + 1, at = text.indexOf(QChar::LineSeparator, from)) {
-            stretch.add(at - from, perCharacter);
-            lines += stretch.lines(width);
-            stretch = {};
-        }
-        stretch.add(text.size() - from, perCharacter);
-    }
-    lines += stretch.lines(width);
-    const QTextBlockFormat format = block.blockFormat();
-    return lines * lineHeightOf(format, tallest) + std::max(0.0, format.topMargin())
-           + std::max(0.0, format.bottomMargin());
-}
-
-qreal frameHeight(QTextFrame *frame, const Measure &measure, int width);
-
-qreal flowHeight(QTextFrame::iterator it, const Measure &measure, int width)
-{
-    qreal height = 0;
-    for (; !it.atEnd() && height <= measure.enough; ++it) {
-        if (QTextFrame *frame = it.currentFrame())
-            height += frameHeight(frame, measure, width);
-        else
-            height += blockHeight(it.currentBlock(), measure, width);
-    }
-    return height;
-}
-
-// A row is as tall as its tallest cell, each cell's text broken at its
-// column's width where the table fixes it.
-qreal tableHeight(const QTextTable &table, const Measure &measure, int width)
-{
-    const QList<QTextLength> columns = table.format().columnWidthConstraints();
-    const auto columnWidth = [&](int column) {
-        if (column < columns.size() && columns[column].type() == QTextLength::FixedLength)
-            return std::max(1, int(columns[column].rawValue()));
-        return width;
-    };
-    qreal height = 0;
-    for (int row = 0; row < table.rows() && height <= measure.enough; ++row) {
-        qreal tallest = 0;
-        for (int column = 0; column < table.columns(); ++column) {
-            const QTextTableCell cell = table.cellAt(row, column);
-            if (cell.row() != row || cell.column() != column)
-                continue;
-            tallest = std::max(tallest, flowHeight(cell.begin(), measure, columnWidth(column)));
-        }
-        height += tallest;
-    }
-    return height;
-}
-
-qreal frameHeight(QTextFrame *frame, const Measure &measure, int width)
-{
-    if (const auto *table = qobject_cast<const QTextTable *>(frame))
-        return tableHeight(*table, measure, width);
-    return flowHeight(frame->begin(), measure, width);
+    return qint64(std::clamp(format.width(), 0.0, 1e9)) * qint64(std::clamp(format.height(), 0.0, 1e9));
 }
 
 } // namespace
 
 qint64 EstimatedHeight(const QTextDocument &document, int width)
 {
-    const QFont font = document.defaultFont();
-    const qreal defaultPixels = font.pixelSize() > 0 ? font.pixelSize() : pixelsOfPoints(font.pointSizeF());
-    const Measure measure{std::max(1.0, defaultPixels), qreal(MaxHeight) + 1};
-    const qreal height = flowHeight(document.rootFrame()->begin(), measure, width);
-    return qint64(std::min(std::ceil(height), qreal(std::numeric_limits<qint64>::max() / 2)));
+    return RichTextEstimate::Estimate(document, {width}, MaxHeight + 1).height;
+}
+
+void Check(const QTextDocument &document, const Target &target)
+{
+    const RichTextEstimate::Cost cost = RichTextEstimate::Estimate(document, target, MaxHeight + 1);
+    if (cost.height > MaxHeight)
+        RaiseTooTall();
+    if (cost.work > MaxLayoutWork)
+        raiseTooLong();
 }
 
 void CheckHeight(const QTextDocument &document, int width)
 {
-    if (EstimatedHeight(document, width) > MaxHeight)
-        RaiseTooTall();
+    Check(document, {width});
 }
 
 void RaiseTooTall()
@@ -184,6 +70,36 @@ void RaiseTooTall()
                                {int(MaxHeight / 1'000'000)}));
 }
 
+void SetTarget(QTextDocument &document, const Target &target)
+{
+    document.setProperty(TargetWidthProperty, target.width);
+    document.setProperty(TargetDpiProperty, target.dpi);
+}
+
+Target TargetOf(const QTextDocument &document)
+{
+    Target target;
+    const QVariant width = document.property(TargetWidthProperty);
+    const QVariant dpi = document.property(TargetDpiProperty);
+    if (width.isValid())
+        target.width = width.toInt();
+    if (dpi.isValid())
+        target.dpi = dpi.toInt();
+    return target;
+}
+
+// Qt's document layout lays nothing out for a null page (0 × 0, not the
+// invalid page of no size).
+PausedLayout::PausedLayout(QTextDocument &document) : m_document(document), m_page(document.pageSize())
+{
+    m_document.setPageSize(QSizeF(0, 0));
+}
+
+PausedLayout::~PausedLayout()
+{
+    m_document.setPageSize(m_page);
+}
+
 void AddPicturePixels(qint64 &used, qint64 pixels)
 {
     used += std::max<qint64>(0, pixels);
@@ -191,6 +107,37 @@ void AddPicturePixels(qint64 &used, qint64 pixels)
         throw Exceeded(MessageText("Comm.RichTextPicturesTooLarge",
                                    "文档中的图片太多太大：一个文档的所有图片合计最多%d百万像素。",
                                    {int(MaxPicturePixels / 1'000'000)}));
+}
+
+qint64 PicturePixels(const QTextDocument &document)
+{
+    qint64 pixels = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            const qint64 held = pixelsOf(document.resource(QTextDocument::ImageResource, QUrl(image.name())));
+            pixels += (held > 0 ? held : drawnPixels(image)) * it.fragment().length();
+        }
+    }
+    return pixels;
+}
+
+void CheckChange(const QTextDocument &document, const QTextCursor &selection,
+                 const std::function<void(QTextCursor &)> &change)
+{
+    const std::unique_ptr<QTextDocument> copy(document.clone());
+    copy->setUndoRedoEnabled(false);
+    copyImageResources(document, *copy);
+    QTextCursor cursor(copy.get());
+    cursor.setPosition(selection.anchor());
+    cursor.setPosition(selection.position(), QTextCursor::KeepAnchor);
+    change(cursor);
+    qint64 pictures = 0;
+    AddPicturePixels(pictures, PicturePixels(*copy));
+    Check(*copy, TargetOf(document));
 }
 
 } // namespace RichTextBudget

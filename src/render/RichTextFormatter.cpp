@@ -228,13 +228,18 @@ QTextDocument &RichTextFormatter::prepared()
     return *m_copy;
 }
 
+void RichTextFormatter::CheckLayout(int width)
+{
+    RichTextBudget::Check(prepared(), {width});
+}
+
 void RichTextFormatter::layOut(int width)
 {
     QTextDocument &document = prepared();
     if (width == m_width)
         return;
     LayoutCancellation::Check();
-    RichTextBudget::CheckHeight(document, width);
+    RichTextBudget::Check(document, {width});
     // Half laid out until the end.
     m_width = -1;
     m_units.clear();

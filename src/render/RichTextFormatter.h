@@ -64,6 +64,10 @@ public:
     Result format(int first, int end, int width, qreal height, QImage *surface = nullptr,
                   const QPointF &origin = {});
 
+    // Raises RichTextBudget::Exceeded when a layout at `width` would; lays
+    // nothing out.
+    void CheckLayout(int width);
+
     // The height in pixels of the tallest font that a character of the text uses.
     int maxFontHeight();
     // The width in pixels of the text laid out as one line at `width` (its

@@ -1219,14 +1219,18 @@ private:
 // its length.
 RtfReader::ReadReport readInEditBlock(const QByteArray &rtf, QTextDocument &document)
 {
-    EditBlock batch(document);
+    // Judged at the width its editor lays it out at, before the editor does.
+    const RichTextBudget::PausedLayout paused(document);
     try {
-        Parser parser(rtf, document);
-        parser.run();
-        // Judged before the edit block ends: a document shown in an editor
-        // is laid out as soon as it does.
-        RichTextBudget::CheckHeight(document);
-        return {parser.flattenedDeepGroups()};
+        RtfReader::ReadReport report;
+        {
+            EditBlock batch(document);
+            Parser parser(rtf, document);
+            parser.run();
+            report.flattenedDeepGroups = parser.flattenedDeepGroups();
+        }
+        RichTextBudget::Check(document, RichTextBudget::TargetOf(document));
+        return report;
     } catch (...) {
         QTextCursor all(&document);
         all.select(QTextCursor::Document);

@@ -14,9 +14,9 @@ class QTextDocument;
 // tables, pictures and fields. Malformed RTF is read as far as it makes sense,
 // never crashing or hanging; data that is not RTF at all raises QvError. Empty
 // (or blank) data gives an empty document: a new region's text is empty. A
-// document beyond RichTextBudget (laid-out height, all its pictures together)
-// raises RichTextBudget::Exceeded before anything lays it out, and leaves the
-// document empty.
+// document beyond RichTextBudget (laid-out height and work at the document's
+// target, all its pictures together) raises RichTextBudget::Exceeded before
+// anything lays it out, and leaves the document empty.
 namespace RtfReader {
 
 // The largest rich-text file (RTF or ".rvf" companion) read from disk: room

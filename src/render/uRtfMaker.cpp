@@ -2,6 +2,7 @@
 
 #include "QvError.h"
 #include "RichTextBudget.h"
+#include "RichTextFormatter.h"
 #include "RvfFile.h"
 #include "uColorFilter.h"
 #include "uSystemConfigHandler.h"
@@ -177,6 +178,14 @@ int RtfMaker::SetRtfText(const QString &Text, int Width, int Height)
     if (ScrollMode)
         joinIntoOneLine(Edit.document());
     return Layout(Width, Height);
+}
+
+void RtfMaker::CheckRtfText(const QString &Text, int Width)
+{
+    Edit.SetRTF(Text);
+    if (ScrollMode)
+        joinIntoOneLine(Edit.document());
+    Edit.Formatter().CheckLayout(Width);
 }
 
 void RtfMaker::loadIgnoringFailure(const QString &fileName)

@@ -37,6 +37,10 @@ public:
 
     // Each returns the page count of the new layout.
     int SetRtfText(const QString &Text, int Width, int Height);
+    // Raises RichTextBudget::Exceeded when SetRtfText(Text, Width, …) would
+    // refuse the text, without laying anything out; the maker's content is
+    // then the text's.
+    void CheckRtfText(const QString &Text, int Width);
     // Page mode prefers the companion FileName + ".rvf"; a file that cannot
     // be read leaves the maker without content (0 pages), not with an error.
     // A document beyond RichTextBudget raises RichTextBudget::Exceeded.

@@ -1,6 +1,9 @@
 #include "RichEditBox.h"
 
+#include "EditorBudget.h"
 #include "FontControls.h"
+#include "RtfFormat.h"
+#include "UiServices.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -11,6 +14,8 @@ namespace {
 
 // The control's colour for text without one of its own.
 constexpr std::int32_t DefaultTextColor = 255;
+constexpr int TwipsPerPoint = 20;
+constexpr int MinimumWidth = 160;
 
 QColor toQColor(std::int32_t color)
 {
@@ -29,6 +34,8 @@ QString withoutTrailingLineEnds(QString text)
 
 TRichEditBox::TRichEditBox(QWidget *parent) : QTextEdit(parent)
 {
+    // Never narrower than the width its text is judged at (EditorBudget).
+    setMinimumWidth(MinimumWidth);
     const QFont controlFont = m_edit.document().defaultFont();
     setDocument(&m_edit.document());
     m_edit.document().setDefaultFont(controlFont);
@@ -72,6 +79,7 @@ QString TRichEditBox::GetPlainText() const
 
 void TRichEditBox::SetRTF(const QString &rtf)
 {
+    EditorBudget::JudgeAtNarrowestWidth(*this);
     m_edit.SetRTF(rtf);
     QTextCursor cursor(document());
     setTextCursor(cursor);
@@ -86,6 +94,21 @@ void TRichEditBox::SetTypingFont(const QString &name, int pointSize, std::int32_
     if (document()->isEmpty())
         QTextCursor(document()).setBlockCharFormat(format);
     setCurrentCharFormat(format);
+}
+
+bool TRichEditBox::withinBudget(const std::function<void(QTextCursor &)> &change)
+{
+    const QString refusal = EditorBudget::RefusalOf(*this, change);
+    if (refusal.isEmpty())
+        return true;
+    UiServices::instance().showMessage(this, UiServices::Icon::Warning, refusal, window()->windowTitle());
+    return false;
+}
+
+bool TRichEditBox::formatWithinBudget(const QTextCharFormat &format)
+{
+    return !textCursor().hasSelection()
+           || withinBudget([&](QTextCursor &cursor) { cursor.mergeCharFormat(format); });
 }
 
 void TRichEditBox::ApplyFontEdit(const TFontEdit &edit)
@@ -108,7 +131,8 @@ void TRichEditBox::ApplyFontEdit(const TFontEdit &edit)
         format.setFontUnderline(edit.on);
         break;
     }
-    mergeCurrentCharFormat(format);
+    if (formatWithinBudget(format))
+        mergeCurrentCharFormat(format);
 }
 
 void TRichEditBox::ApplyColor(std::int32_t color)
@@ -125,7 +149,11 @@ int TRichEditBox::WordSpace()
 
 void TRichEditBox::SetWordSpace(int points)
 {
-    Edit().SetWordSpace(points);
+    QTextCharFormat format;
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(RtfFormat::twipsToPixels(points * TwipsPerPoint));
+    if (formatWithinBudget(format))
+        Edit().SetWordSpace(points);
 }
 
 QString TRichEditBox::SelectionFontName() const
@@ -181,6 +209,11 @@ bool TRichEditBox::canInsertFromMimeData(const QMimeData *source) const
 void TRichEditBox::insertFromMimeData(const QMimeData *source)
 {
     const QString text = withoutTrailingLineEnds(source->text());
-    if (!text.isEmpty())
-        insertPlainText(text);
+    const QTextCharFormat format = textCursor().charFormat();
+    const auto insert = [&](QTextCursor &cursor) { cursor.insertText(text, format); };
+    if (text.isEmpty() || !withinBudget(insert))
+        return;
+    QTextCursor cursor = textCursor();
+    insert(cursor);
+    setTextCursor(cursor);
 }

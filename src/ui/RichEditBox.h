@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include <cstdint>
+#include <functional>
 
 struct TFontEdit;
 
@@ -16,6 +17,11 @@ struct TFontEdit;
 // The text stays one paragraph: Enter is swallowed. Pasting (and dropping)
 // inserts the plain text of the clipboard at the caret, without the line ends
 // it ends with, in the format of the text around it.
+//
+// The box lays its text out on the window's thread at its own width: a text
+// set, pasted or formatted is judged at its narrowest width first
+// (EditorBudget), and one beyond its budget is refused (SetRTF raises
+// RichTextBudget::Exceeded; a paste or a format says why and does nothing).
 class TRichEditBox : public QTextEdit, public IRichTextEditor
 {
     Q_OBJECT
@@ -57,6 +63,10 @@ protected:
 
 private:
     void syncSelection();
+    // Whether `change` at the caret keeps the text within its budget; says
+    // why not when it does not.
+    bool withinBudget(const std::function<void(QTextCursor &)> &change);
+    bool formatWithinBudget(const QTextCharFormat &format);
 
     TEasyOleRichEdit m_edit;
 };

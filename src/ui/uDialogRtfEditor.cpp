@@ -2,6 +2,7 @@
 
 #include "EasyOleRichEdit.h"
 #include "EasySpinEdit.h"
+#include "EditorBudget.h"
 #include "FontControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
@@ -9,6 +10,7 @@
 #include "OfficeConversionProgress.h"
 #include "OverrideCursor.h"
 #include "QvError.h"
+#include "RichTextArea.h"
 #include "RichTextBudget.h"
 #include "RichTextTable.h"
 #include "RtfReader.h"
@@ -34,11 +36,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextDocumentFragment>
 #include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +58,7 @@ namespace {
 
 const QString Section = QStringLiteral("TDlgRtfEditor");
 constexpr int FullColor = 2;
+constexpr int MinimumEditorWidth = 240;
 
 QString u(const char *text)
 {
@@ -146,10 +153,15 @@ TDlgRtfEditor::TDlgRtfEditor(QWidget *parent)
 
     buildToolBar();
     buildPanel();
-    edtRegionText = new QTextEdit(this);
+    auto *area = new TRichTextArea(this);
+    area->OnInsert = [this](const QMimeData &source) { insertMimeData(source); };
+    edtRegionText = area;
     edtRegionText->setObjectName(QStringLiteral("edtRegionText"));
+    // Never narrower than the width what goes in is judged at (EditorBudget).
+    edtRegionText->setMinimumWidth(MinimumEditorWidth);
     m_engine->document().setUndoRedoEnabled(true);
     edtRegionText->setDocument(&m_engine->document());
+    EditorBudget::JudgeAtNarrowestWidth(*edtRegionText);
     edtRegionText->setAcceptRichText(true);
     edtRegionText->setContextMenuPolicy(Qt::CustomContextMenu);
     edtRegionText->installEventFilter(this);
@@ -468,8 +480,9 @@ void TDlgRtfEditor::SetNewDocument(bool value)
     setVertAlignment(vaTop);
 }
 
-// A document beyond its budget is shown as nothing, and the window says why:
-// it may then neither be edited nor saved over the file it could not show.
+// A document that could not be read, or is beyond its budget, is shown as
+// nothing, and the window says why: it may then neither be edited nor saved
+// over the file it could not show.
 void TDlgRtfEditor::showRefused(bool refused)
 {
     m_refused = refused;
@@ -484,15 +497,16 @@ void TDlgRtfEditor::LoadDocument(const QString &fileName)
     const QScopedValueRollback<bool> loading(m_loading, true);
     clearDocument();
     showRefused(false);
+    EditorBudget::JudgeAtNarrowestWidth(*edtRegionText);
     try {
         if (!RvfFile::readCompanionOf(fileName, m_engine->document()))
             m_engine->LoadFromFile(fileName);
-    } catch (const RichTextBudget::Exceeded &error) {
+    } catch (...) {
+        // Shown empty, the document would be saved empty over the file.
+        const QString reason = DescribeCurrentException();
         clearDocument();
         showRefused(true);
-        warn(error.message());
-    } catch (...) {
-        clearDocument();
+        warn(reason);
     }
     edtRegionText->moveCursor(QTextCursor::Start);
     if (m_engine->FlattenedDeepGroups())
@@ -633,7 +647,7 @@ void TDlgRtfEditor::syncToolBar()
 
 void TDlgRtfEditor::applyTextFormat(const QTextCharFormat &format)
 {
-    if (!m_updating)
+    if (!m_updating || !formatWithinBudget(format))
         return;
     edtRegionText->mergeCurrentCharFormat(format);
     edtRegionText->setFocus();
@@ -677,13 +691,15 @@ void TDlgRtfEditor::applyWordSpace(int value)
     if (!m_updating)
         return;
     const QTextCursor cursor = edtRegionText->textCursor();
+    QTextCharFormat format;
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(RtfFormat::twipsToPixels(value * 20));
     if (!cursor.hasSelection()) {
-        QTextCharFormat format;
-        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        format.setFontLetterSpacing(RtfFormat::twipsToPixels(value * 20));
         edtRegionText->mergeCurrentCharFormat(format);
         return;
     }
+    if (!formatWithinBudget(format))
+        return;
     m_engine->SetSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
     m_engine->SetWordSpace(value);
 }
@@ -696,11 +712,30 @@ void TDlgRtfEditor::applyLineSpace(int value)
     const int start = cursor.block().position();
     const int end = edtRegionText->document()->findBlock(cursor.selectionEnd()).position() +
                     edtRegionText->document()->findBlock(cursor.selectionEnd()).length() - 1;
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(value, QTextBlockFormat::FixedHeight);
+    if (value > 0 && !allowedByBudget([&](QTextCursor &blocks) { blocks.mergeBlockFormat(spaced); }))
+        return;
     m_engine->SetSelection(std::min(start, cursor.selectionStart()), std::max(1, end - start));
     m_engine->SetLineSpace(value);
 }
 
 // --- editing ------------------------------------------------------------------
+
+bool TDlgRtfEditor::formatWithinBudget(const QTextCharFormat &format)
+{
+    return !edtRegionText->textCursor().hasSelection()
+           || allowedByBudget([&](QTextCursor &cursor) { cursor.mergeCharFormat(format); });
+}
+
+bool TDlgRtfEditor::allowedByBudget(const std::function<void(QTextCursor &)> &change)
+{
+    const QString refusal = EditorBudget::RefusalOf(*edtRegionText, change);
+    if (refusal.isEmpty())
+        return true;
+    warn(refusal);
+    return false;
+}
 
 QTextCharFormat TDlgRtfEditor::defaultTextFormat() const
 {
@@ -792,6 +827,9 @@ void TDlgRtfEditor::runImport(const std::function<void()> &work,
     try {
         work();
         return;
+    } catch (const RichTextBudget::Exceeded &error) {
+        warn(error.message()); // the file was read: the document would be too much
+        return;
     } catch (...) {
         reason = DescribeCurrentException();
     }
@@ -805,7 +843,9 @@ void TDlgRtfEditor::ImportTextFile(const QString &fileName)
             const ScopedOverrideCursor wait(Qt::WaitCursor);
             TEasyOleRichEdit text;
             text.LoadFromFile(fileName);
-            edtRegionText->textCursor().insertText(text.GetText());
+            const QString plain = text.GetText();
+            const QTextCharFormat format = edtRegionText->textCursor().charFormat();
+            applyWithinBudget([&](QTextCursor &cursor) { cursor.insertText(plain, format); });
         },
         [](const QString &reason) { return reason; });
 }
@@ -824,6 +864,7 @@ void TDlgRtfEditor::insertRtfFile(const QString &fileName)
     const QString rtf = imported.GetRTF();
     const QTextCursor caret = edtRegionText->textCursor();
     m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
+    EditorBudget::JudgeAtNarrowestWidth(*edtRegionText);
     m_engine->SetSelectedRTF(rtf);
     if (imported.FlattenedDeepGroups())
         warn(RtfReader::flattenedGroupsText());
@@ -853,13 +894,175 @@ void TDlgRtfEditor::ImportPicture(const QString &fileName)
         warn(DescribeCurrentException());
         return;
     }
-    const QString name = QStringLiteral("qvpicture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_engine->document().addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    insertPicture(picture);
+}
+
+// A picture counts against the document's picture budget each time it is
+// added, as it would when the document is read.
+void TDlgRtfEditor::insertPicture(const QImage &picture)
+{
+    const QString name = newPictureName();
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(picture.width());
     format.setHeight(picture.height());
-    edtRegionText->textCursor().insertImage(format);
+    applyWithinBudget([&](QTextCursor &cursor) {
+        cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        cursor.insertImage(format);
+    });
+}
+
+namespace {
+
+// The bytes of a "data:" URL.
+QByteArray dataOfUrl(const QString &url)
+{
+    const QByteArray encoded = url.toLatin1();
+    const qsizetype comma = encoded.indexOf(',');
+    if (comma < 0)
+        return {};
+    const QByteArray payload = QByteArray::fromPercentEncoding(encoded.mid(comma + 1));
+    return encoded.left(comma).endsWith(";base64") ? QByteArray::fromBase64(payload) : payload;
+}
+
+// The picture that pasted rich text names: a picture file on this computer,
+// or picture data in the name itself, each read as every picture is; null
+// when the name is neither. Raises QvError when it cannot be read.
+QImage pastedPicture(const QString &name)
+{
+    const QUrl url(name);
+    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        return PictureFrames::ReadStill(PictureSource::FromData(dataOfUrl(name), QStringLiteral("data:")));
+    if (url.isLocalFile())
+        return PictureFrames::ReadStill(PictureSource::FromFile(url.toLocalFile()));
+    if (QDir::isAbsolutePath(name))
+        return PictureFrames::ReadStill(PictureSource::FromFile(name));
+    return {};
+}
+
+QImage imageOf(const QVariant &resource)
+{
+    if (resource.userType() == QMetaType::QPixmap)
+        return resource.value<QPixmap>().toImage();
+    return resource.value<QImage>();
+}
+
+// The names of the pictures `document` shows.
+QSet<QString> pictureNames(const QTextDocument &document)
+{
+    QSet<QString> names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                names.insert(it.fragment().charFormat().toImageFormat().name());
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+void TDlgRtfEditor::insertMimeData(const QMimeData &source)
+{
+    QTextDocument part;
+    part.setDefaultFont(m_engine->document().defaultFont());
+    QTextCursor cursor(&part);
+    QString html;
+    if (source.hasFormat(QStringLiteral("application/x-qrichtext")))
+        html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
+               + QString::fromUtf8(source.data(QStringLiteral("application/x-qrichtext")));
+    else if (source.hasHtml())
+        html = source.html();
+    if (!html.isEmpty()) {
+        // No resource provider: the import loads nothing a page names.
+        cursor.insertFragment(QTextDocumentFragment::fromHtml(html));
+    } else if (source.hasText()) {
+        cursor.insertText(source.text(), edtRegionText->textCursor().charFormat());
+    } else {
+        return;
+    }
+    const QString leftOut = takeInPictures(part);
+    const QTextCursor caret = edtRegionText->textCursor();
+    m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
+    EditorBudget::JudgeAtNarrowestWidth(*edtRegionText);
+    try {
+        m_engine->InsertDocument(part);
+    } catch (...) {
+        warn(DescribeCurrentException());
+        return;
+    }
+    QTextCursor after = edtRegionText->textCursor();
+    after.setPosition(m_engine->Selection().position());
+    edtRegionText->setTextCursor(after);
+    if (!leftOut.isEmpty())
+        warn(leftOut);
+}
+
+// Pictures of pasted rich text are kept when this document shows them, or
+// when they can be read from a file or from data as every picture is; the
+// others are left out. The reason the first was left out, else empty.
+QString TDlgRtfEditor::takeInPictures(QTextDocument &part)
+{
+    const QSet<QString> held = pictureNames(m_engine->document());
+    struct Picture
+    {
+        int position;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = part.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            for (int i = 0; i < fragment.length(); ++i)
+                pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
+        }
+    }
+    QString reason;
+    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+        QTextImageFormat format = it->format;
+        QImage image;
+        try {
+            image = held.contains(format.name())
+                        ? imageOf(m_engine->document().resource(QTextDocument::ImageResource, QUrl(format.name())))
+                        : pastedPicture(format.name());
+        } catch (...) {
+            if (reason.isEmpty())
+                reason = DescribeCurrentException();
+        }
+        QTextCursor at(&part);
+        at.setPosition(it->position);
+        at.setPosition(it->position + 1, QTextCursor::KeepAnchor);
+        if (image.isNull()) {
+            at.removeSelectedText();
+            continue;
+        }
+        format.setName(newPictureName());
+        part.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
+        if (!format.hasProperty(QTextFormat::ImageWidth) && !format.hasProperty(QTextFormat::ImageHeight)) {
+            format.setWidth(image.width());
+            format.setHeight(image.height());
+        }
+        at.setCharFormat(format);
+    }
+    return reason;
+}
+
+QString TDlgRtfEditor::newPictureName()
+{
+    return QStringLiteral("qvpicture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool TDlgRtfEditor::applyWithinBudget(const std::function<void(QTextCursor &)> &change, bool moveCaret)
+{
+    if (!allowedByBudget(change))
+        return false;
+    QTextCursor cursor = edtRegionText->textCursor();
+    change(cursor);
+    if (moveCaret)
+        edtRegionText->setTextCursor(cursor);
+    return true;
 }
 
 void TDlgRtfEditor::ImportWord(const QString &fileName)
@@ -968,13 +1171,11 @@ void TDlgRtfEditor::CreateTable()
     shape.borderColor = fromWindowsColor(dialog.cmbBorderColor->SelectedColor());
     shape.cellWidth = dialog.chkSetCellWidth->isChecked() ? dialog.edtCellWidth->value()
                                                           : std::max(1, edtRegionText->viewport()->width() / shape.columns);
-    QTextCursor cursor = edtRegionText->textCursor();
     try {
-        RichTextTable::Insert(cursor, shape);
         // The caret goes into the new table's first cell, where typing
         // takes the chosen colour at once.
-        edtRegionText->setTextCursor(cursor);
-        syncToolBar();
+        if (applyWithinBudget([&](QTextCursor &cursor) { RichTextTable::Insert(cursor, shape); }))
+            syncToolBar();
     } catch (...) {
         warn(DescribeCurrentException());
     }
@@ -982,8 +1183,7 @@ void TDlgRtfEditor::CreateTable()
 
 void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
 {
-    QTextCursor cursor = edtRegionText->textCursor();
-    if (!cursor.currentTable()) {
+    if (!edtRegionText->textCursor().currentTable()) {
         UiServices::instance().showMessage(
             this, UiServices::Icon::Information,
             TLanguageHandler::Instance().GetClassText(Section, QStringLiteral("Messages.InfoSelectOneTable"),
@@ -991,48 +1191,59 @@ void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
             windowTitle());
         return;
     }
-    const TLanguageHandler &language = TLanguageHandler::Instance();
     try {
-        switch (tag) {
-        case 1: case 2: RichTextTable::InsertRow(cursor, tag == 2); break;
-        case 3: case 4: RichTextTable::InsertColumn(cursor, tag == 4); break;
-        case 5: RichTextTable::DeleteRows(cursor); break;
-        case 6: RichTextTable::DeleteColumns(cursor); break;
-        case 7: RichTextTable::MergeCells(cursor); break;
-        case 8: RichTextTable::UnmergeCells(cursor, true, false); break;
-        case 9: RichTextTable::UnmergeCells(cursor, false, true); break;
-        case 10: RichTextTable::UnmergeCells(cursor, true, true); break;
-        case 11:
-        case 12: {
-            const bool vertically = tag == 12;
-            const QString caption = vertically
-                ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
-                : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
-            const QString prompt = vertically
-                ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
-                : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
-            int parts = 2;
-            if (UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
-                RichTextTable::SplitCells(cursor, vertically, parts);
-            break;
-        }
-        case 13:
-            if (colorIndex >= 0 && cmbFontColor->ColorAt(colorIndex) != TEasyColorComboBox::NoColor)
-                RichTextTable::SetBorderColor(cursor, fromWindowsColor(cmbFontColor->ColorAt(colorIndex)));
-            break;
-        case 14: {
-            TDlgTableBorderWidth dialog(this);
-            dialog.edtBorderWidth->setValue(RichTextTable::BorderWidth(cursor));
-            if (ExecDialog(dialog) == QDialog::Accepted)
-                RichTextTable::SetBorderWidth(cursor, dialog.edtBorderWidth->value());
-            break;
-        }
-        case 15: RichTextTable::SetVerticalAlignment(cursor, QTextCharFormat::AlignTop); break;
-        case 16: RichTextTable::SetVerticalAlignment(cursor, QTextCharFormat::AlignBottom); break;
-        case 17: RichTextTable::SetVerticalAlignment(cursor, QTextCharFormat::AlignMiddle); break;
-        default: break;
-        }
+        if (const std::function<void(QTextCursor &)> command = tableCommand(tag, colorIndex))
+            applyWithinBudget(command, false);
     } catch (...) {
         warn(DescribeCurrentException());
+    }
+}
+
+// The table command of `tag` on a cursor in the table, once its dialog (if
+// any) was answered; none when the user cancelled.
+std::function<void(QTextCursor &)> TDlgRtfEditor::tableCommand(int tag, int colorIndex)
+{
+    const TLanguageHandler &language = TLanguageHandler::Instance();
+    switch (tag) {
+    case 1: case 2: return [tag](QTextCursor &c) { RichTextTable::InsertRow(c, tag == 2); };
+    case 3: case 4: return [tag](QTextCursor &c) { RichTextTable::InsertColumn(c, tag == 4); };
+    case 5: return [](QTextCursor &c) { RichTextTable::DeleteRows(c); };
+    case 6: return [](QTextCursor &c) { RichTextTable::DeleteColumns(c); };
+    case 7: return [](QTextCursor &c) { RichTextTable::MergeCells(c); };
+    case 8: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, true, false); };
+    case 9: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, false, true); };
+    case 10: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, true, true); };
+    case 11:
+    case 12: {
+        const bool vertically = tag == 12;
+        const QString caption = vertically
+            ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
+            : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
+        const QString prompt = vertically
+            ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
+            : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
+        int parts = 2;
+        if (!UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
+            return {};
+        return [vertically, parts](QTextCursor &c) { RichTextTable::SplitCells(c, vertically, parts); };
+    }
+    case 13: {
+        if (colorIndex < 0 || cmbFontColor->ColorAt(colorIndex) == TEasyColorComboBox::NoColor)
+            return {};
+        const QColor color = fromWindowsColor(cmbFontColor->ColorAt(colorIndex));
+        return [color](QTextCursor &c) { RichTextTable::SetBorderColor(c, color); };
+    }
+    case 14: {
+        TDlgTableBorderWidth dialog(this);
+        dialog.edtBorderWidth->setValue(RichTextTable::BorderWidth(edtRegionText->textCursor()));
+        if (ExecDialog(dialog) != QDialog::Accepted)
+            return {};
+        const int width = dialog.edtBorderWidth->value();
+        return [width](QTextCursor &c) { RichTextTable::SetBorderWidth(c, width); };
+    }
+    case 15: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignTop); };
+    case 16: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignBottom); };
+    case 17: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignMiddle); };
+    default: return {};
     }
 }

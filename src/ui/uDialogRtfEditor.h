@@ -15,6 +15,10 @@
 
 class QAction;
 class QComboBox;
+class QImage;
+class QMimeData;
+class QTextCursor;
+class QTextDocument;
 class QLabel;
 class QMenu;
 class QTextCharFormat;
@@ -181,6 +185,23 @@ private:
     void insertSheet(const SpreadsheetWorkbook::Sheet &sheet, int rows, const QString &folder);
     void warn(const QString &text);
     void saveDocument(const QString &fileName);
+
+    // What goes into the document is judged first at the editor's narrowest
+    // width (EditorBudget), since the editor lays it out on the window's
+    // thread: a change beyond the document's budget is refused, saying why.
+    // Whether `change` may be made at the caret; says why not.
+    bool allowedByBudget(const std::function<void(QTextCursor &)> &change);
+    bool formatWithinBudget(const QTextCharFormat &format);
+    // Makes `change` at (a copy of) the caret when it is allowed; the caret
+    // then goes where the change left it, with `moveCaret`.
+    bool applyWithinBudget(const std::function<void(QTextCursor &)> &change, bool moveCaret = true);
+    std::function<void(QTextCursor &)> tableCommand(int tag, int colorIndex);
+    void insertPicture(const QImage &picture);
+    static QString newPictureName();
+    // A paste or a drop: rich text whose pictures come from this document
+    // or from picture files and data read as every picture is, or plain text.
+    void insertMimeData(const QMimeData &source);
+    QString takeInPictures(QTextDocument &part);
 
     std::unique_ptr<TEasyOleRichEdit> m_engine;
     TPictureRegionInfo *m_region = nullptr;

@@ -213,6 +213,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
+// A text the region could not lay out at its width is refused before it is
+// saved, as the window's editor refuses it: plain text and RTF alike.
+TEST_F(CliProject, SetTextBeyondWhatTheRegionLaysOutIsRefused)
+{
+    const QString words = folder.path() + QStringLiteral("/words.rtf");
+    TestSupport::writeFile(words, "{\\rtf1\\ansi\\fs3000 " + QByteArray("x ").repeated(6'000) + "}");
+    const struct
+    {
+        const char *name;
+        QStringList text;
+        QString said;
+    } cases[] = {
+        {"a run of letters", {QStringLiteral("--text"), QString(300'000, QLatin1Char('x'))},
+         QStringLiteral("too long to lay out")},
+        {"words at the largest size", {QStringLiteral("--rtf"), words}, QStringLiteral("6 million pixels")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CallResult result =
+            run(QStringList{"set-text", "--display", "1", "--program", "1", "--region", "Price"} + c.text);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.contains(c.said)) << result.err.toStdString();
+        EXPECT_EQ(TestSupport::readFile(folder.projectFile()), projectBytes);
+    }
+}
+
 // --- card --------------------------------------------------------------------
 
 class CliCard : public testing::Test

@@ -137,3 +137,34 @@ TEST(LedText, SmallGlyphsKeepEveryStroke)
         }
     }
 }
+
+// No installed family has a character of CJK extension H (Unifont draws
+// nearly everything else): Qt draws a box for it, and the box stays in the
+// run of the text around it.
+constexpr char32_t NoFamilyHasIt = 0x31350;
+
+TEST(LedText, ACharacterNoFamilyHasIsOneRunOfTheFont)
+{
+    const QFont font = LedText::makeFont(QStringLiteral("宋体"), 24);
+    const QString text = QStringLiteral("a") + QString::fromUcs4(&NoFamilyHasIt, 1) + QStringLiteral("b");
+    const QList<LedText::FontRun> runs = LedText::fontRuns(font, text);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].length, text.size());
+}
+
+// A line can reach as far as any font that draws a character of it: a
+// Chinese character in a Latin font comes from a Chinese family, a character
+// no family has is a box of the font's size.
+TEST(LedText, TextMeasuresReachAsFarAsTheFontsThatDrawIt)
+{
+    QFont latin(QStringLiteral("Liberation Sans"));
+    latin.setPixelSize(100);
+    const LedText::TextMeasures own = LedText::measureText(latin, LedText::Dpi, {U'a'});
+    const LedText::TextMeasures chinese = LedText::measureText(latin, LedText::Dpi, {U'a', U'字'});
+    EXPECT_GT(chinese.extent.ascent + chinese.extent.descent + chinese.extent.leading,
+              own.extent.ascent + own.extent.descent + own.extent.leading);
+    EXPECT_GE(chinese.advances.value(U'字'), 99.0);
+    const LedText::TextMeasures boxed = LedText::measureText(latin, LedText::Dpi, {NoFamilyHasIt});
+    EXPECT_GE(boxed.extent.ascent, 100.0);
+    EXPECT_GE(boxed.advances.value(NoFamilyHasIt), 100.0);
+}
