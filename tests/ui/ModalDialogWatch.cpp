@@ -37,7 +37,10 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && object->isWidgetType()) {
+        // The receiver first: an event posted by a worker thread (to a call
+        // mailbox) is ordered by Qt's queue lock, which the thread sanitizer
+        // cannot see, until its receiver takes it.
+        if (object->isWidgetType() && event->type() == QEvent::Show) {
             auto *window = static_cast<QWidget *>(object);
             if (window->isWindow() && window->isModal())
                 shown(*window);
