@@ -105,12 +105,18 @@ public:
         }
     }
 
-    // Ends every helper; no build may be open.
+    // Ends every helper; no build may be open. Afterwards the helpers touch
+    // nothing of this object.
     void end()
     {
         m_ending.store(true, std::memory_order_relaxed);
         m_generation.fetch_add(1, std::memory_order_release);
         m_generation.notify_all();
+        // The join: QThread::wait() orders the helpers' ends as well, but
+        // under Qt's own locks, which a thread sanitizer cannot see.
+        for (std::uint32_t running = m_running.load(std::memory_order_acquire); running != 0;
+             running = m_running.load(std::memory_order_acquire))
+            m_running.wait(running, std::memory_order_acquire);
         for (const std::unique_ptr<QThread> &thread : m_threads)
             thread->wait();
         m_threads.clear();
@@ -127,9 +133,12 @@ private:
         while (int(m_threads.size()) < count) {
             const std::uint32_t seen = m_generation.load(std::memory_order_acquire);
             std::unique_ptr<QThread> thread(QThread::create([this, seen] { help(seen); }));
+            m_running.fetch_add(1, std::memory_order_relaxed);
             thread->start();
-            if (!thread->isRunning() && !thread->isFinished())
+            if (!thread->isRunning() && !thread->isFinished()) {
+                m_running.fetch_sub(1, std::memory_order_relaxed);
                 break; // the system refused it
+            }
             m_threads.push_back(std::move(thread));
         }
         return std::min(count, int(m_threads.size()));
@@ -141,12 +150,17 @@ private:
             m_generation.wait(seen, std::memory_order_acquire);
             seen = m_generation.load(std::memory_order_acquire);
             if (m_ending.load(std::memory_order_relaxed))
-                return;
+                break;
             if (!join())
                 continue;
             m_work.load(std::memory_order_relaxed)(m_workObject.load(std::memory_order_relaxed));
             leave();
         }
+        // The last this helper touches: end() joins on the count. The
+        // notification reads nothing of this object, and end() waits for
+        // the threads themselves too before it may free it.
+        if (m_running.fetch_sub(1, std::memory_order_release) == 1)
+            m_running.notify_all();
     }
 
     // A seat at the open build, if it has one left.
@@ -169,6 +183,8 @@ private:
     std::vector<std::unique_ptr<QThread>> m_threads;
     std::atomic<std::uint32_t> m_generation{0};
     std::atomic<bool> m_ending{false};
+    // The helpers started and not yet ended.
+    std::atomic<std::uint32_t> m_running{0};
     // Closed, or the number of helpers at the open build's work.
     std::atomic<std::uint32_t> m_state{Closed};
     std::atomic<std::uint32_t> m_seats{0};

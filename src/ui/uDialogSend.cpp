@@ -1,8 +1,10 @@
 #include "uDialogSend.h"
 
+#include "CallMailbox.h"
 #include "DisplayChecks.h"
 #include "LanguageTranslator.h"
 #include "MessageText.h"
+#include "SanitizerSync.h"
 #include "SlotEdge.h"
 #include "UiServices.h"
 #include "uCommonFunctions.h"
@@ -160,8 +162,6 @@ void TDlgSend::StartSend()
     connect(thread, &TSendDataThread::screenStateChanged, this, SlotEdge::Guarded(this, [this](int state) {
         Display->MonitorInfo().DisplayInfo().SetScreenState(std::uint8_t(state));
     }));
-    // However the thread ends, the window can be closed afterwards.
-    connect(thread, &QThread::finished, this, SlotEdge::Guarded(this, [this] { Busy = 0; }));
     thread->start();
 }
 
@@ -262,34 +262,42 @@ void TDlgSend::ShowSendStatus(const QString &text)
 
 // --- TSendDataThread ---
 
-TSendDataThread::TSendDataThread(TLedFactory &display) : m_sender(display, windowCallbacks())
+TSendDataThread::TSendDataThread(TLedFactory &display)
+    : m_window(new CallMailbox(this)), m_sender(display, windowCallbacks())
 {
 }
 
 TSendDataThread::~TSendDataThread()
 {
     wait();
+    // QThread::wait() orders the thread's end under Qt's own locks, which
+    // the thread sanitizer cannot see; the sender goes with this object.
+    SanitizerSync::Acquire(this);
 }
 
 DisplaySender::Callbacks TSendDataThread::windowCallbacks()
 {
     DisplaySender::Callbacks callbacks;
-    callbacks.Status = [this](const QString &text) { emit statusChanged(text); };
+    callbacks.Status = [this](const QString &text) {
+        m_window->Post([this, text] { emit statusChanged(text); });
+    };
     callbacks.Progress = [this](int done, int count, int remaining) {
-        emit messageSent(TDlgSend::WM_SEND_PROGRESS, done, count, remaining);
+        m_window->Post([=, this] { emit messageSent(TDlgSend::WM_SEND_PROGRESS, done, count, remaining); });
     };
     // The window changes the model on its own thread; the send waits for it.
     callbacks.CardFactsRead = [this](const TControlCardInfo &) {
-        emit cardFactsRead();
+        m_window->Post([this] { emit cardFactsRead(); });
         m_windowDone.acquire();
     };
     callbacks.BackgroundsLeftOut = [this](const QStringList &programs) {
-        emit backgroundsLeftOut(programs);
+        m_window->Post([this, programs] { emit backgroundsLeftOut(programs); });
         m_windowDone.acquire();
     };
-    callbacks.ScreenStateChanged = [this](std::uint8_t state) { emit screenStateChanged(state); };
+    callbacks.ScreenStateChanged = [this](std::uint8_t state) {
+        m_window->Post([this, state] { emit screenStateChanged(state); });
+    };
     callbacks.Attempt = [this](const SendAttempt &attempt) {
-        emit attemptStarted(attempt.Attempt, attempt.Attempts, attempt.WaitMs);
+        m_window->Post([this, attempt] { emit attemptStarted(attempt.Attempt, attempt.Attempts, attempt.WaitMs); });
     };
     return callbacks;
 }
@@ -303,9 +311,10 @@ void TSendDataThread::Cancel()
 void TSendDataThread::run()
 {
     const bool sent = m_sender.Run();
-    emit messageSent(TDlgSend::WM_SEND_IDLE, 0, 0, 0);
+    m_window->Post([this] { emit messageSent(TDlgSend::WM_SEND_IDLE, 0, 0, 0); });
     if (sent) {
         msleep(ClosePauseMs);
-        emit messageSent(TDlgSend::WM_SEND_CLOSE, 0, 0, 0);
+        m_window->Post([this] { emit messageSent(TDlgSend::WM_SEND_CLOSE, 0, 0, 0); });
     }
+    SanitizerSync::Release(this);
 }

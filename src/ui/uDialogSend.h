@@ -5,13 +5,14 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QSemaphore>
 #include <QStringList>
 #include <QThread>
 
 #include <cstdint>
 #include <memory>
+#include <semaphore>
 
+class CallMailbox;
 class QCloseEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -97,9 +98,9 @@ private:
 };
 
 // Runs the send of one display (DisplaySender) for its window. It reaches
-// the window only through queued signals, and waits where the sender needs
-// the window to act on the model; its window owns it. Every path ends with
-// messageSent(WM_SEND_IDLE).
+// the window only through its mailbox: the signals are emitted on the
+// window's thread. It waits where the sender needs the window to act on the
+// model; its window owns it. Every path ends with messageSent(WM_SEND_IDLE).
 class TSendDataThread : public QThread
 {
     Q_OBJECT
@@ -137,7 +138,12 @@ protected:
 
 private:
     DisplaySender::Callbacks windowCallbacks();
-    // Released by the window when it has done what the thread asked.
-    QSemaphore m_windowDone;
+    // Posts to the window's thread; a child of this object, so no call
+    // outlives it.
+    CallMailbox *m_window;
+    // Released by the window when it has done what the thread asked. Not a
+    // QSemaphore: what the window wrote before releasing must be seen ordered
+    // by the thread sanitizer, which cannot see Qt's locks.
+    std::counting_semaphore<> m_windowDone{0};
     DisplaySender m_sender;
 };

@@ -11,7 +11,12 @@
 #include "uTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
 
+#include <QThread>
+
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 
 using TestSupport::hex;
 
@@ -325,6 +330,44 @@ TEST_F(RCFDisplayTest, TheFailureRaisedIsTheFirstInTheCardsOrderHoweverManyThrea
         for (int threads : {1, 2, 8})
             expectQvError([&] { RCFBinaryFile(display, BuildContext::CardWordOrder, threads); },
                           QString::fromUtf8(step.error), std::to_string(threads) + " threads");
+    }
+}
+
+// The helper threads that make region files outlive every build and serve
+// whichever thread builds next: a send's worker thread, then the window's
+// thread, in turn. Small regions end a build before every helper has woken,
+// so late helpers meet the next build, from the other thread.
+TEST_F(RCFDisplayTest, HelpersServeBuildsOfThreadsTakingTurns)
+{
+    TestSupport::expectPinnedFontAvailable();
+    for (int p = 0; p < 3; ++p) {
+        TProgramInfo &program = addProgram();
+        for (int x : {0, 64}) {
+            const QString text = QString::number(p * 2 + x / 64); // each region its own
+            addText(program, x).SetRtfText(QString(RedTextRtf).replace(QStringLiteral("AB"), text));
+        }
+    }
+    const auto contents = [&](int threads) {
+        const RCFBinaryFile file(display, BuildContext::CardWordOrder, threads);
+        QList<QByteArray> members;
+        for (const auto &member : file.Members())
+            members.append(contentOf(*member));
+        return members;
+    };
+    const QList<QByteArray> oneAfterAnother = contents(1);
+    ASSERT_EQ(oneAfterAnother.size(), 10);
+    for (int turn = 0; turn < 20; ++turn) {
+        // A QThread, as the send's: its result comes back through a future,
+        // whose hand-over the sanitizer sees (it cannot see QThread::wait).
+        std::promise<QList<QByteArray>> built;
+        std::future<QList<QByteArray>> onWorker = built.get_future();
+        const std::unique_ptr<QThread> worker(QThread::create([&] { built.set_value(contents(6)); }));
+        worker->start();
+        ASSERT_EQ(onWorker.wait_for(std::chrono::milliseconds(TestSupport::PatientWaitMs)), std::future_status::ready)
+            << "the build on the worker thread, turn " << turn;
+        EXPECT_EQ(onWorker.get(), oneAfterAnother) << "on the worker thread, turn " << turn;
+        ASSERT_TRUE(worker->wait(TestSupport::PatientWaitMs)) << "the worker thread's end, turn " << turn;
+        EXPECT_EQ(contents(6), oneAfterAnother) << "on the test's thread, turn " << turn;
     }
 }
 

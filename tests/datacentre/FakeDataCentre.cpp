@@ -137,10 +137,14 @@ void FakeDataCentre::dropConnections()
         ::shutdown(client->socket, SHUT_RDWR);
 }
 
+// The lists handed out are copies of their own, not Qt's shared copies: a
+// list shared with the one a client thread appends to would be detached or
+// released by the test outside the lock, and Qt decides whether to grow a
+// list in place by a count it reads without ordering.
 QList<FakeDataCentre::Received> FakeDataCentre::journal() const
 {
     std::lock_guard lock(m_lock);
-    return m_journal;
+    return QList<Received>(m_journal.cbegin(), m_journal.cend());
 }
 
 QList<QByteArray> FakeDataCentre::framesTo(const QByteArray &terminalId) const
@@ -156,7 +160,7 @@ QList<QByteArray> FakeDataCentre::framesTo(const QByteArray &terminalId) const
 QList<FakeDataCentre::Login> FakeDataCentre::logins() const
 {
     std::lock_guard lock(m_lock);
-    return m_logins;
+    return QList<Login>(m_logins.cbegin(), m_logins.cend());
 }
 
 int FakeDataCentre::connectionCount() const

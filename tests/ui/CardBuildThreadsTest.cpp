@@ -7,6 +7,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace CardRoadTest;
 
 namespace {
@@ -94,18 +96,22 @@ TEST(CardBuildThreads, ASendOverLoopbackAndAUsbBuildLeaveNoForeignThreadTimerWar
     CapturedQtMessages messages;
 
     // The send: built and sent on a worker thread, as the send window does.
-    std::uint8_t sendStatus = 255;
+    // Its status comes back through an atomic: the thread's end, which
+    // isFinished() reports, is ordered under Qt's locks that a thread
+    // sanitizer cannot see.
+    std::atomic<int> sendStatus{-1};
     QThread *sender = QThread::create([&] {
         const RCFBinaryFile content(project.display(), BuildContext::CardWordOrder);
         ProtocolManager manager;
-        sendStatus = manager.SendProgramBuffers(project.sign(), pcProgramFile, content.Names(),
-                                                buffersOf(content.Members()))
-                         ->Status;
+        const std::uint8_t status = manager.SendProgramBuffers(project.sign(), pcProgramFile, content.Names(),
+                                                               buffersOf(content.Members()))
+                                        ->Status;
+        sendStatus.store(status, std::memory_order_release);
     });
     sender->start();
     ASSERT_TRUE(waitUntil("the send thread to end", [&] { return sender->isFinished(); }));
     delete sender;
-    EXPECT_EQ(sendStatus, rcSuccess);
+    EXPECT_EQ(sendStatus.load(std::memory_order_acquire), int(rcSuccess));
 
     // The USB export's build: both word orders.
     const RCFBinaryFile usbContent(project.display(), BuildContext::BothWordOrders);
