@@ -46,7 +46,8 @@ public:
 
     // Reads `fileName`, or without one the project the window would open at
     // its start: the last project opened, else the default project. Raises
-    // QvError when there is none or it cannot be read.
+    // CliInputError when there is no such file, QvError when it cannot be
+    // read.
     void LoadProject(const QString &fileName);
     const QString &ProjectFileName() const { return m_projectFileName; }
     TLedFactoryList &Project() { return *m_project; }
