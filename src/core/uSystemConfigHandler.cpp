@@ -167,8 +167,8 @@ std::int32_t GetLedOffColor()
 TSystemConfigHandler::TSystemConfigHandler(const QString &appFolder, TickCount tickCount)
     : m_appFolder(QDir(appFolder).absolutePath() + QLatin1Char('/')),
       m_settingsFolder(UserFolders::Writable(GetConfigFolder(), UserFolders::SettingsFolder())),
-      m_logRootFolder(UserFolders::MayWriteIn(m_appFolder + QStringLiteral("logs")) ? m_appFolder
-                                                                                   : UserFolders::StateFolder()),
+      m_logRootFolder(UserFolders::WritingDenied(m_appFolder + QStringLiteral("logs")) ? UserFolders::StateFolder()
+                                                                                      : m_appFolder),
       m_tickCount(tickCount ? std::move(tickCount) : TickCount(&bootTicks))
 {
 }

@@ -98,12 +98,14 @@ public:
     QString GetProjectFolder() const;
     // The shipped configuration beside the program: the card-model table.
     QString GetConfigFolder() const;
-    // Where the settings files are kept: the configuration folder when it may
-    // be written, else the user's own (UserFolders::SettingsFolder), as for a
-    // program installed by root and run by a user.
+    // Where the settings files are kept: the configuration folder unless
+    // writing there is denied, else the user's own
+    // (UserFolders::SettingsFolder), as for a program installed by root and
+    // run by a user.
     QString GetSettingsFolder() const;
-    // Where the log files go: "logs/" beside the program when it may be
-    // written, else in the user's state folder (UserFolders::StateFolder).
+    // Where the log files go: "logs/" beside the program unless writing
+    // there is denied, else in the user's state folder
+    // (UserFolders::StateFolder).
     QString GetLogFolder() const;
     QString GetBinFolder() const;
     QString GetDefaultProjectFileName() const;

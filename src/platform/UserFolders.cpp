@@ -36,14 +36,14 @@ QString baseFolder(const char *variable, const QString &fallback)
 
 namespace UserFolders {
 
-bool MayWriteIn(const QString &folder)
+bool WritingDenied(const QString &folder)
 {
     QFileInfo info(QDir::cleanPath(QDir(folder).absolutePath()));
     while (!info.exists() && !info.isRoot())
         info.setFile(info.absolutePath());
     return info.isDir()
            && ::faccessat(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), W_OK | X_OK, AT_EACCESS)
-                  == 0;
+                  != 0;
 }
 
 QString SettingsFolder()
@@ -58,7 +58,7 @@ QString StateFolder()
 
 QString Writable(const QString &besideProgram, const QString &ofUser)
 {
-    return MayWriteIn(besideProgram) ? besideProgram : ofUser;
+    return WritingDenied(besideProgram) ? ofUser : besideProgram;
 }
 
 } // namespace UserFolders

@@ -8,11 +8,13 @@
 // base-directory rules name them.
 namespace UserFolders {
 
-// Whether this process may make and replace files in `folder`: it is a
-// folder that may be written, or it does not exist yet and the nearest folder
-// above it that exists may be written. Judged for the process's effective
-// user, so root may write wherever the file system is not mounted read-only.
-bool MayWriteIn(const QString &folder);
+// Whether the system denies this process making files in `folder`: it is a
+// folder that may not be written, or it does not exist yet and the nearest
+// folder above it that exists may not be written. Judged for the process's
+// effective user, so root is denied only where the file system is mounted
+// read-only. A file standing where a folder belongs is no denial: the write
+// there fails and says why.
+bool WritingDenied(const QString &folder);
 
 // "$XDG_CONFIG_HOME/quorvel/", else "$HOME/.config/quorvel/"; a relative
 // XDG_CONFIG_HOME is ignored, as the rules say.
@@ -21,7 +23,7 @@ QString SettingsFolder();
 // "$XDG_STATE_HOME/quorvel/", else "$HOME/.local/state/quorvel/".
 QString StateFolder();
 
-// `besideProgram` when it may be written, else `ofUser`.
+// `besideProgram` unless writing there is denied, else `ofUser`.
 QString Writable(const QString &besideProgram, const QString &ofUser);
 
 } // namespace UserFolders

@@ -57,15 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "<user>/.local/state/quorvel/"}),
     [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
 
-TEST(UserFolders, AFolderMayBeWrittenWhenItOrTheFolderItWouldBeMadeInMayBe)
+TEST(UserFolders, WritingIsDeniedOnlyByAFolderThatMayNotBeWritten)
 {
     QTemporaryDir root;
     const QDir folder(root.path());
-    EXPECT_TRUE(UserFolders::MayWriteIn(root.path()));
-    EXPECT_TRUE(UserFolders::MayWriteIn(folder.filePath(QStringLiteral("config/deeper"))));
-    TestSupport::writeFile(folder.filePath(QStringLiteral("file")), "x");
-    EXPECT_FALSE(UserFolders::MayWriteIn(folder.filePath(QStringLiteral("file"))));
-    EXPECT_FALSE(UserFolders::MayWriteIn(folder.filePath(QStringLiteral("file/below"))));
+    EXPECT_FALSE(UserFolders::WritingDenied(root.path()));
+    EXPECT_FALSE(UserFolders::WritingDenied(folder.filePath(QStringLiteral("config/deeper"))))
+        << "a folder that can be made is no denial";
+    // A file where the folder belongs: the write there fails and says why.
+    TestSupport::writeFile(folder.filePath(QStringLiteral("config")), "x");
+    EXPECT_FALSE(UserFolders::WritingDenied(folder.filePath(QStringLiteral("config"))));
+    if (::geteuid() == 0)
+        return; // root may write any folder; the command line's tests run as another user
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(UserFolders::WritingDenied(locked));
+    EXPECT_TRUE(UserFolders::WritingDenied(locked + QStringLiteral("/logs")));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
