@@ -122,6 +122,15 @@ protected:
 
     ~CliReadOnlyInstall() override { setModesBelow(install.path(), 0755, 0644); }
 
+    void SetUp() override
+    {
+        // Run as another user, the temporary folders must lie where any user may pass.
+        for (QDir above = QFileInfo(install.path()).dir(); ::geteuid() == 0 && !above.isRoot(); above.cdUp()) {
+            if (!(QFileInfo(above.path()).permissions() & QFileDevice::ExeOther))
+                GTEST_SKIP() << above.path().toStdString() << " may not be passed by other users";
+        }
+    }
+
     // The call as the script's user would make it, with `environment`.
     CallResult asUser(const QStringList &arguments, const InstalledProgram::Environment &environment) const
     {
