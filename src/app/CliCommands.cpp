@@ -427,7 +427,7 @@ void refuseEmpty(const TRegionInfo &region)
 
 int runSetText(const CliOptions &options, CliSession &session, QTextStream &err)
 {
-    session.LoadProject(options.project);
+    session.LoadProject(options.project, CliSession::Use::Change);
     TLedFactory &display = session.Display(options.display);
     TProgramInfo &program = session.Program(display, options.program);
     TRegionInfo &region = session.Region(program, options.region);
@@ -448,11 +448,13 @@ int runSetText(const CliOptions &options, CliSession &session, QTextStream &err)
 
 // Runs one command of the command thread, as a command window does, and
 // waits for its result.
-ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t command)
+ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t command, QTextStream &err)
 {
     ProtocolResultPtr result;
     QEventLoop loop;
     QPointer<SendProtocolHelper> helper = new SendProtocolHelper(&sign, command);
+    // Said while this thread only waits for the command's end.
+    helper->OnWaitingForCard = [&err](const QString &text) { err << text << Qt::endl; };
     helper->OnComplete = [&result](SendProtocolHelper *, std::uint8_t, ProtocolResultPtr reply) {
         result = std::move(reply);
     };
@@ -604,7 +606,9 @@ bool keepProject(CliSession &session, QTextStream &err)
 
 int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QTextStream &err)
 {
-    session.LoadProject(options.project);
+    // Every action but a query may leave a setting in the project.
+    session.LoadProject(options.project, options.cardAction == CardAction::Query ? CliSession::Use::Read
+                                                                                   : CliSession::Use::Change);
     TLedFactory &display = session.Display(options.display);
     TMonitorInfo &kept = display.MonitorInfo();
     // Like the command windows: the exchange works on a copy, which the
@@ -612,7 +616,7 @@ int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QT
     TMonitorInfo sign;
     sign.Assign(kept);
     const std::uint8_t command = prepareCardCommand(options, sign);
-    const ProtocolResultPtr result = runCardCommand(sign, command);
+    const ProtocolResultPtr result = runCardCommand(sign, command, err);
     const bool succeeded = result && result->Status == rcSuccess;
     const QByteArray before = kept.SaveToBytes();
     const bool pending = keepInSign(options.cardAction, sign, kept, succeeded);

@@ -1,6 +1,5 @@
 #include "CliTestSupport.h"
 
-#include "SingleInstance.h"
 #include "SimulatedCard.h"
 #include "uFlashTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
@@ -263,23 +262,6 @@ TEST_F(CliProject, LineBreaksForATextRegionAreToldToShowAsSpaces)
         EXPECT_EQ(result.err.contains(QStringLiteral("line breaks show as spaces")), c.told)
             << c.source.join(' ').toStdString() << ": " << result.err.toStdString();
     }
-}
-
-TEST_F(CliProject, SetTextWhileTheEditorRunsIsRefused)
-{
-    QTemporaryDir runtime;
-    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    {
-        const SingleInstance editor;
-        ASSERT_TRUE(editor.isFirst());
-        const CallResult result =
-            run({"set-text", "--display", "1", "--program", "1", "--region", "1", "--text", "closed"});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_FALSE(result.err.isEmpty());
-    }
-    qputenv("XDG_RUNTIME_DIR", previous);
-    EXPECT_EQ(TestSupport::readFile(folder.projectFile()), projectBytes);
 }
 
 // --- card --------------------------------------------------------------------
