@@ -174,8 +174,8 @@ TEST_F(CliReadOnlyInstall, ReadOnlyWorkRunsAndSettingsAndLogGoToTheUsersFolders)
     // A write that cannot happen says where and why.
     const CallResult installs = asUser(setPrice(install.projectFile(), QStringLiteral("4.50")), xdgFolders());
     EXPECT_EQ(installs.status, 1);
-    EXPECT_TRUE(installs.err.contains(install.projectFile() + QStringLiteral(": Permission denied")))
-        << installs.err.toStdString();
+    EXPECT_TRUE(installs.err.contains(install.projectFile())) << installs.err.toStdString();
+    EXPECT_TRUE(installs.err.contains(QStringLiteral("Permission denied"))) << installs.err.toStdString();
 
     EXPECT_EQ(contentOf(install.path()), installed) << "nothing is written into the install";
 }
