@@ -547,12 +547,7 @@ bool keepInSign(CardAction action, const TMonitorInfo &sent, TMonitorInfo &sign,
         sign.ClockState = state;
         return !succeeded;
     case CardAction::Timer:
-        kept.SetTimedOnEnabled(edited.TimedOnEnabled());
-        kept.SetTimedOffEnabled(edited.TimedOffEnabled());
-        kept.SetOnMask(edited.OnMask());
-        kept.SetOffMask(edited.OffMask());
-        kept.SetOnTime(edited.OnTime());
-        kept.SetOffTime(edited.OffTime());
+        kept.AssignTimedSwitching(edited);
         sign.OnOffState = state;
         return !succeeded;
     case CardAction::On:

@@ -113,6 +113,11 @@ void TDisplayInfo::Assign(const TDisplayInfo &source)
     SetCardDateTime(source.m_cardDateTime);
     SetAutoBrightness(source.m_autoBrightness);
     SetBrightness(source.m_brightness);
+    AssignTimedSwitching(source);
+}
+
+void TDisplayInfo::AssignTimedSwitching(const TDisplayInfo &source)
+{
     SetTimedOnEnabled(source.m_timedOnEnabled);
     SetTimedOffEnabled(source.m_timedOffEnabled);
     SetOnTime(source.m_onTime);

@@ -64,6 +64,8 @@ public:
     void LoadFromReader(ByteReader &reader);
     // Every field through its setter.
     void Assign(const TDisplayInfo &source);
+    // The timed switching alone: both switches, their times and masks.
+    void AssignTimedSwitching(const TDisplayInfo &source);
 
     // The timed on/off command: "N<flags><time>,F<flags><time>,".
     QString GetScheduleText() const;
