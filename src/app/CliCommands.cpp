@@ -13,6 +13,7 @@
 #include "RichTextBudget.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "SafeFile.h"
 #include "uCardModelInfo.h"
 #include "uFlashTextRegionInfo.h"
 #include "uLedFactory.h"
@@ -29,16 +30,22 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextStream>
+#include <QTextTable>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,7 +54,12 @@ using CardAction = CliOptions::CardAction;
 
 // --- list ------------------------------------------------------------------
 
-const char *kindName(RegionType kind)
+// The version of the JSON `list --json` prints: a script may rely on its
+// names and codes, which never depend on the chosen language.
+constexpr int ListFormatVersion = 2;
+
+// A region kind's code in the JSON, and in the words the command line takes.
+const char *kindCode(RegionType kind)
 {
     switch (kind) {
     case rtText:
@@ -68,7 +80,29 @@ const char *kindName(RegionType kind)
     return "unknown";
 }
 
-const char *connectionKindName(TProtocolType kind)
+// A region kind as the chosen language names it.
+QString kindText(RegionType kind)
+{
+    switch (kind) {
+    case rtText:
+        return MessageText("Comm.CliKindText", "字幕");
+    case rtPicture:
+        return MessageText("Comm.CliKindPicture", "图文");
+    case rtClock:
+        return MessageText("Comm.CliKindClock", "时钟");
+    case rtWatch:
+        return MessageText("Comm.CliKindWatch", "表盘");
+    case rtFlashText:
+        return MessageText("Comm.CliKindFlashText", "炫动字");
+    case rtTiming:
+        return MessageText("Comm.CliKindTimer", "计时");
+    case rtTempreture:
+        return MessageText("Comm.CliKindTemperature", "温度");
+    }
+    return QString::fromLatin1(kindCode(kind));
+}
+
+const char *connectionKindCode(TProtocolType kind)
 {
     switch (kind) {
     case TProtocolType::SerialPort:
@@ -83,6 +117,20 @@ const char *connectionKindName(TProtocolType kind)
     return "unknown";
 }
 
+const char *colorModeCode(std::uint8_t colorMode)
+{
+    switch (colorMode) {
+    case 0:
+        return "single-color";
+    case 1:
+        return "two-color";
+    case 2:
+        return "full-color";
+    default:
+        return "unknown";
+    }
+}
+
 QString cardModelOf(const TMonitorInfo &sign)
 {
     return GetCardModelName(sign.GetCardModelInfo());
@@ -90,7 +138,7 @@ QString cardModelOf(const TMonitorInfo &sign)
 
 QJsonObject connectionJson(const TCommunicationParameter &connection)
 {
-    QJsonObject json{{QStringLiteral("kind"), QString::fromLatin1(connectionKindName(connection.CommunicationType()))},
+    QJsonObject json{{QStringLiteral("kind"), QString::fromLatin1(connectionKindCode(connection.CommunicationType()))},
                      {QStringLiteral("delaySeconds"), connection.Delay()}};
     switch (connection.CommunicationType()) {
     case TProtocolType::SerialPort:
@@ -113,19 +161,20 @@ QJsonObject connectionJson(const TCommunicationParameter &connection)
 
 QString connectionText(const TCommunicationParameter &connection)
 {
-    const QJsonObject json = connectionJson(connection);
     switch (connection.CommunicationType()) {
     case TProtocolType::SerialPort:
-        return QStringLiteral("serial %1, %2 baud").arg(json[QStringLiteral("port")].toString()).arg(json[QStringLiteral("baudRate")].toInt());
+        return MessageText("Comm.CliSerialConnection", "串口 %s，%d 波特",
+                           {connection.SerialPortParameter().PortName(), connection.SerialPortParameter().BaudRate()});
     case TProtocolType::Udp:
+        return MessageText("Comm.CliNetworkConnection", "网络 %s:%d",
+                           {connection.NetWorkParameter().Ip(), connection.NetWorkParameter().Port()});
     case TProtocolType::DirectUdp:
-        return QStringLiteral("%1 %2:%3")
-            .arg(json[QStringLiteral("kind")].toString(), json[QStringLiteral("ip")].toString())
-            .arg(json[QStringLiteral("port")].toInt());
+        return MessageText("Comm.CliDirectNetworkConnection", "直连网络 %s:%d",
+                           {connection.NetWorkParameter().Ip(), connection.NetWorkParameter().Port()});
     case TProtocolType::Gprs:
-        return QStringLiteral("gprs terminal %1 via %2:%3")
-            .arg(json[QStringLiteral("terminal")].toString(), json[QStringLiteral("serverIp")].toString())
-            .arg(json[QStringLiteral("serverPort")].toInt());
+        return MessageText("Comm.CliGprsConnection", "GPRS 终端 %s，经服务器 %s:%d",
+                           {connection.GprsParameter().ModemId(), connection.GprsParameter().Ip(),
+                            connection.GprsParameter().Port()});
     }
     return {};
 }
@@ -134,6 +183,31 @@ QJsonObject rectJson(const TLedRect &rect)
 {
     return {{QStringLiteral("x"), rect.X}, {QStringLiteral("y"), rect.Y}, {QStringLiteral("width"), rect.Width},
             {QStringLiteral("height"), rect.Height}};
+}
+
+// The text a text or flash-text region shows now, as plain text (a text
+// region's paragraphs one a line); none for other kinds.
+std::optional<QString> regionText(const TRegionInfo &region)
+{
+    if (const auto *flash = dynamic_cast<const TFlashTextRegionInfo *>(&region))
+        return flash->Text();
+    if (const auto *text = dynamic_cast<const TTextRegionInfo *>(&region)) {
+        QTextDocument document;
+        RtfReader::readText(text->Rtf(), document);
+        return document.toPlainText();
+    }
+    return std::nullopt;
+}
+
+QJsonObject regionJson(const TRegionInfo &region, int number)
+{
+    QJsonObject json{{QStringLiteral("number"), number},
+                     {QStringLiteral("name"), region.GetName()},
+                     {QStringLiteral("kind"), QString::fromLatin1(kindCode(region.Kind))},
+                     {QStringLiteral("rect"), rectJson(region.GetRect())}};
+    if (const std::optional<QString> text = regionText(region))
+        json.insert(QStringLiteral("text"), *text);
+    return json;
 }
 
 QJsonObject projectJson(CliSession &session)
@@ -147,12 +221,8 @@ QJsonObject projectJson(CliSession &session)
         for (const TProgramInfo *program : display->Programs()) {
             QJsonArray regions;
             int regionNumber = 0;
-            for (const TRegionInfo *region : program->Regions()) {
-                regions.append(QJsonObject{{QStringLiteral("number"), ++regionNumber},
-                                           {QStringLiteral("name"), region->GetName()},
-                                           {QStringLiteral("kind"), QString::fromLatin1(kindName(region->Kind))},
-                                           {QStringLiteral("rect"), rectJson(region->GetRect())}});
-            }
+            for (const TRegionInfo *region : program->Regions())
+                regions.append(regionJson(*region, ++regionNumber));
             programs.append(QJsonObject{{QStringLiteral("number"), ++programNumber},
                                         {QStringLiteral("name"), program->GetName()},
                                         {QStringLiteral("regions"), regions}});
@@ -163,12 +233,14 @@ QJsonObject projectJson(CliSession &session)
                                     {QStringLiteral("width"), sign.Width},
                                     {QStringLiteral("height"), sign.Height},
                                     {QStringLiteral("colorMode"), int(sign.ColorMode())},
-                                    {QStringLiteral("colors"), sign.GetColorModeName()},
+                                    {QStringLiteral("colors"), QString::fromLatin1(colorModeCode(sign.ColorMode()))},
                                     {QStringLiteral("greyLevels"), sign.GreyLevelCount()},
                                     {QStringLiteral("connection"), connectionJson(sign.CommunicationParameter())},
                                     {QStringLiteral("programs"), programs}});
     }
-    return {{QStringLiteral("project"), session.ProjectFileName()}, {QStringLiteral("displays"), displays}};
+    return {{QStringLiteral("version"), ListFormatVersion},
+            {QStringLiteral("project"), session.ProjectFileName()},
+            {QStringLiteral("displays"), displays}};
 }
 
 void printList(CliSession &session, QTextStream &out)
@@ -179,7 +251,7 @@ void printList(CliSession &session, QTextStream &out)
         const TMonitorInfo &sign = display->MonitorInfo();
         QString colors = sign.GetColorModeName();
         if (sign.GreyLevelCount() > 0)
-            colors += QStringLiteral(", %1 grey levels").arg(sign.GreyLevelCount());
+            colors += QStringLiteral(", ") + MessageText("Comm.CliGreyLevels", "%d级灰度", {sign.GreyLevelCount()});
         out << ++displayNumber << ". " << sign.Name() << "  [" << cardModelOf(sign) << ", " << sign.Width << " x "
             << sign.Height << ", " << colors << ", " << connectionText(sign.CommunicationParameter()) << "]\n";
         int programNumber = 0;
@@ -188,7 +260,7 @@ void printList(CliSession &session, QTextStream &out)
             int regionNumber = 0;
             for (const TRegionInfo *region : program->Regions()) {
                 const TLedRect rect = region->GetRect();
-                out << "      " << ++regionNumber << ". " << region->GetName() << "  [" << kindName(region->Kind)
+                out << "      " << ++regionNumber << ". " << region->GetName() << "  [" << kindText(region->Kind)
                     << ", " << rect.X << "," << rect.Y << " " << rect.Width << " x " << rect.Height << "]\n";
             }
         }
@@ -207,20 +279,63 @@ int runList(const CliOptions &options, CliSession &session, QTextStream &out)
 
 // --- set-text --------------------------------------------------------------
 
-QByteArray readInputFile(const QString &fileName)
+// Far beyond any text a sign shows; a larger file is a mistake.
+constexpr qint64 MaxTextFileSize = 64 * MiB;
+
+// Why `fileName` could not be opened as a regular file, in the chosen
+// language. Only the message is judged by name: whether the file is read was
+// judged on its open descriptor.
+QString notOpenedText(const QString &fileName)
 {
-    QFile file(fileName);
-    // Far beyond any text a sign shows; a larger file is a mistake.
-    constexpr qint64 MaxInputFileSize = 64 * MiB;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxInputFileSize)
-        throw CliInputError(MessageText("Comm.CliUnreadableFile", "无法读取文件“%s”。", {fileName}));
-    return file.readAll();
+    const QFileInfo info(fileName);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!info.exists())
+        return MessageText("Comm.CliNoSuchFile", "没有文件“%s”。", {shown});
+    if (!info.isFile())
+        return MessageText("Comm.CliNotRegularFile", "“%s”不是普通文件：设备、管道和文件夹不能读取。", {shown});
+    return MessageText("Comm.CliUnreadableFile", "无法读取文件“%s”。", {shown});
+}
+
+// The whole of an input file, opened as pictures are: a regular file only
+// (a FIFO would block for ever, a device read without end), judged on the
+// descriptor that is then read, its size bound before it is read.
+QByteArray readInputFile(const QString &fileName, qint64 maxSize)
+{
+    const std::unique_ptr<QFile> file = SafeFile::openRegular(fileName);
+    if (!file)
+        throw CliInputError(notOpenedText(fileName));
+    const QString tooLarge =
+        MessageText("Comm.CliFileTooLarge", "文件“%s”大于%d MB。", {QDir::toNativeSeparators(fileName), int(maxSize / MiB)});
+    if (file->size() > maxSize)
+        throw CliInputError(tooLarge);
+    // A file that grows while it is read stops one byte past the bound.
+    QByteArray bytes = file->read(maxSize + 1);
+    if (bytes.size() > maxSize)
+        throw CliInputError(tooLarge);
+    if (file->error() != QFileDevice::NoError)
+        throw CliInputError(notOpenedText(fileName));
+    return bytes;
+}
+
+// A text file's words: UTF-8 with no NUL (which would end the text on the
+// card, and shows as boxes before that).
+QString textFileContent(const QString &fileName)
+{
+    const QByteArray bytes = readInputFile(fileName, MaxTextFileSize);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (bytes.contains('\0'))
+        throw CliInputError(MessageText("Comm.CliTextFileHasNul", "文本文件“%s”含有空字符（NUL）：它不是文本。", {shown}));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw CliInputError(MessageText("Comm.CliTextFileNotUtf8", "文本文件“%s”不是UTF-8编码的文本。", {shown}));
+    return text;
 }
 
 // Line ends as one '\n'; a text file's closing line end is no empty line.
 QString plainTextOf(const CliOptions &options)
 {
-    QString text = options.text ? *options.text : QString::fromUtf8(readInputFile(options.textFile));
+    QString text = options.text ? *options.text : textFileContent(options.textFile);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!options.text && text.endsWith(QLatin1Char('\n')))
         text.chop(1);
@@ -251,14 +366,46 @@ QString replacedRtf(const QString &rtf, const QString &text)
     return RtfWriter::writeText(document);
 }
 
-QString rtfFromFile(const QString &fileName)
+bool holdsTable(const QTextFrame &frame)
+{
+    const QList<QTextFrame *> children = frame.childFrames();
+    return std::any_of(children.cbegin(), children.cend(), [](const QTextFrame *child) {
+        return qobject_cast<const QTextTable *>(child) || holdsTable(*child);
+    });
+}
+
+// Whether the document breaks its text into lines (paragraphs, or line breaks
+// inside one); the mark that ends the last paragraph is no break.
+bool breaksLines(const QTextDocument &document)
+{
+    QString text = document.toPlainText();
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.contains(QLatin1Char('\n'));
+}
+
+// A text region shows one line that moves across the sign: it takes what it
+// can show. A table is refused (it would draw as one line of its rows, and
+// leave pages dark); line breaks become spaces, and the user is told.
+QString rtfForTextRegion(const TTextRegionInfo &region, const CliOptions &options, QTextStream &err)
 {
     QTextDocument document;
-    try {
-        RtfReader::read(readInputFile(fileName), document);
-    } catch (const QvError &error) {
-        throw CliInputError(error.message());
+    if (options.rtfFile.isEmpty()) {
+        RtfReader::readText(replacedRtf(region.Rtf(), plainTextOf(options)), document);
+    } else {
+        try {
+            RtfReader::read(readInputFile(options.rtfFile, RtfReader::MaxFileSize), document);
+        } catch (const QvError &error) {
+            throw CliInputError(error.message());
+        }
+        if (holdsTable(*document.rootFrame()))
+            throw CliInputError(MessageText("Comm.CliTextRegionNoTable",
+                                            "字幕区域“%s”只显示一行文字，不能显示表格：表格请放在图文区域里。",
+                                            {region.GetName()}));
     }
+    if (breaksLines(document))
+        err << MessageText("Comm.CliLineBreaksJoined", "字幕区域“%s”只显示一行：换行显示为空格。", {region.GetName()})
+            << Qt::endl;
     return RtfWriter::writeText(document);
 }
 
@@ -284,23 +431,30 @@ void checkLayout(const TTextRegionInfo &region, const QString &rtf)
     }
 }
 
-int runSetText(const CliOptions &options, CliSession &session)
+// What the send would leave out as empty is refused now, not at the next send.
+void refuseEmpty(const TRegionInfo &region)
+{
+    if (DisplayChecks::IsRegionEmpty(region))
+        throw CliInputError(MessageText("Comm.CliEmptyText", "区域“%s”的新文字是空的：空的区域不能发送。", {region.GetName()}));
+}
+
+int runSetText(const CliOptions &options, CliSession &session, QTextStream &err)
 {
     session.LoadProject(options.project, CliSession::Use::Change);
     TLedFactory &display = session.Display(options.display);
     TProgramInfo &program = session.Program(display, options.program);
     TRegionInfo &region = session.Region(program, options.region);
     if (auto *text = dynamic_cast<TTextRegionInfo *>(&region)) {
-        const QString rtf = options.rtfFile.isEmpty() ? replacedRtf(text->Rtf(), plainTextOf(options))
-                                                      : rtfFromFile(options.rtfFile);
+        const QString rtf = rtfForTextRegion(*text, options, err);
         checkLayout(*text, rtf);
         text->SetRtfText(rtf);
     } else if (auto *flash = dynamic_cast<TFlashTextRegionInfo *>(&region)) {
         setFlashText(*flash, options);
     } else {
         throw CliInputError(MessageText("Comm.CliRegionHasNoText", "区域“%s”是%s区域，没有可替换的文字：只有字幕和炫动字区域有。",
-                                        {region.GetName(), QString::fromLatin1(kindName(region.Kind))}));
+                                        {region.GetName(), kindText(region.Kind)}));
     }
+    refuseEmpty(region);
     session.SaveProject();
     return CliExit::Success;
 }
@@ -326,6 +480,29 @@ ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t command, QText
     return result;
 }
 
+// The time `--time` names, or the computer's; refused, before anything is
+// sent, when the card's clock cannot hold it.
+QDateTime clockTimeOf(const CliOptions &options)
+{
+    const QDateTime time = options.time.isEmpty()
+                               ? ModelClock::Now()
+                               : QDateTime::fromString(options.time, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!TDisplayInfo::CardClockHolds(time)) {
+        const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+        throw CliInputError(MessageText("Comm.CliClockOutOfRange", "控制卡的时钟只能设为%s到%s之间的时间，不能设为%s。",
+                                        {TDisplayInfo::FirstCardClockTime().toString(format),
+                                         TDisplayInfo::LastCardClockTime().toString(format), time.toString(format)}));
+    }
+    return time;
+}
+
+// `time` on the day `stored` holds, as the window's time pickers keep it: the
+// card takes only the time of day.
+double timeOfDay(double stored, const QTime &time)
+{
+    return DayCount::fromDateTime(QDateTime(DayCount::toDateTime(stored).date(), time));
+}
+
 std::uint8_t prepareCardCommand(const CliOptions &options, TMonitorInfo &sign)
 {
     TDisplayInfo &settings = sign.DisplayInfo();
@@ -342,17 +519,69 @@ std::uint8_t prepareCardCommand(const CliOptions &options, TMonitorInfo &sign)
         settings.SetAutoBrightness(0);
         settings.SetBrightness(options.brightness);
         return scSetBrightnessAndSave;
-    case CardAction::Clock: {
-        const QDateTime time = options.time.isEmpty()
-                                   ? ModelClock::Now()
-                                   : QDateTime::fromString(options.time, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        settings.SetCardDateTime(DayCount::fromDateTime(time));
+    case CardAction::Clock:
+        settings.SetCardDateTime(DayCount::fromDateTime(clockTimeOf(options)));
         return scSetDateTime;
-    }
+    case CardAction::Timer:
+        settings.SetTimedOnEnabled(1);
+        settings.SetTimedOffEnabled(1);
+        settings.SetOnMask(TDisplayInfo::TimedMask);
+        settings.SetOffMask(TDisplayInfo::TimedMask);
+        settings.SetOnTime(timeOfDay(settings.OnTime(), options.timerOn));
+        settings.SetOffTime(timeOfDay(settings.OffTime(), options.timerOff));
+        return scSetTimer;
     case CardAction::None:
         break;
     }
     return scQueryModel;
+}
+
+// A setting's state in the sign: sent to the card, or pending for the next
+// USB export because the card did not take it.
+constexpr std::uint8_t SettingSent = 1;
+constexpr std::uint8_t SettingPending = 2;
+
+// What the project keeps of a command, as the command windows keep it in the
+// sign: the brightness, clock and timed switching sent, marked sent or, when
+// the card did not take them, pending for the next USB export. A screen
+// switched on or off by hand ends the timed switching. True when the setting
+// was kept pending.
+bool keepInSign(CardAction action, const TMonitorInfo &sent, TMonitorInfo &sign, bool succeeded)
+{
+    const TDisplayInfo &edited = sent.DisplayInfo();
+    TDisplayInfo &kept = sign.DisplayInfo();
+    const std::uint8_t state = succeeded ? SettingSent : SettingPending;
+    switch (action) {
+    case CardAction::Brightness:
+        kept.SetAutoBrightness(edited.AutoBrightness());
+        kept.SetBrightness(edited.Brightness());
+        sign.BrightnessState = state;
+        return !succeeded;
+    case CardAction::Clock:
+        kept.SetCardDateTime(edited.CardDateTime());
+        sign.ClockState = state;
+        return !succeeded;
+    case CardAction::Timer:
+        kept.AssignTimedSwitching(edited);
+        sign.OnOffState = state;
+        return !succeeded;
+    case CardAction::On:
+    case CardAction::Off:
+        if (succeeded) {
+            // As the window leaves them: the masks of its timed choice as
+            // it opened, and no timed switching.
+            const std::uint16_t mask = kept.TimedOnEnabled() ? TDisplayInfo::TimedMask : 0;
+            kept.SetOnMask(mask);
+            kept.SetOffMask(mask);
+            kept.SetTimedOnEnabled(0);
+            kept.SetTimedOffEnabled(0);
+        }
+        return false;
+    case CardAction::Query:
+    case CardAction::None:
+        break;
+    }
+    return false;
 }
 
 // Why the command failed, in the chosen language.
@@ -372,18 +601,40 @@ void printCardFacts(const TMonitorInfo &sign, QTextStream &out)
         << "identifier: " << card.CardGuid() << '\n';
 }
 
+// Saves what the sign keeps. The card has what it was sent either way: a
+// project that cannot be written is told, and the command's outcome stands.
+bool keepProject(CliSession &session, QTextStream &err)
+{
+    try {
+        session.SaveProject();
+        return true;
+    } catch (...) {
+        err << MessageText("Comm.CliSettingNotKept", "工程没有保存这项设置：%s", {DescribeCurrentException()}) << Qt::endl;
+    }
+    return false;
+}
+
 int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QTextStream &err)
 {
-    session.LoadProject(options.project);
+    // Every action but a query may leave a setting in the project.
+    session.LoadProject(options.project, options.cardAction == CardAction::Query ? CliSession::Use::Read
+                                                                                   : CliSession::Use::Change);
     TLedFactory &display = session.Display(options.display);
-    // Like the command windows: the exchange works on a copy, and the project
-    // on disk is not changed.
+    TMonitorInfo &kept = display.MonitorInfo();
+    // Like the command windows: the exchange works on a copy, which the
+    // project's sign takes back afterwards.
     TMonitorInfo sign;
-    sign.Assign(display.MonitorInfo());
+    sign.Assign(kept);
     const std::uint8_t command = prepareCardCommand(options, sign);
     const ProtocolResultPtr result = runCardCommand(sign, command, err);
-    if (!result || result->Status != rcSuccess) {
+    const bool succeeded = result && result->Status == rcSuccess;
+    const QByteArray before = kept.SaveToBytes();
+    const bool pending = keepInSign(options.cardAction, sign, kept, succeeded);
+    const bool saved = kept.SaveToBytes() != before && keepProject(session, err);
+    if (!succeeded) {
         err << (result ? ProtocolFailText(sign, result.get()) : cardFailureText(nullptr)) << Qt::endl;
+        if (pending && saved)
+            err << MessageText("Comm.CliSettingPending", "这项设置已保存在工程里，下次导入U盘时写入。") << Qt::endl;
         return CliExit::Failed;
     }
     if (options.cardAction == CardAction::Query)
@@ -393,12 +644,6 @@ int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QT
 }
 
 // --- export and send ---------------------------------------------------------
-
-QString usbFormText(const char *key, const char *defaultText)
-{
-    return TLanguageHandler::Instance().GetClassText(QStringLiteral("TDlgUsbForm"), QString::fromLatin1(key),
-                                                     QString::fromUtf8(defaultText));
-}
 
 // The window's checks before a send or an export. Where the window asks
 // whether to leave empty regions out, there is no one to ask: the answer is
@@ -411,7 +656,7 @@ bool displayMayGo(TLedFactory &display, QTextStream &err)
         return false;
     }
     if (findings.AsksAboutEmptyRegions()) {
-        err << MessageText("Comm.CliEmptyRegions", "这些区域没有内容：%s。请先填写内容或删除这些区域。",
+        err << MessageText("Comm.CliEmptyRegions", "这些区域没有内容：“%s”。请先填写内容或删除这些区域。",
                            {findings.EmptyRegions.join(QStringLiteral("”, “"))})
             << Qt::endl;
         return false;
@@ -444,13 +689,15 @@ int runExport(const CliOptions &options, CliSession &session, QTextStream &err)
             err << UsbExport::EarlierExportText(result.earlier) << Qt::endl;
         if (result.oldSetRemovedFirst)
             err << UsbExport::OldSetRemovedFirstText() << Qt::endl;
-        err << usbFormText("Messages.ExportToUsbSuccess", "文件已成功导入到U盘。") << Qt::endl;
+        err << MessageText("Comm.CliExported", "显示屏“%s”的文件已写入文件夹“%s”。",
+                           {display.MonitorInfo().Name(), QDir::toNativeSeparators(folder)})
+            << Qt::endl;
         return CliExit::Success;
     case UsbExport::Outcome::TooLarge:
-        err << usbFormText("Messages.OutOfStorageCapacity", "导入U盘失败，生成的内容大小超出卡得剩余容量。") << Qt::endl;
+        err << MessageText("Comm.CliExportTooLarge", "没有导出：生成的内容大小超出控制卡的剩余容量。") << Qt::endl;
         break;
     case UsbExport::Outcome::Cancelled:
-        err << usbFormText("Messages.CancelExportToUsb", "取消导入U盘。") << Qt::endl;
+        err << MessageText("Comm.CliExportCancelled", "导出已取消。") << Qt::endl;
         break;
     case UsbExport::Outcome::TargetGone:
         err << MessageText("Comm.CliNoFolder", "文件夹“%s”不存在。", {QDir::toNativeSeparators(folder)}) << Qt::endl;
@@ -511,7 +758,7 @@ int runCommand(const CliOptions &options, CliSession &session, QTextStream &out,
     case Command::List:
         return runList(options, session, out);
     case Command::SetText:
-        return runSetText(options, session);
+        return runSetText(options, session, err);
     case Command::Card:
         return runCard(options, session, out, err);
     case Command::Export:
@@ -524,10 +771,26 @@ int runCommand(const CliOptions &options, CliSession &session, QTextStream &out,
     return CliExit::BadInput;
 }
 
+// Empty when all that was printed reached the output; else why it did not.
+QString outputFailure(QTextStream &out)
+{
+    out.flush();
+    if (out.status() == QTextStream::Ok)
+        return {};
+    const QIODevice *device = out.device();
+    return device && !device->errorString().isEmpty() ? device->errorString() : QStringLiteral("write error");
+}
+
 } // namespace
 
 int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &out, QTextStream &err)
 {
+    // Called with nothing to do, the usage is no answer a script asked for.
+    if (arguments.isEmpty()) {
+        err << CliArguments::usage(CliOptions::Command::None);
+        err.flush();
+        return CliExit::BadInput;
+    }
     CliOptions options;
     try {
         options = CliArguments::parse(arguments);
@@ -541,12 +804,21 @@ int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &
     }
     if (options.help) {
         out << CliArguments::usage(options.command);
+        if (const QString failure = outputFailure(out); !failure.isEmpty()) {
+            err << "quorvel-cli: " << QStringLiteral("cannot write the output: %1").arg(failure) << Qt::endl;
+            return CliExit::Failed;
+        }
         return CliExit::Success;
     }
     try {
         CliSession session(appFolder);
-        const int status = runCommand(options, session, out, err);
-        out.flush();
+        int status = runCommand(options, session, out, err);
+        // What a script reads is the work's result: output that did not
+        // reach it is a failure, whatever the work did.
+        if (const QString failure = outputFailure(out); !failure.isEmpty()) {
+            err << MessageText("Comm.CliOutputFailed", "无法写出输出：%s", {failure}) << Qt::endl;
+            status = CliExit::Failed;
+        }
         err.flush();
         return status;
     } catch (const CliInputError &error) {

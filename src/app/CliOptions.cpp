@@ -16,7 +16,7 @@ const std::pair<const char *, Command> CommandNames[] = {
 
 const std::pair<const char *, CardAction> CardActionNames[] = {
     {"query", CardAction::Query}, {"on", CardAction::On}, {"off", CardAction::Off},
-    {"brightness", CardAction::Brightness}, {"clock", CardAction::Clock},
+    {"brightness", CardAction::Brightness}, {"clock", CardAction::Clock}, {"timer", CardAction::Timer},
 };
 
 [[noreturn]] void refuse(const QString &text)
@@ -66,6 +66,9 @@ private:
     void readPositional(const QString &word);
     void checkComplete() const;
     void checkBrightness(const QString &word);
+    void checkTimerTime(const QString &word);
+    bool readCardAction(const QString &word);
+    void readProject(const QString &word);
 
     const QStringList &m_arguments;
     CliOptions &m_options;
@@ -141,27 +144,56 @@ void Reader::readOption(const QString &name, const QString &value)
     }
 }
 
+void Reader::readProject(const QString &word)
+{
+    if (!m_options.project.isEmpty())
+        refuse(QStringLiteral("only one project can be named (\"%1\" and \"%2\")").arg(m_options.project, word));
+    m_options.project = word;
+}
+
+// A card's words: its action with the action's values, and the project. A
+// word that is no action and no value is the project ("./on" names a
+// project file called "on").
 void Reader::readPositional(const QString &word)
 {
     if (m_options.command != Command::Card) {
-        if (!m_options.project.isEmpty())
-            refuse(QStringLiteral("only one project can be named (\"%1\" and \"%2\")").arg(m_options.project, word));
-        m_options.project = word;
+        readProject(word);
         return;
     }
     if (m_options.cardAction == CardAction::Brightness && m_options.brightness < 0) {
         checkBrightness(word);
         return;
     }
-    if (m_options.cardAction != CardAction::None)
-        refuse(QStringLiteral("card takes one action; \"%1\" is one too many").arg(word));
-    for (const auto &[name, action] : CardActionNames) {
-        if (word == QLatin1String(name)) {
-            m_options.cardAction = action;
-            return;
-        }
+    if (m_options.cardAction == CardAction::Timer && !m_options.timerOff.isValid()) {
+        checkTimerTime(word);
+        return;
     }
-    refuse(QStringLiteral("unknown card action \"%1\"").arg(word));
+    if (readCardAction(word))
+        return;
+    readProject(word);
+}
+
+bool Reader::readCardAction(const QString &word)
+{
+    for (const auto &[name, action] : CardActionNames) {
+        if (word != QLatin1String(name))
+            continue;
+        if (m_options.cardAction != CardAction::None)
+            refuse(QStringLiteral("card takes one action; \"%1\" is one too many").arg(word));
+        m_options.cardAction = action;
+        return true;
+    }
+    return false;
+}
+
+void Reader::checkTimerTime(const QString &word)
+{
+    QTime time = QTime::fromString(word, QStringLiteral("H:mm"));
+    if (!time.isValid())
+        time = QTime::fromString(word, QStringLiteral("H:mm:ss"));
+    if (!time.isValid())
+        refuse(QStringLiteral("timer takes the times of day to switch on and off as HH:MM, not \"%1\"").arg(word));
+    (m_options.timerOn.isValid() ? m_options.timerOff : m_options.timerOn) = time;
 }
 
 void Reader::checkBrightness(const QString &word)
@@ -190,9 +222,11 @@ void Reader::checkComplete() const
     }
     if (command == Command::Card) {
         if (m_options.cardAction == CardAction::None)
-            refuse(QStringLiteral("card needs an action: query, on, off, brightness N or clock"));
+            refuse(QStringLiteral("card needs an action: query, on, off, brightness N, clock or timer ON OFF"));
         if (m_options.cardAction == CardAction::Brightness && m_options.brightness < 0)
             refuse(QStringLiteral("brightness needs a level from 0 to 15"));
+        if (m_options.cardAction == CardAction::Timer && !m_options.timerOff.isValid())
+            refuse(QStringLiteral("timer needs the times of day to switch on and off (HH:MM HH:MM)"));
         if (!m_options.time.isEmpty() && m_options.cardAction != CardAction::Clock)
             refuse(QStringLiteral("--time goes with the clock action"));
         if (!m_options.time.isEmpty()
@@ -252,16 +286,24 @@ QString usage(CliOptions::Command command)
         "                     (--text TEXT | --text-file FILE | --rtf FILE)\n"
         "  Replaces the text of a text or flash-text region and saves the project.\n"
         "  Plain text takes the format of the region's first character; --rtf\n"
-        "  replaces the whole document (text regions only). A text file is UTF-8.\n");
+        "  replaces the whole document (text regions only). A text file is UTF-8.\n"
+        "  A text region shows one line: its line breaks show as spaces, a table is\n"
+        "  refused (a picture-and-text region shows tables), and so is an empty text.\n");
     const QString card = QStringLiteral(
-        "quorvel-cli card --display D (query | on | off | brightness N | clock [--time YYYY-MM-DDTHH:MM:SS])\n"
+        "quorvel-cli card [PROJECT] --display D (query | on | off | brightness N\n"
+        "                 | clock [--time YYYY-MM-DDTHH:MM:SS] | timer ON OFF)\n"
         "  Sends one command to the display's card: query its model, switch the\n"
-        "  screen on or off, set the brightness (0 to 15) or set its clock (the\n"
-        "  computer's time unless --time is given).\n");
+        "  screen on or off, set the brightness (0 to 15), set its clock (the\n"
+        "  computer's time unless --time is given; the card holds 2000 to 2099) or\n"
+        "  switch the screen on and off every day at the times ON and OFF (HH:MM).\n"
+        "  The project keeps the brightness, clock and timer as the window keeps\n"
+        "  them: sent, or pending for the next USB export when the card did not\n"
+        "  take them; switching the screen on or off by hand ends the timer.\n");
     const QString common = QStringLiteral(
         "\nPROJECT is a project file (.qvp); without it, the project the window opened\n"
         "last. D, P and R are a name or a 1-based number. Exit status: 0 success, 1 the\n"
-        "operation failed, 2 bad usage or bad input.\n");
+        "operation failed (or its output could not be written), 2 bad usage or bad\n"
+        "input (a file that is missing, unreadable or not what it should be).\n");
     switch (command) {
     case Command::List:
         return list + common;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <optional>
 #include <stdexcept>
@@ -12,7 +13,7 @@
 struct CliOptions
 {
     enum class Command { None, List, Export, Send, SetText, Card };
-    enum class CardAction { None, Query, On, Off, Brightness, Clock };
+    enum class CardAction { None, Query, On, Off, Brightness, Clock, Timer };
 
     Command command = Command::None;
     // Help was asked for (`--help`, `help` or no command at all).
@@ -32,6 +33,9 @@ struct CliOptions
     int brightness = -1;
     // "YYYY-MM-DDTHH:MM:SS"; empty for the computer's time.
     QString time;
+    // The times of day of timed switching on and off; invalid until given.
+    QTime timerOn;
+    QTime timerOff;
 };
 
 // Bad words on the command line: the caller prints the text and the usage

@@ -6,6 +6,7 @@
 #include "SharedLock.h"
 #include "UiServices.h"
 #include "uCardModelInfo.h"
+#include "uGprsHelper.h"
 #include "uLedFactory.h"
 #include "uModelViews.h"
 #include "uProgramInfo.h"
@@ -77,7 +78,7 @@ CliSession::CliSession(const QString &appFolder)
     TLanguageHandler::SetInstance(m_language.get());
     m_settings = std::make_unique<TSystemConfigHandler>(appFolder);
     if (!m_settings->LoadSettings())
-        throw QvError(m_language->GetMessage(QStringLiteral("Comm.InitFail"), QStringLiteral("初始化失败！")));
+        throw QvError(m_settings->InitFailureText());
     TSystemConfigHandler::SetInstance(m_settings.get());
     for (const QString &kept : m_settings->DamagedSettingsCopies())
         QTextStream(stderr) << MessageText("Comm.SettingsReset", "设置文件已损坏，已恢复默认设置。原来的文件保存为“%s”。",
@@ -90,6 +91,8 @@ CliSession::CliSession(const QString &appFolder)
     TCardModelInfoHandler::SetInstance(m_cardModels.get());
     RegisterRegionKinds();
     ModelViews::Install(nullptr);
+    // As the editor loads it: without the client every GPRS display is out of reach.
+    GprsHelper2::LoadLibrary(appFolder);
     m_project = std::make_unique<TLedFactoryList>();
 }
 
@@ -114,7 +117,7 @@ void CliSession::LoadProject(const QString &fileName, Use use)
         toLoad = !last.isEmpty() && QFileInfo::exists(last) ? last : fallback;
     }
     if (!QFileInfo(toLoad).isFile())
-        throw QvError(MessageText("Comm.CliNoProject", "没有工程文件“%s”。", {QDir::toNativeSeparators(toLoad)}));
+        throw CliInputError(MessageText("Comm.CliNoProject", "没有工程文件“%s”。", {QDir::toNativeSeparators(toLoad)}));
     if (use == Use::Change) {
         m_projectLock = ProjectLock::TakeForChange(
             toLoad, [](const QString &waiting) { QTextStream(stderr) << waiting << Qt::endl; });

@@ -55,8 +55,8 @@ public:
 
     // Reads `fileName`, or without one the project the window would open at
     // its start: the last project opened, else the default project. Raises
-    // QvError when there is none, it cannot be read, or it cannot be locked
-    // for a change.
+    // CliInputError when there is no such file, QvError when it cannot be
+    // read or cannot be locked for a change.
     void LoadProject(const QString &fileName, Use use = Use::Read);
     const QString &ProjectFileName() const { return m_projectFileName; }
     TLedFactoryList &Project() { return *m_project; }

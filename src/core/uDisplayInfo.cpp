@@ -46,6 +46,21 @@ QTime wholeSeconds(double dayCount)
 
 } // namespace
 
+QDateTime TDisplayInfo::FirstCardClockTime()
+{
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+}
+
+QDateTime TDisplayInfo::LastCardClockTime()
+{
+    return QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59));
+}
+
+bool TDisplayInfo::CardClockHolds(const QDateTime &time)
+{
+    return time.isValid() && time >= FirstCardClockTime() && time <= LastCardClockTime();
+}
+
 void TDisplayInfo::SetScreenState(std::uint8_t value) { StoreAndNotify(m_screenState, value, OnChange, this); }
 void TDisplayInfo::SetCardDateTime(double value) { StoreAndNotify(m_cardDateTime, value, OnChange, this); }
 void TDisplayInfo::SetAutoBrightness(std::uint8_t value) { StoreAndNotify(m_autoBrightness, value, OnChange, this); }
@@ -98,6 +113,11 @@ void TDisplayInfo::Assign(const TDisplayInfo &source)
     SetCardDateTime(source.m_cardDateTime);
     SetAutoBrightness(source.m_autoBrightness);
     SetBrightness(source.m_brightness);
+    AssignTimedSwitching(source);
+}
+
+void TDisplayInfo::AssignTimedSwitching(const TDisplayInfo &source)
+{
     SetTimedOnEnabled(source.m_timedOnEnabled);
     SetTimedOffEnabled(source.m_timedOffEnabled);
     SetOnTime(source.m_onTime);

@@ -3,6 +3,7 @@
 #include "uDataBase.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,14 @@ public:
     static constexpr qsizetype BinarySize = 36;
     // The 13 schedule flags of a default mask, bits 1 to 13.
     static constexpr std::uint16_t AllFlags = 0x3FFE;
+    // The schedule flags that timed switching sets in both masks.
+    static constexpr std::uint16_t TimedMask = 0x3FF0;
+
+    // The clock a card can hold: its clock chip keeps the year in two
+    // digits, 2000 to 2099. A time outside is refused before it is sent.
+    static QDateTime FirstCardClockTime();
+    static QDateTime LastCardClockTime();
+    static bool CardClockHolds(const QDateTime &time);
 
     TDisplayInfo() = default;
     TDisplayInfo(const TDisplayInfo &) = delete;
@@ -55,6 +64,8 @@ public:
     void LoadFromReader(ByteReader &reader);
     // Every field through its setter.
     void Assign(const TDisplayInfo &source);
+    // The timed switching alone: both switches, their times and masks.
+    void AssignTimedSwitching(const TDisplayInfo &source);
 
     // The timed on/off command: "N<flags><time>,F<flags><time>,".
     QString GetScheduleText() const;

@@ -8,6 +8,7 @@
 #include "uLogHandler.h"
 #include "uQuorvelHelper.h"
 #include "uXmlHandler.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QDeadlineTimer>
@@ -165,6 +166,9 @@ std::int32_t GetLedOffColor()
 
 TSystemConfigHandler::TSystemConfigHandler(const QString &appFolder, TickCount tickCount)
     : m_appFolder(QDir(appFolder).absolutePath() + QLatin1Char('/')),
+      m_settingsFolder(UserFolders::Writable(GetConfigFolder(), UserFolders::SettingsFolder())),
+      m_logRootFolder(UserFolders::WritingDenied(m_appFolder + QStringLiteral("logs")) ? UserFolders::StateFolder()
+                                                                                      : m_appFolder),
       m_tickCount(tickCount ? std::move(tickCount) : TickCount(&bootTicks))
 {
 }
@@ -193,8 +197,9 @@ void TSystemConfigHandler::SetInstance(TSystemConfigHandler *handler)
 
 bool TSystemConfigHandler::LoadSettings()
 {
-    TLogHandler::Install(std::make_shared<TLogHandler>(m_appFolder));
-    for (const QString &folder : {GetProjectFolder(), GetBinFolder(), GetConfigFolder()})
+    TLogHandler::Install(std::make_shared<TLogHandler>(m_logRootFolder));
+    m_initFailure.clear();
+    for (const QString &folder : {GetProjectFolder(), GetBinFolder(), GetConfigFolder(), GetSettingsFolder()})
         QDir().mkpath(folder);
     tidySettingsFiles();
     m_scanSets.clear();
@@ -205,6 +210,13 @@ bool TSystemConfigHandler::LoadSettings()
     LoadColonyClientInfo();
     LoadColonyCardNames();
     return result;
+}
+
+QString TSystemConfigHandler::InitFailureText() const
+{
+    const QString text =
+        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.InitFail"), QStringLiteral("初始化失败！"));
+    return m_initFailure.isEmpty() ? text : text + QLatin1Char('\n') + m_initFailure;
 }
 
 QString TSystemConfigHandler::GetAppFolder() const
@@ -220,6 +232,16 @@ QString TSystemConfigHandler::GetProjectFolder() const
 QString TSystemConfigHandler::GetConfigFolder() const
 {
     return m_appFolder + QStringLiteral("config/");
+}
+
+QString TSystemConfigHandler::GetSettingsFolder() const
+{
+    return m_settingsFolder;
+}
+
+QString TSystemConfigHandler::GetLogFolder() const
+{
+    return m_logRootFolder + QStringLiteral("logs/");
 }
 
 QString TSystemConfigHandler::GetBinFolder() const
@@ -245,7 +267,7 @@ QString TSystemConfigHandler::GetTempRtfFileName()
 
 QString TSystemConfigHandler::configsFileName() const
 {
-    return GetConfigFolder() + QStringLiteral("configs.xml");
+    return GetSettingsFolder() + QStringLiteral("configs.xml");
 }
 
 void TSystemConfigHandler::tidySettingsFiles()
@@ -284,6 +306,7 @@ bool TSystemConfigHandler::AddDefaultScanSet()
         return SaveScanSetInfo(TScanSetInfo::defaultSet(), -1, ssmAdd);
     } catch (const QvError &error) {
         TLogHandler::Log(QStringLiteral("Storing the default scan set failed: ") + error.message());
+        m_initFailure = error.message();
         return false;
     }
 }
@@ -433,12 +456,12 @@ void TSystemConfigHandler::SaveColonyClientInfo()
 
 QString TSystemConfigHandler::colonySettingsFileName() const
 {
-    return GetConfigFolder() + QStringLiteral("gcsettings.xml");
+    return GetSettingsFolder() + QStringLiteral("gcsettings.xml");
 }
 
 QString TSystemConfigHandler::colonyGroupsFileName() const
 {
-    return GetConfigFolder() + QStringLiteral("gprsgroups.xml");
+    return GetSettingsFolder() + QStringLiteral("gprsgroups.xml");
 }
 
 void TSystemConfigHandler::LoadGprsColonySettings(GprsColonySettingsInfo &info)

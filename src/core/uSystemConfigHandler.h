@@ -77,12 +77,16 @@ public:
     TSystemConfigHandler(const TSystemConfigHandler &) = delete;
     TSystemConfigHandler &operator=(const TSystemConfigHandler &) = delete;
 
-    // Installs the process-wide log on the root folder, creates the missing
+    // Installs the process-wide log in the log folder, creates the missing
     // folders, removes what killed saves left beside the settings files,
     // keeps damaged ones aside and reads them. Without any scan set the
     // default one is stored; false when even that fails (the program then
-    // ends with "Comm.InitFail").
+    // ends with "Comm.InitFail" and InitFailure()).
     bool LoadSettings();
+    // What the program says when LoadSettings failed, in the user's
+    // language: that it could not start, and the settings file that could
+    // not be written with the system's reason.
+    QString InitFailureText() const;
     // Where LoadSettings kept damaged settings files (configs.xml,
     // gcsettings.xml, gprsgroups.xml, in this order) before it started anew
     // with the defaults; empty when all were sound or missing. The main
@@ -92,7 +96,17 @@ public:
     // Folders end with a path separator.
     QString GetAppFolder() const;
     QString GetProjectFolder() const;
+    // The shipped configuration beside the program: the card-model table.
     QString GetConfigFolder() const;
+    // Where the settings files are kept: the configuration folder unless
+    // writing there is denied, else the user's own
+    // (UserFolders::SettingsFolder), as for a program installed by root and
+    // run by a user.
+    QString GetSettingsFolder() const;
+    // Where the log files go: "logs/" beside the program unless writing
+    // there is denied, else in the user's state folder
+    // (UserFolders::StateFolder).
+    QString GetLogFolder() const;
     QString GetBinFolder() const;
     QString GetDefaultProjectFileName() const;
     // A new rich-text file name in the project folder, "qv<ticks>.rtf", naming
@@ -199,6 +213,10 @@ private:
     QString colonyGroupsFileName() const;
 
     QString m_appFolder;
+    QString m_settingsFolder;
+    // The folder that holds "logs/".
+    QString m_logRootFolder;
+    QString m_initFailure;
     TickCount m_tickCount;
     QList<TScanSetInfo> m_scanSets;
     ColonyClientInfo m_colonyClient;

@@ -178,12 +178,22 @@ public:
         }
     }
 
-    // The replaced file's permissions, so that replacing it changes only its content.
-    void takePermissionsOf(const QString &fileName)
+    // The replaced file's owner, group and mode, so that replacing it
+    // changes only its content: root saving a user's file must not leave it
+    // root's and unreadable to its owner. The owner is kept where the system
+    // allows it (root, or the owner itself), the group where the writer may
+    // give it; the mode is set last, since a change of owner may clear the
+    // set-id bits.
+    void takeOwnerAndModeOf(const QString &fileName)
     {
         struct stat old {};
-        if (::stat(nativeName(fileName).constData(), &old) == 0)
-            ::fchmod(m_file->get(), old.st_mode & 07777);
+        if (::stat(nativeName(fileName).constData(), &old) != 0)
+            return;
+        const int fd = m_file->get();
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Neither may be given: the new file stays the writer's.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
     }
 
     void syncAndClose()
@@ -294,7 +304,7 @@ void write(const QString &fileName, const QByteArray &bytes)
     PendingFile pending(target);
     reached(target, WriteStep::Created);
     pending.write(bytes);
-    pending.takePermissionsOf(target);
+    pending.takeOwnerAndModeOf(target);
     reached(target, WriteStep::Written);
     pending.syncAndClose();
     reached(target, WriteStep::Synced);

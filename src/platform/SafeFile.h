@@ -16,8 +16,9 @@ namespace SafeFile {
 
 // Writes `bytes` as the whole new content of `fileName`: into a new file of a
 // unique name in the same folder, every write, fsync and close checked, then
-// renamed over the old file (whose permissions it takes). A symbolic link is
-// followed, so the file it points to is replaced. Raises QvError with
+// renamed over the old file, whose mode, group and (where the system allows)
+// owner it takes. A symbolic link is followed, so the file it points to is
+// replaced. Raises QvError with
 // "<file>: <the system's reason>" when anything fails; the old file is then
 // byte for byte as it was and no temporary file is left behind.
 //

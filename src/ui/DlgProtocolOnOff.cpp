@@ -144,13 +144,7 @@ void TDlgProtocolOnOff::CopyBack()
     SetTimedEnabled(optAuto->isChecked() ? 1 : 0);
     edited.SetOnTime(DayCount::fromDateTime(tmOn->dateTime()));
     edited.SetOffTime(DayCount::fromDateTime(tmOff->dateTime()));
-    TDisplayInfo &sign = FMonitor->DisplayInfo();
-    sign.SetTimedOnEnabled(edited.TimedOnEnabled());
-    sign.SetTimedOffEnabled(edited.TimedOffEnabled());
-    sign.SetOffMask(edited.OffMask());
-    sign.SetOnMask(edited.OnMask());
-    sign.SetOffTime(edited.OffTime());
-    sign.SetOnTime(edited.OnTime());
+    FMonitor->DisplayInfo().AssignTimedSwitching(edited);
 }
 
 void TDlgProtocolOnOff::SwitchScreen(std::uint8_t state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DlgProtocolBase.h"
+#include "uDisplayInfo.h"
 
 #include <QDateTime>
 
@@ -20,7 +21,7 @@ class TDlgProtocolOnOff : public TDlgProtocolBase
 
 public:
     // The schedule flags that choosing timed switching sets in both masks.
-    static constexpr std::uint16_t TimedMask = 0x3FF0;
+    static constexpr std::uint16_t TimedMask = TDisplayInfo::TimedMask;
 
     explicit TDlgProtocolOnOff(QWidget *parent = nullptr);
 

@@ -31,6 +31,7 @@ TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocol
     LabelDate = Named(new QLabel(QStringLiteral("日期："), this), "LabelDate");
     dtDate = Named(new QDateTimeEdit(this), "dtDate");
     dtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtDate->setDateRange(TDisplayInfo::FirstCardClockTime().date(), TDisplayInfo::LastCardClockTime().date());
     dtDate->setCalendarPopup(true);
     LabelTime = Named(new QLabel(QStringLiteral("时间："), this), "LabelTime");
     dtTime = Named(new QDateTimeEdit(this), "dtTime");

@@ -166,7 +166,7 @@ bool TMainForm::createSingleInstances(const QString &appFolder)
 
     m_settings = std::make_unique<TSystemConfigHandler>(appFolder);
     if (!m_settings->LoadSettings()) {
-        fail(m_language->GetMessage(QStringLiteral("Comm.InitFail"), u("初始化失败！")), false);
+        fail(m_settings->InitFailureText(), false);
         return false;
     }
     TSystemConfigHandler::SetInstance(m_settings.get());
@@ -716,7 +716,7 @@ void TMainForm::FormShow()
 
 bool TMainForm::skipInterruptedLoad(const QString &fileName)
 {
-    const QString interrupted = ProjectLoadMarker(m_settings->GetConfigFolder()).Interrupted();
+    const QString interrupted = ProjectLoadMarker(m_settings->GetSettingsFolder()).Interrupted();
     if (interrupted.isEmpty() || QFileInfo(interrupted).absoluteFilePath() != QFileInfo(fileName).absoluteFilePath())
         return false;
     FSkippedProject = fileName;

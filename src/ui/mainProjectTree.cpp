@@ -126,7 +126,7 @@ void TMainForm::reportFlattenedText()
 bool TMainForm::readProject(const QString &fileName, TLedFactoryList &project)
 {
     // Left behind only when the program does not live through the reading.
-    ProjectLoadMarker marker(m_settings->GetConfigFolder());
+    ProjectLoadMarker marker(m_settings->GetSettingsFolder());
     marker.Set(fileName);
     const std::optional<QString> failure = readProjectWithProgress(fileName, project);
     marker.Clear();

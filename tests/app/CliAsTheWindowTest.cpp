@@ -2,6 +2,11 @@
 // the same project through both, compared byte for byte.
 #include "CliTestSupport.h"
 
+#include "CardCommandDialogs.h"
+#include "DayCount.h"
+#include "DlgProtocolOnOff.h"
+#include "DlgProtocolSetDateTime.h"
+#include "DlgProtocolSetLight.h"
 #include "RichTextBudget.h"
 #include "SimulatedCard.h"
 #include "TallText.h"
@@ -9,8 +14,12 @@
 #include "uDialogSend.h"
 #include "uFlashTextRegionInfo.h"
 
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 
 using namespace CliTest;
 using CommTest::waitUntil;
@@ -23,8 +32,8 @@ protected:
     CliAsTheWindow()
     {
         TestSupport::expectPinnedFontAvailable();
-        const quint16 port = card.startUdp();
-        folder.makeProject(folder.projectFile(), [port](TLedFactoryList &project) {
+        port = card.startUdp();
+        folder.makeProject(folder.projectFile(), [this](TLedFactoryList &project) {
             TProgramInfo &program = addDisplay(project, QStringLiteral("Front"), 128, 32);
             addRegion<TTextRegionInfo>(program, 0, 64, QStringLiteral("Price"))
                 .SetRtfText(redTextRtf(QStringLiteral("AB CD EF")));
@@ -80,6 +89,7 @@ protected:
     }
 
     SimulatedCard card;
+    quint16 port = 0;
     ProgramFolder folder;
     QByteArray projectBytes;
 };
@@ -179,6 +189,157 @@ TEST_F(CliAsTheWindow, AFolderThatIsNotThereIsBadInput)
         folder.run({"export", folder.projectFile(), "--display", "1", "--to", "/nonexistent/stick"});
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.err.contains(QStringLiteral("/nonexistent/stick"))) << result.err.toStdString();
+}
+
+// --- card commands: what the project keeps ----------------------------------
+
+// One command given through its window and through the command line, the
+// card answering or not.
+struct KeptCase
+{
+    const char *name;
+    CardCommandDialog dialog;
+    std::function<void(TDlgProtocolBase &)> act;
+    QStringList action;
+    bool cardAnswers;
+};
+
+void PrintTo(const KeptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+template <class Dialog>
+Dialog &as(TDlgProtocolBase &dialog)
+{
+    return static_cast<Dialog &>(dialog);
+}
+
+void sendBrightness7(TDlgProtocolBase &dialog)
+{
+    auto &light = as<TDlgProtocolSetLight>(dialog);
+    light.optManual->click();
+    light.tbLightValue->setValue(7);
+    light.btnOK->click();
+}
+
+void sendClock(TDlgProtocolBase &dialog)
+{
+    auto &clock = as<TDlgProtocolSetDateTime>(dialog);
+    clock.dtDate->setDateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    clock.dtTime->setTime(QTime(13, 14, 15));
+    clock.btnOK->click();
+}
+
+void sendTimer(TDlgProtocolBase &dialog)
+{
+    auto &onOff = as<TDlgProtocolOnOff>(dialog);
+    onOff.optAuto->click();
+    onOff.tmOn->setTime(QTime(6, 30));
+    onOff.tmOff->setTime(QTime(22, 15));
+    onOff.btnOK->click();
+}
+
+void switchOn(TDlgProtocolBase &dialog)
+{
+    auto &onOff = as<TDlgProtocolOnOff>(dialog);
+    onOff.optManual->click();
+    onOff.btnOn->click();
+}
+
+class CliKeepsAsTheWindow : public CliAsTheWindow, public testing::WithParamInterface<KeptCase>
+{
+protected:
+    CliKeepsAsTheWindow()
+    {
+        // A sign with timed switching on and values of its own, so that
+        // every field a command may change differs from what it will be.
+        folder.makeProject(folder.projectFile(), [this](TLedFactoryList &project) {
+            TProgramInfo &program = addDisplay(project, QStringLiteral("Front"), 128, 32);
+            addRegion<TTextRegionInfo>(program, 0, 128).SetRtfText(redTextRtf(QStringLiteral("AB")));
+            TMonitorInfo &sign = project.at(0)->MonitorInfo();
+            TCommunicationParameter &connection = sign.CommunicationParameter();
+            connection.SetCommunicationType(TProtocolType::Udp);
+            connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+            connection.NetWorkParameter().SetPort(port);
+            connection.SetDelay(1);
+            TDisplayInfo &display = sign.DisplayInfo();
+            display.SetAutoBrightness(1);
+            display.SetBrightness(3);
+            display.SetCardDateTime(DayCount::fromDateTime(QDate(2012, 9, 20), QTime(8, 5, 3)));
+            display.SetTimedOnEnabled(1);
+            display.SetTimedOffEnabled(1);
+            display.SetOnTime(DayCount::fromDateTime(QDate(2012, 9, 20), QTime(6, 0)));
+            display.SetOffTime(DayCount::fromDateTime(QDate(2012, 9, 20), QTime(23, 0)));
+        });
+        original = TestSupport::readFile(folder.projectFile());
+    }
+
+    // The sign's record after the command went through its window.
+    QByteArray signAfterWindow()
+    {
+        QByteArray record;
+        folder.readProject(folder.projectFile(), [&](TLedFactoryList &project) {
+            TMonitorInfo &sign = project.at(0)->MonitorInfo();
+            const std::unique_ptr<TDlgProtocolBase> dialog = MakeCardCommandDialog(GetParam().dialog, nullptr);
+            dialog->Set(sign);
+            dialog->show();
+            GetParam().act(*dialog);
+            EXPECT_TRUE(waitUntil([&] { return dialog->Idle(); })) << "the window's command ends";
+            record = sign.SaveToBytes();
+        });
+        return record;
+    }
+
+    // The sign's record in the project after the command line's command.
+    QByteArray signAfterCommandLine(int expectedStatus)
+    {
+        TestSupport::writeFile(folder.projectFile(), original);
+        const CallResult result =
+            folder.run(QStringList{"card", folder.projectFile(), "--display", "1"} + GetParam().action);
+        EXPECT_EQ(result.status, expectedStatus) << result.err.toStdString();
+        QByteArray record;
+        folder.readProject(folder.projectFile(),
+                           [&](TLedFactoryList &project) { record = project.at(0)->MonitorInfo().SaveToBytes(); });
+        return record;
+    }
+
+    QByteArray original;
+};
+
+TEST_P(CliKeepsAsTheWindow, TheSignRecordIsTheWindowsByteForByte)
+{
+    card.setSilent(!GetParam().cardAnswers);
+    const CommTest::ScopedTimeUnit waits(GetParam().cardAnswers ? CommTest::RealSecondMs
+                                                                : CommTest::SilentCardSecondMs);
+    const QByteArray fromWindow = signAfterWindow();
+    const QByteArray fromCommandLine = signAfterCommandLine(GetParam().cardAnswers ? 0 : 1);
+    ASSERT_FALSE(fromWindow.isEmpty());
+    EXPECT_EQ(fromCommandLine, fromWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliKeepsAsTheWindow,
+    testing::Values(
+        KeptCase{"BrightnessSent", CardCommandDialog::SetLight, sendBrightness7, {"brightness", "7"}, true},
+        // A setting the card did not take stays pending for the USB export.
+        KeptCase{"BrightnessFailed", CardCommandDialog::SetLight, sendBrightness7, {"brightness", "7"}, false},
+        KeptCase{"ClockSent", CardCommandDialog::SetDateTime, sendClock, {"clock", "--time", "2024-02-29T13:14:15"},
+                 true},
+        KeptCase{"ClockFailed", CardCommandDialog::SetDateTime, sendClock, {"clock", "--time", "2024-02-29T13:14:15"},
+                 false},
+        KeptCase{"TimerSent", CardCommandDialog::OnOff, sendTimer, {"timer", "06:30", "22:15"}, true},
+        KeptCase{"TimerFailed", CardCommandDialog::OnOff, sendTimer, {"timer", "6:30", "22:15:00"}, false},
+        // Switching by hand ends the timed switching.
+        KeptCase{"ScreenOn", CardCommandDialog::OnOff, switchOn, {"on"}, true},
+        KeptCase{"ScreenOnFailed", CardCommandDialog::OnOff, switchOn, {"on"}, false}),
+    [](const testing::TestParamInfo<KeptCase> &info) { return std::string(info.param.name); });
+
+TEST_F(CliAsTheWindow, AQueryLeavesTheProjectAsItWas)
+{
+    const CallResult result = folder.run({"card", folder.projectFile(), "--display", "1", "query"});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(TestSupport::readFile(folder.projectFile()), projectBytes);
 }
 
 // A journal on the target that no export wrote stops the export before

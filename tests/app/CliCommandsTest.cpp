@@ -41,7 +41,7 @@ TEST_P(CliUsage, EndsWithTheStatusAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     EveryMistake, CliUsage,
     testing::Values(
-        UsageCase{"NoArguments", {}, 0, "quorvel-cli send"},
+        UsageCase{"NoArguments", {}, 2, "quorvel-cli send"},
         UsageCase{"HelpOfOneCommand", {"set-text", "--help"}, 0, "--text-file"},
         UsageCase{"UnknownCommand", {"frobnicate"}, 2, "unknown command"},
         UsageCase{"SendWithoutDisplay", {"send"}, 2, "send needs --display"},
@@ -54,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadTime", {"card", "--display", "1", "clock", "--time", "yesterday"}, 2, "YYYY-MM-DDTHH:MM:SS"},
         UsageCase{"TwoTextSources", {"set-text", "--display", "1", "--program", "1", "--region", "1", "--text", "a",
                                      "--rtf", "b.rtf"}, 2, "exactly one of"},
-        UsageCase{"TwoProjects", {"list", "a.qvp", "b.qvp"}, 2, "only one project"}),
+        UsageCase{"TwoProjects", {"list", "a.qvp", "b.qvp"}, 2, "only one project"},
+        UsageCase{"TwoCardActions", {"card", "--display", "1", "on", "off"}, 2, "\"off\" is one too many"},
+        UsageCase{"TwoProjectsForCard", {"card", "a.qvp", "--display", "1", "on", "b.qvp"}, 2, "only one project"},
+        UsageCase{"TimerWithoutOffTime", {"card", "--display", "1", "timer", "06:30"}, 2, "timer needs"},
+        UsageCase{"TimerAtNoTimeOfDay", {"card", "--display", "1", "timer", "06:30", "25:00"}, 2, "HH:MM"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 // --- list -------------------------------------------------------------------
@@ -74,13 +78,22 @@ protected:
         });
         projectBytes = TestSupport::readFile(folder.projectFile());
         folder.withModel([this](TSystemConfigHandler &store) { store.SetLastProjectFileName(folder.projectFile()); });
+        TestSupport::writeFile(folder.path() + QStringLiteral("/table.rtf"),
+                               "{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}\\f0\\fs24"
+                               "\\trowd\\cellx1000\\cellx2000 Apples\\cell 9.99\\cell\\row"
+                               "\\trowd\\cellx1000\\cellx2000 Pears\\cell 4.50\\cell\\row}");
+        TestSupport::writeFile(folder.path() + QStringLiteral("/blank.txt"), " \t\n");
+        folder.selectLanguage("en.xml");
     }
 
-    // The project is named, but for card, which takes the last one.
+    // The project is named, but for card, which takes the last one; "{folder}"
+    // stands for the program folder.
     CallResult run(QStringList arguments) const
     {
         if (arguments.first() != QLatin1String("card"))
             arguments.insert(1, folder.projectFile());
+        for (QString &word : arguments)
+            word.replace(QStringLiteral("{folder}"), folder.path());
         return folder.run(arguments);
     }
 
@@ -121,10 +134,10 @@ TEST_F(CliProject, WithoutAProjectTakesTheOneTheWindowOpenedLast)
     EXPECT_TRUE(result.out.contains(QStringLiteral("Front")));
 }
 
-TEST_F(CliProject, AMissingProjectFailsNamingIt)
+TEST_F(CliProject, AMissingProjectIsBadInputNamingIt)
 {
     const CallResult result = folder.run({"list", folder.projectFile(QStringLiteral("Gone.qvp"))});
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Gone.qvp"))) << result.err.toStdString();
 }
 
@@ -210,7 +223,21 @@ INSTANTIATE_TEST_SUITE_P(
                     2, "/nonexistent/t.txt"},
         RefusalCase{"FileThatIsNoRtf",
                     {"set-text", "--display", "1", "--program", "1", "--region", "1", "--rtf", "/proc/self/cmdline"}, 2,
-                    ""}),
+                    ""},
+        // A text region draws one line: a table would leave its pages dark.
+        RefusalCase{"TableForTextRegion",
+                    {"set-text", "--display", "1", "--program", "1", "--region", "Price", "--rtf", "{folder}/table.rtf"},
+                    2, "put tables in a picture-and-text region"},
+        // The next send would refuse the region as empty.
+        RefusalCase{"EmptyText", {"set-text", "--display", "1", "--program", "1", "--region", "Price", "--text", ""}, 2,
+                    "“Price” is empty"},
+        RefusalCase{"BlankTextFile",
+                    {"set-text", "--display", "1", "--program", "1", "--region", "Price", "--text-file",
+                     "{folder}/blank.txt"},
+                    2, "“Price” is empty"},
+        RefusalCase{"EmptyFlashText",
+                    {"set-text", "--display", "1", "--program", "1", "--region", "Banner", "--text", ""}, 2,
+                    "“Banner” is empty"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 // A text the region could not lay out at its width is refused before it is
@@ -236,6 +263,30 @@ TEST_F(CliProject, SetTextBeyondWhatTheRegionLaysOutIsRefused)
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.err.contains(c.said)) << result.err.toStdString();
         EXPECT_EQ(TestSupport::readFile(folder.projectFile()), projectBytes);
+    }
+}
+
+// A text region shows one line: breaks are taken, and the user told they
+// show as spaces; a one-line text is taken without a word.
+TEST_F(CliProject, LineBreaksForATextRegionAreToldToShowAsSpaces)
+{
+    TestSupport::writeFile(folder.path() + QStringLiteral("/two.rtf"),
+                           "{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}\\f0\\fs24 Apples\\par Pears\\par}");
+    const QStringList price = {"set-text", "--display", "1", "--program", "1", "--region", "Price"};
+    const struct
+    {
+        QStringList source;
+        bool told;
+    } cases[] = {
+        {{"--text", "12.50\nper kg"}, true},
+        {{"--rtf", "{folder}/two.rtf"}, true},
+        {{"--text", "12.50 per kg"}, false},
+    };
+    for (const auto &c : cases) {
+        const CallResult result = run(price + c.source);
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err.contains(QStringLiteral("line breaks show as spaces")), c.told)
+            << c.source.join(' ').toStdString() << ": " << result.err.toStdString();
     }
 }
 
@@ -291,6 +342,19 @@ INSTANTIATE_TEST_SUITE_P(
                     CardCase{"Clock", {"clock", "--time", "2024-02-29T13:14:15"}, "50 D2024-2-29-4,T13:14:15,"},
                     CardCase{"Query", {"query"}, "54 P,V,D"}),
     [](const testing::TestParamInfo<CardCase> &info) { return std::string(info.param.name); });
+
+// The project may stand before or after the action, as its help shows.
+TEST_F(CliCard, TakesTheProjectItIsGiven)
+{
+    const QString project = folder.projectFile();
+    for (const QStringList &words : {QStringList{"card", project, "--display", "1", "query"},
+                                     QStringList{"card", "--display", "1", "brightness", "4", project}}) {
+        card.clearJournal();
+        const CallResult result = folder.run(words);
+        EXPECT_EQ(result.status, 0) << words.join(' ').toStdString() << ": " << result.err.toStdString();
+        EXPECT_FALSE(card.summaries().isEmpty()) << words.join(' ').toStdString();
+    }
+}
 
 TEST_F(CliCard, AnUnreachableCardFails)
 {

@@ -6,7 +6,7 @@
 #include "RtfReader.h"
 #include "SharedLock.h"
 #include "SimulatedCard.h"
-#include "UserFolders.h"
+#include "OwnFolders.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -95,7 +95,7 @@ public:
     qint64 pid() const { return m_process.processId(); }
 
 private:
-    TestSupport::UserFolders m_folders{QStringLiteral("child")};
+    TestSupport::OwnFolders m_folders{QStringLiteral("child")};
     QProcess m_process;
     QString m_err;
 };

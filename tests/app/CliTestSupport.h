@@ -129,6 +129,29 @@ public:
         return result;
     }
 
+    // The call with its standard output written to `output` (which may fail,
+    // as /dev/full does); `out` of the result stays empty.
+    CallResult run(const QStringList &arguments, QIODevice &output) const
+    {
+        CallResult result;
+        QTextStream out(&output);
+        QTextStream err(&result.err);
+        result.status = RunCli(arguments, m_folder.path(), out, err);
+        err.flush();
+        return result;
+    }
+
+    // The language of the command line's texts: "zh-CN.xml" or "en.xml", as
+    // the window's Language menu stores the choice.
+    void selectLanguage(const char *fileName) const
+    {
+        const int index = QByteArray(fileName) == "zh-CN.xml" ? 1 : 2;
+        TestSupport::writeFile(QDir(m_folder.path()).filePath(QStringLiteral("Languages/Languages.ini")),
+                               QStringLiteral("[Defines]\n简体中文=zh-CN.xml\nEnglish=en.xml\n\n[Selected]\nIndex=%1\n")
+                                   .arg(index)
+                                   .toUtf8());
+    }
+
 private:
     QTemporaryDir m_folder;
 };

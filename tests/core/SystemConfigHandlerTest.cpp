@@ -410,6 +410,9 @@ TEST_F(SettingsStore, WhenNothingCanBeStoredLoadingFails)
     writeFile(QDir(root.path()).filePath(QStringLiteral("config")), "a file where the folder belongs");
     TSystemConfigHandler store(root.path());
     EXPECT_FALSE(store.LoadSettings());
+    EXPECT_EQ(store.GetSettingsFolder(), store.GetConfigFolder()) << "a file in the way denies no permission";
+    EXPECT_TRUE(store.InitFailureText().contains(QDir::toNativeSeparators(store.GetConfigFolder() + QStringLiteral("configs.xml: "))))
+        << store.InitFailureText().toStdString();
     EXPECT_TRUE(store.ScanSets().isEmpty());
     EXPECT_THROW(store.SaveScanSetInfo(scanSet("A", 1), -1, TSystemConfigHandler::ssmAdd), QvError);
     EXPECT_TRUE(store.ScanSets().isEmpty());

@@ -53,6 +53,32 @@ TEST_F(SafeFileTest, AWriteReplacesTheWholeFileAndKeepsItsPermissions)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("project.qvp")}) << "no temporary file is left";
 }
 
+// Root saving a user's file (a project written by a script run as root)
+// leaves it the user's: owner, group and mode are those of the file replaced,
+// set-id bits included.
+TEST_F(SafeFileTest, AWriteKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    const QString file = path(QStringLiteral("project.qvp"));
+    const QByteArray name = QFile::encodeName(file);
+    constexpr uid_t Owner = 4242;
+    constexpr gid_t Group = 4343;
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0444), mode_t(02750)}) {
+        writeFile(file, "old");
+        ASSERT_EQ(::chown(name.constData(), Owner, Group), 0);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+
+        SafeFile::write(file, "new");
+        struct stat status {};
+        ASSERT_EQ(::stat(name.constData(), &status), 0);
+        EXPECT_EQ(readFile(file), QByteArray("new"));
+        EXPECT_EQ(status.st_uid, Owner) << std::oct << mode;
+        EXPECT_EQ(status.st_gid, Group) << std::oct << mode;
+        EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
 TEST_F(SafeFileTest, AWriteThroughALinkReplacesTheFileItPointsTo)
 {
     const QString file = path(QStringLiteral("real.xml"));

@@ -1,32 +1,80 @@
-#include "SingleInstance.h"
+#include "UserFolders.h"
+
+#include "ScopedEnvironment.h"
+#include "TestSupport.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Every test program runs on a user's folders of its own, made by the test
-// set-up, so that suites running at once share no runtime folder (the
-// editor's locks), no settings and no cache (the converter's profile): what
-// this program would write as its user's lands below one folder named after
-// it, which no other program uses.
-TEST(UserFolders, EveryFolderThisTestProgramWritesIsItsOwn)
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
+
+using TestSupport::ScopedEnvironment;
+
+namespace {
+
+struct FolderCase
 {
-    const QString home = QDir::homePath();
-    const QFileInfo root(QFileInfo(home).path());
-    EXPECT_EQ(root.path(), QDir::tempPath());
-    EXPECT_TRUE(root.fileName().startsWith(QStringLiteral("qv-test_platform-"))) << root.fileName().toStdString();
+    const char *name;
+    std::optional<QByteArray> xdgConfig;
+    std::optional<QByteArray> xdgState;
+    std::optional<QByteArray> home;
+    const char *settings;
+    const char *state;
+};
 
-    const QString runtime = SingleInstance::runtimeFolder();
-    EXPECT_EQ(QFileInfo(runtime).path(), root.filePath()) << runtime.toStdString();
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                      | QFile::WriteOther | QFile::ExeOther;
-    EXPECT_FALSE(QFileInfo(runtime).permissions() & others) << "only its user may enter a runtime folder";
+class UserFolderChoice : public testing::TestWithParam<FolderCase>
+{
+};
 
-    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::RuntimeLocation,
-                                QStandardPaths::GenericConfigLocation, QStandardPaths::GenericCacheLocation,
-                                QStandardPaths::GenericDataLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
-        EXPECT_TRUE(folder.startsWith(root.filePath() + QLatin1Char('/'))) << location << ": " << folder.toStdString();
-    }
+// Cron and `env -i` leave HOME unset, and a relative XDG variable is one the
+// rules tell to ignore: each falls back to the next place the rules name.
+TEST_P(UserFolderChoice, FollowsTheBaseDirectoryRules)
+{
+    ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", GetParam().xdgConfig);
+    environment.set("XDG_STATE_HOME", GetParam().xdgState);
+    environment.set("HOME", GetParam().home);
+    const passwd *entry = ::getpwuid(::geteuid());
+    ASSERT_NE(entry, nullptr);
+    const QString userHome = QFile::decodeName(entry->pw_dir);
+    auto expected = [&](const char *text) { return QString::fromUtf8(text).replace(QStringLiteral("<user>"), userHome); };
+    EXPECT_EQ(UserFolders::SettingsFolder(), expected(GetParam().settings));
+    EXPECT_EQ(UserFolders::StateFolder(), expected(GetParam().state));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, UserFolderChoice,
+    testing::Values(
+        FolderCase{"BothNamed", "/srv/conf", "/srv/state/", "/home/ann", "/srv/conf/quorvel/", "/srv/state/quorvel/"},
+        FolderCase{"NoneNamed", std::nullopt, std::nullopt, "/home/ann", "/home/ann/.config/quorvel/",
+                   "/home/ann/.local/state/quorvel/"},
+        FolderCase{"EmptyAndRelativeAreIgnored", "", "state", "/home/ann", "/home/ann/.config/quorvel/",
+                   "/home/ann/.local/state/quorvel/"},
+        FolderCase{"NoHomeTakesTheUsersEntry", std::nullopt, std::nullopt, std::nullopt, "<user>/.config/quorvel/",
+                   "<user>/.local/state/quorvel/"}),
+    [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+
+TEST(UserFolders, WritingIsDeniedOnlyByAFolderThatMayNotBeWritten)
+{
+    QTemporaryDir root;
+    const QDir folder(root.path());
+    EXPECT_FALSE(UserFolders::WritingDenied(root.path()));
+    EXPECT_FALSE(UserFolders::WritingDenied(folder.filePath(QStringLiteral("config/deeper"))))
+        << "a folder that can be made is no denial";
+    // A file where the folder belongs: the write there fails and says why.
+    TestSupport::writeFile(folder.filePath(QStringLiteral("config")), "x");
+    EXPECT_FALSE(UserFolders::WritingDenied(folder.filePath(QStringLiteral("config"))));
+    if (::geteuid() == 0)
+        return; // root may write any folder; the command line's tests run as another user
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(UserFolders::WritingDenied(locked));
+    EXPECT_TRUE(UserFolders::WritingDenied(locked + QStringLiteral("/logs")));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace

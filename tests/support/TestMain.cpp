@@ -1,6 +1,6 @@
 #include "ModalDialogWatch.h"
 #include "QtPoolThreads.h"
-#include "UserFolders.h"
+#include "OwnFolders.h"
 #include "WaitRecords.h"
 
 #include <QApplication>
@@ -181,7 +181,7 @@ QString programName(const char *path)
 // no settings and no cache.
 int main(int argc, char **argv)
 {
-    TestSupport::UserFolders folders(programName(argv[0]));
+    TestSupport::OwnFolders folders(programName(argv[0]));
     if (!folders.isValid()) {
         std::fprintf(stderr, "The test program's own folders could not be made in %s.\n",
                      qPrintable(QDir::tempPath()));

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 #include "TestSupport.h"
-#include "UserFolders.h"
+#include "OwnFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +135,7 @@ protected:
     }
 
     QTemporaryDir m_programFolder;
-    TestSupport::UserFolders m_userFolders{QStringLiteral("editor")};
+    TestSupport::OwnFolders m_userFolders{QStringLiteral("editor")};
 };
 
 TEST_F(EditorProcessTest, ASecondStartEndsSilentlyAndACrashedFirstDoesNotBlockTheNext)

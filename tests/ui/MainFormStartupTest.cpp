@@ -314,7 +314,9 @@ TEST_F(MainFormTest, UnreadableSettingsEndTheStart)
     EXPECT_TRUE(form->Terminated());
     ASSERT_EQ(m_ui->messages.size(), 1);
     EXPECT_EQ(m_ui->messages.at(0).icon, UiServices::Icon::Warning);
-    EXPECT_EQ(m_ui->messages.at(0).text, QStringLiteral("初始化失败！"));
+    // It says which file could not be written, and why.
+    EXPECT_TRUE(m_ui->messages.at(0).text.startsWith(QStringLiteral("初始化失败！\n")));
+    EXPECT_TRUE(m_ui->messages.at(0).text.contains(QStringLiteral("configs.xml: ")));
 }
 
 // --- closing -----------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "UserFolders.h"
+#include "OwnFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,7 @@ constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | 
 
 } // namespace
 
-UserFolders::UserFolders(const QString &owner)
+OwnFolders::OwnFolders(const QString &owner)
     : m_root(QDir::temp().filePath(QStringLiteral("qv-%1-XXXXXX").arg(owner)))
 {
     if (!m_root.isValid())
@@ -46,32 +46,32 @@ UserFolders::UserFolders(const QString &owner)
         m_made = m_made && QDir().mkpath(belowHome(variable.folder));
 }
 
-QString UserFolders::belowHome(const char *folder) const
+QString OwnFolders::belowHome(const char *folder) const
 {
     return QDir::cleanPath(QDir(home()).filePath(QString::fromLatin1(folder)));
 }
 
-QString UserFolders::home() const
+QString OwnFolders::home() const
 {
     return QDir(m_root.path()).filePath(QStringLiteral("home"));
 }
 
-QString UserFolders::runtime() const
+QString OwnFolders::runtime() const
 {
     return QDir(m_root.path()).filePath(QStringLiteral("runtime"));
 }
 
-QString UserFolders::config() const
+QString OwnFolders::config() const
 {
     return belowHome(ConfigFolder);
 }
 
-QString UserFolders::cache() const
+QString OwnFolders::cache() const
 {
     return belowHome(CacheFolder);
 }
 
-QProcessEnvironment UserFolders::applyTo(QProcessEnvironment environment) const
+QProcessEnvironment OwnFolders::applyTo(QProcessEnvironment environment) const
 {
     for (const Variable &variable : Variables)
         environment.insert(QString::fromLatin1(variable.name), belowHome(variable.folder));
@@ -79,14 +79,14 @@ QProcessEnvironment UserFolders::applyTo(QProcessEnvironment environment) const
     return environment;
 }
 
-void UserFolders::applyToThisProcess() const
+void OwnFolders::applyToThisProcess() const
 {
     const QProcessEnvironment applied = applyTo(QProcessEnvironment());
     for (const QString &name : applied.keys())
         qputenv(name.toLatin1().constData(), QFile::encodeName(applied.value(name)));
 }
 
-QProcessEnvironment programEnvironment(const UserFolders &folders, RuntimeFolder runtime)
+QProcessEnvironment programEnvironment(const OwnFolders &folders, RuntimeFolder runtime)
 {
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment environment = folders.applyTo(own);

@@ -12,12 +12,12 @@ namespace TestSupport {
 // made new, so that programs running at once share none of them. Every
 // test program runs on a set of its own (TestMain); a test that starts a
 // program gives it another. Removed with the object.
-class UserFolders
+class OwnFolders
 {
 public:
     // Under the temporary folder, named after `owner` so that a set left
     // behind by a program that was killed says whose it was.
-    explicit UserFolders(const QString &owner);
+    explicit OwnFolders(const QString &owner);
 
     bool isValid() const { return m_made; }
     QString home() const;
@@ -47,6 +47,6 @@ enum class RuntimeFolder { Own, SharedWithTest };
 // The environment of a program a test starts: this process's, with the
 // folders of `folders` as the program's own and the runtime folder as
 // `runtime` says.
-QProcessEnvironment programEnvironment(const UserFolders &folders, RuntimeFolder runtime = RuntimeFolder::Own);
+QProcessEnvironment programEnvironment(const OwnFolders &folders, RuntimeFolder runtime = RuntimeFolder::Own);
 
 } // namespace TestSupport
