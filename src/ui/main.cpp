@@ -746,20 +746,27 @@ bool TMainForm::FormCloseQuery()
     // editable again.
     if (isPreviewing())
         stopPreview();
-    return askToSaveChanges();
+    if (!askToSaveChanges())
+        return false;
+    // The changes were saved or given up: the window closes without asking again.
+    FModified = false;
+    return true;
 }
 
 bool TMainForm::askToSaveChanges()
 {
     if (!FModified)
         return true;
-    const bool save = askYesNo(
+    // Cancel takes back the click that asked: the window, the project and
+    // its changes stay as they were.
+    switch (UiServices::instance().askYesNoCancel(
+        this,
         TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectChangedPrompt"), u("工程内容已改变，保存吗？")),
-        true);
-    if (save && !SaveProject())
-        return false;
-    FModified = false;
-    return true;
+        FCaptionBase)) {
+    case UiServices::Yes: return SaveProject();
+    case UiServices::No: return true;
+    default: return false;
+    }
 }
 
 void TMainForm::SelectLanguage(int index)
