@@ -166,8 +166,13 @@ void TDlgSend::StartSend()
 void TDlgSend::applyCardFacts()
 {
     TControlCardInfo &facts = Display->MonitorInfo().ControlCardInfo();
+    const QByteArray kept = facts.SaveToBytes();
     facts.Assign(m_thread->Sign().ControlCardInfo());
-    Notify(facts.OnChange, &facts);
+    // The project keeps only the model, the colours and the grey levels of
+    // what the card tells: a card that says what the project holds (every
+    // send after the first) changes nothing the user would save.
+    if (facts.SaveToBytes() != kept)
+        Notify(facts.OnChange, &facts);
     m_thread->CardFactsApplied();
 }
 
