@@ -4,7 +4,6 @@
 #include "uSendProtocolHelper.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstdint>
@@ -15,7 +14,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTimer;
+class TAttemptCountdown;
 class TMonitorInfo;
 
 // The common part of the dialogs that send one command to the card of a sign
@@ -104,7 +103,7 @@ private:
     QString FailureText(const TProtocolResult &result) const;
     QString SafeResultText(std::uint8_t command, const TProtocolResult &result) const;
     void AttemptStarted(const SendAttempt &attempt);
-    void ShowTimeLeft();
+    void ShowTimeLeft(const QString &attempt);
     void StopAttemptClock();
     void ShowCommandStatus(const QString &text, bool failed);
 
@@ -115,8 +114,5 @@ private:
     // The sign whose connection the running command uses, for its failure text.
     TMonitorInfo *FCommandTarget = nullptr;
     QLabel *FStatusLabel = nullptr;
-    QTimer *FAttemptTimer = nullptr;
-    SendAttempt FAttempt;
-    QElapsedTimer FAttemptClock;
-    int FSecondsShown = -1;
+    TAttemptCountdown *FCountdown;
 };

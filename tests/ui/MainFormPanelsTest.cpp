@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                          QStringLiteral("控制卡的时钟已设为2024-02-29 08:09:10。"), Blue},
         StatusDetailCase{"WhyItFailed", 5, false, QStringLiteral("操作失败（127.0.0.1:5005）：控制卡没有回应。"),
                          QStringLiteral("操作失败（127.0.0.1:5005）：控制卡没有回应。"), Red},
-        StatusDetailCase{"WhichTryRuns", 1, true, QStringLiteral("第2次尝试（共3次），还剩9秒"),
-                         QStringLiteral("正在连接控制卡，请稍候... 第2次尝试（共3次），还剩9秒"), Blue}),
+        StatusDetailCase{"WhichTryRuns", 1, true, QStringLiteral("第2次尝试（共3次），最多还需9秒"),
+                         QStringLiteral("正在连接控制卡，请稍候... 第2次尝试（共3次），最多还需9秒"), Blue}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, UnknownStatusCodesChangeNothing)
