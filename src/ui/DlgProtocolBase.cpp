@@ -90,7 +90,13 @@ QLabel *TDlgProtocolBase::CommandStatusLabel()
         FStatusLabel = Named(new QLabel(this), "LabelCommandStatus");
         FStatusLabel->setWordWrap(true);
         FStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // Kept free for two lines, so the window does not grow as the text comes.
+        // It wraps within the width the other controls give the window, and
+        // the window grows as high as its lines need (the dialogs fix their
+        // size to their layout); two lines are kept free, so that the window
+        // does not jump as the text comes.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        FStatusLabel->setSizePolicy(policy);
         FStatusLabel->setMinimumHeight(2 * FStatusLabel->fontMetrics().lineSpacing());
         FStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }

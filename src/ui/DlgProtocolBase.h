@@ -57,7 +57,9 @@ protected:
     static void PostStatus(int code, const QString &detail = QString());
     // The line that tells how the dialog's command goes: which try of the
     // connection runs and the time left, what the card did, or why the
-    // command failed. Made on first use; each dialog places it.
+    // command failed. Made on first use; each dialog places it, in a layout
+    // that fixes the window's size to its contents (SetFixedSize), so that
+    // a long text moves the buttons down rather than running behind them.
     QLabel *CommandStatusLabel();
     // The row of the send (default), USB-save and cancel buttons that three of
     // the dialogs share; cancel closes the dialog.

@@ -36,6 +36,7 @@ TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocol
     dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
 
     auto *layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(LabelDate, 0, 0);
     layout->addWidget(dtDate, 0, 1);
     layout->addWidget(LabelTime, 1, 0);

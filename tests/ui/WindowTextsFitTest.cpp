@@ -1,3 +1,4 @@
+#include "../comm/CommTestSupport.h"
 #include "CardCommandDialogs.h"
 #include "DlgColonyAddDevice.h"
 #include "DlgColonyVerify.h"
@@ -26,7 +27,9 @@
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -100,14 +103,52 @@ TEST_P(DialogTextsFit, UsbExport)
     ExpectTextsFit(usb, "too large");
 }
 
+// The longest texts of the command windows: the failure that names the
+// address and why, and the last try of a card that does not answer.
 TEST_P(DialogTextsFit, CardCommands)
 {
-    for (CardCommandDialog kind : {CardCommandDialog::SetDateTime, CardCommandDialog::SetLight,
-                                   CardCommandDialog::QueryModel, CardCommandDialog::OnOff}) {
-        const std::unique_ptr<TDlgProtocolBase> dialog = MakeCardCommandDialog(kind, nullptr);
-        dialog->Set(display.MonitorInfo());
-        dialog->show();
-        ExpectTextsFit(*dialog, "opened");
+    struct Command
+    {
+        CardCommandDialog kind;
+        // The button that sends; none where showing the window sends.
+        const char *send;
+    };
+    const Command commands[] = {{CardCommandDialog::SetDateTime, "btnOK"},
+                                {CardCommandDialog::SetLight, "btnOK"},
+                                {CardCommandDialog::QueryModel, nullptr},
+                                {CardCommandDialog::OnOff, "btnOn"}};
+    TCommunicationParameter &connection = display.MonitorInfo().CommunicationParameter();
+    connection.SetCommunicationType(TProtocolType::Udp);
+    connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+    // The seconds are the only digit 0 in the text of the last try.
+    const QString lastTry = message("Comm.ConnectAttempt", "", {3, 3, 0}).section(QLatin1Char('0'), 0, 0);
+    for (const Command &command : commands) {
+        SCOPED_TRACE(int(command.kind));
+        // A window for the sign as it is now (some work on a copy made then).
+        auto open = [&] {
+            std::unique_ptr<TDlgProtocolBase> dialog = MakeCardCommandDialog(command.kind, nullptr);
+            dialog->Set(display.MonitorInfo());
+            dialog->show();
+            if (command.send)
+                dialog->findChild<QPushButton *>(QString::fromLatin1(command.send))->click();
+            return dialog;
+        };
+
+        connection.NetWorkParameter().SetPort(CommTest::closedUdpPort());
+        const std::unique_ptr<TDlgProtocolBase> refused = open();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return refused->Idle(); })) << "the refused command ended";
+        ExpectTextsFit(*refused, "refused at the address");
+
+        SimulatedCard card;
+        card.setSilent(true);
+        connection.NetWorkParameter().SetPort(card.startUdp());
+        const CommTest::ScopedTimeUnit shortWaits(100);
+        const std::unique_ptr<TDlgProtocolBase> waiting = open();
+        const auto *status = waiting->findChild<QLabel *>(QStringLiteral("LabelCommandStatus"));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return status->text().contains(lastTry); }))
+            << "the last try is told: " << status->text().toStdString();
+        ExpectTextsFit(*waiting, "the last try of a silent card");
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return waiting->Idle(); })) << "the silent card's command ended";
     }
 }
 
