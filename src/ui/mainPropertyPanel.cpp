@@ -330,9 +330,13 @@ void TMainForm::ShowDisplayInfo()
     const TCommunicationParameter &connection = sign.CommunicationParameter();
     PanelMonitorParams->txtMonitorConnectMode->setText(
         TLanguageHandler::Instance().GetProtocolName(int(connection.CommunicationType())));
-    const bool noSerialPort = connection.CommunicationType() == TProtocolType::SerialPort
-                              && connection.SerialPortParameter().PortName().isEmpty();
-    PanelMonitorParams->txtMonitorConnectPort->setText(noSerialPort ? NoSerialPortText() : connection.GetPortText());
+    const bool serial = connection.CommunicationType() == TProtocolType::SerialPort;
+    const bool noSerialPort = serial && connection.SerialPortParameter().PortName().isEmpty();
+    PanelMonitorParams->lblMonitorConnectPort->setText(
+        serial ? classText(QStringLiteral("lblMonitorConnectPort.Caption"), u("端口："))
+               : classText(QStringLiteral("Messages.MonitorAddress"), u("地址：")));
+    PanelMonitorParams->txtMonitorConnectPort->setText(noSerialPort ? NoSerialPortText()
+                                                                    : connection.GetAddressText());
 }
 
 void TMainForm::ShowNodePanels(TRegionInfo *region)

@@ -168,8 +168,10 @@ TMonitorParamsPanel::TMonitorParamsPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PanelMonitorParams"));
     auto *grid = new QGridLayout(this);
-    auto addRow = [&](int row, int column, const char *labelName, const QString &caption, const char *valueName) {
-        grid->addWidget(label(labelName, caption, this), row, column * 2, Qt::AlignRight);
+    QLabel *caption = nullptr;
+    auto addRow = [&](int row, int column, const char *labelName, const QString &text, const char *valueName) {
+        caption = label(labelName, text, this);
+        grid->addWidget(caption, row, column * 2, Qt::AlignRight);
         QLabel *value = label(valueName, QString(), this);
         value->setMinimumWidth(120);
         grid->addWidget(value, row, column * 2 + 1);
@@ -182,6 +184,7 @@ TMonitorParamsPanel::TMonitorParamsPanel(QWidget *parent) : QWidget(parent)
     txtMonitorConnectMode =
         addRow(1, 1, "lblMonitorConnectMode", QStringLiteral("通讯方式："), "txtMonitorConnectMode");
     txtMonitorConnectPort = addRow(2, 1, "lblMonitorConnectPort", QStringLiteral("端口："), "txtMonitorConnectPort");
+    lblMonitorConnectPort = caption;
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(3, 1);
 }

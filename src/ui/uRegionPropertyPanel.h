@@ -95,5 +95,7 @@ public:
     QLabel *txtMonitorHeight;
     QLabel *txtMonitorColorMode;
     QLabel *txtMonitorConnectMode;
+    // "Port:" for a serial port, "Address:" for a network or GPRS address.
+    QLabel *lblMonitorConnectPort;
     QLabel *txtMonitorConnectPort;
 };

@@ -451,7 +451,23 @@ TEST_F(MainFormTest, ADisplayShowsItsSignInformation)
     EXPECT_EQ(info->txtMonitorHeight->text(), QStringLiteral("96"));
     EXPECT_EQ(info->txtMonitorColorMode->text(), display->MonitorInfo().GetColorModeName());
     EXPECT_EQ(info->txtMonitorConnectMode->text(), QStringLiteral("串口"));
-    EXPECT_EQ(info->txtMonitorConnectPort->text(), display->MonitorInfo().CommunicationParameter().GetPortText());
+    EXPECT_EQ(info->lblMonitorConnectPort->text(), QStringLiteral("端口："));
+    EXPECT_EQ(info->txtMonitorConnectPort->text(), QStringLiteral("ttyUSB0"));
+}
+
+// What the user checks when the card does not answer: its address, not only the port.
+TEST_F(MainFormTest, ANetworkDisplayShowsItsAddress)
+{
+    auto form = makeForm();
+    TCommunicationParameter &connection = form->Project().at(0)->MonitorInfo().CommunicationParameter();
+    connection.SetCommunicationType(TProtocolType::Udp);
+    connection.NetWorkParameter().SetIp(QStringLiteral("192.168.1.100"));
+    connection.NetWorkParameter().SetPort(5005);
+    form->ShowDisplayInfo();
+
+    const TMonitorParamsPanel *info = form->PanelMonitorParams;
+    EXPECT_EQ(info->lblMonitorConnectPort->text(), QStringLiteral("地址："));
+    EXPECT_EQ(info->txtMonitorConnectPort->text(), QStringLiteral("192.168.1.100:5005"));
 }
 
 TEST_F(MainFormTest, ARegionShowsItsPageAndTheKindsPanels)
