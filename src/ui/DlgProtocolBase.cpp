@@ -192,7 +192,7 @@ void TDlgProtocolBase::PostStatus(int code, const QString &detail)
 QHBoxLayout *TDlgProtocolBase::MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel)
 {
     ok = Named(new QPushButton(QStringLiteral("发送(&S)"), this), "btnOK");
-    save = Named(new QPushButton(QStringLiteral("&u盘保存"), this), "btnSave");
+    save = Named(new QPushButton(QStringLiteral("U盘保存(&U)"), this), "btnSave");
     cancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -25,7 +25,7 @@ constexpr int TickMs = 200;
 TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocolBase(parent)
 {
     setObjectName(QStringLiteral("DlgProtocolSetDateTime"));
-    setWindowTitle(QStringLiteral("校时..."));
+    setWindowTitle(QStringLiteral("校时"));
 
     LabelDate = Named(new QLabel(QStringLiteral("日期："), this), "LabelDate");
     dtDate = Named(new QDateTimeEdit(this), "dtDate");
