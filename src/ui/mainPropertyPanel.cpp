@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -198,6 +199,21 @@ void TMainForm::createOptionFrames()
         if (TRegionInfo *region = selectedRegion())
             region->UpdateContent(&editor);
     };
+}
+
+// As high as the tallest node's groups need, so that none is cut; the
+// preview keeps the rest.
+void TMainForm::giveTheBottomPanelItsHeight()
+{
+    if (!PanelRegionParams || !frmOptionText)
+        return;
+    const int frame = 2 * ScrollBoxRegionParams->frameWidth();
+    const QList<QWidget *> withDisplay{frmOptionText, frmOptionFlashText, frmOptionPicture};
+    const QList<QWidget *> alone{frmOptionClock, frmOptionWatch, frmOptionTiming, frmOptionTempreture,
+                                 frmOptionProgram};
+    const int needed = PanelRegionParams->HeightForFrames(withDisplay, alone) + frame;
+    const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
+    SplitterBottom->setSizes({std::max(total - needed, 0), std::min(needed, total)});
 }
 
 QList<TOptionFrame *> TMainForm::regionOptionFrames() const

@@ -19,6 +19,8 @@
 #include "uDialogSend.h"
 #include "uDialogSystemResources.h"
 #include "uDialogTableBorderWidth.h"
+#include "uFrameOptionProgram.h"
+#include "uFrameOptionTiming.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uPictureRegionInfo.h"
@@ -27,10 +29,10 @@
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -207,7 +209,7 @@ protected:
         MainFormTest::SetUp();
         copyShippedLanguages();
         form = makeForm();
-        form->resize(1028, 665);
+        form->resize(WidgetTextFit::DefaultWindowSize);
         form->show();
         for (QAction *entry : form->MenuLanguage->actions()) {
             if (entry->text() == QString::fromUtf8(GetParam().menuEntry))
@@ -245,28 +247,21 @@ TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
     form->ActionPreview->trigger();
 }
 
+// Every frame of the property panel, with the groups shown beside it, lies
+// whole in the panel at the window's first size: nothing to scroll to.
 TEST_P(MainFormTextsFit, EveryOptionFrame)
 {
-    // The frame shown is no wider than the property panel of the window at
-    // its first size.
-    auto expectFrameFits = [&](const char *state) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const int room = form->ScrollBoxRegionParams->viewport()->width();
-        for (QWidget *frame : form->PanelRegionParams->PanelRegionInfo->findChildren<QWidget *>(
-                 Qt::FindDirectChildrenOnly)) {
-            if (frame->isVisible()) {
-                EXPECT_LE(frame->minimumSizeHint().width(), room) << state << ": " << frame->objectName().toStdString();
-            }
-        }
-    };
+    // The longest week day and month names in either language.
+    const QDate longDate(2026, 9, 30);
     form->AddProgram(true);
+    form->frmOptionProgram->dtStart->setDate(longDate);
+    form->frmOptionProgram->dtEnd->setDate(longDate);
     ExpectTextsFit(*form, "the program and dynamic-background frames");
-    expectFrameFits("the program frame");
-    for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture}) {
+    for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture, rtPicture}) {
         form->AddRegion(kind, true);
-        const QString state = QStringLiteral("the frame of region kind %1").arg(kind);
-        ExpectTextsFit(*form, qPrintable(state));
-        expectFrameFits(qPrintable(state));
+        if (kind == rtTiming)
+            form->frmOptionTiming->DestDate->setDate(longDate);
+        ExpectTextsFit(*form, qPrintable(QStringLiteral("the frame of region kind %1").arg(kind)));
     }
 }
 
