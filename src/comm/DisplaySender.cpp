@@ -5,6 +5,7 @@
 #include "ProtocolFailText.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
+#include "SharedLock.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
@@ -44,11 +45,47 @@ void DisplaySender::Cancel()
 bool DisplaySender::Run()
 {
     try {
-        return sendContent();
+        CardLock card(m_sign->CommunicationParameter());
+        return takeCard(card) && sendContent();
     } catch (...) {
-        status(sendFailure(DescribeCurrentException()));
+        status(transferFailure(DescribeCurrentException()));
     }
     return false;
+}
+
+bool DisplaySender::takeCard(CardLock &card)
+{
+    const int limitMs = CardLock::WaitSeconds * ProtocolManager::MillisecondsPerSecond();
+    const auto stop = [this] { return m_cancelled.load(); };
+    switch (card.Take(limitMs, stop, [this](const QString &text) { status(text); })) {
+    case SharedLock::Outcome::Taken:
+        return true;
+    case SharedLock::Outcome::Busy:
+        status(card.BusyText());
+        return false;
+    case SharedLock::Outcome::Unavailable:
+    case SharedLock::Outcome::Stopped:
+        break;
+    }
+    return false;
+}
+
+QString DisplaySender::WithSignState(const QString &failure, const ProtocolManager &manager)
+{
+    if (!manager.LeftSignDark())
+        return failure;
+    const QString dark =
+        manager.LastProgramStage() == ProtocolManager::ProgramStage::ScreenOff
+            ? MessageText("Comm.SendLeftScreenOff", "显示屏现在是黑的：发送失败时控制卡已经关闭了屏幕。重新发送即可恢复。")
+            : MessageText("Comm.SendLeftSignDark", "显示屏现在是黑的：发送失败时控制卡已经清除了原有内容。重新发送即可恢复。");
+    // Sentences of Chinese follow each other without a blank.
+    const bool closedByIdeographicStop = failure.endsWith(QChar(0x3002));
+    return failure + (closedByIdeographicStop ? QString() : QStringLiteral(" ")) + dark;
+}
+
+QString DisplaySender::transferFailure(const QString &reason) const
+{
+    return WithSignState(sendFailure(reason), m_manager);
 }
 
 bool DisplaySender::sendContent()
@@ -92,7 +129,7 @@ bool DisplaySender::sendContent()
     m_manager.OnProgress = nullptr;
     reportScreenState(screenBefore);
     if (result->Status != rcSuccess) {
-        status(sendFailure(ProtocolFailureReason(*result)));
+        status(transferFailure(ProtocolFailureReason(*result)));
         return false;
     }
     status(MessageText("Comm.SendDataFileSuccess", "发送成功。"));
