@@ -13,6 +13,22 @@ QString WithoutClosingStop(QString reason)
     return reason;
 }
 
+namespace {
+
+// Whether `text` holds `place` whole ("1.2.3.4:80" is not in "1.2.3.4:8080").
+bool namesPlace(const QString &text, const QString &place)
+{
+    for (qsizetype at = text.indexOf(place); at >= 0; at = text.indexOf(place, at + 1)) {
+        const qsizetype after = at + place.size();
+        const bool digitBefore = at > 0 && text.at(at - 1).isDigit();
+        if (!digitBefore && (after == text.size() || !text.at(after).isDigit()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString ProtocolFailureReason(const TProtocolResult &result)
 {
     if (!result.ErrorText.isEmpty())
@@ -38,11 +54,9 @@ QString ProtocolFailText(const TCommunicationParameter &connection, const TProto
         return MessageText("Comm.ProtocolFailSerialPort", "操作失败，请检查串口%s是否正常。", {port});
     }
     case TProtocolType::Udp:
-    case TProtocolType::DirectUdp: {
-        const TNetWorkParameterInfo &network = connection.NetWorkParameter();
-        place = QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port());
+    case TProtocolType::DirectUdp:
+        place = connection.GetAddressText();
         break;
-    }
     case TProtocolType::Gprs:
         place = MessageText("Comm.GprsTerminalPlace", "GPRS终端%s", {connection.GprsParameter().ModemId()});
         break;
@@ -50,5 +64,9 @@ QString ProtocolFailText(const TCommunicationParameter &connection, const TProto
     }
     if (!result)
         return MessageText("Comm.ProtocolFailCheck", "操作失败，请检查%s是否正常。", {place});
-    return MessageText("Comm.ProtocolFailAt", "操作失败（%s）：%s。", {place, ProtocolFailureReason(*result)});
+    const QString reason = ProtocolFailureReason(*result);
+    // A transport that names the address in its own words says it once.
+    if (namesPlace(reason, place))
+        return MessageText("Comm.ProtocolFailSaid", "操作失败：%s。", {reason});
+    return MessageText("Comm.ProtocolFailAt", "操作失败（%s）：%s。", {place, reason});
 }

@@ -182,7 +182,7 @@ DisplayFindings Check(TLedFactory &display)
 
 QString EmptyRegionsQuestion(const QStringList &regions)
 {
-    return mainFormText("Messages.ConfEmptyRegionsNamed", "检测到没有内容的区域（%s），它们不会发送。继续操作吗？",
+    return mainFormText("Messages.ConfEmptyRegionsNamed", "检测到没有内容的区域（%s），它们不会包含在控制卡数据中。继续操作吗？",
                         {regions.join(QStringLiteral(", "))});
 }
 

@@ -37,6 +37,18 @@ QString TCommunicationParameter::GetPortText() const
     }
 }
 
+QString TCommunicationParameter::GetAddressText() const
+{
+    switch (m_communicationType) {
+    case TProtocolType::SerialPort: return m_serialPortParameter.PortName();
+    case TProtocolType::Udp:
+    case TProtocolType::DirectUdp:
+        return QStringLiteral("%1:%2").arg(m_netWorkParameter.Ip()).arg(m_netWorkParameter.Port());
+    case TProtocolType::Gprs: return QStringLiteral("%1:%2").arg(m_gprsParameter.Ip()).arg(m_gprsParameter.Port());
+    default: return QString();
+    }
+}
+
 QByteArray TCommunicationParameter::SaveToBytes() const
 {
     ByteWriter writer(BinarySize);

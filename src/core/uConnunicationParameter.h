@@ -53,6 +53,10 @@ public:
     // The port of the active kind as the information line shows it: the serial
     // port's name, the network or GPRS port number, '' for an unknown kind.
     QString GetPortText() const;
+    // Where the card is reached, as the user checks it: the serial port's
+    // name, the card's or the GPRS server's address with its port
+    // ("192.168.1.100:5005"), '' for an unknown kind.
+    QString GetAddressText() const;
 
     qsizetype GetBinarySize() const { return BinarySize; }
     QByteArray SaveToBytes() const;

@@ -5,6 +5,8 @@
 #include "uCardModelInfo.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,14 +48,16 @@ int maxRegionsOfKind(const TCardModelInfo &model, int kind)
     }
 }
 
-bool overlaps(const TProgramInfo &program)
+// The first two regions of `program`, in list order, whose rectangles share a
+// pixel; none when no two do.
+std::optional<std::pair<const TRegionInfo *, const TRegionInfo *>> firstOverlap(const TProgramInfo &program)
 {
     const TRegionList &regions = program.Regions();
     for (int i = 0; i < regions.count(); ++i)
         for (int j = i + 1; j < regions.count(); ++j)
             if (regions.GetItem(i)->GetRect().IntersectsWith(regions.GetItem(j)->GetRect()))
-                return true;
-    return false;
+                return std::pair<const TRegionInfo *, const TRegionInfo *>(regions.GetItem(i), regions.GetItem(j));
+    return std::nullopt;
 }
 
 } // namespace
@@ -114,10 +118,12 @@ bool TLedFactory::CheckRegionOverlap(QString &message) const
     if (m_monitorInfo.GetCardModelInfo().allowsOverlappingRegions())
         return true;
     for (const TProgramInfo *program : m_programs) {
-        if (overlaps(*program)) {
+        if (const auto pair = firstOverlap(*program)) {
+            // The user has to find the two among all regions of all programs.
             message = TLanguageHandler::Instance().FormatClassText(
-                QStringLiteral("TMainForm"), QStringLiteral("Messages.RegionOverlapping"), {program->GetName()},
-                QStringLiteral("操作失败，%s:含有重叠区域。"));
+                QStringLiteral("TMainForm"), QStringLiteral("Messages.RegionsOverlap"),
+                {program->GetName(), pair->first->GetName(), pair->second->GetName()},
+                QStringLiteral("操作失败：节目“%s”中的区域“%s”和“%s”重叠。"));
             return false;
         }
     }

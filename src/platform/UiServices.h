@@ -16,12 +16,19 @@ class UiServices
 {
 public:
     enum class Icon { Warning, Error, Information, Question };
-    enum Answer { Yes = 6, No = 7 };
+    enum Answer { Cancel = 2, Yes = 6, No = 7 };
 
     virtual ~UiServices() = default;
 
     virtual void showMessage(QObject *owner, Icon icon, const QString &text, const QString &caption) = 0;
     virtual Answer askYesNo(QObject *owner, const QString &text, const QString &caption, bool defaultYes) = 0;
+    // A question whose Cancel takes back what led to it: Yes (the default),
+    // No or Cancel. Where nothing can be taken back, Yes or No as askYesNo
+    // answers.
+    virtual Answer askYesNoCancel(QObject *owner, const QString &text, const QString &caption)
+    {
+        return askYesNo(owner, text, caption, true);
+    }
     // Empty when the user cancels.
     virtual QString getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
                                     const QString &filter) = 0;

@@ -39,10 +39,10 @@ QString autoBrightnessText()
 QString timingText(std::int32_t value)
 {
     const TLanguageHandler &language = TLanguageHandler::Instance();
-    // The card keeps no on or off time to fill the enabled text with.
+    // A card reports only whether its timed switching is on, not the times.
     if (value != 0)
-        return language.GetClassText(UsbFormSection, QStringLiteral("Messages.MonitorTimeOnOffEnabled"),
-                                     QStringLiteral("已启用，%s-%s"));
+        return language.GetClassText(UsbFormSection, QStringLiteral("Messages.TimedOnOffEnabled"),
+                                     QStringLiteral("已启用"));
     return language.GetClassText(UsbFormSection, QStringLiteral("Messages.MonitorTimeOnOffDisabled"),
                                  QStringLiteral("未启用。"));
 }

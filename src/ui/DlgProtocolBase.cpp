@@ -1,5 +1,6 @@
 #include "DlgProtocolBase.h"
 
+#include "AttemptCountdown.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
 #include "UiServices.h"
@@ -12,21 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
-#include <algorithm>
-
-namespace {
-
-// How often the time left of a try is brought up to date.
-constexpr int AttemptTickMs = 200;
-
-} // namespace
-
-TDlgProtocolBase::TDlgProtocolBase(QWidget *parent) : QDialog(parent), FAttemptTimer(new QTimer(this))
+TDlgProtocolBase::TDlgProtocolBase(QWidget *parent) : QDialog(parent), FCountdown(new TAttemptCountdown(this))
 {
-    FAttemptTimer->setInterval(AttemptTickMs);
-    connect(FAttemptTimer, &QTimer::timeout, this, &TDlgProtocolBase::ShowTimeLeft);
+    connect(FCountdown, &TAttemptCountdown::textChanged, this, &TDlgProtocolBase::ShowTimeLeft);
 }
 
 TDlgProtocolBase::~TDlgProtocolBase()
@@ -79,23 +69,11 @@ void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo *target, 
 // one runs and how long it may still take, in the window and the status bar.
 void TDlgProtocolBase::AttemptStarted(const SendAttempt &attempt)
 {
-    FAttempt = attempt;
-    FAttemptClock.start();
-    FSecondsShown = -1;
-    ShowTimeLeft();
-    FAttemptTimer->start();
+    FCountdown->Start(attempt);
 }
 
-void TDlgProtocolBase::ShowTimeLeft()
+void TDlgProtocolBase::ShowTimeLeft(const QString &attempt)
 {
-    const qint64 waitsAfter = qint64(FAttempt.Attempts - FAttempt.Attempt) * FAttempt.WaitMs;
-    const qint64 leftMs = std::max<qint64>(0, FAttempt.WaitMs - FAttemptClock.elapsed()) + waitsAfter;
-    const int seconds = int((leftMs + 999) / 1000);
-    if (seconds == FSecondsShown)
-        return;
-    FSecondsShown = seconds;
-    const QString attempt = MessageText("Comm.ConnectAttempt", "第%d次尝试（共%d次），还剩%d秒",
-                                        {FAttempt.Attempt, FAttempt.Attempts, seconds});
     TSystemConfigHandler::Instance().PostStatusProgress(TSystemConfigHandler::scConnecting, attempt);
     ShowCommandStatus(MessageText("Comm.ProtocolTestStart", "正在连接控制卡，请稍候...") + QLatin1Char(' ') + attempt,
                       false);
@@ -103,8 +81,7 @@ void TDlgProtocolBase::ShowTimeLeft()
 
 void TDlgProtocolBase::StopAttemptClock()
 {
-    FAttemptTimer->stop();
-    FSecondsShown = -1;
+    FCountdown->Stop();
 }
 
 QLabel *TDlgProtocolBase::CommandStatusLabel()
@@ -113,7 +90,13 @@ QLabel *TDlgProtocolBase::CommandStatusLabel()
         FStatusLabel = Named(new QLabel(this), "LabelCommandStatus");
         FStatusLabel->setWordWrap(true);
         FStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // Kept free for two lines, so the window does not grow as the text comes.
+        // It wraps within the width the other controls give the window, and
+        // the window grows as high as its lines need (the dialogs fix their
+        // size to their layout); two lines are kept free, so that the window
+        // does not jump as the text comes.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        FStatusLabel->setSizePolicy(policy);
         FStatusLabel->setMinimumHeight(2 * FStatusLabel->fontMetrics().lineSpacing());
         FStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
@@ -209,7 +192,7 @@ void TDlgProtocolBase::PostStatus(int code, const QString &detail)
 QHBoxLayout *TDlgProtocolBase::MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel)
 {
     ok = Named(new QPushButton(QStringLiteral("发送(&S)"), this), "btnOK");
-    save = Named(new QPushButton(QStringLiteral("&u盘保存"), this), "btnSave");
+    save = Named(new QPushButton(QStringLiteral("U盘保存(&U)"), this), "btnSave");
     cancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

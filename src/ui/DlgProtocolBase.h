@@ -4,7 +4,6 @@
 #include "uSendProtocolHelper.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstdint>
@@ -15,7 +14,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTimer;
+class TAttemptCountdown;
 class TMonitorInfo;
 
 // The common part of the dialogs that send one command to the card of a sign
@@ -58,7 +57,9 @@ protected:
     static void PostStatus(int code, const QString &detail = QString());
     // The line that tells how the dialog's command goes: which try of the
     // connection runs and the time left, what the card did, or why the
-    // command failed. Made on first use; each dialog places it.
+    // command failed. Made on first use; each dialog places it, in a layout
+    // that fixes the window's size to its contents (SetFixedSize), so that
+    // a long text moves the buttons down rather than running behind them.
     QLabel *CommandStatusLabel();
     // The row of the send (default), USB-save and cancel buttons that three of
     // the dialogs share; cancel closes the dialog.
@@ -104,7 +105,7 @@ private:
     QString FailureText(const TProtocolResult &result) const;
     QString SafeResultText(std::uint8_t command, const TProtocolResult &result) const;
     void AttemptStarted(const SendAttempt &attempt);
-    void ShowTimeLeft();
+    void ShowTimeLeft(const QString &attempt);
     void StopAttemptClock();
     void ShowCommandStatus(const QString &text, bool failed);
 
@@ -115,8 +116,5 @@ private:
     // The sign whose connection the running command uses, for its failure text.
     TMonitorInfo *FCommandTarget = nullptr;
     QLabel *FStatusLabel = nullptr;
-    QTimer *FAttemptTimer = nullptr;
-    SendAttempt FAttempt;
-    QElapsedTimer FAttemptClock;
-    int FSecondsShown = -1;
+    TAttemptCountdown *FCountdown;
 };

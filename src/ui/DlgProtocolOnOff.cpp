@@ -60,6 +60,7 @@ TDlgProtocolOnOff::TDlgProtocolOnOff(QWidget *parent) : TDlgProtocolBase(parent)
     timed->addWidget(tmOff, 1, 1);
     QHBoxLayout *buttons = MakeSendButtons(btnOK, btnSave, btnCancel);
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(optManual);
     layout->addWidget(PanelManual);
     layout->addWidget(optAuto);

@@ -31,6 +31,7 @@ TDlgProtocolQueryModel::TDlgProtocolQueryModel(QWidget *parent) : TDlgProtocolBa
     }
 
     auto *layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(LabelCardMode, 0, 0);
     layout->addWidget(LabelCardModelNote, 0, 1);
     layout->addWidget(LabelCardVersion, 1, 0);

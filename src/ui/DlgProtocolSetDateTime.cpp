@@ -26,7 +26,7 @@ constexpr int TickMs = 200;
 TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocolBase(parent)
 {
     setObjectName(QStringLiteral("DlgProtocolSetDateTime"));
-    setWindowTitle(QStringLiteral("校时..."));
+    setWindowTitle(QStringLiteral("校时"));
 
     LabelDate = Named(new QLabel(QStringLiteral("日期："), this), "LabelDate");
     dtDate = Named(new QDateTimeEdit(this), "dtDate");
@@ -38,6 +38,7 @@ TDlgProtocolSetDateTime::TDlgProtocolSetDateTime(QWidget *parent) : TDlgProtocol
     dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
 
     auto *layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(LabelDate, 0, 0);
     layout->addWidget(dtDate, 0, 1);
     layout->addWidget(LabelTime, 1, 0);

@@ -33,6 +33,7 @@ TDlgProtocolSetLight::TDlgProtocolSetLight(QWidget *parent) : TDlgProtocolBase(p
     LabelLightValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto *layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(optAuto, 0, 0);
     layout->addWidget(optManual, 1, 0);
     layout->addWidget(tbLightValue, 1, 1);

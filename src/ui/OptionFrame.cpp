@@ -1,8 +1,13 @@
 #include "OptionFrame.h"
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +19,25 @@ class TextListBox : public QComboBox
 public:
     using QComboBox::QComboBox;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Qt's size can leave the field a pixel or two short of the widest
+    // item (a Chinese one in particular), which is then cut at its end.
+    QSize sizeHint() const override
+    {
+        QSize size = QComboBox::sizeHint();
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.rect = QRect(QPoint(), size);
+        // The field's text keeps a pixel free on either side.
+        const int room =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) {
+            const int icon = itemIcon(i).isNull() ? 0 : iconSize().width() + 4;
+            widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)) + icon);
+        }
+        size.rwidth() += std::max(widest - room, 0);
+        return size;
+    }
 };
 
 } // namespace
@@ -46,9 +70,26 @@ TEasyColorComboBox *TOptionFrame::makeColorList(const char *name, QWidget *paren
 QDateEdit *TOptionFrame::makeDatePicker(const char *name, QWidget *parent)
 {
     auto *picker = Named(new QDateEdit(parent), name);
-    picker->setDisplayFormat(picker->locale().dateFormat(QLocale::LongFormat));
+    showLongDate(picker);
     m_datePickers.append(picker);
     return picker;
+}
+
+// Qt sizes a date field for its first and last dates only: the long names of
+// other week days and months ("Wednesday", "September") would be cut.
+void TOptionFrame::showLongDate(QDateEdit *picker)
+{
+    const QLocale language = picker->locale();
+    const QString format = language.dateFormat(QLocale::LongFormat);
+    picker->setDisplayFormat(format);
+    const QFontMetrics metrics(picker->font());
+    auto width = [&](const QDate &date) { return metrics.horizontalAdvance(language.toString(date, format)); };
+    const int measured = std::max(width(picker->minimumDate()), width(picker->maximumDate()));
+    int widest = measured;
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1))
+        widest = std::max(widest, width(day));
+    picker->setMinimumWidth(0);
+    picker->setMinimumWidth(picker->sizeHint().width() + widest - measured);
 }
 
 // A new language brings its own order and names of the date's parts.
@@ -62,7 +103,7 @@ void TOptionFrame::changeEvent(QEvent *event)
 void TOptionFrame::showLongDates()
 {
     for (QDateEdit *picker : m_datePickers)
-        picker->setDisplayFormat(locale().dateFormat(QLocale::LongFormat));
+        showLongDate(picker);
 }
 
 void TOptionFrame::SetColorMode(std::uint8_t mode)

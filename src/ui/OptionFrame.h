@@ -75,6 +75,7 @@ private:
     void colorsChanged();
 
     void showLongDates();
+    void showLongDate(QDateEdit *picker);
 
     QList<TEasyColorComboBox *> m_colorLists;
     QList<QDateEdit *> m_datePickers;

@@ -146,6 +146,20 @@ UiServices::Answer QtUiServices::askYesNo(QObject *owner, const QString &text, c
     return box.exec() == QMessageBox::Yes ? Yes : No;
 }
 
+UiServices::Answer QtUiServices::askYesNoCancel(QObject *owner, const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    ownerWidget(owner));
+    WidenToTitle(box);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    default: return Cancel;
+    }
+}
+
 QString QtUiServices::getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
                                       const QString &filter)
 {

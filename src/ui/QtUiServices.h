@@ -17,6 +17,8 @@ public:
 
     void showMessage(QObject *owner, Icon icon, const QString &text, const QString &caption) override;
     Answer askYesNo(QObject *owner, const QString &text, const QString &caption, bool defaultYes) override;
+    // The title-bar close and Escape answer Cancel.
+    Answer askYesNoCancel(QObject *owner, const QString &text, const QString &caption) override;
     QString getOpenFileName(QObject *owner, const QString &caption, const QString &directory,
                             const QString &filter) override;
     QStringList getOpenFileNames(QObject *owner, const QString &caption, const QString &directory,

@@ -27,13 +27,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// Often enough that the seconds shown never lag by much.
+constexpr int ClockTickMs = 200;
 
 // A setting the sign keeps for the USB export to write.
 constexpr std::uint8_t PendingForExport = 2;
@@ -112,12 +117,20 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
     optManulTiming = withText<QRadioButton>(timing, "optManulTiming", "手动");
     dtDate = named<QDateEdit>(timing, "dtDate");
     dtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtDate->setDate(QDate::currentDate());
     dtTime = timePicker(timing, "dtTime");
-    dtTime->setTime(QTime::currentTime());
     optAutoTiming = withText<QRadioButton>(timing, "optAutoTiming", "系统时间");
     optAutoTiming->setChecked(true);
     layOutRow(timing, {optManulTiming, dtDate, dtTime, optAutoTiming});
+    m_clockTicker = new QTimer(this);
+    m_clockTicker->setInterval(ClockTickMs);
+    connect(m_clockTicker, &QTimer::timeout, this, &TDlgUsbForm::showSystemTime);
+    // A time typed in is the user's own: it stands still from then on.
+    for (QDateTimeEdit *picker : {static_cast<QDateTimeEdit *>(dtDate), static_cast<QDateTimeEdit *>(dtTime)})
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] {
+            if (!m_showingSystemTime)
+                optManulTiming->setChecked(true);
+        });
+    connect(optAutoTiming, &QRadioButton::toggled, this, &TDlgUsbForm::followSystemTime);
 
     chkAlertLight = withText<QCheckBox>(this, "chkAlertLight", "亮度调节：");
     QGroupBox *light = settingsGroup(this);
@@ -207,6 +220,7 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
     connect(btnCancel, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgUsbForm::btnCancelClick));
 
     TLanguageTranslator().TranslateForm(this);
+    followSystemTime();
     Shown = 0;
     txtMonitorSize->clear();
     txtMonitorBoardType->clear();
@@ -265,10 +279,7 @@ void TDlgUsbForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    ImageProgress->hide();
-    ImageFail->hide();
-    ImageSuccess->hide();
-    LabelPrompt->hide();
+    clearPrompt();
     LoadUsbDrives();
     Idle = 1;
     Shown = 1;
@@ -301,6 +312,25 @@ void TDlgUsbForm::LoadUsbDrives()
         cmbUsbDrivers->setCurrentIndex(0);
 }
 
+// "System time" writes the moment of the export: the fields show it running.
+void TDlgUsbForm::followSystemTime()
+{
+    if (!optAutoTiming->isChecked()) {
+        m_clockTicker->stop();
+        return;
+    }
+    showSystemTime();
+    m_clockTicker->start();
+}
+
+void TDlgUsbForm::showSystemTime()
+{
+    const QDateTime now = ModelClock::Now();
+    const QScopedValueRollback<bool> showing(m_showingSystemTime, true);
+    dtDate->setDate(now.date());
+    dtTime->setTime(now.time());
+}
+
 const RemovableDrive *TDlgUsbForm::selectedDrive() const
 {
     const int index = cmbUsbDrivers->currentIndex();
@@ -320,7 +350,12 @@ bool TDlgUsbForm::CheckFileSystem()
         return d.NativeFolder() == selected->NativeFolder() && d.Device == selected->Device;
     });
     if (drive == drives.end()) {
-        ShowWarningBox(this, text("Messages.ReadUsbFileSystemFail", "无法识别U盘的文件系统！"), windowTitle());
+        const QString gone = TLanguageHandler::Instance().FormatClassText(
+            QString::fromLatin1(metaObject()->className()), QStringLiteral("Messages.UsbRemoved"), {selected->Label},
+            QStringLiteral("U盘“%s”已被拔出。请重新插入U盘，再点“检测设备”。"));
+        // The list shows the drives there are now.
+        LoadUsbDrives();
+        ShowWarningBox(this, gone, windowTitle());
         return false;
     }
     if (!RemovableDrives::IsFatFileSystem(drive->FileSystem)) {
@@ -338,7 +373,11 @@ bool TDlgUsbForm::CheckFileSystem()
 
 void TDlgUsbForm::btnExportClick()
 {
-    if (!Display || !Idle || !CheckFileSystem())
+    if (!Display || !Idle)
+        return;
+    // The outcome of an earlier export says nothing about this one.
+    clearPrompt();
+    if (!CheckFileSystem())
         return;
     applyPendingSettings(Display->MonitorInfo());
     ToUsb = 1;
@@ -519,6 +558,15 @@ void TDlgUsbForm::showPrompt(const QString &prompt, QWidget *shownPicture)
     for (QWidget *picture : {static_cast<QWidget *>(ImageProgress), static_cast<QWidget *>(ImageFail),
                              static_cast<QWidget *>(ImageSuccess)})
         picture->setVisible(picture == shownPicture);
+}
+
+void TDlgUsbForm::clearPrompt()
+{
+    LabelPrompt->clear();
+    LabelPrompt->hide();
+    for (QWidget *picture : {static_cast<QWidget *>(ImageProgress), static_cast<QWidget *>(ImageFail),
+                             static_cast<QWidget *>(ImageSuccess)})
+        picture->hide();
 }
 
 void TDlgUsbForm::ShowFailure(const QString &prompt)

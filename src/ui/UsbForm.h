@@ -23,6 +23,7 @@ class QRadioButton;
 class QShowEvent;
 class QSpinBox;
 class QTimeEdit;
+class QTimer;
 class TLedFactory;
 class TMakeDataThread;
 class TMonitorInfo;
@@ -87,6 +88,10 @@ private:
     void ShowProgress(UsbExport::Stage stage, int percent);
     UsbExport::TargetCheck targetCheck(bool toUsb) const;
     void showPrompt(const QString &text, QWidget *picture);
+    void clearPrompt();
+    // Runs the clock fields while "System time" is chosen.
+    void followSystemTime();
+    void showSystemTime();
     void setExportEnabled(bool enabled);
     void applyPendingSettings(TMonitorInfo &sign);
     // The drive selected in the list; none when there is none.
@@ -106,6 +111,8 @@ private:
     std::uint8_t ToUsb = 1;
     std::uint8_t Cancelled = 0;
     TLedFactory *Display = nullptr;
+    QTimer *m_clockTicker;
+    bool m_showingSystemTime = false;
 
     QLabel *LabelSelectUsb;
     QComboBox *cmbUsbDrivers;

@@ -494,19 +494,21 @@ void TMainForm::buildCentre()
     bottomLayout->addWidget(PanelMonitorParams);
     bottomLayout->addWidget(ScrollBoxRegionParams);
 
-    auto *rightSplitter = new QSplitter(Qt::Vertical);
-    rightSplitter->setObjectName(QStringLiteral("SplitterBottom"));
-    rightSplitter->addWidget(client);
-    rightSplitter->addWidget(PanelBottom);
-    rightSplitter->setStretchFactor(0, 1);
-    rightSplitter->setSizes({460, 220});
-    auto *mainSplitter = new QSplitter(Qt::Horizontal);
-    mainSplitter->setObjectName(QStringLiteral("SplitterLeft"));
-    mainSplitter->addWidget(PanelLeft);
-    mainSplitter->addWidget(rightSplitter);
-    mainSplitter->setStretchFactor(1, 1);
-    mainSplitter->setSizes({200, 828});
-    setCentralWidget(mainSplitter);
+    auto *topSplitter = new QSplitter(Qt::Horizontal);
+    topSplitter->setObjectName(QStringLiteral("SplitterLeft"));
+    topSplitter->addWidget(PanelLeft);
+    topSplitter->addWidget(client);
+    topSplitter->setStretchFactor(1, 1);
+    topSplitter->setSizes({200, 828});
+    // The bottom panel runs under the tree as well: the groups of a node need
+    // the window's whole width at its first size.
+    SplitterBottom = new QSplitter(Qt::Vertical);
+    SplitterBottom->setObjectName(QStringLiteral("SplitterBottom"));
+    SplitterBottom->addWidget(topSplitter);
+    SplitterBottom->addWidget(PanelBottom);
+    SplitterBottom->setStretchFactor(0, 1);
+    SplitterBottom->setStretchFactor(1, 0);
+    setCentralWidget(SplitterBottom);
 
     StatusBarSystem = new QStatusBar(this);
     StatusBarSystem->setObjectName(QStringLiteral("StatusBarSystem"));
@@ -645,6 +647,10 @@ void TMainForm::UpdateCaption()
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!m_bottomPanelSized) {
+        m_bottomPanelSized = true;
+        giveTheBottomPanelItsHeight();
+    }
     // A window shown minimised is not drawn: there is no drawing to wait for.
     if (FFirstShow && isMinimized())
         queueFirstShow();
@@ -753,20 +759,27 @@ bool TMainForm::FormCloseQuery()
     // editable again.
     if (isPreviewing())
         stopPreview();
-    return askToSaveChanges();
+    if (!askToSaveChanges())
+        return false;
+    // The changes were saved or given up: the window closes without asking again.
+    FModified = false;
+    return true;
 }
 
 bool TMainForm::askToSaveChanges()
 {
     if (!FModified)
         return true;
-    const bool save = askYesNo(
+    // Cancel takes back the click that asked: the window, the project and
+    // its changes stay as they were.
+    switch (UiServices::instance().askYesNoCancel(
+        this,
         TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectChangedPrompt"), u("工程内容已改变，保存吗？")),
-        true);
-    if (save && !SaveProject())
-        return false;
-    FModified = false;
-    return true;
+        FCaptionBase)) {
+    case UiServices::Yes: return SaveProject();
+    case UiServices::No: return true;
+    default: return false;
+    }
 }
 
 void TMainForm::SelectLanguage(int index)

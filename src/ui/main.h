@@ -23,6 +23,7 @@ class QMenuBar;
 class QProgressDialog;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QtTranslations;
 class QToolBar;
 class QToolButton;
@@ -207,6 +208,8 @@ public:
     QWidget *PanelBottom = nullptr;
     TMonitorParamsPanel *PanelMonitorParams = nullptr;
     QScrollArea *ScrollBoxRegionParams = nullptr;
+    // Between the tree and preview above and the bottom panel.
+    QSplitter *SplitterBottom = nullptr;
     TRegionPropertyPanel *PanelRegionParams = nullptr;
     QStatusBar *StatusBarSystem = nullptr;
     QLabel *StatusPanel = nullptr;
@@ -283,6 +286,7 @@ private:
     // Creation.
     // Queues FormShow once, to run after the events at hand.
     void queueFirstShow();
+    void giveTheBottomPanelItsHeight();
     void buildActions();
     void buildMenus();
     void buildMainToolBar();
@@ -431,6 +435,7 @@ private:
 
     // Documented state.
     bool FModified = false;
+    bool m_bottomPanelSized = false;
     QString FCaptionBase;
     QString FProjectFileName;
     TLedFactory *FCurrentLedFactory = nullptr;

@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -200,6 +201,21 @@ void TMainForm::createOptionFrames()
     };
 }
 
+// As high as the tallest node's groups need, so that none is cut; the
+// preview keeps the rest.
+void TMainForm::giveTheBottomPanelItsHeight()
+{
+    if (!PanelRegionParams || !frmOptionText)
+        return;
+    const int frame = 2 * ScrollBoxRegionParams->frameWidth();
+    const QList<QWidget *> withDisplay{frmOptionText, frmOptionFlashText, frmOptionPicture};
+    const QList<QWidget *> alone{frmOptionClock, frmOptionWatch, frmOptionTiming, frmOptionTempreture,
+                                 frmOptionProgram};
+    const int needed = PanelRegionParams->HeightForFrames(withDisplay, alone) + frame;
+    const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
+    SplitterBottom->setSizes({std::max(total - needed, 0), std::min(needed, total)});
+}
+
 QList<TOptionFrame *> TMainForm::regionOptionFrames() const
 {
     return {frmOptionText,   frmOptionFlashText,  frmOptionClock,  frmOptionWatch,
@@ -331,9 +347,13 @@ void TMainForm::ShowDisplayInfo()
     const TCommunicationParameter &connection = sign.CommunicationParameter();
     PanelMonitorParams->txtMonitorConnectMode->setText(
         TLanguageHandler::Instance().GetProtocolName(int(connection.CommunicationType())));
-    const bool noSerialPort = connection.CommunicationType() == TProtocolType::SerialPort
-                              && connection.SerialPortParameter().PortName().isEmpty();
-    PanelMonitorParams->txtMonitorConnectPort->setText(noSerialPort ? NoSerialPortText() : connection.GetPortText());
+    const bool serial = connection.CommunicationType() == TProtocolType::SerialPort;
+    const bool noSerialPort = serial && connection.SerialPortParameter().PortName().isEmpty();
+    PanelMonitorParams->lblMonitorConnectPort->setText(
+        serial ? classText(QStringLiteral("lblMonitorConnectPort.Caption"), u("端口："))
+               : classText(QStringLiteral("Messages.MonitorAddress"), u("地址：")));
+    PanelMonitorParams->txtMonitorConnectPort->setText(noSerialPort ? NoSerialPortText()
+                                                                    : connection.GetAddressText());
 }
 
 void TMainForm::ShowNodePanels(TRegionInfo *region)

@@ -1,5 +1,6 @@
 #include "uDialogSend.h"
 
+#include "AttemptCountdown.h"
 #include "CallMailbox.h"
 #include "DisplayChecks.h"
 #include "LanguageTranslator.h"
@@ -99,9 +100,8 @@ TDlgSend::TDlgSend(QWidget *owner) : QDialog(owner)
     TimerSend->setInterval(10);
     TimerSend->setSingleShot(true);
     connect(TimerSend, &QTimer::timeout, this, SlotEdge::Guarded(this, &TDlgSend::TimerSendTimer));
-    m_attemptClock = new QTimer(this);
-    m_attemptClock->setInterval(250);
-    connect(m_attemptClock, &QTimer::timeout, this, SlotEdge::Guarded(this, &TDlgSend::ShowAttemptTimeLeft));
+    m_countdown = new TAttemptCountdown(this);
+    connect(m_countdown, &TAttemptCountdown::textChanged, this, SlotEdge::Guarded(this, &TDlgSend::ShowAttemptTimeLeft));
 
     TLanguageTranslator().TranslateForm(this);
     LabelStatus->clear();
@@ -168,8 +168,13 @@ void TDlgSend::StartSend()
 void TDlgSend::applyCardFacts()
 {
     TControlCardInfo &facts = Display->MonitorInfo().ControlCardInfo();
+    const QByteArray kept = facts.SaveToBytes();
     facts.Assign(m_thread->Sign().ControlCardInfo());
-    Notify(facts.OnChange, &facts);
+    // The project keeps only the model, the colours and the grey levels of
+    // what the card tells: a card that says what the project holds (every
+    // send after the first) changes nothing the user would save.
+    if (facts.SaveToBytes() != kept)
+        Notify(facts.OnChange, &facts);
     m_thread->CardFactsApplied();
 }
 
@@ -202,14 +207,10 @@ void TDlgSend::WndProc(int message, int done, int count, int remaining)
 
 void TDlgSend::ShowAttempt(int attempt, int attempts, int waitMs)
 {
-    if (!m_attemptClock->isActive())
+    if (!m_countdown->IsRunning())
         m_statusBeforeAttempt = LabelStatus->text();
     m_attempt = attempt;
-    m_attempts = attempts;
-    m_attemptWaitMs = waitMs;
-    m_attemptStarted.start();
-    m_attemptClock->start();
-    ShowAttemptTimeLeft();
+    m_countdown->Start({attempt, attempts, waitMs});
     // A retry means the card did not answer: the log keeps that it was tried again.
     if (attempt > 1) {
         MemoStatus->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
@@ -218,22 +219,18 @@ void TDlgSend::ShowAttempt(int attempt, int attempts, int waitMs)
     }
 }
 
-void TDlgSend::ShowAttemptTimeLeft()
+void TDlgSend::ShowAttemptTimeLeft(const QString &attempt)
 {
     // A card that answers at once is never shown waiting.
     constexpr qint64 QuietMs = 1000;
-    const qint64 elapsed = m_attemptStarted.elapsed();
-    if (m_attempt <= 1 && elapsed < QuietMs)
+    if (m_attempt <= 1 && m_countdown->ElapsedInAttempt() < QuietMs)
         return;
-    const qint64 secondsLeft = std::max<qint64>((m_attemptWaitMs - elapsed + 999) / 1000, 0);
-    LabelStatus->setText(m_statusBeforeAttempt + QLatin1Char(' ')
-                         + MessageText("Comm.ConnectAttempt", "第%d次尝试（共%d次），还剩%d秒",
-                                       {m_attempt, m_attempts, secondsLeft}));
+    LabelStatus->setText(m_statusBeforeAttempt + QLatin1Char(' ') + attempt);
 }
 
 void TDlgSend::StopAttemptClock()
 {
-    m_attemptClock->stop();
+    m_countdown->Stop();
 }
 
 void TDlgSend::ShowProgress(int done, int count, int remaining)

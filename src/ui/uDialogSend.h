@@ -4,7 +4,6 @@
 #include "ProtocolFailText.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 
@@ -19,6 +18,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QShowEvent;
 class QTimer;
+class TAttemptCountdown;
 class TLedFactory;
 class TSendDataThread;
 
@@ -61,6 +61,9 @@ public:
     void ShowProgress(int done, int count, int remaining);
     // The status label and two lines of the log: the time, then the text.
     void ShowSendStatus(const QString &text);
+    // A wait for the card began; a try that lasts (or a retry) is shown
+    // with the seconds it still waits, until the next step or packet.
+    void ShowAttempt(int attempt, int attempts, int waitMs);
     // One message of the transfer thread.
     void WndProc(int message, int done, int count, int remaining);
     // Escape closes a dialog without a close event.
@@ -72,10 +75,7 @@ protected:
 
 private:
     void TimerSendTimer();
-    // A wait for the card began; a try that lasts (or a retry) is shown
-    // with the seconds it still waits, until the next step or packet.
-    void ShowAttempt(int attempt, int attempts, int waitMs);
-    void ShowAttemptTimeLeft();
+    void ShowAttemptTimeLeft(const QString &attempt);
     void StopAttemptClock();
     // Applies what the thread's sign read from the card to the display's sign.
     void applyCardFacts();
@@ -89,12 +89,9 @@ private:
     QLabel *LabelStatus;
     QLabel *LabelProgress;
     QTimer *TimerSend;
-    QTimer *m_attemptClock;
-    QElapsedTimer m_attemptStarted;
+    TAttemptCountdown *m_countdown;
     QString m_statusBeforeAttempt;
     int m_attempt = 0;
-    int m_attempts = 0;
-    int m_attemptWaitMs = 0;
 };
 
 // Runs the send of one display (DisplaySender) for its window. It reaches

@@ -28,7 +28,7 @@ const QStringList TimeFormats = {QStringLiteral("HH:MM:SS"),      QStringLiteral
 
 QComboBox *dropDownList(const char *name, const QStringList &items, QWidget *parent)
 {
-    auto *combo = Named(new QComboBox(parent), name);
+    QComboBox *combo = TextList(name, parent);
     combo->addItems(items);
     combo->setCurrentIndex(0);
     return combo;

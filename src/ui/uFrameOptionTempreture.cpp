@@ -10,15 +10,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 TFrameOptionTempreture::TFrameOptionTempreture(QWidget *parent) : TOptionFrame(parent)
 {
     Shared = new TValueTextControls(this);
+    // The font over the text: side by side they are wider than the window's first size.
+    auto *column = new QVBoxLayout;
+    column->addWidget(Shared->GroupBoxFont);
+    column->addWidget(Shared->GroupBoxText);
+    column->addStretch(1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Shared->GroupBoxFont);
-    layout->addWidget(Shared->GroupBoxText);
-    layout->addWidget(buildTempretureGroup());
+    layout->addLayout(column);
+    layout->addWidget(buildTempretureGroup(), 0, Qt::AlignTop);
     connectEdits();
 }
 

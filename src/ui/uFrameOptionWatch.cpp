@@ -80,18 +80,24 @@ QWidget *TFrameOptionWatch::buildLeftColumn()
     btnTextDown = makeMoveButton("btnTextDown", QStringLiteral("↓"), QStringLiteral("下移"));
     btnTextCenter = makeMoveButton("btnTextCenter", QStringLiteral("+"), QStringLiteral("居中"));
 
+    // The font name has a row of its own, so that the group leaves the dial
+    // room beside it at the window's first size.
     auto *grid = new QGridLayout(GroupBoxText);
     grid->addWidget(chkEnabledText, 0, 0);
     grid->addWidget(edtText, 0, 1, 1, 2);
-    grid->addWidget(Font->cmbFontName, 1, 0);
-    grid->addWidget(Font->cmbFontSize, 1, 1);
-    grid->addWidget(cmbFontColor, 1, 2);
-    auto *buttons = Font->makeStyleLayout();
-    buttons->addSpacing(8);
+    grid->addWidget(Font->cmbFontName, 1, 0, 1, 3);
+    auto *format = new QHBoxLayout;
+    format->addWidget(Font->cmbFontSize);
+    format->addWidget(cmbFontColor);
+    format->addSpacing(8);
+    format->addLayout(Font->makeStyleLayout());
+    grid->addLayout(format, 2, 0, 1, 3);
+    auto *moves = new QHBoxLayout;
     for (QToolButton *button : {btnTextLeft, btnTextUp, btnTextRight, btnTextDown, btnTextCenter})
-        buttons->addWidget(button);
-    grid->addLayout(buttons, 2, 0, 1, 3);
-    grid->setColumnStretch(0, 1);
+        moves->addWidget(button);
+    moves->addStretch(1);
+    grid->addLayout(moves, 3, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
 
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,26 +52,53 @@ QComboBox *dropDownList(const char *name, int tag, const QStringList &items, QWi
 
 } // namespace
 
+// Two columns, so that the groups of any node fit the window's first size:
+// the small groups on the left (the base group over the border group for a
+// region, the border group over the dynamic background for a program), the
+// node's own frame on the right with the display group under it.
 TRegionPropertyPanel::TRegionPropertyPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PanelRegionParams"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
     GroupBoxBaseInfo = buildBaseGroup();
-    layout->addWidget(GroupBoxBaseInfo);
-    PanelRegionInfo = named(new QWidget(this), "PanelRegionInfo");
-    auto *frames = new QHBoxLayout(PanelRegionInfo);
-    frames->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PanelRegionInfo);
-    GroupBoxDisplayInfo = buildDisplayGroup();
-    layout->addWidget(GroupBoxDisplayInfo);
     GroupBoxFlashBorder = buildBorderGroup();
-    layout->addWidget(GroupBoxFlashBorder);
     PanelDynamicBackground = named(new QWidget(this), "PanelDynamicBackground");
     auto *background = new QHBoxLayout(PanelDynamicBackground);
     background->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PanelDynamicBackground);
+    auto *left = m_leftColumn = new QVBoxLayout;
+    left->addWidget(GroupBoxBaseInfo);
+    left->addWidget(GroupBoxFlashBorder);
+    left->addWidget(PanelDynamicBackground);
+    left->addStretch(1);
+
+    PanelRegionInfo = named(new QWidget(this), "PanelRegionInfo");
+    auto *frames = new QHBoxLayout(PanelRegionInfo);
+    frames->setContentsMargins(0, 0, 0, 0);
+    GroupBoxDisplayInfo = buildDisplayGroup();
+    auto *right = new QVBoxLayout;
+    right->addWidget(PanelRegionInfo);
+    right->addWidget(GroupBoxDisplayInfo, 0, Qt::AlignLeft);
+    right->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(left);
+    layout->addLayout(right);
     layout->addStretch(1);
+}
+
+int TRegionPropertyPanel::HeightForFrames(const QList<QWidget *> &framesWithDisplay,
+                                          const QList<QWidget *> &framesAlone) const
+{
+    const int spacing = m_leftColumn->spacing();
+    auto height = [](const QWidget *widget) { return widget->minimumSizeHint().height(); };
+    int tallest = std::max(height(GroupBoxBaseInfo) + spacing + height(GroupBoxFlashBorder),
+                           height(GroupBoxFlashBorder) + spacing + height(PanelDynamicBackground));
+    for (const QWidget *frame : framesWithDisplay)
+        tallest = std::max(tallest, height(frame) + spacing + height(GroupBoxDisplayInfo));
+    for (const QWidget *frame : framesAlone)
+        tallest = std::max(tallest, height(frame));
+    const QMargins margins = layout()->contentsMargins();
+    return tallest + margins.top() + margins.bottom();
 }
 
 QGroupBox *TRegionPropertyPanel::buildBaseGroup()
@@ -79,12 +109,20 @@ QGroupBox *TRegionPropertyPanel::buildBaseGroup()
     edtRegionY = spinEdit("edtRegionY", tagY, 9999, group);
     edtRegionWidth = spinEdit("edtRegionWidth", tagWidth, 9999, group);
     edtRegionHeight = spinEdit("edtRegionHeight", tagHeight, 9999, group);
-    auto *form = new QFormLayout(group);
-    form->addRow(label("lblRegionName", QStringLiteral("名称"), group), edtRegionName);
-    form->addRow(label("lblRegionX", QStringLiteral("位置X"), group), edtRegionX);
-    form->addRow(label("lblRegionY", QStringLiteral("位置Y"), group), edtRegionY);
-    form->addRow(label("lblRegionWidth", QStringLiteral("宽度"), group), edtRegionWidth);
-    form->addRow(label("lblRegionHeight", QStringLiteral("高度"), group), edtRegionHeight);
+    // The place and the size side by side: low enough to stand over the border group.
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(label("lblRegionName", QStringLiteral("名称"), group), 0, 0);
+    grid->addWidget(edtRegionName, 0, 1, 1, 3);
+    grid->addWidget(label("lblRegionX", QStringLiteral("位置X"), group), 1, 0);
+    grid->addWidget(edtRegionX, 1, 1);
+    grid->addWidget(label("lblRegionY", QStringLiteral("位置Y"), group), 1, 2);
+    grid->addWidget(edtRegionY, 1, 3);
+    grid->addWidget(label("lblRegionWidth", QStringLiteral("宽度"), group), 2, 0);
+    grid->addWidget(edtRegionWidth, 2, 1);
+    grid->addWidget(label("lblRegionHeight", QStringLiteral("高度"), group), 2, 2);
+    grid->addWidget(edtRegionHeight, 2, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     return group;
 }
 
@@ -168,8 +206,10 @@ TMonitorParamsPanel::TMonitorParamsPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PanelMonitorParams"));
     auto *grid = new QGridLayout(this);
-    auto addRow = [&](int row, int column, const char *labelName, const QString &caption, const char *valueName) {
-        grid->addWidget(label(labelName, caption, this), row, column * 2, Qt::AlignRight);
+    QLabel *caption = nullptr;
+    auto addRow = [&](int row, int column, const char *labelName, const QString &text, const char *valueName) {
+        caption = label(labelName, text, this);
+        grid->addWidget(caption, row, column * 2, Qt::AlignRight);
         QLabel *value = label(valueName, QString(), this);
         value->setMinimumWidth(120);
         grid->addWidget(value, row, column * 2 + 1);
@@ -182,6 +222,7 @@ TMonitorParamsPanel::TMonitorParamsPanel(QWidget *parent) : QWidget(parent)
     txtMonitorConnectMode =
         addRow(1, 1, "lblMonitorConnectMode", QStringLiteral("通讯方式："), "txtMonitorConnectMode");
     txtMonitorConnectPort = addRow(2, 1, "lblMonitorConnectPort", QStringLiteral("端口："), "txtMonitorConnectPort");
+    lblMonitorConnectPort = caption;
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(3, 1);
 }

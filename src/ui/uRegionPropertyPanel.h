@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 class TFlashBorderComboBox;
 
 // The controls of the main window's bottom panel: the property panel of a
@@ -43,6 +44,9 @@ public:
     explicit TRegionPropertyPanel(QWidget *parent);
 
     static int tagOf(const QObject *control);
+    // The height that shows every group of any node whole: the frames that
+    // have the display group under them, and those that stand alone.
+    int HeightForFrames(const QList<QWidget *> &framesWithDisplay, const QList<QWidget *> &framesAlone) const;
     // The controls the window fills from the model.
     QList<QObject *> editingControls() const;
 
@@ -80,6 +84,7 @@ public:
 
 private:
     QGroupBox *buildBaseGroup();
+    QVBoxLayout *m_leftColumn;
     QGroupBox *buildDisplayGroup();
     QGroupBox *buildBorderGroup();
 };
@@ -95,5 +100,7 @@ public:
     QLabel *txtMonitorHeight;
     QLabel *txtMonitorColorMode;
     QLabel *txtMonitorConnectMode;
+    // "Port:" for a serial port, "Address:" for a network or GPRS address.
+    QLabel *lblMonitorConnectPort;
     QLabel *txtMonitorConnectPort;
 };

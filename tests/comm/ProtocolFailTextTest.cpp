@@ -40,3 +40,31 @@ TEST(ProtocolFailText, AFailedCommandNamesTheNetworkAddressOrTheTerminal)
     connection.GprsParameter().SetModemId(QStringLiteral("1001"));
     EXPECT_EQ(ProtocolFailText(sign), QStringLiteral("操作失败，请检查GPRS终端1001是否正常。"));
 }
+
+// The address stands once in the failure, whether the reason names it or not.
+TEST(ProtocolFailText, TheAddressIsSaidOnce)
+{
+    TMonitorInfo sign;
+    TCommunicationParameter &connection = sign.CommunicationParameter();
+    connection.SetCommunicationType(TProtocolType::Udp);
+    connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+    connection.NetWorkParameter().SetPort(4380);
+    struct Case
+    {
+        const char *errorText;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:4380拒绝接收：该地址的端口上没有程序在监听",
+         "操作失败：127.0.0.1:4380拒绝接收：该地址的端口上没有程序在监听。"},
+        {"网络不可达", "操作失败（127.0.0.1:4380）：网络不可达。"},
+        // Another port of the same address is another place.
+        {"无法送达127.0.0.1:43801：网络不可达", "操作失败（127.0.0.1:4380）：无法送达127.0.0.1:43801：网络不可达。"},
+    };
+    for (const Case &c : cases) {
+        TProtocolResult result;
+        result.Status = rcSendError;
+        result.ErrorText = QString::fromUtf8(c.errorText);
+        EXPECT_EQ(ProtocolFailText(sign, &result), QString::fromUtf8(c.shown)) << c.errorText;
+    }
+}

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                         t.add<TClockRegionInfo>(QStringLiteral("时钟1"), 0);
                         t.add<TClockRegionInfo>(QStringLiteral("时钟2"), 16);
                     },
-                    QStringLiteral("操作失败，节目1:含有重叠区域。")},
+                    QStringLiteral("操作失败：节目“节目1”中的区域“时钟1”和“时钟2”重叠。")},
         // "M4" of the shipped table takes neither flash texts nor watches.
         RefusalCase{"KindNotTaken",
                     [](DisplayChecksTest &t) {

@@ -158,6 +158,29 @@ TEST(CommunicationParameter, PortTextFollowsTheConnectionKind)
     }
 }
 
+TEST(CommunicationParameter, AddressTextNamesWhereTheCardIsReached)
+{
+    TCommunicationParameter parameter;
+    parameter.SerialPortParameter().SetPortName(QStringLiteral("ttyS1"));
+    parameter.NetWorkParameter().SetIp(QStringLiteral("192.168.1.100"));
+    parameter.NetWorkParameter().SetPort(5005);
+    parameter.GprsParameter().SetIp(QStringLiteral("10.0.0.7"));
+    parameter.GprsParameter().SetPort(6060);
+    const struct
+    {
+        TProtocolType type;
+        const char *text;
+    } cases[] = {{TProtocolType::SerialPort, "ttyS1"},
+                 {TProtocolType::Udp, "192.168.1.100:5005"},
+                 {TProtocolType::DirectUdp, "192.168.1.100:5005"},
+                 {TProtocolType::Gprs, "10.0.0.7:6060"},
+                 {TProtocolType(4), ""}};
+    for (const auto &c : cases) {
+        parameter.SetCommunicationType(c.type);
+        EXPECT_EQ(parameter.GetAddressText(), QString::fromLatin1(c.text)) << int(c.type);
+    }
+}
+
 TEST(NetWorkParameterInfo, CreateWithAddressKeepsTheDefaultGatewayAndMask)
 {
     TNetWorkParameterInfo network(QStringLiteral("10.1.1.1"), 9000);

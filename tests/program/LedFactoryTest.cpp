@@ -35,6 +35,7 @@ FakeRegion *addRegion(TProgramInfo &program, RegionType kind, const TLedRect &re
     region->BaseInfo().SetHeight(rect.Height);
     region->BaseInfo().SetX(rect.X);
     region->BaseInfo().SetY(rect.Y);
+    region->SetName(QStringLiteral("区域%1").arg(program.Regions().count()));
     return region;
 }
 
@@ -221,9 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OverlapCase{"SharedEdgeOnly", "M8", {{0, 0, 20, 10}, {20, 0, 20, 10}}, {}, true, ""},
         OverlapCase{"OneRegionOfAnySize", "M8", {{0, 0, 128, 32}}, {}, true, ""},
-        OverlapCase{"OnePixelShared", "M8", {{0, 0, 20, 10}, {19, 9, 5, 5}}, {}, false, "操作失败，节目1:含有重叠区域。"},
+        OverlapCase{"OnePixelShared", "M8", {{0, 0, 20, 10}, {19, 9, 5, 5}}, {}, false,
+                    "操作失败：节目“节目1”中的区域“区域1”和“区域2”重叠。"},
         OverlapCase{"InTheSecondProgram", "M8", {{0, 0, 10, 10}}, {{0, 0, 10, 10}, {30, 0, 10, 10}, {5, 5, 40, 4}},
-                    false, "操作失败，节目2:含有重叠区域。"},
+                    false, "操作失败：节目“节目2”中的区域“区域1”和“区域3”重叠。"},
         OverlapCase{"ModelAllowsOverlap", "OVL", {{0, 0, 20, 10}, {5, 5, 20, 10}}, {}, true, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 

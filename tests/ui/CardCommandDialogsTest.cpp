@@ -703,7 +703,7 @@ TEST_F(CommandDialogTest, AnAddressWhereNothingListensFailsAtOnceWithTheReason)
     EXPECT_EQ(tries, QStringList{"第1次尝试（共3次）"});
     ASSERT_EQ(reports().last().first, 5);
     const QString failure = reports().last().second;
-    EXPECT_TRUE(failure.contains(QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port())))
-        << failure.toStdString();
+    EXPECT_EQ(failure.count(QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port())), 1)
+        << "the address, once: " << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("拒绝"))) << failure.toStdString();
 }

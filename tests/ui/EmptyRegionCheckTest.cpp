@@ -63,7 +63,7 @@ TEST_F(EmptyRegionCheckTest, AnEmptyTextBesideAClockAsksAndIsMarked)
     EXPECT_TRUE(form->CheckDisplayForCard(*display));
     const QString where = display->Programs().GetItem(0)->GetName() + QStringLiteral("/") + text->GetName();
     EXPECT_EQ(m_ui->questions,
-              QStringList{QStringLiteral("检测到没有内容的区域（%1），它们不会发送。继续操作吗？").arg(where)});
+              QStringList{QStringLiteral("检测到没有内容的区域（%1），它们不会包含在控制卡数据中。继续操作吗？").arg(where)});
     EXPECT_TRUE(text->Empty);
 
     // No stops; filled before the next check, the mark goes.
@@ -109,6 +109,6 @@ TEST_F(EmptyRegionCheckTest, AnEmptyFlashTextBesideAClockAsks)
     EXPECT_FALSE(form->CheckDisplayForCard(*display));
     const QString where = display->Programs().GetItem(0)->GetName() + QStringLiteral("/") + flash->GetName();
     EXPECT_EQ(m_ui->questions,
-              QStringList{QStringLiteral("检测到没有内容的区域（%1），它们不会发送。继续操作吗？").arg(where)});
+              QStringList{QStringLiteral("检测到没有内容的区域（%1），它们不会包含在控制卡数据中。继续操作吗？").arg(where)});
     EXPECT_TRUE(flash->Empty);
 }

@@ -435,10 +435,29 @@ TEST_F(GroupWindow, TheStatusQueryReadsEachCardAndGoesOnPastAReplyThatDoesNotPar
     EXPECT_EQ(column(*window, TColonyManager::colWidth), (QStringList{"256", "128", "64"}));
     EXPECT_EQ(column(*window, TColonyManager::colBrightness),
               (QStringList{"手动调节亮度：3级", "手动调节亮度：0级", "自动调节亮度"}));
-    EXPECT_EQ(column(*window, TColonyManager::colTiming), (QStringList{"已启用，%s-%s", "未启用。", "未启用。"}));
+    EXPECT_EQ(column(*window, TColonyManager::colTiming), (QStringList{"已启用", "未启用。", "未启用。"}));
     EXPECT_FALSE(column(*window, TColonyManager::colOperation)[1].isEmpty());
     EXPECT_EQ(window->CardGroups().FindCardById(Ids[1])->Width, 128);
     EXPECT_TRUE(window->PanelBottom->isEnabled());
+}
+
+// A card tells whether it switches on and off by time, not when: the column
+// says just that.
+TEST_F(GroupWindow, InEnglishTheTimedSwitchingColumnSaysWhetherItIsOn)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    storeCards();
+    cards[0].setGprsStatusReply("PM9,W256,H64,B3,t0,A1,D8192,");
+    cards[1].setGprsStatusReply("PM8,W64,H16,B20,t0,A0,D4096,");
+    cards[2].setGprsStatusReply("PM8,W64,H16,B20,t0,A0,D4096,");
+    const auto window = open();
+    window->optQueryStatus->setChecked(true);
+
+    window->btnSendProtocol->click();
+    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+
+    EXPECT_EQ(column(*window, TColonyManager::colTiming), (QStringList{"Enabled", "Not enabled.", "Not enabled."}));
 }
 
 TEST_F(GroupWindow, AnOfflineCardIsMarkedAndTheQueryGoesOn)

@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                          QStringLiteral("控制卡的时钟已设为2024-02-29 08:09:10。"), Blue},
         StatusDetailCase{"WhyItFailed", 5, false, QStringLiteral("操作失败（127.0.0.1:5005）：控制卡没有回应。"),
                          QStringLiteral("操作失败（127.0.0.1:5005）：控制卡没有回应。"), Red},
-        StatusDetailCase{"WhichTryRuns", 1, true, QStringLiteral("第2次尝试（共3次），还剩9秒"),
-                         QStringLiteral("正在连接控制卡，请稍候... 第2次尝试（共3次），还剩9秒"), Blue}),
+        StatusDetailCase{"WhichTryRuns", 1, true, QStringLiteral("第2次尝试（共3次），最多还需9秒"),
+                         QStringLiteral("正在连接控制卡，请稍候... 第2次尝试（共3次），最多还需9秒"), Blue}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, UnknownStatusCodesChangeNothing)
@@ -451,7 +451,23 @@ TEST_F(MainFormTest, ADisplayShowsItsSignInformation)
     EXPECT_EQ(info->txtMonitorHeight->text(), QStringLiteral("96"));
     EXPECT_EQ(info->txtMonitorColorMode->text(), display->MonitorInfo().GetColorModeName());
     EXPECT_EQ(info->txtMonitorConnectMode->text(), QStringLiteral("串口"));
-    EXPECT_EQ(info->txtMonitorConnectPort->text(), display->MonitorInfo().CommunicationParameter().GetPortText());
+    EXPECT_EQ(info->lblMonitorConnectPort->text(), QStringLiteral("端口："));
+    EXPECT_EQ(info->txtMonitorConnectPort->text(), QStringLiteral("ttyUSB0"));
+}
+
+// What the user checks when the card does not answer: its address, not only the port.
+TEST_F(MainFormTest, ANetworkDisplayShowsItsAddress)
+{
+    auto form = makeForm();
+    TCommunicationParameter &connection = form->Project().at(0)->MonitorInfo().CommunicationParameter();
+    connection.SetCommunicationType(TProtocolType::Udp);
+    connection.NetWorkParameter().SetIp(QStringLiteral("192.168.1.100"));
+    connection.NetWorkParameter().SetPort(5005);
+    form->ShowDisplayInfo();
+
+    const TMonitorParamsPanel *info = form->PanelMonitorParams;
+    EXPECT_EQ(info->lblMonitorConnectPort->text(), QStringLiteral("地址："));
+    EXPECT_EQ(info->txtMonitorConnectPort->text(), QStringLiteral("192.168.1.100:5005"));
 }
 
 TEST_F(MainFormTest, ARegionShowsItsPageAndTheKindsPanels)

@@ -137,3 +137,24 @@ TEST_F(MainFormCardRoads, AFailedSendLeavesNoEarlierSuccessOnTheStatusBar)
     EXPECT_EQ(opened, QStringLiteral("TDlgSend"));
     EXPECT_TRUE(form->StatusPanel->text().isEmpty()) << form->StatusPanel->text().toStdString();
 }
+
+// Sending what is saved, or only looking at the USB window, changes nothing
+// the user would be asked to save.
+TEST_F(MainFormCardRoads, SendingASavedProjectAgainOrOpeningTheUsbWindowLeavesItUnchanged)
+{
+    SimulatedCard card;
+    connectToCard(form->CurrentLedFactory()->MonitorInfo().CommunicationParameter(), card, Line::Udp);
+    ASSERT_TRUE(sendAndWaitForTheWindowToClose(*form));
+    // The first send learnt the card's model: a change that is saved.
+    ASSERT_TRUE(form->SaveProject());
+
+    ASSERT_TRUE(sendAndWaitForTheWindowToClose(*form));
+    // Whatever follows the send (layouts, queued calls) has its chance to mark it.
+    EXPECT_FALSE(waitUntil([&] { return form->Modified(); }, 500)) << "after a send";
+
+    openedBy<TDlgUsbForm>(form->ActionExportToUsb, [](TDlgUsbForm &usb) {
+        QCoreApplication::processEvents();
+        usb.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    EXPECT_FALSE(waitUntil([&] { return form->Modified(); }, 500)) << "after the USB window";
+}

@@ -44,6 +44,11 @@ public:
         questions.append(text);
         return answers.isEmpty() ? No : answers.takeFirst();
     }
+    Answer askYesNoCancel(QObject *owner, const QString &text, const QString &caption) override
+    {
+        cancellableQuestions.append(text);
+        return askYesNo(owner, text, caption, true);
+    }
     QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override
     {
         return openFileName;
@@ -89,6 +94,8 @@ public:
     // Runs while each message is up, where a real box runs its event loop.
     std::function<void()> whileMessageShown;
     QStringList questions;
+    // Those of the questions that offered Cancel as well.
+    QStringList cancellableQuestions;
     // Answers to the questions in order; No once they run out.
     QList<Answer> answers;
     QString openFileName;

@@ -11,6 +11,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -155,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                             [](QtUiServices &services, const QString &title) {
                                 services.askYesNo(nullptr, QStringLiteral("保存吗？"), title, true);
                             }},
+                    BoxCase{"SaveQuestion",
+                            [](QtUiServices &services, const QString &title) {
+                                services.askYesNoCancel(nullptr, QStringLiteral("保存吗？"), title);
+                            }},
                     BoxCase{"Number",
                             [](QtUiServices &services, const QString &title) {
                                 int parts = 2;
@@ -164,4 +171,60 @@ INSTANTIATE_TEST_SUITE_P(
                             [](QtUiServices &services, const QString &title) {
                                 services.getText(nullptr, title, QStringLiteral("名称："), QString());
                             }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct AnswerCase
+{
+    const char *name;
+    // Closes the open box as the user would.
+    std::function<void(QMessageBox &)> close;
+    UiServices::Answer answer;
+};
+
+void PrintTo(const AnswerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SaveQuestionAnswers : public testing::TestWithParam<AnswerCase>
+{
+};
+
+} // namespace
+
+// Every way out of the box is an answer; the ways of backing out are Cancel.
+TEST_P(SaveQuestionAnswers, AreWhatTheUserChose)
+{
+    QObject waiting;
+    bool shown = false;
+    whenModalShown<QMessageBox>(&waiting, [&](QMessageBox &box) {
+        shown = true;
+        GetParam().close(box);
+    });
+    const UiServices::Answer answer = QtUiServices().askYesNoCancel(nullptr, QStringLiteral("保存吗？"), QStringLiteral("Quorvel"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(answer, GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveQuestionAnswers,
+    testing::Values(AnswerCase{"Yes", [](QMessageBox &box) { box.button(QMessageBox::Yes)->click(); }, UiServices::Yes},
+                    AnswerCase{"No", [](QMessageBox &box) { box.button(QMessageBox::No)->click(); }, UiServices::No},
+                    AnswerCase{"Cancel", [](QMessageBox &box) { box.button(QMessageBox::Cancel)->click(); },
+                               UiServices::Cancel},
+                    AnswerCase{"Escape",
+                               [](QMessageBox &box) {
+                                   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                                   QCoreApplication::sendEvent(&box, &escape);
+                               },
+                               UiServices::Cancel},
+                    AnswerCase{"TitleBarClose", [](QMessageBox &box) { box.close(); }, UiServices::Cancel},
+                    AnswerCase{"ReturnTakesYes",
+                               [](QMessageBox &box) {
+                                   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                                   QCoreApplication::sendEvent(&box, &enter);
+                               },
+                               UiServices::Yes}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -10,16 +10,19 @@
 #include "UsbExport.h"
 #include "UsbForm.h"
 #include "uImageMaker.h"
+#include "uModelClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -555,9 +558,54 @@ TEST_F(UsbExportWindow, OnlyFatDrivesThatAreStillThereAreUsed)
     usb.drives = {}; // pulled out after it was listed
     ASSERT_TRUE(usb.exportFiles());
     ASSERT_EQ(boxes->messages.size(), 2);
-    EXPECT_EQ(boxes->messages.at(1).text, QStringLiteral("无法识别U盘的文件系统！"));
+    EXPECT_EQ(boxes->messages.at(1).text,
+              QStringLiteral("U盘“%1 (sdz1)”已被拔出。请重新插入U盘，再点“检测设备”。").arg(drive.path()));
     EXPECT_TRUE(filesOnDrive().isEmpty());
     EXPECT_EQ(project.sign().BrightnessState, 0);
+}
+
+// A stick pulled after an export: the window says it is gone, and the
+// success of the export before no longer stands beside that.
+TEST_F(UsbExportWindow, AStickPulledAfterAnExportIsSaidToBeGoneAndTheOldOutcomeGoes)
+{
+    inEachLanguage([&](const LanguageCase &language, Project &project) {
+        UsbWindow usb(project.display(), {fatDrive(drive.path())});
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(usb.prompt(), QString::fromUtf8(language.success));
+
+        usb.drives = {};
+        ASSERT_TRUE(usb.exportFiles());
+        ASSERT_EQ(boxes->messages.size(), 1);
+        EXPECT_TRUE(boxes->messages.at(0).text.contains(drive.path())) << boxes->messages.at(0).text.toStdString();
+        EXPECT_FALSE(usb.showsSuccess());
+        EXPECT_EQ(usb.prompt(), QString::fromUtf8(language.noDisk)) << "the list shows there is no stick now";
+        EXPECT_EQ(usb.control<QComboBox>("cmbUsbDrivers")->count(), 0);
+    });
+}
+
+// "System time" writes the moment of the export, and the fields show it
+// running; a time typed in stands still.
+TEST_F(UsbExportWindow, TheSystemTimeRunsUntilATimeIsTypedIn)
+{
+    const QDateTime start(QDate(2024, 3, 5), QTime(7, 8, 9));
+    std::atomic<qint64> secondsLater{0};
+    const ModelClock::Source previous = ModelClock::Install([&] { return start.addSecs(secondsLater); });
+    const auto clockBack = qScopeGuard([&] { ModelClock::Install(previous); });
+    Project project(environment, ProjectRecipe{});
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    auto *date = usb.control<QDateEdit>("dtDate");
+    auto *time = usb.control<QTimeEdit>("dtTime");
+    ASSERT_TRUE(usb.control<QRadioButton>("optAutoTiming")->isChecked());
+    EXPECT_EQ(QDateTime(date->date(), time->time()), start);
+
+    secondsLater = 24 * 3600 + 5;
+    EXPECT_TRUE(waitUntil([&] { return QDateTime(date->date(), time->time()) == start.addSecs(24 * 3600 + 5); }))
+        << "the fields run with the clock";
+
+    time->setTime(QTime(12, 0, 0));
+    EXPECT_TRUE(usb.control<QRadioButton>("optManulTiming")->isChecked());
+    secondsLater = 2 * 24 * 3600;
+    EXPECT_FALSE(waitUntil([&] { return time->time() != QTime(12, 0, 0); }, 500)) << "a typed time stands";
 }
 
 TEST_F(UsbExportWindow, WithoutADriveTheWindowSaysSo)
@@ -613,8 +661,10 @@ TEST_F(UsbExportWindow, OverlappingRegionsAreRefusedBeforeTheBuild)
     recipe.overlapping = true;
     Project project(environment, recipe);
     UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    QString refusal;
+    ASSERT_FALSE(project.display().CheckRegionOverlap(refusal));
     ASSERT_TRUE(usb.exportFiles());
-    EXPECT_TRUE(usb.prompt().endsWith(QStringLiteral(":含有重叠区域。"))) << usb.prompt().toStdString();
+    EXPECT_EQ(usb.prompt(), refusal);
     EXPECT_TRUE(filesOnDrive().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "WidgetTextFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,10 +10,11 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QLabel>
-#include <QRegularExpression>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
@@ -38,6 +40,22 @@ QString shownText(const QString &text, bool rich)
         shown.append(text.at(i));
     }
     return shown;
+}
+
+// The parts of `text` that a line never breaks: words of a Western text,
+// while Chinese breaks between any two characters.
+QStringList unbreakablePieces(const QString &text)
+{
+    QStringList pieces;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    while (breaks.toNextBoundary() >= 0) {
+        const QString piece = text.mid(start, breaks.position() - start).trimmed();
+        if (!piece.isEmpty())
+            pieces.append(piece);
+        start = breaks.position();
+    }
+    return pieces;
 }
 
 int widestLine(const QFontMetrics &metrics, const QString &text)
@@ -72,10 +90,10 @@ void checkLabel(const QLabel &label, QStringList &cutOff)
         if (height > label.height())
             cutOff << describe(label, text, QStringLiteral("%1 px high").arg(height),
                                QStringLiteral("%1").arg(label.height()));
-        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-            const int width = metrics.horizontalAdvance(word);
+        for (const QString &piece : unbreakablePieces(text)) {
+            const int width = metrics.horizontalAdvance(piece);
             if (width > room.width())
-                cutOff << describe(label, word, QStringLiteral("%1 px").arg(width), QString::number(room.width()));
+                cutOff << describe(label, piece, QStringLiteral("%1 px").arg(width), QString::number(room.width()));
         }
         return;
     }
@@ -146,6 +164,20 @@ void checkComboBox(const QComboBox &combo, QStringList &cutOff)
     }
 }
 
+// A number, date or time field shows its value whole.
+void checkSpinBox(const QAbstractSpinBox &spin, QStringList &cutOff)
+{
+    const auto *edit = spin.findChild<const QLineEdit *>();
+    if (!edit || edit->text().isEmpty())
+        return;
+    // QLineEdit keeps two pixels free on either side of its text.
+    const QMargins margins = edit->textMargins();
+    const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+    const int width = edit->fontMetrics().horizontalAdvance(edit->text());
+    if (width > room)
+        cutOff << describe(spin, edit->text(), QStringLiteral("%1 px").arg(width), QString::number(room));
+}
+
 bool isPicture(const QWidget &widget)
 {
     auto *label = qobject_cast<const QLabel *>(&widget);
@@ -167,6 +199,42 @@ void checkNeighbours(const QWidget &control, const QWidget &window, QStringList 
                                sibling->objectName().isEmpty() ? QString::fromLatin1(sibling->metaObject()->className())
                                                                : sibling->objectName());
     }
+}
+
+// What of `control` its parents let the user see, in its own coordinates: a
+// control that sticks out of its parent (past a frame's edge, under the end of
+// a scroll area's view) is cut there.
+QRect shownPart(const QWidget &control, const QWidget &window)
+{
+    QRect part = control.rect();
+    QPoint offset;
+    for (const QWidget *widget = &control; widget != &window && !widget->isWindow();
+         widget = widget->parentWidget()) {
+        offset += widget->pos();
+        part &= widget->parentWidget()->rect().translated(-offset);
+    }
+    return part;
+}
+
+void checkInsideParents(const QWidget &control, const QWidget &window, QStringList &cutOff)
+{
+    const QRect shown = shownPart(control, window);
+    if (shown != control.rect())
+        cutOff << describe(control, QStringLiteral("(inside its parents)"),
+                           QStringLiteral("%1×%2 px shown").arg(control.width()).arg(control.height()),
+                           QStringLiteral("%1×%2").arg(shown.width()).arg(shown.height()));
+}
+
+// A window opened from the main window at its first size lies within it.
+void checkWindowSize(const QWidget &window, QStringList &cutOff)
+{
+    if (!window.isWindow())
+        return;
+    const QSize size = window.size();
+    if (size.width() > WidgetTextFit::DefaultWindowSize.width() || size.height() > WidgetTextFit::DefaultWindowSize.height())
+        cutOff << describe(window, QStringLiteral("(the window)"), QStringLiteral("%1×%2 px").arg(size.width()).arg(size.height()),
+                           QStringLiteral("%1×%2").arg(WidgetTextFit::DefaultWindowSize.width())
+                               .arg(WidgetTextFit::DefaultWindowSize.height()));
 }
 
 // The title bar shows the whole title when the window is as wide as it needs.
@@ -304,22 +372,33 @@ namespace WidgetTextFit {
 
 QStringList TextsCutOff(QWidget &window)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A layout that has run tells its parent's, which runs at the next round:
+    // a few rounds settle a window whose hidden parts were shown again.
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList cutOff;
     checkTitle(window, cutOff);
+    checkWindowSize(window, cutOff);
     for (const QWidget *control : window.findChildren<QWidget *>()) {
         if (!control->isVisibleTo(&window))
             continue;
         if (auto *label = qobject_cast<const QLabel *>(control); label && !label->text().isEmpty()) {
             checkLabel(*label, cutOff);
             checkNeighbours(*label, window, cutOff);
+            checkInsideParents(*label, window, cutOff);
         } else if (auto *button = qobject_cast<const QAbstractButton *>(control); button && !button->text().isEmpty()) {
             checkButton(*button, cutOff);
             checkNeighbours(*button, window, cutOff);
+            checkInsideParents(*button, window, cutOff);
         } else if (auto *box = qobject_cast<const QGroupBox *>(control)) {
             checkGroupBox(*box, cutOff);
+            checkInsideParents(*box, window, cutOff);
         } else if (auto *combo = qobject_cast<const QComboBox *>(control)) {
             checkComboBox(*combo, cutOff);
+            checkInsideParents(*combo, window, cutOff);
+        } else if (auto *spin = qobject_cast<const QAbstractSpinBox *>(control)) {
+            checkSpinBox(*spin, cutOff);
+            checkInsideParents(*spin, window, cutOff);
         } else if (auto *view = qobject_cast<const QAbstractItemView *>(control); view && !view->inherits("QHeaderView")) {
             checkItemView(*view, cutOff);
         }

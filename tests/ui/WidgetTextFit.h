@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QStringList>
 
 #include <ostream>
@@ -10,19 +11,25 @@ class QWidget;
 // a check every window's test can run, in English and in Chinese.
 namespace WidgetTextFit {
 
+// The main window's size at its first start; every other window fits inside it.
+inline constexpr QSize DefaultWindowSize{1028, 665};
+
 // Every shown label, button, check box, radio button and group-box title of
 // `window` whose text, measured with the control's own font, needs more room
 // than the control has: wider than a label, higher than a word-wrapped label,
 // wider than a button's style asks for it (icon, indicator and margins
-// included), or a title beyond its box; and every such label or button that a
-// neighbour covers (a picture under it is its background). One line per control, naming it, its text and both sizes
+// included), or a title beyond its box; every such label or button that a
+// neighbour covers (a picture under it is its background); and every such
+// control, group box or drop-down list that sticks out of a parent (a frame
+// wider than its panel, the part of a scroll area's contents outside its view). One line per control, naming it, its text and both sizes
 // (or the neighbour); and every item of a shown drop-down list that its
 // closed field would cut (lists kept short on purpose and lists that draw
 // their own items aside); every header section and shown cell of a list, table
 // or tree view that its column (for a list, the view) is too narrow for (icon
 // lists aside: they wrap under the pictures); and, for a window, a title its
-// title bar would cut (see TitleBarWidth). Pending layouts are run first;
-// show the window before.
+// title bar would cut (see TitleBarWidth) and a size beyond the main window's
+// first size. A number, date or time field must show its value whole. Pending
+// layouts are run first; show the window before.
 QStringList TextsCutOff(QWidget &window);
 
 // A shipped language, for window tests run in each.

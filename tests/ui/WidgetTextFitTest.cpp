@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -92,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       combo->addItems({QStringLiteral("a"), LongText});
                                       return combo;
                                   }},
+                    PlacementCase{"NumberField",
+                                  [](QWidget &w) {
+                                      auto *spin = named(new QSpinBox(&w));
+                                      spin->setRange(0, 99999);
+                                      spin->setValue(12345);
+                                      spin->setSuffix(QStringLiteral(" s left of the whole wait"));
+                                      return spin;
+                                  }},
                     PlacementCase{"GroupBoxTitle",
                                   [](QWidget &w) {
                                       auto *box = named(new QGroupBox(LongText, &w));
@@ -135,6 +145,41 @@ TEST(WidgetTextFit, ATextRunningUnderItsNeighbourIsCaught)
     ASSERT_EQ(cutOff.size(), 2) << cutOff.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(cutOff.at(0).contains(QStringLiteral("btnDetect")));
     EXPECT_TRUE(cutOff.at(1).startsWith(QStringLiteral("btnDetect: ")));
+}
+
+// A label whole in itself, but in a panel too narrow for it, or in the part
+// of a scroll area's contents that its view does not show.
+TEST(WidgetTextFit, AControlStickingOutOfItsParentIsCut)
+{
+    QWidget window;
+    window.resize(600, 300);
+    auto *panel = new QWidget(&window);
+    panel->setGeometry(10, 10, 100, 40);
+    auto *label = named(new QLabel(LongText, panel));
+    label->adjustSize();
+    ASSERT_GT(label->width(), panel->width());
+    window.show();
+    EXPECT_TRUE(theControlsCutText(window).contains(QStringLiteral("inside its parents")));
+
+    panel->resize(label->width(), 40);
+    expectEveryTextFits(window);
+
+    auto *scrolled = new QScrollArea(&window);
+    scrolled->setGeometry(10, 100, 200, 80);
+    scrolled->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *contents = new QWidget;
+    contents->resize(700, 40);
+    label->setParent(contents);
+    label->move(400, 0);
+    scrolled->setWidget(contents);
+    label->show();
+    scrolled->show();
+    EXPECT_TRUE(theControlsCutText(window).contains(QStringLiteral("inside its parents")))
+        << "beyond the view's end";
+
+    scrolled->resize(label->width() + 40, 80);
+    scrolled->ensureWidgetVisible(label, 0, 0);
+    expectEveryTextFits(window);
 }
 
 TEST(WidgetTextFit, HiddenControlsAndPicturesAreLeftAlone)

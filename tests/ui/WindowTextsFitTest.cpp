@@ -1,3 +1,4 @@
+#include "../comm/CommTestSupport.h"
 #include "CardCommandDialogs.h"
 #include "DlgColonyAddDevice.h"
 #include "DlgColonyVerify.h"
@@ -18,6 +19,8 @@
 #include "uDialogSend.h"
 #include "uDialogSystemResources.h"
 #include "uDialogTableBorderWidth.h"
+#include "uFrameOptionProgram.h"
+#include "uFrameOptionTiming.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uPictureRegionInfo.h"
@@ -26,8 +29,10 @@
 #include "uRegionPropertyPanel.h"
 #include "uSystemConfigHandler.h"
 
+#include <QDateEdit>
+#include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -100,14 +105,52 @@ TEST_P(DialogTextsFit, UsbExport)
     ExpectTextsFit(usb, "too large");
 }
 
+// The longest texts of the command windows: the failure that names the
+// address and why, and the last try of a card that does not answer.
 TEST_P(DialogTextsFit, CardCommands)
 {
-    for (CardCommandDialog kind : {CardCommandDialog::SetDateTime, CardCommandDialog::SetLight,
-                                   CardCommandDialog::QueryModel, CardCommandDialog::OnOff}) {
-        const std::unique_ptr<TDlgProtocolBase> dialog = MakeCardCommandDialog(kind, nullptr);
-        dialog->Set(display.MonitorInfo());
-        dialog->show();
-        ExpectTextsFit(*dialog, "opened");
+    struct Command
+    {
+        CardCommandDialog kind;
+        // The button that sends; none where showing the window sends.
+        const char *send;
+    };
+    const Command commands[] = {{CardCommandDialog::SetDateTime, "btnOK"},
+                                {CardCommandDialog::SetLight, "btnOK"},
+                                {CardCommandDialog::QueryModel, nullptr},
+                                {CardCommandDialog::OnOff, "btnOn"}};
+    TCommunicationParameter &connection = display.MonitorInfo().CommunicationParameter();
+    connection.SetCommunicationType(TProtocolType::Udp);
+    connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
+    // The seconds are the only digit 0 in the text of the last try.
+    const QString lastTry = message("Comm.ConnectAttempt", "", {3, 3, 0}).section(QLatin1Char('0'), 0, 0);
+    for (const Command &command : commands) {
+        SCOPED_TRACE(int(command.kind));
+        // A window for the sign as it is now (some work on a copy made then).
+        auto open = [&] {
+            std::unique_ptr<TDlgProtocolBase> dialog = MakeCardCommandDialog(command.kind, nullptr);
+            dialog->Set(display.MonitorInfo());
+            dialog->show();
+            if (command.send)
+                dialog->findChild<QPushButton *>(QString::fromLatin1(command.send))->click();
+            return dialog;
+        };
+
+        connection.NetWorkParameter().SetPort(CommTest::closedUdpPort());
+        const std::unique_ptr<TDlgProtocolBase> refused = open();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return refused->Idle(); })) << "the refused command ended";
+        ExpectTextsFit(*refused, "refused at the address");
+
+        SimulatedCard card;
+        card.setSilent(true);
+        connection.NetWorkParameter().SetPort(card.startUdp());
+        const CommTest::ScopedTimeUnit shortWaits(100);
+        const std::unique_ptr<TDlgProtocolBase> waiting = open();
+        const auto *status = waiting->findChild<QLabel *>(QStringLiteral("LabelCommandStatus"));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return status->text().contains(lastTry); }))
+            << "the last try is told: " << status->text().toStdString();
+        ExpectTextsFit(*waiting, "the last try of a silent card");
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return waiting->Idle(); })) << "the silent card's command ended";
     }
 }
 
@@ -166,7 +209,7 @@ protected:
         MainFormTest::SetUp();
         copyShippedLanguages();
         form = makeForm();
-        form->resize(1028, 665);
+        form->resize(WidgetTextFit::DefaultWindowSize);
         form->show();
         for (QAction *entry : form->MenuLanguage->actions()) {
             if (entry->text() == QString::fromUtf8(GetParam().menuEntry))
@@ -204,28 +247,21 @@ TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
     form->ActionPreview->trigger();
 }
 
+// Every frame of the property panel, with the groups shown beside it, lies
+// whole in the panel at the window's first size: nothing to scroll to.
 TEST_P(MainFormTextsFit, EveryOptionFrame)
 {
-    // The frame shown is no wider than the property panel of the window at
-    // its first size.
-    auto expectFrameFits = [&](const char *state) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const int room = form->ScrollBoxRegionParams->viewport()->width();
-        for (QWidget *frame : form->PanelRegionParams->PanelRegionInfo->findChildren<QWidget *>(
-                 Qt::FindDirectChildrenOnly)) {
-            if (frame->isVisible()) {
-                EXPECT_LE(frame->minimumSizeHint().width(), room) << state << ": " << frame->objectName().toStdString();
-            }
-        }
-    };
+    // The longest week day and month names in either language.
+    const QDate longDate(2026, 9, 30);
     form->AddProgram(true);
+    form->frmOptionProgram->dtStart->setDate(longDate);
+    form->frmOptionProgram->dtEnd->setDate(longDate);
     ExpectTextsFit(*form, "the program and dynamic-background frames");
-    expectFrameFits("the program frame");
-    for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture}) {
+    for (const int kind : {rtText, rtFlashText, rtClock, rtWatch, rtTiming, rtTempreture, rtPicture}) {
         form->AddRegion(kind, true);
-        const QString state = QStringLiteral("the frame of region kind %1").arg(kind);
-        ExpectTextsFit(*form, qPrintable(state));
-        expectFrameFits(qPrintable(state));
+        if (kind == rtTiming)
+            form->frmOptionTiming->DestDate->setDate(longDate);
+        ExpectTextsFit(*form, qPrintable(QStringLiteral("the frame of region kind %1").arg(kind)));
     }
 }
 
