@@ -173,7 +173,7 @@ struct PortFailure
     const char *name;
     std::function<QString(SimulatedCard &)> port;
     QString reason;
-    // What the log says (in the ANSI code page, so plain ASCII here).
+    // What the log says.
     QString logged;
 };
 
