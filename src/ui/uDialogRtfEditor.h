@@ -167,7 +167,7 @@ private:
     bool moveToCell(bool forward);
 
     // Asks for a file with the language's filter; empty when cancelled.
-    QString askForFile(const char *filterKey, const char *filterDefault, const char *pattern);
+    QString askForFile(const QString &filter);
     // Runs an import's work; a failure, whatever it throws, is shown once
     // the work has ended, in the text `failure` makes of its reason.
     void runImport(const std::function<void()> &work, const std::function<QString(const QString &reason)> &failure);

@@ -44,8 +44,9 @@ public:
         questions.append(text);
         return answers.isEmpty() ? No : answers.takeFirst();
     }
-    QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override
+    QString getOpenFileName(QObject *, const QString &, const QString &, const QString &filter) override
     {
+        openFilters.append(filter);
         return openFileName;
     }
     QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
@@ -92,6 +93,8 @@ public:
     // Answers to the questions in order; No once they run out.
     QList<Answer> answers;
     QString openFileName;
+    // The filters the open dialogs offered, in order.
+    QStringList openFilters;
     QString saveFileName;
     QStringList prompts;
     // Answers to the input boxes in order; cancel once they run out.
