@@ -132,6 +132,34 @@ void TEasyOleRichEdit::SetSelectedRTF(const QString &rtf)
     m_cursor.setPosition(std::min(start + length, end), QTextCursor::KeepAnchor);
 }
 
+// The breaks go in before the document: the text after the caret moves to a
+// paragraph of its own with the format it had, and the text before ends its
+// paragraph; the document then fills the empty paragraph between.
+void TEasyOleRichEdit::InsertRtfParagraphs(const QString &rtf)
+{
+    QTextDocument part;
+    part.setDefaultFont(m_document->defaultFont());
+    readRtf(rtf, part);
+    adoptImages(part);
+    m_cursor.beginEditBlock();
+    m_cursor.removeSelectedText();
+    if (!m_cursor.atBlockEnd()) {
+        m_cursor.insertBlock();
+        m_cursor.movePosition(QTextCursor::PreviousCharacter);
+    }
+    if (!m_cursor.atBlockStart())
+        m_cursor.insertBlock();
+    // The empty paragraph keeps its own format when a fragment goes into
+    // it; the document's first paragraph brings its own.
+    const int start = m_cursor.position();
+    m_cursor.insertFragment(QTextDocumentFragment(&part));
+    if (const QTextBlock first = part.firstBlock(); !QTextCursor(first).currentTable()) {
+        QTextCursor paragraph(m_document->findBlock(start));
+        paragraph.setBlockFormat(first.blockFormat());
+    }
+    m_cursor.endEditBlock();
+}
+
 // Pictures are named resources of their document; names from another
 // document may already stand for other pictures here.
 void TEasyOleRichEdit::adoptImages(QTextDocument &from)

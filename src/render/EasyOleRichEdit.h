@@ -58,6 +58,10 @@ public:
     // start and length.
     QString GetSelectedRTF() const;
     void SetSelectedRTF(const QString &rtf);
+    // Replaces the selection with the document in `rtf` (an imported file),
+    // whose paragraphs stay paragraphs: none of them runs into the text
+    // before or after the selection. The caret then follows the document.
+    void InsertRtfParagraphs(const QString &rtf);
 
     // Exact line spacing of the selected paragraphs in pixels. Reading gives
     // the font's height + 4 where no spacing is set; writing does nothing for

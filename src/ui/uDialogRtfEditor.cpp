@@ -815,9 +815,11 @@ void TDlgRtfEditor::insertRtfFile(const QString &fileName)
         all.mergeCharFormat(color);
     }
     const QString rtf = imported.GetRTF();
-    const QTextCursor caret = edtRegionText->textCursor();
+    QTextCursor caret = edtRegionText->textCursor();
     m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
-    m_engine->SetSelectedRTF(rtf);
+    m_engine->InsertRtfParagraphs(rtf);
+    caret.setPosition(m_engine->GetSelStart());
+    edtRegionText->setTextCursor(caret);
     if (imported.FlattenedDeepGroups())
         warn(RtfReader::flattenedGroupsText());
 }
