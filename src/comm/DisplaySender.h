@@ -21,7 +21,8 @@ class TMonitorInfo;
 // order of the card's model, checks them against the card's free capacity
 // and sends them as a program (screen off, clear, every file in packets,
 // save, screen on). The first failure ends it. Each step is told as a status
-// text; every failure ends with exactly one status text saying why.
+// text; every failure or cancel ends with one status text saying why, and one
+// more when the card was left dark (screen off, or its old program cleared).
 //
 // Run() works on the calling thread and calls the callbacks there; a caller
 // that keeps the model on another thread answers them there and returns
@@ -68,6 +69,9 @@ public:
 
 private:
     bool sendContent();
+    // Ends the send early, telling `failure` (or the cancel) and what the card
+    // was left showing; false.
+    bool stopped(const QString &failure);
     void status(const QString &text) const;
     void reportScreenState(std::uint8_t before) const;
 

@@ -345,13 +345,16 @@ ProtocolResultPtr ProtocolManager::SendProgram(std::uint16_t code, TMonitorInfo 
 {
     if (files.size() != names.size())
         throw QvError(QStringLiteral("SendProgram: %1 files, %2 names").arg(files.size()).arg(names.size()));
+    m_programState = ProgramState::Unchanged;
     monitor.DisplayInfo().SetScreenState(0);
     ProtocolResultPtr result = SetScreenState(monitor);
     if (result->Status != rcSuccess)
         return result;
+    m_programState = ProgramState::ScreenOff;
     result = ClearContent(monitor);
     if (result->Status != rcSuccess)
         return result;
+    m_programState = ProgramState::ContentCleared;
     qint64 total = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QByteArray &file = files[i];
@@ -366,8 +369,12 @@ ProtocolResultPtr ProtocolManager::SendProgram(std::uint16_t code, TMonitorInfo 
     result = saveContentOf(monitor, total);
     if (result->Status != rcSuccess)
         return result;
+    m_programState = ProgramState::ScreenOff;
     monitor.DisplayInfo().SetScreenState(1);
-    return SetScreenState(monitor);
+    result = SetScreenState(monitor);
+    if (result->Status == rcSuccess)
+        m_programState = ProgramState::Sent;
+    return result;
 }
 
 // The card needs longer to save more content; the extra time applies to this

@@ -117,6 +117,11 @@ public:
                                   const QStringList &names);
     ProtocolResultPtr SendProgramBuffers(TMonitorInfo &monitor, std::uint16_t code, const QStringList &names,
                                          const QList<const IBuffer *> &buffers);
+    // What the last SendProgram left the card showing, as far as the card
+    // confirmed it: a program that ends early may leave the screen off, or
+    // the old content cleared and the new one not (yet) saved.
+    enum class ProgramState { Unchanged, ScreenOff, ContentCleared, Sent };
+    ProgramState ProgramStateLeft() const { return m_programState; }
 
     ProtocolResultPtr ColonyVerify(const ColonyClientInfo &client);
     ProtocolResultPtr ColonyGetCardList(const ColonyClientInfo &client);
@@ -152,4 +157,5 @@ private:
     ProtocolParameterInfo *m_keptParameters = nullptr;
     bool m_cancelled = false;
     int m_extraSeconds = 0;
+    ProgramState m_programState = ProgramState::Unchanged;
 };
