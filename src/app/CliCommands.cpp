@@ -273,7 +273,7 @@ void setFlashText(TFlashTextRegionInfo &region, const CliOptions &options)
 
 int runSetText(const CliOptions &options, CliSession &session)
 {
-    session.LoadProject(options.project);
+    session.LoadProject(options.project, CliSession::Use::Change);
     TLedFactory &display = session.Display(options.display);
     TProgramInfo &program = session.Program(display, options.program);
     TRegionInfo &region = session.Region(program, options.region);
@@ -294,11 +294,13 @@ int runSetText(const CliOptions &options, CliSession &session)
 
 // Runs one command of the command thread, as a command window does, and
 // waits for its result.
-ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t command)
+ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t command, QTextStream &err)
 {
     ProtocolResultPtr result;
     QEventLoop loop;
     QPointer<SendProtocolHelper> helper = new SendProtocolHelper(&sign, command);
+    // Said while this thread only waits for the command's end.
+    helper->OnWaitingForCard = [&err](const QString &text) { err << text << Qt::endl; };
     helper->OnComplete = [&result](SendProtocolHelper *, std::uint8_t, ProtocolResultPtr reply) {
         result = std::move(reply);
     };
@@ -364,7 +366,7 @@ int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QT
     TMonitorInfo sign;
     sign.Assign(display.MonitorInfo());
     const std::uint8_t command = prepareCardCommand(options, sign);
-    const ProtocolResultPtr result = runCardCommand(sign, command);
+    const ProtocolResultPtr result = runCardCommand(sign, command, err);
     if (!result || result->Status != rcSuccess) {
         err << (result ? ProtocolFailText(sign, result.get()) : cardFailureText(nullptr)) << Qt::endl;
         return CliExit::Failed;

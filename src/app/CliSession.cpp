@@ -3,7 +3,7 @@
 #include "LanguageHandler.h"
 #include "MessageText.h"
 #include "QvError.h"
-#include "SingleInstance.h"
+#include "SharedLock.h"
 #include "UiServices.h"
 #include "uCardModelInfo.h"
 #include "uLedFactory.h"
@@ -95,6 +95,7 @@ CliSession::CliSession(const QString &appFolder)
 
 CliSession::~CliSession()
 {
+    m_projectLock.reset();
     m_project.reset();
     if (m_cardModels)
         TCardModelInfoHandler::SetInstance(nullptr);
@@ -104,7 +105,7 @@ CliSession::~CliSession()
     UiServices::install(m_previousServices);
 }
 
-void CliSession::LoadProject(const QString &fileName)
+void CliSession::LoadProject(const QString &fileName, Use use)
 {
     QString toLoad = fileName;
     if (toLoad.isEmpty()) {
@@ -114,6 +115,10 @@ void CliSession::LoadProject(const QString &fileName)
     }
     if (!QFileInfo(toLoad).isFile())
         throw QvError(MessageText("Comm.CliNoProject", "没有工程文件“%s”。", {QDir::toNativeSeparators(toLoad)}));
+    if (use == Use::Change) {
+        m_projectLock = ProjectLock::TakeForChange(
+            toLoad, [](const QString &waiting) { QTextStream(stderr) << waiting << Qt::endl; });
+    }
     auto project = std::make_unique<TLedFactoryList>();
     GetProjectHandler().LoadFromFile(*project, toLoad);
     m_project = std::move(project);
@@ -152,8 +157,7 @@ TRegionInfo &CliSession::Region(TProgramInfo &program, const QString &selector)
 
 void CliSession::SaveProject()
 {
-    const SingleInstance editorLock;
-    if (!editorLock.isFirst())
-        throw QvError(MessageText("Comm.CliEditorRunning", "编辑软件正在运行：请先关闭它，再从命令行修改工程。"));
+    if (!m_projectLock)
+        throw QvError(QStringLiteral("The project was not loaded for a change."));
     GetProjectHandler().SaveToFile(*m_project, m_projectFileName);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+class SharedLock;
 class TCardModelInfoHandler;
 class TLanguageHandler;
 class TLedFactory;
@@ -44,10 +45,19 @@ public:
     CliSession(const CliSession &) = delete;
     CliSession &operator=(const CliSession &) = delete;
 
+    enum class Use {
+        Read,
+        // The project is locked before it is read, until the session ends:
+        // another change waits for it, and the editor's copy is not
+        // written over (ProjectLock).
+        Change,
+    };
+
     // Reads `fileName`, or without one the project the window would open at
     // its start: the last project opened, else the default project. Raises
-    // QvError when there is none or it cannot be read.
-    void LoadProject(const QString &fileName);
+    // QvError when there is none, it cannot be read, or it cannot be locked
+    // for a change.
+    void LoadProject(const QString &fileName, Use use = Use::Read);
     const QString &ProjectFileName() const { return m_projectFileName; }
     TLedFactoryList &Project() { return *m_project; }
 
@@ -57,10 +67,8 @@ public:
     TProgramInfo &Program(TLedFactory &display, const QString &selector);
     TRegionInfo &Region(TProgramInfo &program, const QString &selector);
 
-    // Writes the project over its file as the window saves it: whole or not
-    // at all. The editor's single-instance lock is held while writing, so a
-    // running editor (which would write its own copy over ours) is refused.
-    // Raises QvError.
+    // Writes the project, loaded for a change, over its file as the window
+    // saves it: whole or not at all. Raises QvError.
     void SaveProject();
 
 private:
@@ -71,4 +79,5 @@ private:
     std::shared_ptr<UiServices> m_previousServices;
     std::unique_ptr<TLedFactoryList> m_project;
     QString m_projectFileName;
+    std::unique_ptr<SharedLock> m_projectLock;
 };

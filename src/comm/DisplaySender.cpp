@@ -5,6 +5,7 @@
 #include "ProtocolFailText.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
+#include "SharedLock.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
@@ -44,11 +45,48 @@ void DisplaySender::Cancel()
 bool DisplaySender::Run()
 {
     try {
-        return sendContent();
+        CardLock card(m_sign->CommunicationParameter());
+        return takeCard(card) && sendContent();
     } catch (...) {
-        status(sendFailure(DescribeCurrentException()));
+        status(transferFailure(DescribeCurrentException()));
     }
     return false;
+}
+
+bool DisplaySender::takeCard(CardLock &card)
+{
+    const int limitMs = CardLock::WaitSeconds * ProtocolManager::MillisecondsPerSecond();
+    const auto stop = [this] { return m_cancelled.load(); };
+    switch (card.Take(limitMs, stop, [this](const QString &text) { status(text); })) {
+    case SharedLock::Outcome::Taken:
+        return true;
+    case SharedLock::Outcome::Busy:
+        status(card.BusyText());
+        return false;
+    case SharedLock::Outcome::Stopped:
+        return stopped(QString());
+    case SharedLock::Outcome::Unavailable:
+        break;
+    }
+    return false;
+}
+
+QString DisplaySender::WithSignState(const QString &failure, const ProtocolManager &manager)
+{
+    if (!manager.LeftSignDark())
+        return failure;
+    const QString dark =
+        manager.LastProgramStage() == ProtocolManager::ProgramStage::ScreenOff
+            ? MessageText("Comm.SendLeftScreenOff", "显示屏现在是黑的：发送失败时控制卡已经关闭了屏幕。重新发送即可恢复。")
+            : MessageText("Comm.SendLeftSignDark", "显示屏现在是黑的：发送失败时控制卡已经清除了原有内容。重新发送即可恢复。");
+    // Sentences of Chinese follow each other without a blank.
+    const bool closedByIdeographicStop = failure.endsWith(QChar(0x3002));
+    return failure + (closedByIdeographicStop ? QString() : QStringLiteral(" ")) + dark;
+}
+
+QString DisplaySender::transferFailure(const QString &reason) const
+{
+    return WithSignState(sendFailure(reason), m_manager);
 }
 
 bool DisplaySender::sendContent()
@@ -88,25 +126,26 @@ bool DisplaySender::sendContent()
     m_manager.OnProgress = nullptr;
     reportScreenState(screenBefore);
     if (result->Status != rcSuccess)
-        return stopped(sendFailure(ProtocolFailureReason(*result)));
+        return stopped(transferFailure(ProtocolFailureReason(*result)));
     status(MessageText("Comm.SendDataFileSuccess", "发送成功。"));
     return true;
 }
 
-// A cancel is told as such, whatever the step it ended; either way the user
-// learns what the card was left showing, since a program transfer switches
-// the screen off and clears the old content before the new one is in.
+// A cancel is told as such, whatever the step it ended, and so is a sign
+// that the program transfer left dark: it switches the screen off and clears
+// the old content before the new one is in.
 bool DisplaySender::stopped(const QString &failure)
 {
-    status(m_cancelled ? MessageText("Comm.SendCancelled", "发送已取消。") : failure);
-    switch (m_manager.ProgramStateLeft()) {
-    case ProtocolManager::ProgramState::ContentCleared:
-        status(MessageText("Comm.SendLeftDark", "控制卡中原来的节目已被清除：在下次发送成功之前，显示屏不显示任何内容。"));
-        break;
-    case ProtocolManager::ProgramState::ScreenOff:
-        status(MessageText("Comm.SendLeftScreenOff", "显示屏已被关闭：可以用“软件开关屏”打开它，或重新发送。"));
-        break;
-    default: break;
+    if (!m_cancelled) {
+        status(failure);
+        return false;
+    }
+    status(MessageText("Comm.SendCancelled", "发送已取消。"));
+    if (m_manager.LeftSignDark()) {
+        status(m_manager.LastProgramStage() == ProtocolManager::ProgramStage::ScreenOff
+                   ? MessageText("Comm.CancelLeftScreenOff", "显示屏已被关闭：可以用“软件开关屏”打开它，或重新发送。")
+                   : MessageText("Comm.CancelLeftDark",
+                                 "控制卡中原来的节目已被清除：在下次发送成功之前，显示屏不显示任何内容。"));
     }
     return false;
 }

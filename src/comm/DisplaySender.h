@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class CardLock;
 class IBuffer;
 class TControlCardInfo;
 class TLedFactory;
@@ -21,8 +22,12 @@ class TMonitorInfo;
 // order of the card's model, checks them against the card's free capacity
 // and sends them as a program (screen off, clear, every file in packets,
 // save, screen on). The first failure ends it. Each step is told as a status
-// text; every failure or cancel ends with one status text saying why, and one
-// more when the card was left dark (screen off, or its old program cleared).
+// text; every failure ends with exactly one status text saying why, and
+// whether the sign was left dark; a cancel says so, and then, in a second
+// text, whether the sign was left dark.
+//
+// The whole send holds the card's lock (CardLock): a card another sender
+// talks to is waited for, bounded, and told as a status.
 //
 // Run() works on the calling thread and calls the callbacks there; a caller
 // that keeps the model on another thread answers them there and returns
@@ -67,11 +72,19 @@ public:
     // The sign the exchanges use, with what the card reported.
     const TMonitorInfo &Sign() const { return *m_sign; }
 
+    // The failure of a program transfer of `manager`, followed, when the
+    // transfer left the sign dark, by saying so and that a new send
+    // restores it.
+    static QString WithSignState(const QString &failure, const ProtocolManager &manager);
+
 private:
+    bool takeCard(CardLock &card);
     bool sendContent();
     // Ends the send early, telling `failure` (or the cancel) and what the card
     // was left showing; false.
     bool stopped(const QString &failure);
+    // A failure of the send, with the state it left the sign in.
+    QString transferFailure(const QString &reason) const;
     void status(const QString &text) const;
     void reportScreenState(std::uint8_t before) const;
 

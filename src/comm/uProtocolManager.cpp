@@ -345,16 +345,16 @@ ProtocolResultPtr ProtocolManager::SendProgram(std::uint16_t code, TMonitorInfo 
 {
     if (files.size() != names.size())
         throw QvError(QStringLiteral("SendProgram: %1 files, %2 names").arg(files.size()).arg(names.size()));
-    m_programState = ProgramState::Unchanged;
+    m_programStage = ProgramStage::None;
     monitor.DisplayInfo().SetScreenState(0);
     ProtocolResultPtr result = SetScreenState(monitor);
     if (result->Status != rcSuccess)
         return result;
-    m_programState = ProgramState::ScreenOff;
+    m_programStage = ProgramStage::ScreenOff;
     result = ClearContent(monitor);
     if (result->Status != rcSuccess)
         return result;
-    m_programState = ProgramState::ContentCleared;
+    m_programStage = ProgramStage::Cleared;
     qint64 total = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QByteArray &file = files[i];
@@ -369,11 +369,11 @@ ProtocolResultPtr ProtocolManager::SendProgram(std::uint16_t code, TMonitorInfo 
     result = saveContentOf(monitor, total);
     if (result->Status != rcSuccess)
         return result;
-    m_programState = ProgramState::ScreenOff;
+    m_programStage = ProgramStage::Saved;
     monitor.DisplayInfo().SetScreenState(1);
     result = SetScreenState(monitor);
     if (result->Status == rcSuccess)
-        m_programState = ProgramState::Sent;
+        m_programStage = ProgramStage::ScreenOn;
     return result;
 }
 

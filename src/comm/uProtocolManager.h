@@ -117,11 +117,16 @@ public:
                                   const QStringList &names);
     ProtocolResultPtr SendProgramBuffers(TMonitorInfo &monitor, std::uint16_t code, const QStringList &names,
                                          const QList<const IBuffer *> &buffers);
-    // What the last SendProgram left the card showing, as far as the card
-    // confirmed it: a program that ends early may leave the screen off, or
-    // the old content cleared and the new one not (yet) saved.
-    enum class ProgramState { Unchanged, ScreenOff, ContentCleared, Sent };
-    ProgramState ProgramStateLeft() const { return m_programState; }
+    // The last step of the last SendProgram that the card accepted: from
+    // ScreenOff until ScreenOn its sign is dark, and from Cleared on it has
+    // lost its old content.
+    enum class ProgramStage { None, ScreenOff, Cleared, Saved, ScreenOn };
+    ProgramStage LastProgramStage() const { return m_programStage; }
+    // The sign was left dark by a SendProgram that failed.
+    bool LeftSignDark() const
+    {
+        return m_programStage != ProgramStage::None && m_programStage != ProgramStage::ScreenOn;
+    }
 
     ProtocolResultPtr ColonyVerify(const ColonyClientInfo &client);
     ProtocolResultPtr ColonyGetCardList(const ColonyClientInfo &client);
@@ -157,5 +162,5 @@ private:
     ProtocolParameterInfo *m_keptParameters = nullptr;
     bool m_cancelled = false;
     int m_extraSeconds = 0;
-    ProgramState m_programState = ProgramState::Unchanged;
+    ProgramStage m_programStage = ProgramStage::None;
 };

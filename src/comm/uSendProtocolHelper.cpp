@@ -3,6 +3,7 @@
 #include "CallMailbox.h"
 #include "QvError.h"
 #include "SanitizerSync.h"
+#include "SharedLock.h"
 #include "uGprsParameterInfo.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
@@ -77,6 +78,7 @@ void SendProtocolHelper::ReplyTo(QObject *receiver, ReplyHandler handler, Attemp
 
 void SendProtocolHelper::Cancel()
 {
+    m_cancelled = true;
     std::lock_guard lock(m_managerLock);
     if (m_manager)
         m_manager->Cancel();
@@ -86,7 +88,7 @@ void SendProtocolHelper::run()
 {
     ProtocolResultPtr result;
     try {
-        result = runCommand(*m_manager);
+        result = runOnCard();
     } catch (const QvError &error) {
         result = failure(error.message());
     } catch (const std::exception &error) {
@@ -101,6 +103,40 @@ void SendProtocolHelper::run()
     }
     std::lock_guard lock(m_managerLock);
     m_manager.reset();
+}
+
+std::unique_ptr<CardLock> SendProtocolHelper::cardOfCommand() const
+{
+    switch (m_command) {
+    case scColonyVerify:
+    case scColonyCardList:
+    case scColonySendData: return nullptr;
+    case scTestConnection: return std::make_unique<CardLock>(m_args.Kind, m_args.Parameters);
+    case scQueryGprsStatus: return std::make_unique<CardLock>(TProtocolType::Gprs, m_args.Parameters);
+    default: return m_monitor ? std::make_unique<CardLock>(m_monitor->CommunicationParameter()) : nullptr;
+    }
+}
+
+ProtocolResultPtr SendProtocolHelper::runOnCard()
+{
+    const std::unique_ptr<CardLock> card = cardOfCommand();
+    if (card) {
+        const int limitMs = CardLock::WaitSeconds * ProtocolManager::MillisecondsPerSecond();
+        switch (card->Take(limitMs, [this] { return m_cancelled.load(); }, OnWaitingForCard)) {
+        case SharedLock::Outcome::Taken:
+        case SharedLock::Outcome::Unavailable:
+            break;
+        case SharedLock::Outcome::Busy:
+            return failure(card->BusyText());
+        case SharedLock::Outcome::Stopped: {
+            // As an exchange cancelled before it began.
+            ProtocolResultPtr cancelled = failure({});
+            cancelled->Status = rcNoReply;
+            return cancelled;
+        }
+        }
+    }
+    return runCommand(*m_manager);
 }
 
 ProtocolResultPtr SendProtocolHelper::runCommand(ProtocolManager &manager)

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+class CardLock;
 class IBuffer;
 class TMonitorInfo;
 struct ColonyClientInfo;
@@ -53,6 +55,10 @@ struct SendProtocolArgs
 // the status 1 and the error's text. The operation writes query replies into
 // the sign on this thread.
 //
+// A command to a card holds the card's lock (CardLock) while it runs: a card
+// another sender talks to is waited for, bounded; a wait that runs out ends
+// with the status 1 and a text naming who has the card.
+//
 // Start it with start(). It frees itself once it has finished (through the
 // event loop of the thread that made it); keep it in a QPointer to cancel it.
 class SendProtocolHelper : public QThread
@@ -70,6 +76,9 @@ public:
 
     // Set before the thread starts.
     CompleteEvent OnComplete;
+    // Called on this thread when the command starts to wait for a card that
+    // another sender talks to, with the text that says whom it waits for.
+    std::function<void(const QString &text)> OnWaitingForCard;
 
     // Sets OnComplete so that the result is handed to `handler` as a queued
     // call on the thread of `receiver` (a window's GUI thread), where the
@@ -88,6 +97,9 @@ protected:
     void run() override;
 
 private:
+    // The card the command talks to; null for the group server.
+    std::unique_ptr<CardLock> cardOfCommand() const;
+    ProtocolResultPtr runOnCard();
     ProtocolResultPtr runCommand(ProtocolManager &manager);
     TMonitorInfo &monitor() const;
 
@@ -96,4 +108,5 @@ private:
     SendProtocolArgs m_args;
     std::mutex m_managerLock;
     std::unique_ptr<ProtocolManager> m_manager;
+    std::atomic<bool> m_cancelled{false};
 };

@@ -1,11 +1,10 @@
 #include "FileSet.h"
 
-#include "Mebibytes.h"
+#include "FileSetJournal.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -24,8 +23,6 @@ namespace {
 constexpr int MaxNameAttempts = 100;
 // Progress and cancelling are looked at between pieces of this size.
 constexpr qsizetype WriteChunk = 64 * 1024;
-// A journal is far smaller; anything larger is not ours.
-constexpr qint64 MaxJournalSize = MiB;
 const QString JournalName = QStringLiteral("~QVSET.JNL");
 const QString PendingJournalName = QStringLiteral("~QVSET.NEW");
 
@@ -37,21 +34,6 @@ struct CommitCancelled
 [[noreturn]] void failWithErrno(const QString &shownPath, int error)
 {
     throw QvError(shownPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
-}
-
-// Eight characters and three, as the oldest FAT names.
-QString temporaryName()
-{
-    const quint32 number = QRandomGenerator::global()->bounded(0x100000u);
-    return QStringLiteral("~QV%1.TMP").arg(number, 5, 16, QLatin1Char('0')).toUpper();
-}
-
-// A FAT volume may show short names in lower case.
-bool isOurTemporaryName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^~QV[0-9A-F]{5}\\.TMP$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(name).hasMatch();
 }
 
 qint64 roundedUp(qint64 bytes, qint64 block)
@@ -145,23 +127,21 @@ public:
             failWithErrno(shownName, error);
     }
 
-    QByteArray readSmall(const QString &name) const
+    // The journal of an earlier commit when it is one of the set `setNames`;
+    // raises UnknownJournal for any other file of its name.
+    FileSetJournal readJournal(const QString &name, const QStringList &setNames) const
     {
-        const int fd = ::openat(m_fd, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return {};
+        const QString shownName = shown(name);
         QByteArray bytes;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0 || bytes.size() + got > MaxJournalSize)
-                break;
-            bytes.append(buffer, got);
+        try {
+            bytes = SafeFile::readInFolder(m_fd, native(name), shownName, FileSetJournal::MaxSize);
+        } catch (const QvError &error) {
+            throw FileSet::UnknownJournal(error.message(), shownName);
         }
-        ::close(fd);
-        return bytes;
+        std::optional<FileSetJournal> journal = FileSetJournal::parse(bytes, setNames);
+        if (!journal)
+            throw FileSet::UnknownJournal(shownName + QStringLiteral(": not a journal of this file set"), shownName);
+        return *journal;
     }
 
     void rename(const QString &from, const QString &to)
@@ -234,77 +214,7 @@ private:
     int m_fd = -1;
 };
 
-// What a commit is about to do and how far it has come, kept in the folder.
-class Journal
-{
-public:
-    enum class State { Preparing, Clearing, Committing };
-    struct Entry
-    {
-        QString temporary;
-        QString name;
-        bool anchor;
-    };
-
-    State state = State::Preparing;
-    QList<Entry> puts;
-    QStringList removals;
-
-    QByteArray toBytes() const
-    {
-        QByteArray text = "QVSET 1\nstate " + stateName(state) + '\n';
-        for (const Entry &put : puts)
-            text += "put " + put.temporary.toLatin1() + (put.anchor ? " 1 " : " 0 ") + put.name.toUtf8().toPercentEncoding()
-                + '\n';
-        for (const QString &name : removals)
-            text += "remove " + name.toUtf8().toPercentEncoding() + '\n';
-        return text;
-    }
-
-    // None for a journal that is not whole (it is written whole and renamed
-    // into place, so that means it is not ours).
-    static std::optional<Journal> parse(const QByteArray &bytes)
-    {
-        const QList<QByteArray> lines = bytes.split('\n');
-        if (lines.size() < 3 || lines.at(0) != "QVSET 1" || !lines.last().isEmpty())
-            return std::nullopt;
-        Journal journal;
-        const QList<QByteArray> stateLine = lines.at(1).split(' ');
-        if (stateLine.size() != 2 || stateLine.at(0) != "state")
-            return std::nullopt;
-        if (stateLine.at(1) == stateName(State::Preparing))
-            journal.state = State::Preparing;
-        else if (stateLine.at(1) == stateName(State::Clearing))
-            journal.state = State::Clearing;
-        else if (stateLine.at(1) == stateName(State::Committing))
-            journal.state = State::Committing;
-        else
-            return std::nullopt;
-        for (qsizetype i = 2; i + 1 < lines.size(); ++i) {
-            const QList<QByteArray> fields = lines.at(i).split(' ');
-            if (fields.size() == 4 && fields.at(0) == "put" && isOurTemporaryName(QString::fromLatin1(fields.at(1))))
-                journal.puts.append({QString::fromLatin1(fields.at(1)),
-                                     QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(3))),
-                                     fields.at(2) == "1"});
-            else if (fields.size() == 2 && fields.at(0) == "remove")
-                journal.removals.append(QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(1))));
-            else
-                return std::nullopt;
-        }
-        return journal;
-    }
-
-private:
-    static QByteArray stateName(State state)
-    {
-        switch (state) {
-        case State::Preparing: return "preparing";
-        case State::Clearing: return "clearing";
-        case State::Committing: return "committing";
-        }
-        return {};
-    }
-};
+using Journal = FileSetJournal;
 
 } // namespace
 
@@ -419,7 +329,7 @@ bool removeStrayTemporaries(Folder &folder)
 {
     bool removed = false;
     for (const QString &name : folder.fileNames()) {
-        if (!isOurTemporaryName(name))
+        if (!FileSetJournal::isTemporaryName(name, Qt::CaseInsensitive))
             continue;
         reached(FileSet::Step::RemoveTemporary, name);
         folder.remove(name);
@@ -428,18 +338,20 @@ bool removeStrayTemporaries(Folder &folder)
     return removed;
 }
 
-FileSet::Earlier recoverIn(Folder &folder)
+// A journal that is not one of this set's stops it before anything is
+// touched: whatever it names stays as it is, and so does the journal.
+FileSet::Earlier recoverIn(Folder &folder, const QStringList &setNames)
 {
+    std::optional<Journal> journal;
+    if (folder.occupied(JournalName))
+        journal = folder.readJournal(JournalName, setNames);
     FileSet::Earlier earlier = FileSet::Earlier::None;
     if (folder.occupied(PendingJournalName)) {
         reached(FileSet::Step::RemoveJournal, PendingJournalName);
         folder.remove(PendingJournalName);
     }
-    if (folder.occupied(JournalName)) {
-        const std::optional<Journal> journal = Journal::parse(folder.readSmall(JournalName));
-        if (!journal) {
-            earlier = FileSet::Earlier::Cleared;
-        } else if (journal->state == Journal::State::Committing) {
+    if (journal) {
+        if (journal->state == Journal::State::Committing) {
             putNewSetInPlace(folder, *journal);
             earlier = FileSet::Earlier::Completed;
         } else {
@@ -492,10 +404,18 @@ void FileSet::Remove(const QString &name)
     m_removals.append(name);
 }
 
-FileSet::Earlier FileSet::Recover(const QByteArray &nativeFolder)
+QStringList FileSet::names() const
 {
-    Folder folder(nativeFolder, QString());
-    return recoverIn(folder);
+    QStringList names = m_removals;
+    for (const NewFile &file : m_puts)
+        names.append(file.name);
+    return names;
+}
+
+FileSet::Earlier FileSet::Recover() const
+{
+    Folder folder(m_folder, QString());
+    return recoverIn(folder, names());
 }
 
 FileSet::Report FileSet::Commit(const Observer &observer)
@@ -504,7 +424,7 @@ FileSet::Report FileSet::Commit(const Observer &observer)
     const QString firstName = m_puts.isEmpty() ? QString() : m_puts.first().name;
     Folder folder(m_folder, firstName);
     const QString shownFirst = firstName.isEmpty() ? folder.shown() : folder.shown(firstName);
-    report.earlier = recoverIn(folder);
+    report.earlier = recoverIn(folder, names());
 
     Journal journal;
     QStringList replaced;
@@ -520,7 +440,7 @@ FileSet::Report FileSet::Commit(const Observer &observer)
     for (const NewFile &file : std::as_const(m_puts)) {
         QString temporary;
         for (int attempt = 0; attempt < MaxNameAttempts && temporary.isEmpty(); ++attempt) {
-            const QString candidate = temporaryName();
+            const QString candidate = FileSetJournal::newTemporaryName();
             if (!taken.contains(candidate) && !folder.occupied(candidate))
                 temporary = candidate;
         }

@@ -20,7 +20,11 @@
 // place. A journal in the folder ("~QVSET.JNL") names every temporary file
 // before it exists and says how far the commit has come, so that a commit
 // cut short (killed, stick pulled) is finished or undone by the next one to
-// the same folder, which removes only temporary files of its own kind.
+// the same folder, which removes only temporary files of its own kind. A set
+// names every file of its kind, through Put or Remove, and a journal found in
+// the folder is obeyed only when it names none but these and its own
+// temporary files (FileSetJournal): any other stops the commit before it
+// touches anything, and stays for the user to look at.
 //
 // When the folder has room for the new set but not for the old and the new
 // together, the old set is removed first (anchors first) and the new one
@@ -100,6 +104,20 @@ public:
         qint64 m_available;
     };
 
+    // The folder holds a file of the journal's name that is not a journal of
+    // this set (written by something else, damaged, no regular file, a
+    // link): nothing was changed, the file included.
+    class UnknownJournal : public QvError
+    {
+    public:
+        UnknownJournal(const QString &message, QString journal) : QvError(message), m_journal(std::move(journal)) {}
+        // The journal's name in the folder, as shown to the user.
+        const QString &journal() const { return m_journal; }
+
+    private:
+        QString m_journal;
+    };
+
     explicit FileSet(QByteArray nativeFolder);
     explicit FileSet(const QString &folder);
 
@@ -109,14 +127,15 @@ public:
     void Remove(const QString &name);
 
     // Finishes or undoes what an earlier commit left, then replaces the set
-    // and makes it durable. Raises NoRoom when the new set does not fit, and
+    // and makes it durable. Raises NoRoom when the new set does not fit,
+    // UnknownJournal (before anything changed) for a journal not of this set, and
     // QvError with "<file>: <the system's reason>" when anything else fails;
     // before the old set is touched, the folder then holds what it held
     // before; after, the journal stays and the next commit finishes the set.
     Report Commit(const Observer &observer = {});
 
-    // Only the finishing or undoing of an earlier commit.
-    static Earlier Recover(const QByteArray &nativeFolder);
+    // Only the finishing or undoing of an earlier commit of this set.
+    Earlier Recover() const;
 
 private:
     friend class FileSetTestPeer;
@@ -131,6 +150,9 @@ private:
         QByteArray bytes;
         Role role;
     };
+
+    // Every name the set writes or removes.
+    QStringList names() const;
 
     QByteArray m_folder;
     QList<NewFile> m_puts;

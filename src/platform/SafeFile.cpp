@@ -49,6 +49,8 @@ const QRegularExpression &pendingSuffix()
     return suffix;
 }
 
+const QString NotRegular = QStringLiteral("not a regular file");
+
 [[noreturn]] void fail(const QString &fileName, const QString &reason)
 {
     throw QvError(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + reason);
@@ -231,6 +233,44 @@ void removeLeftoversOf(const QString &target)
     }
 }
 
+// The whole content of an open file, judged through its descriptor: a
+// regular file of at most `maxSize` bytes.
+QByteArray readOpened(const Descriptor &file, const QString &fileName, qint64 maxSize)
+{
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        failWithErrno(fileName, errno);
+    if (!S_ISREG(status.st_mode))
+        fail(fileName, NotRegular);
+    const QString tooLarge = QStringLiteral("larger than %1").arg(sizeText(maxSize));
+    if (status.st_size > maxSize)
+        fail(fileName, tooLarge);
+
+    // The size may change while the file is read: reading stops one byte
+    // past the limit whatever the file claimed.
+    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maxSize)
+                fail(fileName, tooLarge);
+            bytes.resize(qsizetype(std::min<qint64>(maxSize + 1, qint64(used) * 2 + 4096)));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + used, std::size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failWithErrno(fileName, errno);
+        if (got == 0)
+            break;
+        used += got;
+    }
+    if (used > maxSize)
+        fail(fileName, tooLarge);
+    bytes.truncate(used);
+    return bytes;
+}
+
 } // namespace
 
 namespace SafeFile {
@@ -278,38 +318,23 @@ QByteArray read(const QString &fileName, qint64 maxSize)
     const Descriptor file(::open(nativeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
         failWithErrno(fileName, errno);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        failWithErrno(fileName, errno);
-    if (!S_ISREG(status.st_mode))
-        fail(fileName, QStringLiteral("not a regular file"));
-    const QString tooLarge = QStringLiteral("larger than %1").arg(sizeText(maxSize));
-    if (status.st_size > maxSize)
-        fail(fileName, tooLarge);
+    return readOpened(file, fileName, maxSize);
+}
 
-    // The size may change while the file is read: reading stops one byte
-    // past the limit whatever the file claimed.
-    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (used > maxSize)
-                fail(fileName, tooLarge);
-            bytes.resize(qsizetype(std::min<qint64>(maxSize + 1, qint64(used) * 2 + 4096)));
-        }
-        const ssize_t got = ::read(file.get(), bytes.data() + used, std::size_t(bytes.size() - used));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failWithErrno(fileName, errno);
-        if (got == 0)
-            break;
-        used += got;
-    }
-    if (used > maxSize)
-        fail(fileName, tooLarge);
-    bytes.truncate(used);
-    return bytes;
+QByteArray readInFolder(int folder, const QByteArray &name, const QString &shownName, qint64 maxSize)
+{
+    // Judged before it is opened too: opening a device may do something.
+    struct stat status {};
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        failWithErrno(shownName, errno);
+    if (!S_ISREG(status.st_mode))
+        fail(shownName, NotRegular);
+    const Descriptor file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 && errno == ELOOP)
+        fail(shownName, NotRegular);
+    if (file.get() < 0)
+        failWithErrno(shownName, errno);
+    return readOpened(file, shownName, maxSize);
 }
 
 std::unique_ptr<QFile> openRegular(const QString &fileName)

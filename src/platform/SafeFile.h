@@ -46,6 +46,12 @@ bool writeNewFile(const QString &fileName, const QString &shownName, const QByte
 // they could be endless or block forever) or holds more than `maxSize` bytes.
 QByteArray read(const QString &fileName, qint64 maxSize);
 
+// The same for the file `name` (its bytes as the system knows them) of the
+// folder open as the descriptor `folder`, which a caller keeps open so that
+// every name it takes is in that one folder; the failures name `shownName`.
+// A symbolic link is not followed: it is no regular file of the folder.
+QByteArray readInFolder(int folder, const QByteArray &name, const QString &shownName, qint64 maxSize);
+
 // Whether `fileName` names a regular file (after symbolic links) that could
 // be read; a quick test for callers that skip what they cannot use.
 bool isRegularFile(const QString &fileName);

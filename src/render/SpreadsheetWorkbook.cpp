@@ -96,12 +96,16 @@ private:
 
 // One XML part, read token by token no deeper than MaxXmlDepth: the reader
 // keeps every open element, so a part of nothing but start tags would
-// otherwise take memory many times its size. Every read raises the part's
+// otherwise take memory many times its size. Its start tags are judged
+// before the reader sees them (XmlBounds). Every read raises the part's
 // error when the XML is not well formed.
 class PartReader
 {
 public:
-    PartReader(const QByteArray &data, QString part) : m_xml(data), m_part(std::move(part)) {}
+    PartReader(const QByteArray &data, QString part) : m_xml(data), m_part(std::move(part))
+    {
+        XmlBounds::checkStartTags(data);
+    }
 
     // Moves to the next token; false at the end of the part.
     bool next()

@@ -2,8 +2,10 @@
 
 #include "ColonyManager.h"
 #include "ColonyPostBinaryFilesInfo.h"
+#include "DisplaySender.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
+#include "SharedLock.h"
 #include "uLogHandler.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
@@ -44,8 +46,15 @@ void TSendFileThread::run()
 void TSendFileThread::sendBundle(const QString &cardId)
 {
     emit cardStatus(cardId, windowText("Messages.SendStatusSending", "发送中"));
-    ProtocolManager manager;
     TMonitorInfo &monitor = *m_bundle.Monitor;
+    CardLock card(monitor.CommunicationParameter());
+    const int limitMs = CardLock::WaitSeconds * ProtocolManager::MillisecondsPerSecond();
+    const auto waiting = [this, &cardId](const QString &text) { emit cardStatus(cardId, text); };
+    if (card.Take(limitMs, {}, waiting) != SharedLock::Outcome::Taken) {
+        emit cardStatus(cardId, card.BusyText());
+        return;
+    }
+    ProtocolManager manager;
     ProtocolResultPtr result = manager.SendFile(pcScreenParamFile, monitor, m_bundle.ScfBytes, QStringLiteral("ALL.SCF"));
     if (result->Status != rcSuccess) {
         if (result->Status == rcConnectFail)
@@ -54,8 +63,11 @@ void TSendFileThread::sendBundle(const QString &cardId)
         return;
     }
     result = manager.SendProgram(pcProgramFile, monitor, m_bundle.FileBytes, m_bundle.FileNames);
-    emit cardStatus(cardId, result->Status == rcSuccess
-                                ? windowText("Messages.SendStatusSuccess", "成功")
-                                : TColonyManager::OutcomeWithReason(
-                                      windowText("Messages.SendStatusScreenParamFail", "屏参失败"), *result));
+    if (result->Status == rcSuccess) {
+        emit cardStatus(cardId, windowText("Messages.SendStatusSuccess", "成功"));
+        return;
+    }
+    const QString failure =
+        TColonyManager::OutcomeWithReason(windowText("Messages.SendStatusScreenParamFail", "屏参失败"), *result);
+    emit cardStatus(cardId, DisplaySender::WithSignState(failure, manager));
 }

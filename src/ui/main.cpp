@@ -690,6 +690,7 @@ void TMainForm::FormShow()
     if (toLoad.isEmpty()) {
         // A first start: the default project is made and saved.
         FProjectFileName = defaultProject;
+        lockCurrentProject();
         AddDisplay(true, true);
         if (!lastProjectMissing) {
             rememberLastProject(FProjectFileName);
@@ -697,6 +698,7 @@ void TMainForm::FormShow()
         }
     } else {
         FProjectFileName = toLoad;
+        lockCurrentProject();
         if (toLoad == defaultProject && !lastProjectMissing)
             rememberLastProject(FProjectFileName);
         const bool loaded = !skipInterruptedLoad(toLoad) && LoadProject(toLoad);

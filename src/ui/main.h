@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Mebibytes.h"
+#include "SharedLock.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -339,6 +340,15 @@ private:
     bool isPreviewing() const;
     void showProjectTree();
     bool writeProject(const QString &fileName);
+    // The lock of `fileName` for as long as it is open here (ProjectLock);
+    // a command that is changing it is waited for. Null when another
+    // program has it open (`holder` then says who) or when no lock can be
+    // made there (a folder that cannot be written, where no save can be
+    // made either).
+    std::unique_ptr<SharedLock> lockProject(const QString &fileName, std::optional<LockHolder> &holder);
+    // Holds the lock of the project file named now, telling the user when
+    // another program has it open: the project is shown, not saved.
+    void lockCurrentProject();
 
     // Tree editing.
     // Renames the GPRS group card of a display; false, after saying why when
@@ -422,6 +432,9 @@ private:
     // The file the start did not load (skipInterruptedLoad); it stays the
     // current file name, and opening it by hand is allowed.
     QString FSkippedProject;
+    // Held for FProjectFileName while it is open here; null when another
+    // program has it open (a save takes it first) or there is no file.
+    std::unique_ptr<SharedLock> m_projectLock;
 
     bool FTerminated = false;
     QDomDocument m_settingsDocument;

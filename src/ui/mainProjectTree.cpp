@@ -258,12 +258,48 @@ bool TMainForm::writeProject(const QString &fileName)
     return true;
 }
 
+std::unique_ptr<SharedLock> TMainForm::lockProject(const QString &fileName, std::optional<LockHolder> &holder)
+{
+    // The same file again (opened anew, saved under its own name): its lock
+    // is taken anew as well.
+    if (m_projectLock && m_projectLock->FileName() == ProjectLock::FileOf(fileName))
+        m_projectLock.reset();
+    auto lock = std::make_unique<SharedLock>(ProjectLock::FileOf(fileName), SharedLock::Span::WhileOpen);
+    switch (lock->Take(ProjectLock::ChangeWaitMs())) {
+    case SharedLock::Outcome::Taken:
+        return lock;
+    case SharedLock::Outcome::Busy:
+        holder = lock->Holder();
+        break;
+    case SharedLock::Outcome::Unavailable:
+    case SharedLock::Outcome::Stopped:
+        break;
+    }
+    return nullptr;
+}
+
+void TMainForm::lockCurrentProject()
+{
+    std::optional<LockHolder> holder;
+    m_projectLock = lockProject(FProjectFileName, holder);
+    if (holder)
+        warn(ProjectLock::AlsoOpenText(FProjectFileName, *holder));
+}
+
 bool TMainForm::SaveProject()
 {
     if (isPreviewing())
         return false;
     if (FProjectFileName.isEmpty())
         return SaveProjectAs({});
+    if (!m_projectLock) {
+        std::optional<LockHolder> holder;
+        m_projectLock = lockProject(FProjectFileName, holder);
+        if (holder) {
+            warn(ProjectLock::NotSavedText(FProjectFileName, *holder));
+            return false;
+        }
+    }
     if (!writeProject(FProjectFileName))
         return false;
     rememberLastProject(FProjectFileName);
@@ -287,8 +323,15 @@ bool TMainForm::SaveProjectAs(const QString &chosenName)
         if (QFileInfo(fileName).suffix().isEmpty())
             fileName += QStringLiteral(".qvp");
     }
+    std::optional<LockHolder> holder;
+    std::unique_ptr<SharedLock> lock = lockProject(fileName, holder);
+    if (holder) {
+        warn(ProjectLock::NotSavedText(fileName, *holder));
+        return false;
+    }
     if (!writeProject(fileName))
         return false;
+    m_projectLock = std::move(lock);
     FProjectFileName = fileName;
     rememberLastProject(fileName);
     UpdateCaption();
@@ -305,6 +348,7 @@ void TMainForm::NewProject()
     // default name would replace a saved project (often the one just saved by
     // the question above) without asking.
     FProjectFileName.clear();
+    m_projectLock.reset();
     AddDisplay(false, true);
     // The display set up for it is work that has not been saved anywhere yet.
     FModified = true;
@@ -321,8 +365,15 @@ void TMainForm::OpenProject()
     // The current file again only when the start skipped it.
     if (fileName.isEmpty() || (fileName == FProjectFileName && fileName != FSkippedProject))
         return;
+    // Taken before the file is read: a change made meanwhile from the
+    // command line would be written over by the next save.
+    std::optional<LockHolder> holder;
+    std::unique_ptr<SharedLock> lock = lockProject(fileName, holder);
     if (!LoadProject(fileName))
         return;
+    if (holder)
+        warn(ProjectLock::AlsoOpenText(fileName, *holder));
+    m_projectLock = std::move(lock);
     FProjectFileName = fileName;
     rememberLastProject(fileName);
     UpdateCaption();

@@ -159,4 +159,40 @@ TEST_F(CliAsTheWindow, AFolderThatIsNotThereIsBadInput)
     EXPECT_TRUE(result.err.contains(QStringLiteral("/nonexistent/stick"))) << result.err.toStdString();
 }
 
+// A journal on the target that no export wrote stops the export before
+// anything is touched, in the chosen language.
+TEST_F(CliAsTheWindow, AnUnknownJournalIsLeftAndTheExportRefusedInEachLanguage)
+{
+    const struct
+    {
+        int languageIndex;
+        QString told;
+    } languages[] = {
+        {1, QStringLiteral("U盘上的导出记录“%1”不是本程序写的：它已原样保留")},
+        {2, QStringLiteral("The USB disk holds an export journal “%1” that this program did not write: it was left as it is")},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.languageIndex);
+        TestSupport::writeFile(QDir(folder.path()).filePath(QStringLiteral("Languages/Languages.ini")),
+                               "[Defines]\r\n简体中文=zh-CN.xml\r\nEnglish=en.xml\r\n[Selected]\r\nIndex="
+                                   + QByteArray::number(language.languageIndex) + "\r\n");
+        QTemporaryDir media;
+        const QDir stick(QDir(media.path()).filePath(QStringLiteral("stick")));
+        ASSERT_TRUE(stick.mkpath(QStringLiteral(".")));
+        const QString victim = QDir(media.path()).filePath(QStringLiteral("victim.txt"));
+        TestSupport::writeFile(victim, "beside the stick");
+        const QByteArray journal = "QVSET 1\nstate committing\nremove ..%2Fvictim.txt\n";
+        TestSupport::writeFile(stick.filePath(QStringLiteral("~QVSET.JNL")), journal);
+
+        const CallResult result =
+            folder.run({"export", folder.projectFile(), "--display", "Front", "--to", stick.path()});
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.contains(language.told.arg(stick.filePath(QStringLiteral("~QVSET.JNL")))))
+            << result.err.toStdString();
+        EXPECT_EQ(TestSupport::readFile(victim), "beside the stick");
+        EXPECT_EQ(filesIn(stick.path()), (QMap<QString, QByteArray>{{QStringLiteral("~QVSET.JNL"), journal}}));
+    }
+}
+
 } // namespace

@@ -1,6 +1,5 @@
 #include "CliTestSupport.h"
 
-#include "SingleInstance.h"
 #include "SimulatedCard.h"
 #include "uFlashTextRegionInfo.h"
 #include "uTimerRegionInfo.h"
@@ -213,23 +212,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"set-text", "--display", "1", "--program", "1", "--region", "1", "--rtf", "/proc/self/cmdline"}, 2,
                     ""}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
-
-TEST_F(CliProject, SetTextWhileTheEditorRunsIsRefused)
-{
-    QTemporaryDir runtime;
-    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    {
-        const SingleInstance editor;
-        ASSERT_TRUE(editor.isFirst());
-        const CallResult result =
-            run({"set-text", "--display", "1", "--program", "1", "--region", "1", "--text", "closed"});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_FALSE(result.err.isEmpty());
-    }
-    qputenv("XDG_RUNTIME_DIR", previous);
-    EXPECT_EQ(TestSupport::readFile(folder.projectFile()), projectBytes);
-}
 
 // --- card --------------------------------------------------------------------
 

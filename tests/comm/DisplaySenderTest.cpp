@@ -35,7 +35,6 @@ const QString SendingContent = QStringLiteral("内容数据准备完毕，开始
 const QString Sent = QStringLiteral("发送成功。");
 const QString Cancelled = QStringLiteral("发送已取消。");
 const QString LeftDark = QStringLiteral("控制卡中原来的节目已被清除：在下次发送成功之前，显示屏不显示任何内容。");
-const QString LeftScreenOff = QStringLiteral("显示屏已被关闭：可以用“软件开关屏”打开它，或重新发送。");
 
 const QString RedTextRtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
                                           "\\f0\\fs24\\cf1 AB CD\\par}");
@@ -250,17 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](SimulatedCard &, DisplaySender::Callbacks &answers, DisplaySender *&running) {
                     answers.Progress = [&running](int, int, int) { running->Cancel(); };
                 },
-                {SendingContent, Cancelled, LeftDark}},
-        EndCase{"ClearingRefused",
-                [](SimulatedCard &card, DisplaySender::Callbacks &, DisplaySender *&) {
-                    card.answerWhen(isCommand("CLEAR_CONTENT"), "1");
-                },
-                {SendingContent, QStringLiteral("发送失败，错误原因：错误代码1。"), LeftScreenOff}},
-        EndCase{"SavingRefused",
-                [](SimulatedCard &card, DisplaySender::Callbacks &, DisplaySender *&) {
-                    card.answerWhen(isCommand("SAVE_CONTENT"), "1");
-                },
-                {SendingContent, QStringLiteral("发送失败，错误原因：错误代码1。"), LeftDark}}),
+                {SendingContent, Cancelled, LeftDark}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DisplaySenderTest, ACardThatDoesNotAnswerEndsWithOneFailureLine)

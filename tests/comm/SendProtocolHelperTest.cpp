@@ -1,5 +1,6 @@
 #include "BufferFactory.h"
 #include "CommTestSupport.h"
+#include "SharedLock.h"
 #include "uColonyClientInfo.h"
 #include "uGprsParameterInfo.h"
 #include "uSendProtocolHelper.h"
@@ -304,4 +305,83 @@ TEST(SendProtocolHelper, ReportsEverySendingToTheReceiverBeforeTheReply)
     }));
     EXPECT_EQ(heard, (QStringList{"try 1 of 3", "try 2 of 3", "try 3 of 3", "reply 2"}));
     EXPECT_TRUE(onReceiverThread);
+}
+
+namespace {
+
+// A card another sender has: this test holds its lock.
+class BusyCard : public testing::Test
+{
+protected:
+    BusyCard() : other(std::make_unique<CardLock>(target.monitor.CommunicationParameter()))
+    {
+        EXPECT_EQ(other->Take(0, {}, {}), SharedLock::Outcome::Taken);
+    }
+
+    SendProtocolHelper *start(Completions &completions)
+    {
+        return completions.start(&target.monitor, scScreenOff, {}, [this](SendProtocolHelper *helper) {
+            helper->OnWaitingForCard = [this](const QString &text) {
+                std::lock_guard lock(m_lock);
+                m_heard.append(text);
+            };
+        });
+    }
+
+    QStringList heard()
+    {
+        std::lock_guard lock(m_lock);
+        return m_heard;
+    }
+
+    CardOnLine target{Line::Udp};
+    std::unique_ptr<CardLock> other;
+
+private:
+    std::mutex m_lock;
+    QStringList m_heard;
+};
+
+} // namespace
+
+TEST_F(BusyCard, ACommandWaitsSayingForWhomThenGoes)
+{
+    Completions completions;
+    QPointer<SendProtocolHelper> helper = start(completions);
+    ASSERT_TRUE(waitUntil([&] { return !heard().isEmpty(); }));
+    EXPECT_TRUE(heard().first().contains(QString::number(QCoreApplication::applicationPid()))) << heard().first().toStdString();
+    EXPECT_TRUE(target.card.journal().isEmpty());
+    other.reset();
+
+    const QList<Completion> done = completions.waitFor(1, {helper});
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].status, rcSuccess);
+    EXPECT_EQ(target.card.summaries(), QStringList{QStringLiteral("50 S0")});
+    EXPECT_EQ(heard().size(), 1) << "told once";
+}
+
+TEST_F(BusyCard, TheWaitIsBoundedAndEndsNamingTheHolder)
+{
+    const ScopedTimeUnit shortWaits(1);
+    Completions completions;
+    QPointer<SendProtocolHelper> helper = start(completions);
+    const QList<Completion> done = completions.waitFor(1, {helper});
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].status, rcNotSent);
+    EXPECT_TRUE(done[0].errorText.contains(other->Place())) << done[0].errorText.toStdString();
+    EXPECT_TRUE(done[0].errorText.contains(QString::number(QCoreApplication::applicationPid())))
+        << done[0].errorText.toStdString();
+    EXPECT_TRUE(target.card.journal().isEmpty());
+}
+
+TEST_F(BusyCard, ACancelEndsTheWait)
+{
+    Completions completions;
+    QPointer<SendProtocolHelper> helper = start(completions);
+    ASSERT_TRUE(waitUntil([&] { return !heard().isEmpty(); }));
+    helper->Cancel();
+    const QList<Completion> done = completions.waitFor(1, {helper});
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].status, rcNoReply);
+    EXPECT_TRUE(target.card.journal().isEmpty());
 }

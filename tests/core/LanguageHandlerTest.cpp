@@ -399,7 +399,7 @@ class LanguageFileBound : public ::testing::TestWithParam<BoundCase>
 {
 };
 
-class LanguageDocumentType : public ::testing::TestWithParam<HostileXml::Case>
+class LanguageHostileDocument : public ::testing::TestWithParam<HostileXml::Document>
 {
 };
 
@@ -433,12 +433,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "XML文档的节点太多：最多100000个。"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_P(LanguageDocumentType, IsRefusedBeforeAnyEntityIsExpanded)
+TEST_P(LanguageHostileDocument, IsRefusedSayingWhy)
 {
     LanguageFolder folder;
-    folder.addXml("zh-CN.xml", HostileXml::apply(GetParam(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                                              "<Language><Messages><Comm><Found>&use;</Found>"
-                                                              "</Comm></Messages></Language>"));
+    folder.addXml("zh-CN.xml", GetParam().make("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<Language><Messages><Comm><Found>&use;</Found>"
+                                               "</Comm></Messages></Language>"));
     folder.writeList("[Defines]\r\n简体中文=zh-CN.xml\r\n");
     std::unique_ptr<TLanguageHandler> handler;
     const auto warnings = warningsOfLoading(folder, handler);
@@ -446,10 +446,10 @@ TEST_P(LanguageDocumentType, IsRefusedBeforeAnyEntityIsExpanded)
     EXPECT_FALSE(handler->IsLoaded());
     EXPECT_EQ(handler->GetMessage(QStringLiteral("Comm.Found"), Default), Default);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.at(0).text.contains(QStringLiteral("文档类型声明"))) << warnings.at(0).text.toStdString();
+    EXPECT_TRUE(warnings.at(0).text.contains(GetParam().refusal)) << warnings.at(0).text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(LanguageList, LanguageDocumentType, ::testing::ValuesIn(HostileXml::documentTypes()),
+INSTANTIATE_TEST_SUITE_P(LanguageList, LanguageHostileDocument, ::testing::ValuesIn(HostileXml::documents()),
                          HostileXml::CaseName());
 
 TEST(LanguageInstance, AnswersDefaultsUntilAHandlerIsInstalled)

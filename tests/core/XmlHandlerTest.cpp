@@ -170,20 +170,21 @@ TEST(XmlHandler, FilesDeeperOrLargerThanTheLimitsAreDamaged)
 
 namespace {
 
-class SettingsDocumentType : public ::testing::TestWithParam<HostileXml::Case>
+class SettingsHostileDocument : public ::testing::TestWithParam<HostileXml::Document>
 {
 };
 
 } // namespace
 
 // An entity passes every other bound (a few kilobytes, a handful of nodes)
-// and expands to megabytes: a settings file with any document type
-// declaration is damage, kept aside as it was, never expanded.
-TEST_P(SettingsDocumentType, IsRefusedAndKeptAsideAsItWas)
+// and expands to megabytes, and a root of 50,000 attributes cost 18 s at
+// every start: such a settings file is damage, kept aside as it was, never
+// expanded nor read whole.
+TEST_P(SettingsHostileDocument, IsRefusedAndKeptAsideAsItWas)
 {
-    const QByteArray content = HostileXml::apply(
-        GetParam(), "<?xml version=\"1.0\"?>\n<GprsColonySettingsInfo><Ip>127.0.0.1</Ip><Note>&use;</Note>"
-                    "</GprsColonySettingsInfo>");
+    const QByteArray content = GetParam().make(
+        "<?xml version=\"1.0\"?>\n<GprsColonySettingsInfo><Ip>127.0.0.1</Ip><Note>&use;</Note>"
+        "</GprsColonySettingsInfo>");
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("gcsettings.xml"));
     writeFile(path, content);
@@ -194,5 +195,5 @@ TEST_P(SettingsDocumentType, IsRefusedAndKeptAsideAsItWas)
     EXPECT_EQ(readFile(path + QStringLiteral(".bad")), content);
 }
 
-INSTANTIATE_TEST_SUITE_P(XmlHandler, SettingsDocumentType, ::testing::ValuesIn(HostileXml::documentTypes()),
+INSTANTIATE_TEST_SUITE_P(XmlHandler, SettingsHostileDocument, ::testing::ValuesIn(HostileXml::documents()),
                          HostileXml::CaseName());

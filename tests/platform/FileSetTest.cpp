@@ -191,7 +191,7 @@ TEST_F(FileSetTest, AFaultAtAnyMomentLeavesTheOldSetOrOneTheNextCommitFinishes)
         } else {
             EXPECT_NE(stateOf(after), SetState::Mixed);
         }
-        EXPECT_EQ(FileSet::Recover(QFile::encodeName(target.path())), FileSet::Earlier::Completed);
+        EXPECT_EQ(newSetIn(target.path()).Recover(), FileSet::Earlier::Completed);
         EXPECT_EQ(contentOf(target.path()), NewSet) << "finished, and nothing of ours left";
     }
 }
@@ -268,17 +268,10 @@ TEST_P(FileSetKilled, LeavesAWholeSetOrNoneAndTheNextCommitFinishesOrUndoesIt)
 
     EXPECT_EQ(stateOf(contentOf(folder())), point.left);
 
-    // The next export brings a set of its own; what the cut one left is gone.
-    FileSet next(folder());
-    next.Put(QStringLiteral("ALL.scf"), "third scf", FileSet::Role::Anchor);
-    next.Put(QStringLiteral("ALL.rcf"), "third rcf");
-    EXPECT_EQ(next.Commit().earlier, point.found);
-    Folder expected{{"ALL.scf", "third scf"}, {"ALL.rcf", "third rcf"}};
-    const Folder leftByTheCut = point.found == FileSet::Earlier::Completed ? NewSet : OldSet;
-    for (auto file = leftByTheCut.begin(); file != leftByTheCut.end(); ++file)
-        if (!expected.contains(file.key()))
-            expected.insert(file.key(), file.value());
-    EXPECT_EQ(contentOf(folder()), expected);
+    // The next commit of the set finds the cut one and finishes or undoes it;
+    // nothing of ours is left.
+    EXPECT_EQ(newSetIn(folder()).Recover(), point.found);
+    EXPECT_EQ(contentOf(folder()), point.found == FileSet::Earlier::Completed ? NewSet : OldSet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileSetKilled, ::testing::ValuesIn(KillPoints),
@@ -301,10 +294,10 @@ TEST_F(FileSetTest, KilledAtEveryMomentNeverLeavesAMixedSet)
 
         // The recovery itself killed at its first moment, when it has one.
         TestSupport::killedAtFileSetStep([](Step, const QString &, int number) { return number == 0; },
-                                         [&] { FileSet::Recover(QFile::encodeName(target.path())); });
+                                         [&] { newSetIn(target.path()).Recover(); });
         EXPECT_NE(stateOf(contentOf(target.path())), SetState::Mixed);
 
-        const FileSet::Earlier found = FileSet::Recover(QFile::encodeName(target.path()));
+        const FileSet::Earlier found = newSetIn(target.path()).Recover();
         const Folder recovered = contentOf(target.path());
         EXPECT_TRUE(recovered == OldSet || recovered == NewSet) << "found " << int(found);
         newSetIn(target.path()).Commit();

@@ -187,33 +187,34 @@ TEST(SpreadsheetWorkbook, HostileWorkbooksAreRefusedWithTheBoundTheyBreak)
 
 namespace {
 
-class WorkbookDocumentType : public ::testing::TestWithParam<HostileXml::Case>
+class WorkbookHostileDocument : public ::testing::TestWithParam<HostileXml::Document>
 {
 };
 
 } // namespace
 
-// A 2 KB workbook whose sheet name used an entity took 90 s and 4.7 GB: the
-// bytes unpacked stay small while the text expands. No part may declare a
-// document type, in the list of sheets or in a sheet.
-TEST_P(WorkbookDocumentType, IsRefusedBeforeAnyEntityIsExpanded)
+// A 2 KB workbook whose sheet name used an entity took 90 s and 4.7 GB (the
+// bytes unpacked stay small while the text expands), and a cell of a million
+// attributes hung the import: no part may hold either, the list of sheets as
+// a sheet.
+TEST_P(WorkbookHostileDocument, IsRefusedSayingWhy)
 {
     QList<Part> inSheetName = oneSheet(grid(1, 1, [](int, int) { return inlineCell("a"); }));
-    inSheetName[0].second = HostileXml::apply(GetParam(), "<workbook xmlns:r=\"r\"><sheets>"
-                                                          "<sheet name=\"&use;\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                                          "</sheets></workbook>");
+    inSheetName[0].second = GetParam().make("<workbook xmlns:r=\"r\"><sheets>"
+                                            "<sheet name=\"&use;\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                            "</sheets></workbook>");
     QList<Part> inCell = oneSheet(QByteArray());
-    inCell[2].second = HostileXml::apply(GetParam(), "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
-                                                     "<is><t>&use;</t></is></c></row></sheetData></worksheet>");
+    inCell[2].second = GetParam().make("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
+                                       "<is><t>&use;</t></is></c></row></sheetData></worksheet>");
     for (const QList<Part> &parts : {inSheetName, inCell}) {
         QTemporaryDir folder;
         const QString file = writeZip(folder, parts);
         const QString error = TestSupport::errorOf([&] { SpreadsheetWorkbook workbook(file); });
-        EXPECT_TRUE(error.contains(QStringLiteral("文档类型声明"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(GetParam().refusal)) << error.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SpreadsheetWorkbook, WorkbookDocumentType, ::testing::ValuesIn(HostileXml::documentTypes()),
+INSTANTIATE_TEST_SUITE_P(SpreadsheetWorkbook, WorkbookHostileDocument, ::testing::ValuesIn(HostileXml::documents()),
                          HostileXml::CaseName());
 
 TEST(SpreadsheetWorkbook, AFileThatIsNoZipFileIsDamaged)

@@ -3,10 +3,12 @@
 
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
+#include "SharedLock.h"
 #include "SimulatedCard.h"
 #include "uDialogSend.h"
 #include "uProtocolManager.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -248,6 +250,19 @@ bool onlySignFilePackets(const QStringList &summaries)
     });
 }
 
+// The card answers the request that starts so with the failure status 1.
+std::function<void(SimulatedCard &)> refuse(const QString &request)
+{
+    return [request](SimulatedCard &card) {
+        card.answerWhen([request](const SimulatedCard::Request &sent) { return sent.summary().startsWith(request); }, "1");
+    };
+}
+
+std::function<bool(const QStringList &)> lastRequestIs(const QString &request)
+{
+    return [request](const QStringList &summaries) { return !summaries.isEmpty() && summaries.last() == request; };
+}
+
 class SendFailures : public testing::TestWithParam<FailureCase>
 {
 protected:
@@ -300,7 +315,17 @@ INSTANTIATE_TEST_SUITE_P(
                         card.answerWhen([](const SimulatedCard::Request &request) { return request.isFilePacket(); }, "7");
                     },
                     {Connecting, MakingSignFile, SendingSignFile, QStringLiteral("发送失败，错误原因：错误代码7。")},
-                    onlySignFilePackets}),
+                    onlySignFilePackets},
+        // The card had switched its screen off, or cleared its content,
+        // when it refused: the sign stays dark until the next send.
+        FailureCase{"ClearRefused", refuse(QStringLiteral("20 CLEAR_CONTENT")),
+                    {Connecting, MakingSignFile, SendingSignFile, MakingContent, SendingContent,
+                     QStringLiteral("发送失败，错误原因：错误代码1。显示屏现在是黑的：发送失败时控制卡已经关闭了屏幕。重新发送即可恢复。")},
+                    lastRequestIs(QStringLiteral("20 CLEAR_CONTENT"))},
+        FailureCase{"SaveRefused", refuse(QStringLiteral("21 SAVE_CONTENT")),
+                    {Connecting, MakingSignFile, SendingSignFile, MakingContent, SendingContent,
+                     QStringLiteral("发送失败，错误原因：错误代码1。显示屏现在是黑的：发送失败时控制卡已经清除了原有内容。重新发送即可恢复。")},
+                    lastRequestIs(QStringLiteral("21 SAVE_CONTENT"))}),
     [](const auto &info) { return std::string(info.param.name); });
 
 namespace {
@@ -475,6 +500,43 @@ TEST_F(SilentCard, InEnglish)
                                .arg(network.Port())}));
     send.window->ShowProgress(1, 2, 0);
     EXPECT_EQ(send.window->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text(), QStringLiteral("Progress: 50%"));
+}
+
+// One card talks to one sender: the window waits for the card another
+// sender has, saying whom it waits for, and sends once it is free.
+TEST(SendDialog, WaitsForTheCardAnotherSenderHasThenSends)
+{
+    Environment environment;
+    SimulatedCard card;
+    Project project(environment, ProjectRecipe{.setUpSign = connectTo(card, Line::Udp)});
+    auto other = std::make_unique<CardLock>(project.sign().CommunicationParameter());
+    ASSERT_EQ(other->Take(0, {}, {}), SharedLock::Outcome::Taken);
+
+    SendWindow send(project.display());
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(waitUntil([&] { return send.log.contains(pid); })) << send.log.toStdString();
+    EXPECT_TRUE(send.log.contains(other->Place())) << send.log.toStdString();
+    EXPECT_TRUE(card.summaries().isEmpty()) << "nothing goes to the card meanwhile";
+    EXPECT_TRUE(send.window->IsBusy());
+    other.reset();
+
+    EXPECT_TRUE(waitUntil([&] { return send.window.isNull(); })) << "it sent and closed itself: " << send.log.toStdString();
+    EXPECT_EQ(card.summaries().last(), QStringLiteral("50 S1"));
+}
+
+TEST(SendDialog, ADarkSignIsToldInEnglish)
+{
+    Environment environment;
+    ScopedEnglish english;
+    SimulatedCard card;
+    refuse(QStringLiteral("4 "))(card);
+    Project project(environment, ProjectRecipe{.setUpSign = connectTo(card, Line::Udp)});
+    SendWindow send(project.display());
+    ASSERT_TRUE(send.finished());
+    ASSERT_FALSE(send.statusLines().isEmpty());
+    EXPECT_EQ(send.statusLines().last(),
+              QStringLiteral("Sending failed: error code 1. The sign is dark now: the card had cleared its content when "
+                             "the send failed. A new send restores it."));
 }
 
 TEST(SendDialog, ACardNotReachedOnASerialLineNamesThePort)

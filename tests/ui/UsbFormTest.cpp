@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMap>
@@ -25,6 +26,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -913,4 +915,203 @@ TEST_F(UsbExportWindow, AStickWithRoomOnlyForTheNewSetTakesItAndSaysHow)
     EXPECT_EQ(usb.prompt(), Success + QStringLiteral("\nU盘空间不足以同时存放新旧文件，旧文件已先删除。"));
     EXPECT_EQ(readFile(QDir(stick).filePath(QStringLiteral("ALL.rcx"))), files.LittleEndianRcf);
     EXPECT_EQ(QDir(stick).entryList(QDir::Files), QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx", "filler"}));
+}
+
+namespace {
+
+// A stick two folders down, with files beside it and above it that a journal
+// on the stick might name.
+class StickWithNeighbours
+{
+public:
+    StickWithNeighbours()
+    {
+        EXPECT_TRUE(m_root.isValid() && QDir(m_root.path()).mkpath(QStringLiteral("media/stick/sub")));
+        TestSupport::writeFile(path(QStringLiteral("media/victim.txt")), "beside the stick");
+        TestSupport::writeFile(path(QStringLiteral("x")), "two folders up");
+        TestSupport::writeFile(path(QStringLiteral("absolute.txt")), "named by its whole path");
+        TestSupport::writeFile(path(QStringLiteral("forged.jnl")), "QVSET 1\nstate committing\nremove ALL.scf\n");
+        oldSetWithout(stick(), QString());
+        TestSupport::writeFile(onStick(QStringLiteral("notes.txt")), "the user's");
+        TestSupport::writeFile(onStick(QStringLiteral("sub/ALL.scf")), "the user's too");
+        // A file of the form of our temporary files, which a journal may say is a new set file.
+        TestSupport::writeFile(onStick(QStringLiteral("~QV12345.TMP")), "not what the card should get");
+    }
+
+    QString path(const QString &name) const { return QDir(m_root.path()).filePath(name); }
+    QString stick() const { return path(QStringLiteral("media/stick")); }
+    QString onStick(const QString &name) const { return QDir(stick()).filePath(name); }
+    QString journal() const { return onStick(QStringLiteral("~QVSET.JNL")); }
+
+    // Every entry below the root with its kind, size and time, and the
+    // content of the small regular files.
+    QStringList snapshot() const
+    {
+        QStringList entries;
+        QDirIterator it(m_root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next();
+            struct stat status {};
+            EXPECT_EQ(::lstat(QFile::encodeName(name).constData(), &status), 0) << name.toStdString();
+            QString entry = QStringLiteral("%1: mode %2, %3 bytes, changed %4.%5")
+                                .arg(name)
+                                .arg(status.st_mode, 0, 8)
+                                .arg(qint64(status.st_size))
+                                .arg(qint64(status.st_mtim.tv_sec))
+                                .arg(qint64(status.st_mtim.tv_nsec));
+            if (S_ISREG(status.st_mode) && status.st_size < 65536)
+                entry += QStringLiteral(", ") + QString::fromLatin1(readFile(name).toPercentEncoding(" /:~"));
+            entries.append(entry);
+        }
+        entries.sort();
+        return entries;
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// A journal on the stick that no export of ours wrote: its bytes, or what
+// stands in its place.
+struct ForgedJournal
+{
+    const char *name;
+    std::function<void(const StickWithNeighbours &)> make;
+};
+
+void PrintTo(const ForgedJournal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::function<void(const StickWithNeighbours &)> journalOf(const QByteArray &bytes)
+{
+    return [bytes](const StickWithNeighbours &stick) { TestSupport::writeFile(stick.journal(), bytes); };
+}
+
+// A journal as an export writes it, in the state that obeys it at once, with one line of its own.
+std::function<void(const StickWithNeighbours &)> committing(const QByteArray &line)
+{
+    return journalOf("QVSET 1\nstate committing\n" + line + '\n');
+}
+
+const QByteArray OwnLines = "put ~QV12345.TMP 1 ALL.scf\nremove ALL.dcf\n";
+
+const ForgedJournal ForgedJournals[] = {
+    {"RemovesAFileBesideTheStick", committing("remove ..%2Fvictim.txt")},
+    {"RemovesAFileTwoFoldersUp", committing("remove ..%2F..%2Fx")},
+    {"RemovesByAWholePath",
+     [](const StickWithNeighbours &stick) {
+         const QByteArray absolute = QFile::encodeName(stick.path(QStringLiteral("absolute.txt")));
+         committing("remove " + absolute.toPercentEncoding())(stick);
+     }},
+    {"RemovesAWholePathWrittenPlainly",
+     [](const StickWithNeighbours &stick) {
+         committing("remove " + QFile::encodeName(stick.path(QStringLiteral("absolute.txt"))))(stick);
+     }},
+    {"PutsOverAFileBesideTheStick", committing("put ~QV12345.TMP 1 ..%2Fvictim.txt")},
+    {"PutsAFileFromBesideTheStick", committing("put ..%2Fvictim.txt 1 ALL.scf")},
+    {"RemovesAFileInAFolderOfTheStick", committing("remove sub%2FALL.scf")},
+    {"RemovesTheUsersFile", committing("remove notes.txt")},
+    {"RemovesItself", committing("remove ~QVSET.JNL")},
+    {"NamesASetFileCutAtANul", committing("remove ALL.dcf%00..%2Fvictim.txt")},
+    {"NamesASetFileTwice", committing("remove ALL.dcf\nremove ALL.dcf")},
+    {"NamesATemporaryFileTwice", committing("put ~QV12345.TMP 1 ALL.scf\nput ~QV12345.TMP 0 ALL.rcf")},
+    {"PutsAndRemovesTheSameFile", committing("put ~QV12345.TMP 1 ALL.scf\nremove ALL.scf")},
+    {"ATemporaryFileInLowerCase", committing("put ~qv12345.tmp 1 ALL.scf")},
+    {"ATemporaryFileOfAnotherForm", committing("put ~QV1234G.TMP 1 ALL.scf")},
+    {"ARoleThatIsNoRole", committing("put ~QV12345.TMP 2 ALL.scf")},
+    {"ANameWrittenOtherwise", committing("remove ALL%2Edcf")},
+    {"AnUnknownState", journalOf("QVSET 1\nstate finishing\n" + OwnLines)},
+    {"AnUnknownLine", committing("rename ALL.scf ..%2Fvictim.txt")},
+    {"AnotherVersion", journalOf("QVSET 2\nstate committing\n" + OwnLines)},
+    {"LinesInAnotherOrder", committing("remove ALL.dcf\nput ~QV12345.TMP 1 ALL.scf")},
+    {"WindowsLineEnds", journalOf("QVSET 1\r\nstate committing\r\nremove ALL.dcf\r\n")},
+    {"NoEndToItsLastLine", journalOf("QVSET 1\nstate committing\nremove ALL.dcf")},
+    {"AnEmptyLine", committing("remove ALL.dcf\n")},
+    {"AnOverLongLine", committing("remove " + QByteArray(4000, 'A'))},
+    {"MoreLinesThanTheSetHasFiles", committing(QByteArray("remove ALL.dcf\n").repeated(4000) + "remove ALL.dcx")},
+    {"LargerThanAnyJournal", journalOf("QVSET 1\nstate committing\n" + QByteArray(10 * 1024 * 1024, ' '))},
+    {"EightGigabytesOfNothing",
+     [](const StickWithNeighbours &stick) {
+         QFile journal(stick.journal());
+         ASSERT_TRUE(journal.open(QIODevice::WriteOnly) && journal.resize(8LL << 30));
+     }},
+    {"Empty", journalOf(QByteArray())},
+    {"Noise", journalOf(QByteArray("\x00\xff\x10QVSET\n", 9).repeated(50))},
+    {"AFifo", [](const StickWithNeighbours &stick) { ASSERT_EQ(::mkfifo(QFile::encodeName(stick.journal()), 0600), 0); }},
+    {"AFolder", [](const StickWithNeighbours &stick) { ASSERT_TRUE(QDir().mkdir(stick.journal())); }},
+    {"ALinkToAJournalOffTheStick",
+     [](const StickWithNeighbours &stick) {
+         ASSERT_TRUE(QFile::link(stick.path(QStringLiteral("forged.jnl")), stick.journal()));
+     }},
+    {"ALinkToADevice", [](const StickWithNeighbours &stick) { ASSERT_TRUE(QFile::link("/dev/zero", stick.journal())); }},
+};
+
+class UsbForgedJournals : public UsbExportWindow, public testing::WithParamInterface<ForgedJournal>
+{
+};
+
+} // namespace
+
+// A stick prepared so that an export would remove or rename files elsewhere
+// (or the user's own on the stick): the export touches nothing, leaves the
+// journal for the user to look at and says so.
+TEST_P(UsbForgedJournals, TouchNothingAndTheUserIsTold)
+{
+    StickWithNeighbours stick;
+    GetParam().make(stick);
+    const QStringList before = stick.snapshot();
+    Project project(environment, ProjectRecipe{});
+    UsbWindow usb(project.display(), {fatDrive(stick.stick())});
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), failedBecause(QStringLiteral("U盘上的导出记录“%1”不是本程序写的：它已原样保留，U盘上的文件都没有改动，"
+                                                         "也没有导出。请查看U盘，确认这个文件无用后删除它，再导出一次。")
+                                              .arg(QDir::toNativeSeparators(stick.journal()))));
+    EXPECT_TRUE(usb.showsFailure());
+    EXPECT_EQ(stick.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UsbForgedJournals, testing::ValuesIn(ForgedJournals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UsbExportWindow, InEnglishAnUnknownJournalIsNamed)
+{
+    ScopedEnglish english;
+    StickWithNeighbours stick;
+    committing("remove ..%2Fvictim.txt")(stick);
+    const QStringList before = stick.snapshot();
+    Project project(environment, ProjectRecipe{});
+    UsbWindow usb(project.display(), {fatDrive(stick.stick())});
+    ASSERT_TRUE(usb.exportFiles());
+
+    EXPECT_EQ(usb.prompt(), QStringLiteral("Exporting to the USB disk failed.\nThe USB disk holds an export journal “%1” "
+                                           "that this program did not write: it was left as it is, no file on the disk "
+                                           "was changed, and nothing was exported. Please look at the disk, delete that "
+                                           "file if it is of no use, and export again.")
+                                .arg(QDir::toNativeSeparators(stick.journal())));
+    EXPECT_EQ(stick.snapshot(), before);
+}
+
+// The journal of an export that wrote settings files names them as files to
+// put; the next export, without settings, removes them: the same set.
+TEST_F(UsbExportWindow, AnExportCutShortWithSettingsIsCompletedByOneWithout)
+{
+    Project project(environment, ProjectRecipe{});
+    oldSetWithout(drive.path(), QString());
+    project.sign().BrightnessState = 2;
+    UsbExport killed(project.display());
+    const UsbExportFiles files = killed.Build();
+    ASSERT_FALSE(files.Dcf.isEmpty());
+    ASSERT_TRUE(TestSupport::killedAtFileSetStep(
+        [](FileSet::Step step, const QString &name, int) { return step == FileSet::Step::PutInPlace && name == QLatin1String("ALL.scf"); },
+        [&] { killed.Write(files, QFile::encodeName(drive.path())); }));
+
+    project.sign().BrightnessState = 0;
+    UsbWindow usb(project.display(), {fatDrive(drive.path())});
+    ASSERT_TRUE(usb.exportFiles());
+    EXPECT_EQ(usb.prompt(), Success + QLatin1Char('\n') + QString::fromUtf8(Completed));
+    EXPECT_EQ(filesOnDrive(), QStringList({"ALL.rcf", "ALL.rcx", "ALL.scf", "ALL.scx"}));
 }
