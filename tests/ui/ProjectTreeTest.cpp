@@ -105,7 +105,7 @@ TEST_F(MainFormTest, NewNodesAreNamedPerKind)
     form->SelectNode(nodeAt(*form, 0));
     form->AddProgram(true);
 
-    EXPECT_EQ(childTexts(nodeAt(*form, 0)), (QStringList{QStringLiteral("节目"), QStringLiteral("节目1")}));
+    EXPECT_EQ(childTexts(nodeAt(*form, 0)), (QStringList{QStringLiteral("节目1"), QStringLiteral("节目2")}));
     EXPECT_EQ(childTexts(nodeAt(*form, 0, 0)),
               (QStringList{QStringLiteral("字幕1"), QStringLiteral("时钟1"), QStringLiteral("字幕2")}));
     EXPECT_TRUE(TreeMatchesProject(*form));
