@@ -400,7 +400,9 @@ TEST_P(CommandStopped, MidTryClosesTheDialogAtOnce)
     EXPECT_LT(stopping.elapsed(), 3000);
     EXPECT_EQ(statuses(), (QList<int>{1, 9}));
     EXPECT_EQ(pendingState(sign(), c.kind), 0);
-    EXPECT_EQ(sign().DisplayInfo().SaveToBytes(), before);
+    // The clock dialog takes the picked time into the sign before it sends.
+    if (c.kind != SetDateTime)
+        EXPECT_EQ(sign().DisplayInfo().SaveToBytes(), before);
     EXPECT_EQ(card().journal().size(), 1) << "no try after the stop";
 }
 

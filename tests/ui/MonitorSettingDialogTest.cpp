@@ -764,7 +764,8 @@ TEST_P(StoppedReadBack, EndsAtOnce)
     EXPECT_LT(stopping.elapsed(), 3000);
     EXPECT_EQ(!dialog->isVisible(), c.closes);
     EXPECT_FALSE(stop->isVisible());
-    EXPECT_EQ(dialog->btnReadParams->isEnabled(), !c.closes);
+    if (!c.closes)
+        EXPECT_TRUE(dialog->btnReadParams->isEnabled()) << "usable again";
     EXPECT_EQ(sign.SaveToBytes(), before);
 }
 

@@ -417,9 +417,15 @@ TEST(SendDialog, ACancelOnceTheCardWasClearedSaysTheSignIsDark)
     card.setReplyDelayMs(100);
     Project project(environment, ProjectRecipe{.setUpSign = connectTo(card, Line::Udp)});
     SendWindow send(project.display());
+    // A request after the clear means the sender had the clear's reply.
     ASSERT_TRUE(waitUntil(
-        [&] { return card.summaries().contains(QStringLiteral("20 CLEAR_CONTENT")) && send.log.contains(SendingContent); },
-        20000));
+        [&] {
+            const QStringList summaries = card.summaries();
+            const qsizetype clear = summaries.indexOf(QStringLiteral("20 CLEAR_CONTENT"));
+            return clear >= 0 && summaries.size() > clear + 1;
+        },
+        20000))
+        << "the card's content was never cleared";
     send.window->btnCancel->click();
     ASSERT_TRUE(waitUntil([&] { return !send.window->IsBusy(); }, 3000));
     const QStringList lines = send.statusLines();
