@@ -401,8 +401,9 @@ TEST_P(CommandStopped, MidTryClosesTheDialogAtOnce)
     EXPECT_EQ(statuses(), (QList<int>{1, 9}));
     EXPECT_EQ(pendingState(sign(), c.kind), 0);
     // The clock dialog takes the picked time into the sign before it sends.
-    if (c.kind != SetDateTime)
+    if (c.kind != SetDateTime) {
         EXPECT_EQ(sign().DisplayInfo().SaveToBytes(), before);
+    }
     EXPECT_EQ(card().journal().size(), 1) << "no try after the stop";
 }
 

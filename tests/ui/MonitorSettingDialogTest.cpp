@@ -764,8 +764,9 @@ TEST_P(StoppedReadBack, EndsAtOnce)
     EXPECT_LT(stopping.elapsed(), 3000);
     EXPECT_EQ(!dialog->isVisible(), c.closes);
     EXPECT_FALSE(stop->isVisible());
-    if (!c.closes)
+    if (!c.closes) {
         EXPECT_TRUE(dialog->btnReadParams->isEnabled()) << "usable again";
+    }
     EXPECT_EQ(sign.SaveToBytes(), before);
 }
 
