@@ -257,7 +257,7 @@ TEST_F(MainFormTest, TheTreeFollowsTheProjectThroughEveryCommand)
     form->SelectNode(nodeAt(*form, 0, 0));
     form->CopySelectedNode();
     form->PasteNode();
-    EXPECT_EQ(nodeAt(*form, 0, 2)->text(0), QStringLiteral("复件 节目"));
+    EXPECT_EQ(nodeAt(*form, 0, 2)->text(0), QStringLiteral("复件 节目1"));
     EXPECT_EQ(nodeAt(*form, 0, 2)->childCount(), 2);
     ASSERT_TRUE(TreeMatchesProject(*form));
 
