@@ -63,8 +63,9 @@ bool DisplaySender::takeCard(CardLock &card)
     case SharedLock::Outcome::Busy:
         status(card.BusyText());
         return false;
-    case SharedLock::Outcome::Unavailable:
     case SharedLock::Outcome::Stopped:
+        return stopped(QString());
+    case SharedLock::Outcome::Unavailable:
         break;
     }
     return false;
@@ -91,36 +92,32 @@ QString DisplaySender::transferFailure(const QString &reason) const
 bool DisplaySender::sendContent()
 {
     status(MessageText("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."));
-    if (const ProtocolResultPtr query = m_manager.QueryControlCard(*m_sign); query->Status != rcSuccess) {
-        status(ProtocolFailText(*m_sign, query.get()));
-        return false;
-    }
+    if (const ProtocolResultPtr query = m_manager.QueryControlCard(*m_sign); query->Status != rcSuccess)
+        return stopped(ProtocolFailText(*m_sign, query.get()));
     if (m_callbacks.CardFactsRead)
         m_callbacks.CardFactsRead(m_sign->ControlCardInfo());
     if (m_cancelled)
-        return false;
+        return stopped(QString());
 
     status(MessageText("Comm.MakingMonitorFile", "正在生成屏参文件..."));
     const std::unique_ptr<IBuffer> signFile = MakeSignParameterBuffer(*m_sign);
     status(MessageText("Comm.SendingMonitorFile", "正在发送屏参文件..."));
     ProtocolResultPtr result =
         m_manager.SendBufferAsFile(*m_sign, pcScreenParamFile, QStringLiteral("ALL.SCF"), *signFile);
-    if (result->Status != rcSuccess) {
-        status(sendFailure(ProtocolFailureReason(*result)));
-        return false;
-    }
+    if (result->Status != rcSuccess)
+        return stopped(sendFailure(ProtocolFailureReason(*result)));
 
     status(MessageText("Comm.MakingDataFile", "正在生成内容数据..."));
     const RCFBinaryFile content(m_display, BuildContext::CardWordOrder);
+    if (m_cancelled)
+        return stopped(QString());
     if (!content.LeftOutBackgrounds().isEmpty() && m_callbacks.BackgroundsLeftOut) {
         m_callbacks.BackgroundsLeftOut(content.LeftOutBackgrounds());
         if (m_cancelled)
-            return false;
+            return stopped(QString());
     }
-    if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize()) {
-        status(MessageText("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
-        return false;
-    }
+    if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize())
+        return stopped(MessageText("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
 
     status(MessageText("Comm.SendingDataFile", "内容数据准备完毕，开始发送..."));
     const std::uint8_t screenBefore = m_sign->DisplayInfo().ScreenState();
@@ -128,12 +125,29 @@ bool DisplaySender::sendContent()
     result = m_manager.SendProgramBuffers(*m_sign, pcProgramFile, content.Names(), buffersOf(content.Members()));
     m_manager.OnProgress = nullptr;
     reportScreenState(screenBefore);
-    if (result->Status != rcSuccess) {
-        status(transferFailure(ProtocolFailureReason(*result)));
-        return false;
-    }
+    if (result->Status != rcSuccess)
+        return stopped(transferFailure(ProtocolFailureReason(*result)));
     status(MessageText("Comm.SendDataFileSuccess", "发送成功。"));
     return true;
+}
+
+// A cancel is told as such, whatever the step it ended, and so is a sign
+// that the program transfer left dark: it switches the screen off and clears
+// the old content before the new one is in.
+bool DisplaySender::stopped(const QString &failure)
+{
+    if (!m_cancelled) {
+        status(failure);
+        return false;
+    }
+    status(MessageText("Comm.SendCancelled", "发送已取消。"));
+    if (m_manager.LeftSignDark()) {
+        status(m_manager.LastProgramStage() == ProtocolManager::ProgramStage::ScreenOff
+                   ? MessageText("Comm.CancelLeftScreenOff", "显示屏已被关闭：可以用“软件开关屏”打开它，或重新发送。")
+                   : MessageText("Comm.CancelLeftDark",
+                                 "控制卡中原来的节目已被清除：在下次发送成功之前，显示屏不显示任何内容。"));
+    }
+    return false;
 }
 
 void DisplaySender::status(const QString &text) const

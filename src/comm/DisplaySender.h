@@ -23,7 +23,8 @@ class TMonitorInfo;
 // and sends them as a program (screen off, clear, every file in packets,
 // save, screen on). The first failure ends it. Each step is told as a status
 // text; every failure ends with exactly one status text saying why, and
-// whether the sign was left dark.
+// whether the sign was left dark; a cancel says so, and then, in a second
+// text, whether the sign was left dark.
 //
 // The whole send holds the card's lock (CardLock): a card another sender
 // talks to is waited for, bounded, and told as a status.
@@ -79,6 +80,9 @@ public:
 private:
     bool takeCard(CardLock &card);
     bool sendContent();
+    // Ends the send early, telling `failure` (or the cancel) and what the card
+    // was left showing; false.
+    bool stopped(const QString &failure);
     // A failure of the send, with the state it left the sign in.
     QString transferFailure(const QString &reason) const;
     void status(const QString &text) const;

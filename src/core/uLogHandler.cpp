@@ -1,6 +1,5 @@
 #include "uLogHandler.h"
 
-#include "AnsiCodec.h"
 #include "Mebibytes.h"
 #include "SafeFile.h"
 
@@ -25,7 +24,7 @@ constexpr std::chrono::milliseconds GatherTime{2};
 constexpr qsizetype MaxQueuedBytes = 8 * MiB;
 
 // A queued line is its time stamp, its kind, the length of its bytes and
-// the bytes: text in the log's code page, or bytes the writer spells out as
+// the bytes: text in UTF-8, or bytes the writer spells out as
 // hexadecimal pairs.
 constexpr qsizetype StampLength = 25;
 constexpr qsizetype KindOffset = StampLength;
@@ -137,13 +136,16 @@ TLogHandler::~TLogHandler()
         m_writer.join();
 }
 
+// UTF-8, whatever the text: a line converted to the ANSI code page stood
+// out as mojibake among the others for anyone reading the log, and lost
+// every character that code page lacks.
 void TLogHandler::WriteLine(const QString &text)
 {
     if (m_open)
-        queueLine(TextLine, AnsiCodec::encode(text));
+        queueLine(TextLine, text.toUtf8());
 }
 
-// Hexadecimal digits are the same bytes in every code page; the writer
+// Hexadecimal digits are plain ASCII; the writer
 // spells them out, so that the thread that logs a frame only copies it.
 void TLogHandler::WriteHexLine(const QByteArray &bytes)
 {

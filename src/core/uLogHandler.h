@@ -16,8 +16,8 @@ class QFile;
 // Appends time-stamped lines to one log file per program run:
 // <root>/logs/yyyymmdd.log, named after the day the handler was created. A run
 // that passes midnight keeps its first file; a later run on the same day
-// appends to it. Lines are "[yyyy-mm-dd hh:mm:ss.zzz]text" + CR LF in code page
-// 936, stamped when they are logged and kept in the order in which they were
+// appends to it. Lines are "[yyyy-mm-dd hh:mm:ss.zzz]text" + CR LF in UTF-8,
+// stamped when they are logged and kept in the order in which they were
 // logged. Any thread may log; a mutex keeps lines whole.
 //
 // A thread of the log's own spells the lines out and hands them to the

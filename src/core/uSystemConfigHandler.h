@@ -49,6 +49,7 @@ public:
         scScreenOn = 6,
         scScreenOff = 7,
         scTimedSwitchSet = 8,
+        scCommandCancelled = 9,
         scParametersRead = 16,
         scColonyServerConnected = 17,
         scColonyServerConnectFailed = 18,

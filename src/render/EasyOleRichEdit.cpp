@@ -41,6 +41,30 @@ bool looksLikeRtf(const QString &text)
     return text.trimmed().startsWith(QLatin1String("{\\rtf"));
 }
 
+// The breaks go in before the document: the text after the caret moves to a
+// paragraph of its own with the format it had, and the text before ends its
+// paragraph; the document then fills the empty paragraph between.
+void insertAsParagraphs(const QTextDocument &part, QTextCursor &cursor)
+{
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (!cursor.atBlockEnd()) {
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+    }
+    if (!cursor.atBlockStart())
+        cursor.insertBlock();
+    // The empty paragraph keeps its own format when a fragment goes into
+    // it; the document's first paragraph brings its own.
+    const int start = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(&part));
+    if (const QTextBlock first = part.firstBlock(); !QTextCursor(first).currentTable()) {
+        QTextCursor paragraph(cursor.document()->findBlock(start));
+        paragraph.setBlockFormat(first.blockFormat());
+    }
+    cursor.endEditBlock();
+}
+
 // Plain text goes the way RTF goes: judged at its document's target before
 // an editor lays it out.
 void insertPlainText(QTextDocument &document, QString text)
@@ -152,6 +176,20 @@ void TEasyOleRichEdit::InsertDocument(QTextDocument &part)
     const auto insert = [&part](QTextCursor &cursor) {
         copyImageResources(part, *cursor.document());
         cursor.insertFragment(QTextDocumentFragment(&part));
+    };
+    RichTextBudget::CheckChange(*m_document, m_cursor, insert);
+    insert(m_cursor);
+}
+
+void TEasyOleRichEdit::InsertRtfParagraphs(const QString &rtf)
+{
+    QTextDocument part;
+    part.setDefaultFont(m_document->defaultFont());
+    readRtf(rtf, part);
+    adoptImages(part);
+    const auto insert = [&part](QTextCursor &cursor) {
+        copyImageResources(part, *cursor.document());
+        insertAsParagraphs(part, cursor);
     };
     RichTextBudget::CheckChange(*m_document, m_cursor, insert);
     insert(m_cursor);

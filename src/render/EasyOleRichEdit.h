@@ -63,6 +63,11 @@ public:
     // RichTextBudget::Exceeded, changing nothing, when the document would
     // then be beyond its budget at its target.
     void InsertDocument(QTextDocument &part);
+    // Replaces the selection with the document in `rtf` (an imported file),
+    // whose paragraphs stay paragraphs: none of them runs into the text
+    // before or after the selection. The caret then follows the document.
+    // Raises RichTextBudget::Exceeded, changing nothing, as InsertDocument.
+    void InsertRtfParagraphs(const QString &rtf);
 
     // Exact line spacing of the selected paragraphs in pixels. Reading gives
     // the font's height + 4 where no spacing is set; writing does nothing for

@@ -273,6 +273,16 @@ PictureSource PictureSource::FromFile(const QString &fileName)
     return source;
 }
 
+QStringList PictureSource::FilePatterns()
+{
+    QStringList patterns;
+    for (const QByteArray &suffix : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix).toLower());
+    patterns.removeDuplicates();
+    patterns.sort();
+    return patterns;
+}
+
 PictureSource PictureSource::FromData(const QByteArray &data, const QString &name)
 {
     PictureSource source;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +22,9 @@ public:
     // The bytes of a picture file (a picture library stream); `name` names
     // the picture in errors.
     static PictureSource FromData(const QByteArray &data, const QString &name);
+    // The file-name patterns ("*.bmp", "*.png", …) of every format read
+    // here: those of the installed image plugins, in lower case and sorted.
+    static QStringList FilePatterns();
 
     const QString &Name() const { return m_name; }
     bool InMemory() const { return m_inMemory; }

@@ -72,6 +72,7 @@ TDlgNetworkSetting::TDlgNetworkSetting(QWidget *parent) : TDlgProtocolBase(paren
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnTest);
+    buttons->addWidget(CommandStopButton());
     buttons->addWidget(btnTestExit);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 TDlgProtocolBase::TDlgProtocolBase(QWidget *parent) : QDialog(parent), FCountdown(new TAttemptCountdown(this))
 {
     connect(FCountdown, &TAttemptCountdown::textChanged, this, &TDlgProtocolBase::ShowTimeLeft);
@@ -33,11 +35,36 @@ TDlgProtocolBase::~TDlgProtocolBase()
 
 void TDlgProtocolBase::done(int result)
 {
-    if (!FIdle)
+    if (!FIdle) {
+        FCloseResult = result;
+        CancelCommand();
         return;
+    }
     if (const std::optional<int> status = ClosingStatus(); status && !FCommandRun)
         PostStatus(*status);
     QDialog::done(result);
+}
+
+void TDlgProtocolBase::CancelCommand()
+{
+    if (FIdle || !FHelper)
+        return;
+    FCancelling = true;
+    if (FStopButton)
+        FStopButton->setEnabled(false);
+    StopAttemptClock();
+    ShowCommandStatus(MessageText("Comm.CommandCancelling", "正在取消..."), false);
+    FHelper->Cancel();
+}
+
+QPushButton *TDlgProtocolBase::CommandStopButton()
+{
+    if (!FStopButton) {
+        FStopButton = Named(new QPushButton(MessageText("Comm.StopCommand", "停止"), this), "btnStopCommand");
+        FStopButton->setVisible(!FIdle);
+        connect(FStopButton, &QPushButton::clicked, this, &TDlgProtocolBase::CancelCommand);
+    }
+    return FStopButton;
 }
 
 std::optional<int> TDlgProtocolBase::ClosingStatus() const
@@ -52,6 +79,9 @@ void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo &target)
 
 void TDlgProtocolBase::StartCommand(std::uint8_t command, TMonitorInfo *target, SendProtocolArgs args)
 {
+    // The next step of an exchange the user stopped does not start.
+    if (FCancelling)
+        return;
     SetIdle(false);
     FCommandRun = true;
     FCommandTarget = target;
@@ -128,6 +158,12 @@ QString TDlgProtocolBase::ResultText(std::uint8_t, const TProtocolResult &) cons
 void TDlgProtocolBase::ProcessReply(std::uint8_t command, const TProtocolResult &result)
 {
     StopAttemptClock();
+    // A reply that made it before the stop is evaluated as any other: the
+    // card did what it was asked.
+    if (FCancelling && result.Status != rcSuccess) {
+        EndCancelled();
+        return;
+    }
     const bool succeeded = result.Status == rcSuccess && ReadReplySafely(command, result);
     const QString detail = succeeded ? SafeResultText(command, result) : FailureText(result);
     if (const std::optional<int> status = ReplyStatus(command, succeeded)) {
@@ -140,9 +176,27 @@ void TDlgProtocolBase::ProcessReply(std::uint8_t command, const TProtocolResult 
     const bool closeAfter = EvaluateReply(command, result, succeeded);
     if (!FIdle)
         return;
+    FCancelling = false;
     SetIdle(true);
     if (closeAfter)
         accept();
+    else
+        CloseIfAsked();
+}
+
+void TDlgProtocolBase::EndCancelled()
+{
+    FCancelling = false;
+    PostStatus(TSystemConfigHandler::scCommandCancelled);
+    ShowCommandStatus(MessageText("Comm.CommandCancelled", "操作已取消。"), false);
+    SetIdle(true);
+    CloseIfAsked();
+}
+
+void TDlgProtocolBase::CloseIfAsked()
+{
+    if (const std::optional<int> result = std::exchange(FCloseResult, std::nullopt))
+        done(*result);
 }
 
 QString TDlgProtocolBase::SafeResultText(std::uint8_t command, const TProtocolResult &result) const
@@ -213,4 +267,8 @@ void TDlgProtocolBase::SetIdle(bool idle)
 {
     FIdle = idle;
     SetControlsEnabled(idle);
+    if (FStopButton) {
+        FStopButton->setVisible(!idle);
+        FStopButton->setEnabled(!idle);
+    }
 }

@@ -21,8 +21,11 @@ class TMonitorInfo;
 // and report the outcome in the main window's status bar. A command runs on a
 // command thread; its reply comes back to the dialog as a queued call on the
 // GUI thread (the window message WM_PROTOCOL_REPLY), where it is evaluated.
-// While a command runs, the dialog's controls are disabled and the dialog
-// refuses to close, so no reply can reach a freed dialog.
+// While a command runs, the dialog's controls are disabled, except what
+// stops it: a card that does not answer costs three waits in full, which no
+// one must be made to sit out. Closing the dialog then stops the command and
+// closes once its reply is in (which the stop brings at once), so no reply
+// can reach a freed dialog.
 class TDlgProtocolBase : public QDialog
 {
     Q_OBJECT
@@ -40,9 +43,18 @@ public:
     // False from the start of a command until its reply has been evaluated.
     bool Idle() const { return FIdle; }
 
-    // Every way of closing ends here: refused while a command runs, otherwise
-    // the dialog's closing status is posted first.
+    // Every way of closing ends here. While a command runs it stops the
+    // command, and the dialog closes with `result` once the reply is in;
+    // otherwise the dialog's closing status is posted first.
     void done(int result) override;
+    // Stops the running command: its reply comes at once and says that it
+    // was cancelled, and a step that would follow is not started.
+    void CancelCommand();
+    // A close or a stop is waiting for the running command's reply.
+    bool Cancelling() const { return FCancelling; }
+    // The last command's thread still exists; it frees itself once it has
+    // ended and its reply has been evaluated.
+    bool CommandThreadAlive() const { return !FHelper.isNull(); }
 
 protected:
     explicit TDlgProtocolBase(QWidget *parent);
@@ -61,6 +73,10 @@ protected:
     // that fixes the window's size to its contents (SetFixedSize), so that
     // a long text moves the buttons down rather than running behind them.
     QLabel *CommandStatusLabel();
+    // The button that stops a running command and keeps the dialog open, for
+    // a dialog whose closing buttons would do more than stop; shown only
+    // while a command runs. Made on first use; each dialog places it.
+    QPushButton *CommandStopButton();
     // The row of the send (default), USB-save and cancel buttons that three of
     // the dialogs share; cancel closes the dialog.
     QHBoxLayout *MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel);
@@ -108,8 +124,15 @@ private:
     void ShowTimeLeft(const QString &attempt);
     void StopAttemptClock();
     void ShowCommandStatus(const QString &text, bool failed);
+    // A cancelled command's reply: says so and closes when a close waited for it.
+    void EndCancelled();
+    void CloseIfAsked();
 
     bool FIdle = true;
+    bool FCancelling = false;
+    // The result a close asked for while the command ran.
+    std::optional<int> FCloseResult;
+    QPushButton *FStopButton = nullptr;
     // A command has run: its outcome is what the status bar keeps on closing.
     bool FCommandRun = false;
     QPointer<SendProtocolHelper> FHelper;

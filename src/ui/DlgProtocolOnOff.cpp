@@ -174,7 +174,8 @@ void TDlgProtocolOnOff::btnSaveClick()
 void TDlgProtocolOnOff::SetControlsEnabled(bool enabled)
 {
     if (!enabled) {
-        SetEnabled({optManual, optAuto, PanelManual, PanelAuto, btnOK, btnCancel, btnSave}, false);
+        // Cancel stays: it stops the command and closes the dialog.
+        SetEnabled({optManual, optAuto, PanelManual, PanelAuto, btnOK, btnSave}, false);
         return;
     }
     SetEnabled({optManual, optAuto, btnCancel, btnSave}, true);

@@ -7,6 +7,7 @@
 #include "uSendProtocolHelper.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -25,6 +26,7 @@ TDlgProtocolQueryModel::TDlgProtocolQueryModel(QWidget *parent) : TDlgProtocolBa
     LabelCardGuidNote = Named(new QLabel(this), "LabelCardGuidNote");
     btnOK = Named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
     btnOK->setDefault(true);
+    btnCancel = Named(new QPushButton(QStringLiteral("取消(&C)"), this), "btnCancel");
     for (QLabel *value : {LabelCardModelNote, LabelCardVersionNote, LabelCardGuidNote}) {
         value->setMinimumWidth(160);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -39,9 +41,14 @@ TDlgProtocolQueryModel::TDlgProtocolQueryModel(QWidget *parent) : TDlgProtocolBa
     layout->addWidget(LabelCardGuid, 2, 0);
     layout->addWidget(LabelCardGuidNote, 2, 1);
     layout->addWidget(CommandStatusLabel(), 3, 0, 1, 2);
-    layout->addWidget(btnOK, 4, 1, Qt::AlignRight);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons, 4, 0, 1, 2);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     TLanguageTranslator().TranslateForm(this);
 }

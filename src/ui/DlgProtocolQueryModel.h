@@ -9,7 +9,7 @@ class QPushButton;
 // it is shown, and shows them. The command thread works on a copy of the
 // sign; the card's answer is read into the sign on the GUI thread, and for a
 // card that is not reached through GPRS the serial number becomes the sign's
-// second name.
+// second name. Cancel stops a query that waits for a silent card.
 class TDlgProtocolQueryModel : public TDlgProtocolBase
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ public:
     QLabel *LabelCardGuid = nullptr;
     QLabel *LabelCardGuidNote = nullptr;
     QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

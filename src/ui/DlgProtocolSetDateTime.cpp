@@ -121,7 +121,8 @@ void TDlgProtocolSetDateTime::btnSaveClick()
 
 void TDlgProtocolSetDateTime::SetControlsEnabled(bool enabled)
 {
-    SetEnabled({dtDate, dtTime, btnOK, btnSave, btnCancel}, enabled);
+    // Cancel stays: it stops the command and closes the dialog.
+    SetEnabled({dtDate, dtTime, btnOK, btnSave}, enabled);
 }
 
 bool TDlgProtocolSetDateTime::EvaluateReply(std::uint8_t, const TProtocolResult &, bool succeeded)

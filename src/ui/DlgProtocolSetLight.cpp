@@ -97,7 +97,8 @@ void TDlgProtocolSetLight::SetControlsEnabled(bool enabled)
 {
     // The choices go too, not only the buttons: the command thread is reading
     // the copy they write to, and what is copied back must be what was sent.
-    SetEnabled({optAuto, optManual, tbLightValue, btnOK, btnCancel, btnSave}, enabled);
+    // Cancel stays: it stops the command and closes the dialog.
+    SetEnabled({optAuto, optManual, tbLightValue, btnOK, btnSave}, enabled);
 }
 
 QString TDlgProtocolSetLight::ResultText(std::uint8_t, const TProtocolResult &) const

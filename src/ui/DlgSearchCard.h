@@ -4,29 +4,36 @@
 #include "uProtocolManager.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
 class SendProtocolHelper;
+class ProtocolParameterInfo;
 class TMonitorInfo;
-class TSerialPortParameterInfo;
 
-// Looks for a card on every serial port at once, one command thread per
-// port, and writes the port and the facts of the first card that answers into
-// the sign it was handed (the selected display's). Without a sign it still
-// searches and shows what it found, but offers nothing to store it in.
+// Looks for a card on every serial port and, by a broadcast, on the network at
+// once, one command thread per place, and writes the connection and the facts
+// of the first card that answers into the sign it was handed (the selected
+// display's). Without a sign it still searches and shows what it found, but
+// offers nothing to store it in. While it searches it names the places it
+// tries and shows how far the wait has gone; when nothing answered it names
+// them again with the wait it gave each.
 //
 // Replies are evaluated on the GUI thread, one at a time, each before the end
-// of its thread is; the dialog cannot be closed while a search thread runs.
+// of its thread is. Cancel, Escape and the close box stop every search at
+// once; a close then happens as soon as the threads have ended.
 class TDlgSearchCard : public QDialog
 {
     Q_OBJECT
@@ -39,6 +46,8 @@ public:
     // The reply delay of the first search, and the longest a repeated search takes.
     static constexpr int FirstDelay = 6;
     static constexpr int LongestDelay = 18;
+    // The port the network search broadcasts to.
+    static constexpr int BroadcastPort = 8888;
 
     explicit TDlgSearchCard(QWidget *parent = nullptr);
     ~TDlgSearchCard() override;
@@ -52,13 +61,24 @@ public:
     // The facts of the card found; null before one answered.
     const TControlCardInfo *FoundCard() const { return FCardInfo; }
     QString FoundPort() const { return FPort; }
+    // Where the last search looked, as shown to the user.
+    QStringList SearchedPlaces() const;
 
-    // Refused while a search thread runs.
+    // While a search thread runs, stops the search and closes once every
+    // thread has ended.
     void done(int result) override;
+
+    // The port the network search broadcasts to; tests point it at a
+    // simulated card (with the broadcast itself sent to 127.0.0.1).
+    static void SetBroadcastPortForSearch(int port);
 
     QStackedWidget *NotebookSearchCard = nullptr;
     QWidget *searchingPage = nullptr;
     QLabel *LabelFinding = nullptr;
+    // The serial ports and the network address being tried.
+    QLabel *LabelTrying = nullptr;
+    // How much of the longest wait has passed.
+    QProgressBar *ProgressSearch = nullptr;
     QPlainTextEdit *MemoPrompt = nullptr;
     QPushButton *btnCancel = nullptr;
     QWidget *successPage = nullptr;
@@ -76,6 +96,8 @@ public:
     // What went wrong on the ports, as far as known: a port that could not be
     // opened, a reply that could not be read.
     QLabel *LabelPortErrors = nullptr;
+    // The ports and address that were tried, and the wait each was given.
+    QLabel *LabelTried = nullptr;
     QPushButton *btnSearchAgain = nullptr;
     QPlainTextEdit *MemoIncDelayRetry = nullptr;
     QPushButton *btnManualSetting = nullptr;
@@ -86,13 +108,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // One running search: its thread and the port it works on, which lives
-    // until the thread has ended (TSendProtocolHelperParams).
+    // One running search: its thread, the connection kind it tries and the
+    // parameters it works on, which live until the thread has ended.
     struct SearchThread
     {
         SendProtocolHelper *id;
         QPointer<SendProtocolHelper> thread;
-        std::unique_ptr<TSerialPortParameterInfo> parameters;
+        TProtocolType kind;
+        std::unique_ptr<ProtocolParameterInfo> parameters;
+        // The port name, or the address and port, as the user reads it.
+        QString place;
     };
 
     QWidget *buildSearchingPage();
@@ -101,8 +126,14 @@ private:
 
     void Search();
     void searchPort(const QString &portName);
+    void searchNetwork();
+    void startSearch(TProtocolType kind, std::unique_ptr<ProtocolParameterInfo> parameters, const QString &place);
     void OnSendProtocolCompleted(SendProtocolHelper *sender, std::uint8_t command, const TProtocolResult &result);
-    bool takeCard(const TProtocolResult &result, const QString &portName);
+    bool takeCard(const TProtocolResult &result, const SearchThread &search);
+    void storeConnection(const SearchThread &search);
+    void showOutcome();
+    void showProgress();
+    void cancelClicked();
     void cancelSearches(const SendProtocolHelper *except);
     void OnSendProtocolThreadTerminate(SendProtocolHelper *sender);
     void btnSearchAgainClick();
@@ -117,4 +148,13 @@ private:
     QString FPort;
     int FDelaySetting = FirstDelay;
     QStringList FPortErrors;
+    QStringList FSerialPlaces;
+    QString FNetworkPlace;
+    bool FCancelled = false;
+    // The result a close asked for while the search ran.
+    std::optional<int> FCloseResult;
+    QTimer *FProgressClock = nullptr;
+    QElapsedTimer FSearchStarted;
+    // The longest a search of this round may take, in ms, as its tries tell.
+    qint64 FLongestWaitMs = 0;
 };

@@ -153,7 +153,11 @@ void TdlgMonitorSetting::buildControls()
     edtCardAdvancedParams = notesBox(this, "edtCardAdvancedParams");
     advancedArea->addWidget(edtCardAdvancedParams, 1);
     layout->addLayout(advancedArea);
-    layout->addWidget(CommandStatusLabel());
+    // Outside the button panel, which a running command disables.
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(CommandStatusLabel(), 1);
+    statusRow->addWidget(CommandStopButton(), 0, Qt::AlignTop);
+    layout->addLayout(statusRow);
     layout->addWidget(buildButtonPanel());
 }
 
@@ -706,9 +710,18 @@ void TdlgMonitorSetting::showEvent(QShowEvent *event)
 
 void TdlgMonitorSetting::done(int result)
 {
-    if (result != Accepted && !FMayCancel)
+    if (!FShown)
         return;
-    if (!Ready())
+    // A close while the card is asked stops the asking; the dialog then
+    // closes only if it may.
+    if (!Idle()) {
+        if (FMayCancel)
+            TDlgProtocolBase::done(Rejected);
+        else
+            CancelCommand();
+        return;
+    }
+    if (result != Accepted && !FMayCancel)
         return;
     if (result == Accepted && !valuesAcceptable())
         return;

@@ -202,7 +202,7 @@ void TMainForm::buildActions()
 {
     ActionNewProject = makeAction(this, "ActionNewProject", u("新建工程(&N)"));
     ActionOpenProject = makeAction(this, "ActionOpenProject", u("打开(&O)"));
-    ActionSaveProject = makeAction(this, "ActionSaveProject", u("保存(&S)"));
+    ActionSaveProject = makeAction(this, "ActionSaveProject", u("保存(&S)"), QKeySequence::Save);
     ActionSaveAsProject = makeAction(this, "ActionSaveAsProject", u("另存为..."));
     ActionExit = makeAction(this, "ActionExit", u("退出(&E)"));
     ActionAddMonitor = makeAction(this, "ActionAddMonitor", u("屏幕"));

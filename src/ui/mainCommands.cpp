@@ -57,6 +57,7 @@ constexpr StatusText StatusTexts[] = {
     {6, false, nullptr, "Comm.ProtocolOnScreenSuccess", "开屏成功！"},
     {7, false, nullptr, "Comm.ProtocolOffScreenSuccess", "关屏成功！"},
     {8, false, nullptr, "Comm.ProtocolSetAutoOnOff", "设置定时开关屏成功。"},
+    {9, false, nullptr, "Comm.CommandCancelled", "操作已取消。"},
     {16, false, nullptr, "Comm.ProtocolReadParamsSuccess", "参数回读成功。"},
     {17, false, nullptr, "Comm.ConnectColonyServerSuccess", "连接集群服务器成功。"},
     {18, false, nullptr, "Comm.ConnectColonyServerFail", "连接集群服务器失败。"},

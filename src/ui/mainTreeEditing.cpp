@@ -214,7 +214,7 @@ TProgramTreeNode *TMainForm::AddProgram(bool select)
     TLedFactory *display = DisplayOfNode(displayNode);
     if (!display || !CanAddPrograms(display, 1))
         return nullptr;
-    const QString name = MakeUniqueName(classText(QStringLiteral("Messages.ProgramName"), u("节目")),
+    const QString name = MakeUniqueName(classText(QStringLiteral("Messages.ProgramName"), u("节目%d")),
                                         displayNode->childCount() + 1, displayNode);
     auto *node = new TProgramTreeNode(name, TProgramTreeNode::imProgram);
     {

@@ -3,6 +3,7 @@
 #include "EasyOleRichEdit.h"
 #include "EasySpinEdit.h"
 #include "EditorBudget.h"
+#include "FileFilters.h"
 #include "FontControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
@@ -266,7 +267,7 @@ void TDlgRtfEditor::buildToolBar()
     ToolButtonTable->setPopupMode(QToolButton::MenuButtonPopup);
 
     connect(ToolButtonLoadFiles, &QToolButton::clicked, this, SlotEdge::Guarded(this, [this] {
-        const QString file = askForFile("Comm.FileFilterWord", "Word文档(*.doc;*.docx)", "|*.doc;*.docx");
+        const QString file = askForFile(FileFilter("Comm.FileFilterWord", "Word文档(*.doc;*.docx)", "|*.doc;*.docx"));
         if (!file.isEmpty())
             ImportWord(file);
     }));
@@ -361,28 +362,29 @@ void TDlgRtfEditor::buildMenus()
         QAction **action;
         const char *name;
         const char *text;
-        const char *filterKey;
-        const char *filterDefault;
-        const char *pattern;
+        // Made when the dialog opens, in the language of that moment.
+        std::function<QString()> filter;
         void (TDlgRtfEditor::*run)(const QString &);
     };
+    const auto filterOf = [](const char *key, const char *defaultText, const char *pattern) {
+        return [=] { return FileFilter(key, defaultText, pattern); };
+    };
     const Import imports[] = {
-        {&mnuAddTextFile, "mnuAddTextFile", "添加文本", "Comm.FileFilterText", "文本文件(*.txt)", "|*.txt",
+        {&mnuAddTextFile, "mnuAddTextFile", "添加文本", filterOf("Comm.FileFilterText", "文本文件(*.txt)", "|*.txt"),
          &TDlgRtfEditor::ImportTextFile},
-        {&mnuAddRtfFile, "mnuAddRtfFile", "添加RTF文件", "Comm.FileFilterRTF", "RTF文件(*.rtf)", "|*.rtf",
+        {&mnuAddRtfFile, "mnuAddRtfFile", "添加RTF文件", filterOf("Comm.FileFilterRTF", "RTF文件(*.rtf)", "|*.rtf"),
          &TDlgRtfEditor::ImportRtfFile},
-        {&mnuAddPicture, "mnuAddPicture", "添加图片", "Comm.FileFilterPicture", "图片文件(*.BMP;*.JPG;*.GIF;*.PNG)",
-         "|*.BMP;*.JPG;*.GIF;*.PNG", &TDlgRtfEditor::ImportPicture},
-        {&mnuAddDoc, "mnuAddDoc", "添加DOC", "Comm.FileFilterWord", "Word文档(*.doc;*.docx)", "|*.doc;*.docx",
+        {&mnuAddPicture, "mnuAddPicture", "添加图片", PictureFileFilter, &TDlgRtfEditor::ImportPicture},
+        {&mnuAddDoc, "mnuAddDoc", "添加DOC", filterOf("Comm.FileFilterWord", "Word文档(*.doc;*.docx)", "|*.doc;*.docx"),
          &TDlgRtfEditor::ImportWord},
-        {&mnuAddExcel, "mnuAddExcel", "添加EXCEL", "Comm.FileFilterExcel", "Excel文档(*.xls;*.xlsx)",
-         "|*.xls;*.xlsx", &TDlgRtfEditor::ImportExcel},
+        {&mnuAddExcel, "mnuAddExcel", "添加EXCEL",
+         filterOf("Comm.FileFilterExcel", "Excel文档(*.xls;*.xlsx)", "|*.xls;*.xlsx"), &TDlgRtfEditor::ImportExcel},
     };
     for (const Import &import : imports) {
         *import.action = PopupMenuAddFile->addAction(u(import.text));
         (*import.action)->setObjectName(QString::fromLatin1(import.name));
         connect(*import.action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, import] {
-            const QString file = askForFile(import.filterKey, import.filterDefault, import.pattern);
+            const QString file = askForFile(import.filter());
             if (!file.isEmpty())
                 (this->*import.run)(file);
         }));
@@ -812,10 +814,8 @@ void TDlgRtfEditor::showEditorMenu(const QPoint &position)
 
 // --- imports ------------------------------------------------------------------
 
-QString TDlgRtfEditor::askForFile(const char *filterKey, const char *filterDefault, const char *pattern)
+QString TDlgRtfEditor::askForFile(const QString &filter)
 {
-    const QString filter = TLanguageHandler::Instance().GetMessage(QString::fromLatin1(filterKey), u(filterDefault)) +
-                           QString::fromLatin1(pattern);
     return UiServices::instance().getOpenFileName(this, QString(), TSystemConfigHandler::Instance().GetProjectFolder(),
                                                   filter);
 }
@@ -862,10 +862,12 @@ void TDlgRtfEditor::insertRtfFile(const QString &fileName)
         all.mergeCharFormat(color);
     }
     const QString rtf = imported.GetRTF();
-    const QTextCursor caret = edtRegionText->textCursor();
+    QTextCursor caret = edtRegionText->textCursor();
     m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
     EditorBudget::JudgeAtNarrowestWidth(*edtRegionText);
-    m_engine->SetSelectedRTF(rtf);
+    m_engine->InsertRtfParagraphs(rtf);
+    caret.setPosition(m_engine->GetSelStart());
+    edtRegionText->setTextCursor(caret);
     if (imported.FlattenedDeepGroups())
         warn(RtfReader::flattenedGroupsText());
 }

@@ -171,12 +171,12 @@ private:
     bool moveToCell(bool forward);
 
     // Asks for a file with the language's filter; empty when cancelled.
-    QString askForFile(const char *filterKey, const char *filterDefault, const char *pattern);
+    QString askForFile(const QString &filter);
     // Runs an import's work; a failure, whatever it throws, is shown once
     // the work has ended, in the text `failure` makes of its reason.
     void runImport(const std::function<void()> &work, const std::function<QString(const QString &reason)> &failure);
-    // Inserts the RTF file at the caret, recoloured for signs without full
-    // colour; raises QvError when it cannot be read.
+    // Inserts the RTF file at the caret as paragraphs of its own, recoloured
+    // for signs without full colour; raises QvError when it cannot be read.
     void insertRtfFile(const QString &fileName);
     // The workbook, an old one converted into `folder` first; none when the
     // user cancelled the conversion.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -88,12 +89,17 @@ TDlgSend::TDlgSend(QWidget *owner) : QDialog(owner)
     row->addWidget(LabelStatus, 1);
     row->addWidget(LabelProgress, 0);
 
+    btnCancel = new QPushButton(MessageText("Comm.SendCancel", "取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnCancel, &QPushButton::clicked, this, &TDlgSend::reject);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(MemoStatus);
     layout->addWidget(ProgressBar1);
     layout->addWidget(panel);
+    layout->addWidget(btnCancel, 0, Qt::AlignRight);
 
     TimerSend = new QTimer(this);
     TimerSend->setObjectName(QStringLiteral("TimerSend"));
@@ -165,6 +171,26 @@ void TDlgSend::StartSend()
     thread->start();
 }
 
+void TDlgSend::CancelSend()
+{
+    if (!Busy || !m_thread)
+        return;
+    m_cancelling = true;
+    btnCancel->setEnabled(false);
+    StopAttemptClock();
+    LabelStatus->setText(MessageText("Comm.CommandCancelling", "正在取消..."));
+    m_thread->Cancel();
+}
+
+void TDlgSend::becomeIdle()
+{
+    StopAttemptClock();
+    Busy = 0;
+    btnCancel->setText(MessageText("Comm.SendClose", "关闭(&C)"));
+    btnCancel->setEnabled(true);
+    btnCancel->setDefault(true);
+}
+
 void TDlgSend::applyCardFacts()
 {
     TControlCardInfo &facts = Display->MonitorInfo().ControlCardInfo();
@@ -182,6 +208,7 @@ void TDlgSend::closeEvent(QCloseEvent *event)
 {
     if (Busy) {
         event->ignore();
+        CancelSend();
         return;
     }
     QDialog::closeEvent(event);
@@ -189,7 +216,9 @@ void TDlgSend::closeEvent(QCloseEvent *event)
 
 void TDlgSend::reject()
 {
-    if (!Busy)
+    if (Busy)
+        CancelSend();
+    else
         QDialog::reject();
 }
 
@@ -198,15 +227,15 @@ void TDlgSend::WndProc(int message, int done, int count, int remaining)
     switch (message) {
     case WM_SEND_PROGRESS: ShowProgress(done, count, remaining); break;
     case WM_SEND_CLOSE: accept(); break;
-    case WM_SEND_IDLE:
-        StopAttemptClock();
-        Busy = 0;
-        break;
+    case WM_SEND_IDLE: becomeIdle(); break;
     }
 }
 
 void TDlgSend::ShowAttempt(int attempt, int attempts, int waitMs)
 {
+    // A try reported just before the cancel took effect is not shown over it.
+    if (m_cancelling)
+        return;
     if (!m_countdown->IsRunning())
         m_statusBeforeAttempt = LabelStatus->text();
     m_attempt = attempt;

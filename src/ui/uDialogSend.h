@@ -16,6 +16,7 @@ class QCloseEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QShowEvent;
 class QTimer;
 class TAttemptCountdown;
@@ -29,9 +30,10 @@ void TellBackgroundsLeftOut(QWidget *owner, const QStringList &programs);
 
 // The window that sends one display's content to its card. It starts the
 // transfer as soon as it is on screen, logs every step with its time, shows
-// the progress of each file and an estimate of the time left, closes itself
-// after a success and refuses to close while the transfer runs. It frees
-// itself when it closes.
+// the progress of each file and an estimate of the time left and closes
+// itself after a success. While the transfer runs, its button (and the close
+// box) cancels it, and the window stays to tell how it ended; after a failure
+// or a cancel the button closes it. It frees itself when it closes.
 class TDlgSend : public QDialog
 {
     Q_OBJECT
@@ -66,8 +68,13 @@ public:
     void ShowAttempt(int attempt, int attempts, int waitMs);
     // One message of the transfer thread.
     void WndProc(int message, int done, int count, int remaining);
-    // Escape closes a dialog without a close event.
+    // Stops the transfer; the thread then tells that it was cancelled.
+    void CancelSend();
+    // Escape closes a dialog without a close event; while the transfer runs
+    // it cancels it.
     void reject() override;
+
+    QPushButton *btnCancel;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +86,8 @@ private:
     void StopAttemptClock();
     // Applies what the thread's sign read from the card to the display's sign.
     void applyCardFacts();
+    // The transfer ended: the button closes the window from now on.
+    void becomeIdle();
 
     TLedFactory *Display = nullptr;
     std::uint8_t Busy = 0;
@@ -92,6 +101,7 @@ private:
     TAttemptCountdown *m_countdown;
     QString m_statusBeforeAttempt;
     int m_attempt = 0;
+    bool m_cancelling = false;
 };
 
 // Runs the send of one display (DisplaySender) for its window. It reaches

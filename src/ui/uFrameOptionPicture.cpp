@@ -1,5 +1,6 @@
 #include "uFrameOptionPicture.h"
 
+#include "FileFilters.h"
 #include "LanguageHandler.h"
 #include "QvError.h"
 #include "SlotEdge.h"
@@ -200,10 +201,8 @@ void TFrameOptionPicture::entryClicked()
         showItem(index);
 }
 
-QString TFrameOptionPicture::askForFile(const char *filterKey, const char *filterDefault, const char *pattern)
+QString TFrameOptionPicture::askForFile(const QString &filter)
 {
-    const QString filter = TLanguageHandler::Instance().GetMessage(QString::fromLatin1(filterKey), u(filterDefault)) +
-                           QString::fromLatin1(pattern);
     return UiServices::instance().getOpenFileName(this, QString(), TSystemConfigHandler::Instance().GetProjectFolder(),
                                                   filter);
 }
@@ -220,7 +219,7 @@ void TFrameOptionPicture::AddRtf()
 {
     if (!editable())
         return;
-    const QString file = askForFile("Comm.FileFilterRTF", "RTF文件(*.rtf)", "|*.rtf");
+    const QString file = askForFile(FileFilter("Comm.FileFilterRTF", "RTF文件(*.rtf)", "|*.rtf"));
     if (file.isEmpty())
         return;
     if (m_region->AddItem(TRtfRegion::RichText, file, false, true))
@@ -231,8 +230,7 @@ void TFrameOptionPicture::AddPicture()
 {
     if (!editable())
         return;
-    const QString file =
-        askForFile("Comm.FileFilterPicture", "图片文件(*.BMP;*.JPG;*.GIF;*.PNG)", "|*.BMP;*.JPG;*.GIF;*.PNG");
+    const QString file = askForFile(PictureFileFilter());
     if (file.isEmpty())
         return;
     const bool gif = QFileInfo(file).suffix().toUpper() == QLatin1String("GIF");

@@ -75,7 +75,8 @@ private:
     QString entryText(int index) const;
     void selectEntry(int index);
     void entryClicked();
-    QString askForFile(const char *filterKey, const char *filterDefault, const char *pattern);
+    // Asks for a file to add, offering `filter`; empty when cancelled.
+    QString askForFile(const QString &filter);
     QString classText(const char *key, const char *defaultText) const;
 
     TDlgRtfEditor *m_editor;

@@ -285,7 +285,7 @@ protected:
             dialog->Set(sign);
             dialog->show();
             GetParam().act(*dialog);
-            EXPECT_TRUE(waitUntil([&] { return dialog->Idle(); })) << "the window's command ends";
+            EXPECT_TRUE(waitUntil("the window's command to end", [&] { return dialog->Idle(); })) << "the window's command ends";
             record = sign.SaveToBytes();
         });
         return record;

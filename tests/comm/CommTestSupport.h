@@ -54,11 +54,13 @@ public:
     ScopedLog() : m_previous(TLogHandler::Install(std::make_shared<TLogHandler>(m_folder.path()))) {}
     ~ScopedLog() { TLogHandler::Install(m_previous); }
 
-    QString text() const
+    QString text() const { return QString::fromUtf8(bytes()); }
+    // The log file as it is on disk.
+    QByteArray bytes() const
     {
         TLogHandler::Instance()->Flush();
         QFile file(TLogHandler::Instance()->FileName());
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private:

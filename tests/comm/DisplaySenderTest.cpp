@@ -33,6 +33,8 @@ const QString SendingSignFile = QStringLiteral("正在发送屏参文件...");
 const QString MakingContent = QStringLiteral("正在生成内容数据...");
 const QString SendingContent = QStringLiteral("内容数据准备完毕，开始发送...");
 const QString Sent = QStringLiteral("发送成功。");
+const QString Cancelled = QStringLiteral("发送已取消。");
+const QString LeftDark = QStringLiteral("控制卡中原来的节目已被清除：在下次发送成功之前，显示屏不显示任何内容。");
 
 const QString RedTextRtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
                                           "\\f0\\fs24\\cf1 AB CD\\par}");
@@ -187,9 +189,68 @@ TEST_F(DisplaySenderTest, ACancelWhileTheCallerAnswersEndsTheSend)
 
     EXPECT_FALSE(sender.Run());
     EXPECT_TRUE(sender.IsCancelled());
-    EXPECT_EQ(journal.statuses, QStringList({Connecting}));
+    EXPECT_EQ(journal.statuses, QStringList({Connecting, Cancelled}));
     EXPECT_EQ(card.summaries(), QStringList({QueryRequest}));
 }
+
+struct EndCase
+{
+    const char *name;
+    // Sets the card up to refuse a step, or the sender to be cancelled at one.
+    std::function<void(SimulatedCard &, DisplaySender::Callbacks &, DisplaySender *&)> arrange;
+    // The last lines told.
+    QStringList told;
+};
+
+void PrintTo(const EndCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+SimulatedCard::Match isCommand(const char *text)
+{
+    return [text](const SimulatedCard::Request &request) { return request.text() == QLatin1String(text); };
+}
+
+class SendEnding : public DisplaySenderTest, public testing::WithParamInterface<EndCase>
+{
+};
+
+// A program transfer switches the screen off and clears the card before the
+// new content goes in: a send that ends early, cancelled or failed, says
+// what the card was left showing.
+TEST_P(SendEnding, TellsWhatTheCardWasLeftShowing)
+{
+    addRegion<TClockRegionInfo>(0);
+    DisplaySender::Callbacks answers = callbacks();
+    DisplaySender *running = nullptr;
+    GetParam().arrange(card, answers, running);
+    DisplaySender sender(display, answers);
+    running = &sender;
+
+    EXPECT_FALSE(sender.Run());
+    EXPECT_EQ(journal.statuses.mid(journal.statuses.size() - GetParam().told.size()), GetParam().told)
+        << journal.statuses.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SendEnding,
+    testing::Values(
+        EndCase{"CancelledWhileTheSignFileGoesOut",
+                [](SimulatedCard &, DisplaySender::Callbacks &answers, DisplaySender *&running) {
+                    answers.Status = [&running, previous = answers.Status](const QString &text) {
+                        previous(text);
+                        if (text == SendingSignFile)
+                            running->Cancel();
+                    };
+                },
+                {SendingSignFile, Cancelled}},
+        EndCase{"CancelledWhileTheContentGoesOut",
+                [](SimulatedCard &, DisplaySender::Callbacks &answers, DisplaySender *&running) {
+                    answers.Progress = [&running](int, int, int) { running->Cancel(); };
+                },
+                {SendingContent, Cancelled, LeftDark}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DisplaySenderTest, ACardThatDoesNotAnswerEndsWithOneFailureLine)
 {

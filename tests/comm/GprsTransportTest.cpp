@@ -1,7 +1,6 @@
 // A sign whose connection is GPRS, through the shipped client library and the
 // fake data centre to a simulated card.
 
-#include "AnsiCodec.h"
 #include "CommTestSupport.h"
 #include "BufferFactory.h"
 #include "GprsTestSupport.h"
@@ -149,14 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"DataLengthFFFF", Behaviour::OversizedLength, 0, rcNotSent, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The log keeps the fixed texts the program always wrote.
+// The log keeps the fixed texts the program always wrote, in UTF-8 like
+// every other line of it.
 TEST_F(GprsSign, AStatusReportIsLoggedAsBefore)
 {
     centre.script(CardBehindCentre::TerminalId, Behaviour::StatusReport, 2);
     manager.SetScreenState(monitor);
-    // The log is in the ANSI code page; its text is read byte for byte.
-    const QByteArray line = AnsiCodec::encode(QStringLiteral("UdpDataReceived-该DTU目前没有上线。"));
-    EXPECT_TRUE(log.text().contains(QString::fromLatin1(line)));
+    EXPECT_TRUE(log.bytes().contains(QByteArray("UdpDataReceived-该DTU目前没有上线。"))) << log.bytes().toStdString();
+}
+
+// A server that hangs up is logged in UTF-8 too.
+TEST_F(GprsSign, ALostConnectionIsLoggedInUtf8)
+{
+    centre.script(CardBehindCentre::TerminalId, Behaviour::HangUp);
+    manager.SetScreenState(monitor);
+    EXPECT_TRUE(log.bytes().contains(QByteArray("UdpDataReceived-连接出错，需重新建立连接。")))
+        << log.bytes().toStdString();
 }
 
 TEST_F(GprsSign, TheReasonsAreInTheUsersLanguage)

@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(LogHandler, WritesTimeStampedLinesInCodePage936WithCrLf)
+TEST_F(LogHandler, WritesTimeStampedLinesInUtf8WithCrLf)
 {
     TLogHandler log(root.path(), clock);
     ASSERT_TRUE(log.IsOpen());
@@ -52,7 +52,7 @@ TEST_F(LogHandler, WritesTimeStampedLinesInCodePage936WithCrLf)
     log.WriteLine(QStringLiteral("显示屏"));
     log.Flush();
     EXPECT_EQ(readAll(logFile()), QByteArray("[2012-09-20 09:05:03.007]abc\r\n[2012-09-20 09:05:03.008]")
-                                      + hex("CF D4 CA BE C6 C1") + "\r\n");
+                                      + hex("E6 98 BE E7 A4 BA E5 B1 8F") + "\r\n");
 }
 
 TEST_F(LogHandler, WritesBytesAsUpperCaseHexPairs)

@@ -153,3 +153,82 @@ TEST(EasyOleRichEdit, SelectionChangeIsReportedOnlyWhenTheRangeMoves)
     EXPECT_EQ(edit.GetSelStart(), 11);
     EXPECT_EQ(edit.GetSelLength(), 0);
 }
+
+namespace {
+
+// A document of three paragraphs, the middle one centred.
+const QString ThreeParagraphs = QStringLiteral(
+    "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 Unifont;}}\\pard\\f0 One\\par\\pard\\qc\\f0 Two\\par\\pard\\f0 Three\\par}");
+
+QStringList paragraphs(const QTextDocument &document)
+{
+    QStringList texts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        texts.append(block.text());
+    return texts;
+}
+
+struct ParagraphCase
+{
+    const char *name;
+    QString before;
+    int start;
+    int length;
+    QStringList after;
+};
+
+void PrintTo(const ParagraphCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class InsertedDocument : public testing::TestWithParam<ParagraphCase>
+{
+};
+
+} // namespace
+
+// An imported document keeps its paragraphs wherever the caret is: none of
+// them runs into the text around the caret, which keeps its own paragraph
+// format, and the caret follows the document.
+TEST_P(InsertedDocument, KeepsItsParagraphs)
+{
+    const ParagraphCase &c = GetParam();
+    TEasyOleRichEdit edit;
+    QTextCursor(&edit.document()).insertText(c.before);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    QTextCursor(&edit.document()).mergeBlockFormat(right);
+    edit.SetSelection(c.start, c.length);
+
+    edit.InsertRtfParagraphs(ThreeParagraphs);
+
+    EXPECT_EQ(paragraphs(edit.document()), c.after);
+    for (QTextBlock block = edit.document().begin(); block.isValid(); block = block.next()) {
+        const Qt::Alignment expected = block.text() == QLatin1String("Two")   ? Qt::AlignHCenter
+                                       : block.text() == QLatin1String("One") || block.text() == QLatin1String("Three")
+                                           ? Qt::AlignLeft
+                                           : Qt::AlignRight;
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, expected) << block.text().toStdString();
+    }
+    EXPECT_EQ(edit.GetSelLength(), 0);
+    EXPECT_EQ(edit.document().findBlock(edit.GetSelStart()).text(), QStringLiteral("Three"));
+    EXPECT_TRUE(edit.Selection().atBlockEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InsertedDocument,
+    testing::Values(
+        ParagraphCase{"CaretAtTheStart", QStringLiteral("Price3.50"), 0, 0,
+                      {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("Price3.50")}},
+        ParagraphCase{"CaretInTheMiddle", QStringLiteral("Price3.50"), 5, 0,
+                      {QStringLiteral("Price"), QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                       QStringLiteral("3.50")}},
+        ParagraphCase{"CaretAtTheEnd", QStringLiteral("Price3.50"), 9, 0,
+                      {QStringLiteral("Price3.50"), QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}},
+        ParagraphCase{"SelectionReplaced", QStringLiteral("Price3.50"), 5, 2,
+                      {QStringLiteral("Price"), QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                       QStringLiteral("50")}},
+        ParagraphCase{"EmptyDocument", QString(), 0, 0,
+                      {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}}),
+    [](const auto &info) { return std::string(info.param.name); });

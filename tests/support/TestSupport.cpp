@@ -110,6 +110,22 @@ std::string secondsText(int milliseconds)
     return QString::number(milliseconds / 1000.0).toStdString() + " s";
 }
 
+namespace {
+
+void runEventsOnce()
+{
+    // A wait may run inside a call that Qt's queue delivered (a test
+    // answering a modal window). What was queued before that call, a
+    // nested processEvents() leaves behind it on the glib dispatcher:
+    // a reply that came while the window was shown would wait until
+    // the wait for it gave up.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+}
+
+} // namespace
+
 bool waitUntil(const std::string &what, const std::function<bool()> &condition, int limitMs, std::source_location where)
 {
     const std::string_view file = where.file_name();
@@ -122,16 +138,20 @@ bool waitUntil(const std::string &what, const std::function<bool()> &condition, 
                 << "Waited " << secondsText(limitMs) << " for " << what << "; it did not come.";
             return false;
         }
-        // A wait may run inside a call that Qt's queue delivered (a test
-        // answering a modal window). What was queued before that call, a
-        // nested processEvents() leaves behind it on the glib dispatcher:
-        // a reply that came while the window was shown would wait until
-        // the wait for it gave up.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
+        runEventsOnce();
     }
     return true;
+}
+
+bool staysFalse(const std::function<bool()> &condition, int forMs)
+{
+    const QDeadlineTimer deadline(forMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return false;
+        runEventsOnce();
+    }
+    return !condition();
 }
 
 } // namespace TestSupport

@@ -71,4 +71,8 @@ std::string secondsText(int milliseconds);
 bool waitUntil(const std::string &what, const std::function<bool()> &condition, int limitMs = PatientWaitMs,
                std::source_location where = std::source_location::current());
 
+// For what must not happen: runs the calling thread's events for `forMs`
+// and says whether `condition` stayed false all that time.
+bool staysFalse(const std::function<bool()> &condition, int forMs);
+
 } // namespace TestSupport

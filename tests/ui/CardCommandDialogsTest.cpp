@@ -339,7 +339,78 @@ TEST_F(CommandDialogTest, ClockTakesWholeSeconds)
               QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
 }
 
-TEST_F(CommandDialogTest, ControlsAreDisabledAndClosingIsRefusedWhileACommandRuns)
+// What the user does to stop a command that waits for a silent card.
+struct StopCase
+{
+    const char *name;
+    CardCommandDialog kind;
+    std::function<void(TDlgProtocolBase &)> start;
+    std::function<void(TDlgProtocolBase &)> stop;
+    // What stays usable while the command runs.
+    const char *cancelButton;
+};
+
+void PrintTo(const StopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The query starts as the dialog is shown.
+void waitForShowing(TDlgProtocolBase &)
+{
+}
+
+const StopCase StopCases[] = {
+    {"ClockByCancel", SetDateTime, press(&Clock::btnOK, pickClock), press(&Clock::btnCancel), "btnCancel"},
+    {"BrightnessByTheCloseBox", SetLight, press(&Light::btnOK, pickBrightness),
+     [](TDlgProtocolBase &dialog) { dialog.close(); }, "btnCancel"},
+    {"ScreenOffByEscape", OnOffKind, press(&OnOff::btnOff), [](TDlgProtocolBase &dialog) { dialog.reject(); },
+     "btnCancel"},
+    {"QueryByCancel", CardCommandDialog::QueryModel, waitForShowing, press(&TDlgProtocolQueryModel::btnCancel),
+     "btnCancel"},
+};
+
+class CommandStopped : public CommandDialogTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+// A card that does not answer costs three waits of 6 s each. Closing the
+// dialog in the first of them stops the command at once: the dialog closes
+// well within the wait, its thread ends, nothing is marked pending and the
+// status bar says the command was cancelled.
+TEST_P(CommandStopped, MidTryClosesTheDialogAtOnce)
+{
+    const StopCase &c = GetParam();
+    card().setSilent(true);
+    ProtocolManager::SetMillisecondsPerSecond(RealSecondMs);
+    const auto dialog = open(c.kind);
+    const QByteArray before = sign().DisplayInfo().SaveToBytes();
+    c.start(*dialog);
+    ASSERT_TRUE(waitUntil("the command to reach the card", [&] { return !card().journal().isEmpty(); })) << "the command was sent";
+    ASSERT_FALSE(dialog->Idle());
+    auto *cancel = dialog->findChild<QPushButton *>(QLatin1String(c.cancelButton));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isEnabled());
+
+    QElapsedTimer stopping;
+    stopping.start();
+    c.stop(*dialog);
+    ASSERT_TRUE(waitUntil("the dialog to close and its thread to end", [&] { return !dialog->isVisible() && !dialog->CommandThreadAlive(); }, 3000))
+        << "still open or its thread still there after " << stopping.elapsed() << " ms";
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(statuses(), (QList<int>{1, 9}));
+    EXPECT_EQ(pendingState(sign(), c.kind), 0);
+    // The clock dialog takes the picked time into the sign before it sends.
+    if (c.kind != SetDateTime) {
+        EXPECT_EQ(sign().DisplayInfo().SaveToBytes(), before);
+    }
+    EXPECT_EQ(card().journal().size(), 1) << "no try after the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandStopped, ::testing::ValuesIn(StopCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CommandDialogTest, ControlsButCancelAreDisabledWhileACommandRuns)
 {
     setCardSilent(true);
     const auto dialog = open(SetLight);
@@ -347,11 +418,9 @@ TEST_F(CommandDialogTest, ControlsAreDisabledAndClosingIsRefusedWhileACommandRun
     light.btnOK->click();
 
     for (QWidget *control : std::initializer_list<QWidget *>{light.optAuto, light.optManual, light.tbLightValue,
-                                                             light.btnOK, light.btnSave, light.btnCancel})
+                                                             light.btnOK, light.btnSave})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    dialog->reject();
-    dialog->close();
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(light.btnCancel->isEnabled());
     ASSERT_TRUE(waitForReply(*dialog));
     EXPECT_EQ(statuses(), (QList<int>{1, 5}));
     for (QWidget *control : std::initializer_list<QWidget *>{light.optAuto, light.optManual, light.tbLightValue,

@@ -455,7 +455,7 @@ TEST_F(GroupWindow, InEnglishTheTimedSwitchingColumnSaysWhetherItIsOn)
     window->optQueryStatus->setChecked(true);
 
     window->btnSendProtocol->click();
-    ASSERT_TRUE(CommTest::waitUntil([&] { return window->Idle(); }));
+    ASSERT_TRUE(CommTest::waitUntil("the group window to become idle", [&] { return window->Idle(); }));
 
     EXPECT_EQ(column(*window, TColonyManager::colTiming), (QStringList{"Enabled", "Not enabled.", "Not enabled."}));
 }

@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <tuple>
+
 namespace {
 
 QStringList languageEntries(const TMainForm &form)
@@ -107,6 +109,29 @@ TEST_F(MainFormLanguageTest, TheMenuOffersEveryLanguageAndSwitchesTheWindowBothW
     form = makeForm();
     EXPECT_EQ(checkedEntry(*form), QStringLiteral("English (UK)"));
     EXPECT_EQ(form->ActionAddProgram->text(), QStringLiteral("Program"));
+}
+
+// Programs are numbered from 1 in either language, as displays and regions are.
+TEST_F(MainFormLanguageTest, ProgramsAreNumberedFromOneInEitherLanguage)
+{
+    copyShippedLanguages();
+    writeFile(QStringLiteral("Languages/Languages.ini"),
+              QStringLiteral("[Defines]\r\n简体中文=zh-CN.xml\r\nEnglish=en.xml\r\n[Selected]\r\nIndex=0\r\n").toUtf8());
+    auto form = makeForm();
+    for (const auto &[language, first, second] :
+         {std::tuple{QStringLiteral("English"), QStringLiteral("Program1"), QStringLiteral("Program2")},
+          std::tuple{QStringLiteral("简体中文"), QStringLiteral("节目1"), QStringLiteral("节目2")}}) {
+        chooseLanguage(*form, language);
+        form->AddDisplay(true, true);
+        QTreeWidgetItem *display = form->treeProgramList->topLevelItem(form->treeProgramList->topLevelItemCount() - 1);
+        form->SelectNode(TProgramTreeNode::cast(display));
+        form->AddProgram(true);
+        form->SelectNode(TProgramTreeNode::cast(display));
+        form->AddProgram(true);
+        ASSERT_EQ(display->childCount(), 2) << language.toStdString();
+        EXPECT_EQ(display->child(0)->text(0), first);
+        EXPECT_EQ(display->child(1)->text(0), second);
+    }
 }
 
 struct StatusInTwoLanguages

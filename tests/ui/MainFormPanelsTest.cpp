@@ -134,7 +134,7 @@ TEST_F(MainFormTest, UnknownStatusCodesChangeNothing)
 {
     auto form = makeForm(false);
     form->ShowStatus(5);
-    for (int code : {9, 20, -1})
+    for (int code : {10, 20, -1})
         form->ShowStatus(code);
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("操作失败，请检查串口或网络是否正常。"));
     EXPECT_EQ(form->StatusPanel->palette().color(QPalette::WindowText), Red);

@@ -150,11 +150,11 @@ TEST_F(MainFormCardRoads, SendingASavedProjectAgainOrOpeningTheUsbWindowLeavesIt
 
     ASSERT_TRUE(sendAndWaitForTheWindowToClose(*form));
     // Whatever follows the send (layouts, queued calls) has its chance to mark it.
-    EXPECT_FALSE(waitUntil([&] { return form->Modified(); }, 500)) << "after a send";
+    EXPECT_TRUE(TestSupport::staysFalse([&] { return form->Modified(); }, 500)) << "marked changed after a send";
 
     openedBy<TDlgUsbForm>(form->ActionExportToUsb, [](TDlgUsbForm &usb) {
         QCoreApplication::processEvents();
         usb.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
     });
-    EXPECT_FALSE(waitUntil([&] { return form->Modified(); }, 500)) << "after the USB window";
+    EXPECT_TRUE(TestSupport::staysFalse([&] { return form->Modified(); }, 500)) << "marked changed after the USB window";
 }

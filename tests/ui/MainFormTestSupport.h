@@ -49,8 +49,9 @@ public:
         cancellableQuestions.append(text);
         return askYesNo(owner, text, caption, true);
     }
-    QString getOpenFileName(QObject *, const QString &, const QString &, const QString &) override
+    QString getOpenFileName(QObject *, const QString &, const QString &, const QString &filter) override
     {
+        openFilters.append(filter);
         return openFileName;
     }
     QStringList getOpenFileNames(QObject *, const QString &, const QString &, const QString &) override { return {}; }
@@ -99,6 +100,8 @@ public:
     // Answers to the questions in order; No once they run out.
     QList<Answer> answers;
     QString openFileName;
+    // The filters the open dialogs offered, in order.
+    QStringList openFilters;
     QString saveFileName;
     QStringList prompts;
     // Answers to the input boxes in order; cancel once they run out.

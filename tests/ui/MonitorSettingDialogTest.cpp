@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -720,17 +721,63 @@ INSTANTIATE_TEST_SUITE_P(Table, BuiltInSetAfterReadBack,
                                                         {1, 5}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ReadBack, TheDialogCannotBeClosedWhileItReads)
+struct StopReadingCase
 {
-    card.setReplyDelayMs(100);
-    const auto dialog = open();
-    dialog->btnReadParams->click();
-    dialog->reject();
-    EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(waitUntil("the read-back to end", [&] { return dialog->Ready(); }));
-    dialog->reject();
-    EXPECT_FALSE(dialog->isVisible());
+    const char *name;
+    bool mayCancel;
+    // Closes the dialog (false) or presses its stop button (true).
+    bool stopButton;
+    bool closes;
+};
+
+void PrintTo(const StopReadingCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class StoppedReadBack : public ReadBack, public testing::WithParamInterface<StopReadingCase>
+{
+};
+
+// Reading back from a card that does not answer costs three waits of 6 s;
+// a close or the stop button ends it at once. The dialog closes when it
+// may, and the sign stays as it was.
+TEST_P(StoppedReadBack, EndsAtOnce)
+{
+    const StopReadingCase &c = GetParam();
+    const CommTest::ScopedTimeUnit realSeconds(CommTest::RealSecondMs);
+    card.setSilent(true);
+    const QByteArray before = sign.SaveToBytes();
+    const auto dialog = open(c.mayCancel);
+    auto *stop = dialog->findChild<QPushButton *>(QStringLiteral("btnStopCommand"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->isVisible());
+    dialog->btnReadParams->click();
+    ASSERT_TRUE(waitUntil("the read-back to reach the card", [&] { return !card.journal().isEmpty(); }));
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(stop->isEnabled());
+
+    QElapsedTimer stopping;
+    stopping.start();
+    if (c.stopButton)
+        stop->click();
+    else
+        dialog->reject();
+    ASSERT_TRUE(waitUntil("the stopped read-back to end", [&] { return dialog->Idle(); }, 3000));
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(!dialog->isVisible(), c.closes);
+    EXPECT_FALSE(stop->isVisible());
+    if (!c.closes) {
+        EXPECT_TRUE(dialog->btnReadParams->isEnabled()) << "usable again";
+    }
+    EXPECT_EQ(sign.SaveToBytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoppedReadBack,
+                         testing::Values(StopReadingCase{"ClosedByTheUser", true, false, true},
+                                         StopReadingCase{"ClosedWhereItMayNotBe", false, false, false},
+                                         StopReadingCase{"ByTheStopButton", true, true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,6 +321,36 @@ TEST_F(NetworkSettingDialogTest, TheDirectPresetServesOnlyTheDirectConnection)
     EXPECT_EQ(stored.NetWorkParameter().Port(), 8888);
     EXPECT_EQ(stored.Delay(), 6);
     EXPECT_EQ(stored.FrameLength(), 512);
+}
+
+// A test of a card that does not answer (three waits of 6 s) can be
+// stopped: the dialog stays on the page it was tested from, usable, and the
+// status bar says the test was cancelled.
+TEST_F(NetworkSettingDialogTest, AStoppedTestLeavesTheDialogOnItsPage)
+{
+    const CommTest::ScopedTimeUnit realSeconds(CommTest::RealSecondMs);
+    reachCardByNetwork();
+    card.setSilent(true);
+    const auto dialog = open();
+    dialog->btnChooseTypeNextStep->click();
+    auto *stop = dialog->findChild<QPushButton *>(QStringLiteral("btnStopCommand"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->isVisible());
+    dialog->btnTest->click();
+    ASSERT_TRUE(waitUntil("the command to reach the card", [&] { return !card.journal().isEmpty(); }));
+    EXPECT_TRUE(stop->isVisible());
+
+    QElapsedTimer stopping;
+    stopping.start();
+    stop->click();
+    ASSERT_TRUE(waitUntil("the stopped command to end", [&] { return dialog->Idle(); }, 3000));
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->NotebookNetworks->currentIndex(), TDlgNetworkSetting::NetPage);
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(dialog->btnTest->isEnabled());
+    EXPECT_EQ(statuses().value(statuses().size() - 1), TSystemConfigHandler::scCommandCancelled);
+    EXPECT_EQ(card.journal().size(), 1);
 }
 
 struct TimingCase

@@ -141,11 +141,25 @@ protected:
     std::unique_ptr<PrivateTemporaryFolder> m_temporaryFolder;
 };
 
-TEST_F(OfficeImportTest, AWordDocumentIsInsertedAtTheCaret)
+// The document's paragraphs stay paragraphs: neither its first nor its last
+// runs into the text around the caret. Needs LibreOffice (the set-up scripts
+// install it).
+TEST_F(OfficeImportTest, AWordDocumentIsInsertedAtTheCaretAsParagraphsOfItsOwn)
 {
+    ASSERT_TRUE(OfficeConverter().IsAvailable()) << "LibreOffice is not installed";
+    QTextCursor caret = editor->edtRegionText->textCursor();
+    caret.insertText(QStringLiteral("今日价格"));
+    caret.setPosition(QStringLiteral("before|").size());
+    editor->edtRegionText->setTextCursor(caret);
+
     editor->ImportWord(fixture("welcome.docx"));
+
     EXPECT_TRUE(m_ui->messages.isEmpty()) << m_ui->messages.value(0).text.toStdString();
-    EXPECT_TRUE(text().startsWith(QStringLiteral("before|Welcome to Quorvel\n欢迎光临"))) << text().toStdString();
+    EXPECT_EQ(text().split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("before|"), QStringLiteral("Welcome to Quorvel"), QStringLiteral("欢迎光临"),
+                           QStringLiteral("今日价格")}))
+        << text().toStdString();
+    EXPECT_EQ(editor->edtRegionText->textCursor().block().text(), QStringLiteral("欢迎光临"));
 }
 
 TEST_F(OfficeImportTest, AnOldWorkbooksChosenSheetBecomesATable)

@@ -1,7 +1,9 @@
 #include "MainFormTestSupport.h"
+#include "QtUiServices.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "main.h"
+#include "uDialogRtfEditor.h"
 #include "uDialogSystemResources.h"
 #include "uFrameOptionPicture.h"
 #include "uPictureRegionInfo.h"
@@ -12,6 +14,9 @@
 #include <QPushButton>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,6 +57,14 @@ QStringList regionEntries(const TPictureRegionInfo &region)
         return ::testing::AssertionFailure() << "selected " << frame.ListBoxFiles->currentRow() << " but current "
                                              << region.CurrentIndex;
     return ::testing::AssertionSuccess();
+}
+
+// The file-name patterns of the one entry of a filter, as the file dialog reads them.
+QStringList dialogPatterns(const QString &filter)
+{
+    const QString entry = QtUiServices::QtFileFilter(filter);
+    const QRegularExpressionMatch patterns = QRegularExpression(QStringLiteral("^[^;()]*\\(([^()]*)\\)$")).match(entry);
+    return patterns.hasMatch() ? patterns.captured(1).split(QLatin1Char(' ')) : QStringList();
 }
 
 } // namespace
@@ -362,4 +375,41 @@ TEST_F(PictureBrowserTest, AMissingLibraryGivesAnEmptyList)
     ResourceHelper::setProgramFolder(empty.path());
     TDlgSystemResources browser(nullptr, 6);
     EXPECT_EQ(browser.ListViewResources->count(), 0);
+}
+
+// Both dialogs that open a picture offer one filter, and a picture of every
+// format the reader takes (each one Qt can also write here) is offered by
+// it and taken by the region.
+TEST_F(PictureFrameTest, EveryPictureDialogOffersEveryFormatThePictureReaderTakes)
+{
+    m_ui->openFileName.clear();
+    frame->AddPicture();
+    DlgRtfEditor->mnuAddPicture->trigger();
+    ASSERT_EQ(m_ui->openFilters.size(), 2);
+    EXPECT_EQ(m_ui->openFilters[0], m_ui->openFilters[1]);
+    const QStringList offered = dialogPatterns(m_ui->openFilters[0]);
+    EXPECT_TRUE(QtUiServices::QtFileFilter(m_ui->openFilters[0]).startsWith(QStringLiteral("图片文件 (")))
+        << m_ui->openFilters[0].toStdString();
+    // The formats the README promises.
+    for (const char *pattern : {"*.bmp", "*.gif", "*.jpeg", "*.jpg", "*.png", "*.tif", "*.tiff", "*.webp"})
+        EXPECT_TRUE(offered.contains(QLatin1String(pattern))) << pattern << " not in " << offered.join(' ').toStdString();
+
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    int written = 0;
+    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
+        if (!readable.contains(format) || format == "gif")
+            continue;
+        const QString file = QDir(m_folder.path()).filePath(QStringLiteral("picture.") + QString::fromLatin1(format).toUpper());
+        if (!picture.save(file, format.constData()))
+            continue;
+        ++written;
+        EXPECT_TRUE(QDir::match(offered, QFileInfo(file).fileName())) << format.toStdString();
+        const int before = region->Items.count();
+        m_ui->openFileName = file;
+        frame->AddPicture();
+        EXPECT_EQ(region->Items.count(), before + 1) << format.toStdString() << ": " << m_ui->messageTexts().join(' ').toStdString();
+    }
+    EXPECT_GE(written, 8);
 }

@@ -105,7 +105,7 @@ TEST_F(MainFormTest, NewNodesAreNamedPerKind)
     form->SelectNode(nodeAt(*form, 0));
     form->AddProgram(true);
 
-    EXPECT_EQ(childTexts(nodeAt(*form, 0)), (QStringList{QStringLiteral("节目"), QStringLiteral("节目1")}));
+    EXPECT_EQ(childTexts(nodeAt(*form, 0)), (QStringList{QStringLiteral("节目1"), QStringLiteral("节目2")}));
     EXPECT_EQ(childTexts(nodeAt(*form, 0, 0)),
               (QStringList{QStringLiteral("字幕1"), QStringLiteral("时钟1"), QStringLiteral("字幕2")}));
     EXPECT_TRUE(TreeMatchesProject(*form));
@@ -257,7 +257,7 @@ TEST_F(MainFormTest, TheTreeFollowsTheProjectThroughEveryCommand)
     form->SelectNode(nodeAt(*form, 0, 0));
     form->CopySelectedNode();
     form->PasteNode();
-    EXPECT_EQ(nodeAt(*form, 0, 2)->text(0), QStringLiteral("复件 节目"));
+    EXPECT_EQ(nodeAt(*form, 0, 2)->text(0), QStringLiteral("复件 节目1"));
     EXPECT_EQ(nodeAt(*form, 0, 2)->childCount(), 2);
     ASSERT_TRUE(TreeMatchesProject(*form));
 

@@ -200,7 +200,7 @@ TEST_F(RtfEditorTest, TextNestedTooDeepKeepsItsTextAndIsSaidWhenOpenedOrImported
 
     m_ui->messages.clear();
     editor->ImportRtfFile(file);
-    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("HelloHello"));
+    EXPECT_EQ(editor->Document().GetText(), QStringLiteral("Hello\nHello"));
     EXPECT_EQ(m_ui->messageTexts(), QStringList{told});
 
     m_ui->messages.clear();
@@ -464,7 +464,7 @@ TEST_F(RtfEditorTest, RtfImportTakesTheChosenColourOnASignWithoutFullColour)
     editor->ImportRtfFile(file);
     EXPECT_TRUE(m_ui->messages.isEmpty());
     const QString text = editor->Document().GetText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("<blue words"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<\nblue words"))) << text.toStdString();
     QTextCursor word(&editor->Document().document());
     word.setPosition(3);
     EXPECT_EQ(word.charFormat().foreground().color(), QColor(0, 255, 0));

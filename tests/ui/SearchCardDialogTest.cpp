@@ -3,7 +3,9 @@
 #include "DlgSearchCard.h"
 #include "uMonitorInfo.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -43,7 +45,14 @@ protected:
         sign.SetName(QStringLiteral("Screen1"));
         sign.CommunicationParameter().SetCommunicationType(TProtocolType::Udp);
         silent.setSilent(true);
+        // The network search's broadcast goes to 127.0.0.1 (for the whole
+        // test program), here to a card that does not answer unless a test
+        // says so.
+        network.setSilent(true);
+        networkPort = network.startUdp();
+        TDlgSearchCard::SetBroadcastPortForSearch(networkPort);
     }
+    ~SearchCardDialogTest() override { TDlgSearchCard::SetBroadcastPortForSearch(TDlgSearchCard::BroadcastPort); }
 
     // Shows the dialog; the search starts once it is on screen.
     std::unique_ptr<TDlgSearchCard> open(TMonitorInfo *target)
@@ -62,9 +71,13 @@ protected:
         });
     }
 
+    QString networkPlace() const { return QStringLiteral("255.255.255.255:%1").arg(networkPort); }
+
     TMonitorInfo sign;
     SimulatedCard card;
     SimulatedCard silent;
+    SimulatedCard network;
+    quint16 networkPort = 0;
 };
 
 TEST_F(SearchCardDialogTest, FindsTheCardOnOneOfTwoPortsAndWritesItIntoTheSign)
@@ -92,34 +105,62 @@ TEST_F(SearchCardDialogTest, FindsTheCardOnOneOfTwoPortsAndWritesItIntoTheSign)
     EXPECT_EQ(text.count(QStringLiteral("Search card, port count: 2")), 1);
     EXPECT_EQ(text.count(QStringLiteral("Search card, port Name: ")), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("Search card, port Name: ") + quiet));
-    EXPECT_EQ(text.count(QStringLiteral("OnSendProtocolCompleted, resultcode: ")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Search card, network: ") + networkPlace()), 1);
+    EXPECT_EQ(text.count(QStringLiteral("OnSendProtocolCompleted, resultcode: ")), 3);
     EXPECT_EQ(text.count(QStringLiteral("OnSendProtocolCompleted, resultcode: 0")), 1);
-    EXPECT_EQ(text.count(QStringLiteral("OnSendProtocolThreadTerminate")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("OnSendProtocolThreadTerminate")), 3);
 
     dialog->btnSetMonitor->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
-TEST_F(SearchCardDialogTest, NoCardOnAnyPortEndsOnTheFailPage)
+// The fail page names every port and the address that were tried, and the
+// wait each was given.
+TEST_F(SearchCardDialogTest, NoCardAnywhereEndsOnTheFailPageNamingWhatWasTried)
 {
-    const ScopedSerialPorts ports({silent.startSerial()});
+    const QString port = silent.startSerial();
+    const ScopedSerialPorts ports({port});
     const QByteArray before = sign.SaveToBytes();
     const auto dialog = open(&sign);
     ASSERT_TRUE(finished(*dialog));
     EXPECT_EQ(dialog->NotebookSearchCard->currentWidget(), dialog->failPage);
+    EXPECT_EQ(dialog->LabelSearchFail->text(), QStringLiteral("查找失败！"));
+    EXPECT_EQ(dialog->LabelTried->text(),
+              QStringLiteral("已尝试（每次等待 6 秒）：串口 %1; 网络广播 %2").arg(port, networkPlace()));
     EXPECT_TRUE(dialog->LabelPortErrors->isHidden());
     EXPECT_EQ(sign.SaveToBytes(), before);
+    EXPECT_FALSE(network.journal().isEmpty()) << "the broadcast reached the card on 127.0.0.1";
 
     dialog->btnManualSetting->click();
     EXPECT_EQ(dialog->result(), TDlgSearchCard::RetryResult);
 }
 
-TEST_F(SearchCardDialogTest, AComputerWithoutSerialPortsFailsAtOnce)
+// A card on the network answers the broadcast: the sign is set to the direct
+// connection at the address and port that answered.
+TEST_F(SearchCardDialogTest, FindsACardOnTheNetworkByBroadcast)
+{
+    const ScopedSerialPorts none({});
+    network.setSilent(false);
+    const auto dialog = open(&sign);
+    ASSERT_TRUE(finished(*dialog));
+    ASSERT_EQ(dialog->NotebookSearchCard->currentWidget(), dialog->successPage);
+    EXPECT_EQ(dialog->txtType->text(), QStringLiteral("网口直连"));
+    EXPECT_EQ(dialog->txtPort->text(), networkPlace());
+    const TCommunicationParameter &connection = sign.CommunicationParameter();
+    EXPECT_EQ(connection.CommunicationType(), TProtocolType::DirectUdp);
+    EXPECT_EQ(connection.NetWorkParameter().Ip(), QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(connection.NetWorkParameter().Port(), networkPort);
+    EXPECT_EQ(connection.Delay(), 6);
+    EXPECT_EQ(sign.ControlCardInfo().Model(), QStringLiteral("M8"));
+}
+
+TEST_F(SearchCardDialogTest, AComputerWithoutSerialPortsSearchesOnlyTheNetwork)
 {
     const ScopedSerialPorts none({});
     const auto dialog = open(&sign);
     ASSERT_TRUE(finished(*dialog));
     EXPECT_EQ(dialog->NotebookSearchCard->currentWidget(), dialog->failPage);
+    EXPECT_EQ(dialog->SearchedPlaces(), QStringList{QStringLiteral("网络广播 ") + networkPlace()});
 }
 
 // Each "重新搜索" waits longer for a slow card: 6, 12, then 18 seconds per reply.
@@ -174,7 +215,7 @@ struct PortFailure
     const char *name;
     std::function<QString(SimulatedCard &)> port;
     QString reason;
-    // What the log says (in the ANSI code page, so plain ASCII here).
+    // What the log says.
     QString logged;
 };
 
@@ -220,20 +261,70 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 QStringLiteral("“abc”不是有效的数值！"), QStringLiteral("Search card, reply not usable on ")}));
 
-TEST_F(SearchCardDialogTest, CannotBeClosedWhileASearchRunsEvenAfterCancel)
+// While it waits with real seconds (three tries of 6 s) the searching page
+// names the port and the address it tries and its bar moves.
+TEST_F(SearchCardDialogTest, ShowsWhatItTriesAndHowFarTheWaitHasGone)
 {
-    const ScopedSerialPorts ports({silent.startSerial()});
+    const CommTest::ScopedTimeUnit realSeconds(CommTest::RealSecondMs);
+    const QString port = silent.startSerial();
+    const ScopedSerialPorts ports({port});
     const auto dialog = open(&sign);
-    ASSERT_TRUE(waitUntil("the search to start", [&] { return !dialog->MayClose(); }));
-    dialog->btnCancel->click();
-    // The threads end on their own time; until their ends are handled here
-    // the dialog stays.
+    ASSERT_TRUE(waitUntil("the search bar to move", [&] { return dialog->ProgressSearch->value() > 0; }, 3000)) << "the bar did not move";
+    EXPECT_EQ(dialog->NotebookSearchCard->currentWidget(), dialog->searchingPage);
+    EXPECT_EQ(dialog->LabelTrying->text(), QStringLiteral("正在尝试：串口 %1; 网络广播 %2").arg(port, networkPlace()));
+    EXPECT_EQ(dialog->ProgressSearch->maximum(), 18000) << "three tries of 6 s";
     dialog->reject();
-    EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(finished(*dialog));
-    EXPECT_EQ(dialog->NotebookSearchCard->currentWidget(), dialog->failPage);
-    dialog->reject();
-    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(waitUntil("every search thread to end", [&] { return dialog->MayClose(); }, 3000));
 }
+
+struct SearchStop
+{
+    const char *name;
+    std::function<void(TDlgSearchCard &)> stop;
+    bool closes;
+};
+
+void PrintTo(const SearchStop &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SearchStopped : public SearchCardDialogTest, public testing::WithParamInterface<SearchStop>
+{
+};
+
+// Stopped in the first try of 6 s, the search ends well within it: every
+// thread has ended, and the dialog has closed or says it was cancelled.
+TEST_P(SearchStopped, MidTryEndsAtOnce)
+{
+    const CommTest::ScopedTimeUnit realSeconds(CommTest::RealSecondMs);
+    const QString port = silent.startSerial();
+    const ScopedSerialPorts ports({port});
+    const auto dialog = open(&sign);
+    ASSERT_TRUE(waitUntil("both searches to send their query", [&] { return !silent.journal().isEmpty() && !network.journal().isEmpty(); }, 3000))
+        << "both searches sent their query";
+
+    QElapsedTimer stopping;
+    stopping.start();
+    GetParam().stop(*dialog);
+    ASSERT_TRUE(waitUntil("every search thread to end", [&] { return dialog->MayClose(); }, 3000))
+        << "threads still running after " << stopping.elapsed() << " ms";
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(dialog->isVisible(), !GetParam().closes);
+    if (!GetParam().closes) {
+        EXPECT_EQ(dialog->NotebookSearchCard->currentWidget(), dialog->failPage);
+        EXPECT_EQ(dialog->LabelSearchFail->text(), QStringLiteral("查找已取消。"));
+        EXPECT_TRUE(dialog->LabelPortErrors->isHidden()) << dialog->LabelPortErrors->text().toStdString();
+    }
+    EXPECT_EQ(silent.journal().size(), 1) << "no try after the stop";
+    EXPECT_EQ(network.journal().size(), 1) << "no try after the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchStopped,
+    testing::Values(SearchStop{"ByCancel", [](TDlgSearchCard &d) { d.btnCancel->click(); }, false},
+                    SearchStop{"ByEscape", [](TDlgSearchCard &d) { d.reject(); }, true},
+                    SearchStop{"ByTheCloseBox", [](TDlgSearchCard &d) { d.close(); }, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

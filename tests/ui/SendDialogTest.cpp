@@ -9,10 +9,12 @@
 #include "uProtocolManager.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSet>
 
 using namespace CardRoadTest;
@@ -344,17 +346,103 @@ protected:
 
 } // namespace
 
-TEST_F(SilentCard, TheWindowCannotBeClosedWhileTheTransferRuns)
+namespace {
+
+const QString Cancelled = QStringLiteral("发送已取消。");
+const QString LeftDark = QStringLiteral("控制卡中原来的节目已被清除：在下次发送成功之前，显示屏不显示任何内容。");
+
+struct CancelCase
+{
+    const char *name;
+    std::function<void(TDlgSend &)> cancel;
+};
+
+void PrintTo(const CancelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A project whose card does not answer, with the real waits of 6 s each.
+class SendCancelled : public testing::TestWithParam<CancelCase>
+{
+protected:
+    SendCancelled() { card.setSilent(true); }
+
+    Environment environment;
+    SimulatedCard card;
+    ScopedTimeUnit timeUnit{CommTest::RealSecondMs};
+    Project project{environment, ProjectRecipe{.setUpSign = connectTo(card, Line::Udp)}};
+};
+
+} // namespace
+
+// Cancel, the close box and Escape stop the send in the first wait for a
+// silent card: well within that wait the window says it was cancelled and
+// its button closes it.
+TEST_P(SendCancelled, MidTryEndsAtOnceAndSaysSo)
 {
     SendWindow send(project.display());
-    ASSERT_TRUE(waitUntil("the send to start", [&] { return send.window->IsBusy(); }));
-    send.window->close();
-    EXPECT_TRUE(send.window->isVisible());
-    send.window->reject(); // the Escape key
-    EXPECT_TRUE(send.window->isVisible());
+    ASSERT_TRUE(waitUntil("the query to reach the card", [&] { return !card.journal().isEmpty(); })) << "the query was sent";
+    ASSERT_TRUE(send.window->IsBusy());
+    QPushButton *button = send.window->btnCancel;
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("取消(&C)"));
 
+    QElapsedTimer cancelling;
+    cancelling.start();
+    GetParam().cancel(*send.window);
+    ASSERT_TRUE(waitUntil("the cancelled send to end", [&] { return !send.window->IsBusy(); }, 3000)) << "still sending";
+    EXPECT_LT(cancelling.elapsed(), 3000);
+    EXPECT_EQ(send.statusLines(), (QStringList{Connecting, Cancelled}));
+    EXPECT_TRUE(send.window->isVisible());
+    EXPECT_EQ(card.journal().size(), 1) << "no try after the cancel";
+
+    EXPECT_EQ(button->text(), QStringLiteral("关闭(&C)"));
+    button->click();
+    EXPECT_TRUE(waitUntil("the send window to close", [&] { return send.window.isNull(); })) << "freed when it closes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SendCancelled,
+    testing::Values(CancelCase{"ByItsButton", [](TDlgSend &window) { window.btnCancel->click(); }},
+                    CancelCase{"ByTheCloseBox", [](TDlgSend &window) { window.close(); }},
+                    CancelCase{"ByEscape", [](TDlgSend &window) { window.reject(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Cancelled once the card's old program was cleared: the window says that
+// the sign stays dark until a send succeeds.
+TEST(SendDialog, ACancelOnceTheCardWasClearedSaysTheSignIsDark)
+{
+    Environment environment;
+    SimulatedCard card;
+    const ScopedTimeUnit timeUnit(CommTest::RealSecondMs);
+    card.setReplyDelayMs(100);
+    Project project(environment, ProjectRecipe{.setUpSign = connectTo(card, Line::Udp)});
+    SendWindow send(project.display());
+    // A request after the clear means the sender had the clear's reply.
+    ASSERT_TRUE(waitUntil(
+        "the card's content to be cleared", [&] {
+            const QStringList summaries = card.summaries();
+            const qsizetype clear = summaries.indexOf(QStringLiteral("20 CLEAR_CONTENT"));
+            return clear >= 0 && summaries.size() > clear + 1;
+        },
+        20000))
+        << "the card's content was never cleared";
+    send.window->btnCancel->click();
+    ASSERT_TRUE(waitUntil("the cancelled send to end", [&] { return !send.window->IsBusy(); }, 3000));
+    const QStringList lines = send.statusLines();
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{Cancelled, LeftDark})) << send.log.toStdString();
+    EXPECT_FALSE(card.summaries().contains(QStringLiteral("50 S1"))) << "the screen stays off";
+}
+
+// A failed send leaves a window that its button closes.
+TEST_F(SilentCard, AFailedSendIsClosedByItsButton)
+{
+    SendWindow send(project.display());
     ASSERT_TRUE(send.finished());
-    send.window->close();
+    EXPECT_EQ(send.window->btnCancel->text(), QStringLiteral("关闭(&C)"));
+    EXPECT_TRUE(send.window->btnCancel->isEnabled());
+    send.window->btnCancel->click();
     EXPECT_TRUE(waitUntil("the send window to close", [&] { return send.window.isNull(); }));
 }
 

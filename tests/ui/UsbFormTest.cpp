@@ -599,13 +599,13 @@ TEST_F(UsbExportWindow, TheSystemTimeRunsUntilATimeIsTypedIn)
     EXPECT_EQ(QDateTime(date->date(), time->time()), start);
 
     secondsLater = 24 * 3600 + 5;
-    EXPECT_TRUE(waitUntil([&] { return QDateTime(date->date(), time->time()) == start.addSecs(24 * 3600 + 5); }))
+    EXPECT_TRUE(waitUntil("the time fields to run with the clock", [&] { return QDateTime(date->date(), time->time()) == start.addSecs(24 * 3600 + 5); }))
         << "the fields run with the clock";
 
     time->setTime(QTime(12, 0, 0));
     EXPECT_TRUE(usb.control<QRadioButton>("optManulTiming")->isChecked());
     secondsLater = 2 * 24 * 3600;
-    EXPECT_FALSE(waitUntil([&] { return time->time() != QTime(12, 0, 0); }, 500)) << "a typed time stands";
+    EXPECT_TRUE(TestSupport::staysFalse([&] { return time->time() != QTime(12, 0, 0); }, 500)) << "a typed time stands";
 }
 
 TEST_F(UsbExportWindow, WithoutADriveTheWindowSaysSo)

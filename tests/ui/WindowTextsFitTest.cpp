@@ -138,7 +138,7 @@ TEST_P(DialogTextsFit, CardCommands)
 
         connection.NetWorkParameter().SetPort(CommTest::closedUdpPort());
         const std::unique_ptr<TDlgProtocolBase> refused = open();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return refused->Idle(); })) << "the refused command ended";
+        ASSERT_TRUE(TestSupport::waitUntil("the refused command to end", [&] { return refused->Idle(); })) << "the refused command ended";
         ExpectTextsFit(*refused, "refused at the address");
 
         SimulatedCard card;
@@ -147,10 +147,10 @@ TEST_P(DialogTextsFit, CardCommands)
         const CommTest::ScopedTimeUnit shortWaits(100);
         const std::unique_ptr<TDlgProtocolBase> waiting = open();
         const auto *status = waiting->findChild<QLabel *>(QStringLiteral("LabelCommandStatus"));
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return status->text().contains(lastTry); }))
+        ASSERT_TRUE(TestSupport::waitUntil("the last try to be told", [&] { return status->text().contains(lastTry); }))
             << "the last try is told: " << status->text().toStdString();
         ExpectTextsFit(*waiting, "the last try of a silent card");
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return waiting->Idle(); })) << "the silent card's command ended";
+        ASSERT_TRUE(TestSupport::waitUntil("the silent card's command to end", [&] { return waiting->Idle(); })) << "the silent card's command ended";
     }
 }
 
