@@ -89,6 +89,11 @@ void paste(QTextEdit &edit, QMimeData *data)
 // Drops `data` at the start of `edit`, as a drag from another window does.
 void drop(QTextEdit &edit, const QMimeData &data)
 {
+    // As a real drag: Qt delivers a drop only to where the drag entered.
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &move);
     QDropEvent event(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit.viewport(), &event);
 }
