@@ -4,6 +4,7 @@
 #include "LayoutCancellation.h"
 #include "QvError.h"
 #include "MessageText.h"
+#include "SanitizerSync.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -160,7 +161,13 @@ void TPreviewPages::Start(PageMaker maker, const TPageSettings &settings, bool k
         return;
     }
     job->receiver = &receiver();
-    workers().start([job, maker = std::move(maker)] { run(job, maker); });
+    SanitizerSync::PoolTask::Handing();
+    workers().start([job, maker = std::move(maker)]() mutable {
+        const SanitizerSync::PoolTask task;
+        run(job, maker);
+        job.reset();
+        maker = nullptr;
+    });
 }
 
 void TPreviewPages::Clear()

@@ -1,5 +1,7 @@
 #include "SanitizerSync.h"
 
+#include <QThread>
+
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void *address);
 extern "C" void __tsan_release(void *address);
@@ -45,6 +47,54 @@ IgnoredAccesses::IgnoredAccesses()
 IgnoredAccesses::~IgnoredAccesses()
 {
     IgnoreAccessesEnd();
+}
+
+namespace {
+
+// What a thread did before starting a pool task.
+const char poolHandOff = 0;
+
+#if defined(__SANITIZE_THREAD__)
+// This thread is a pool's worker, unchecked between two tasks.
+thread_local bool betweenPoolTasks = false;
+
+void checkAgain()
+{
+    if (!betweenPoolTasks)
+        return;
+    betweenPoolTasks = false;
+    IgnoreAccessesEnd();
+}
+#endif
+
+} // namespace
+
+void PoolTask::Handing()
+{
+    Release(&poolHandOff);
+}
+
+PoolTask::PoolTask()
+{
+#if defined(__SANITIZE_THREAD__)
+    if (betweenPoolTasks) {
+        checkAgain();
+    } else {
+        // The worker's first task. The sanitizer fails a thread that ends
+        // unchecked: `finished` is emitted on the ending thread itself, after
+        // the pool's last books.
+        QObject::connect(QThread::currentThread(), &QThread::finished, &checkAgain);
+    }
+#endif
+    Acquire(&poolHandOff);
+}
+
+PoolTask::~PoolTask()
+{
+#if defined(__SANITIZE_THREAD__)
+    IgnoreAccessesBegin();
+    betweenPoolTasks = true;
+#endif
 }
 
 } // namespace SanitizerSync

@@ -27,4 +27,23 @@ public:
     IgnoredAccesses &operator=(const IgnoredAccesses &) = delete;
 };
 
+// Each task a QThreadPool of the program's own runs holds one for its whole
+// run. The pool's threads keep the pool's books between tasks (which thread
+// waits, which task is next) under Qt's lock, which the sanitizer cannot see:
+// a worker is not checked between the tasks it runs, and is while one runs.
+// So the task must drop what it owns before its PoolTask goes: the pool
+// frees the task in its books.
+class PoolTask
+{
+public:
+    // On the thread that starts a task, right before: what it did before
+    // happens before what the task does (Qt's queue tells the task, unseen).
+    static void Handing();
+
+    PoolTask();
+    ~PoolTask();
+    PoolTask(const PoolTask &) = delete;
+    PoolTask &operator=(const PoolTask &) = delete;
+};
+
 } // namespace SanitizerSync

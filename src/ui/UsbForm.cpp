@@ -4,6 +4,7 @@
 #include "DayCount.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "SanitizerSync.h"
 #include "SlotEdge.h"
 #include "uCommonFunctions.h"
 #include "uDialogSend.h"
@@ -451,7 +452,12 @@ void TDlgUsbForm::StartExport(bool toUsb)
     Cancelled = 0;
     Idle = 0;
     setExportEnabled(false);
-    Thread = std::make_unique<TMakeDataThread>(*Display, toUsb, folder, targetCheck(toUsb));
+    // However the export ends, the window hears it through its mailbox.
+    Thread = std::make_unique<TMakeDataThread>(
+        *Display, toUsb, folder, targetCheck(toUsb),
+        [mailbox = m_mailbox, ended = SlotEdge::Guarded(this, &TDlgUsbForm::MakeDataFinished)] {
+            mailbox->Post(ended);
+        });
     // Only a change of the shown percentage goes to the window.
     auto shownPercent = std::make_shared<int>(-1);
     Thread->Export().SetProgressHook([this, shownPercent](UsbExport::Stage stage, qint64 done, qint64 total) {
@@ -462,7 +468,6 @@ void TDlgUsbForm::StartExport(bool toUsb)
         *shownPercent = shown;
         m_mailbox->Post([this, stage, percent] { ShowProgress(stage, percent); });
     });
-    connect(Thread.get(), &QThread::finished, this, SlotEdge::Guarded(this, &TDlgUsbForm::MakeDataFinished));
     Thread->start();
 }
 
@@ -593,14 +598,18 @@ void TDlgUsbForm::ShowRunning()
 // --- TMakeDataThread ---
 
 TMakeDataThread::TMakeDataThread(TLedFactory &display, bool toUsb, QByteArray folder,
-                                 UsbExport::TargetCheck targetCheck)
-    : m_export(display), m_toUsb(toUsb), m_folder(std::move(folder)), m_targetCheck(std::move(targetCheck))
+                                 UsbExport::TargetCheck targetCheck, std::function<void()> ended)
+    : m_export(display), m_toUsb(toUsb), m_folder(std::move(folder)), m_targetCheck(std::move(targetCheck)),
+      m_ended(std::move(ended))
 {
 }
 
 TMakeDataThread::~TMakeDataThread()
 {
     wait();
+    // QThread::wait() orders the thread's end under Qt's own locks, which
+    // the thread sanitizer cannot see; the export goes with this object.
+    SanitizerSync::Acquire(this);
 }
 
 void TMakeDataThread::run()
@@ -611,4 +620,7 @@ void TMakeDataThread::run()
         m_failed = true;
         m_errorText = DescribeCurrentException();
     }
+    SanitizerSync::Release(this);
+    if (m_ended)
+        m_ended();
 }

@@ -152,7 +152,11 @@ class TMakeDataThread : public QThread
 
 public:
     // Made on the GUI thread: the export takes a working copy of the sign.
-    TMakeDataThread(TLedFactory &display, bool toUsb, QByteArray folder, UsbExport::TargetCheck targetCheck);
+    // `ended` is called last on the thread, however the export ended: not
+    // QThread::finished, which would reach the window through Qt's queue
+    // from inside Qt, where the thread sanitizer cannot follow the order.
+    TMakeDataThread(TLedFactory &display, bool toUsb, QByteArray folder, UsbExport::TargetCheck targetCheck,
+                    std::function<void()> ended);
     ~TMakeDataThread() override;
 
     UsbExport &Export() { return m_export; }
@@ -175,4 +179,5 @@ private:
     UsbExport::Result m_result;
     bool m_failed = false;
     QString m_errorText;
+    std::function<void()> m_ended;
 };

@@ -1,4 +1,5 @@
 #include "ModalDialogWatch.h"
+#include "QtFileListThreads.h"
 #include "QtPoolThreads.h"
 #include "OwnFolders.h"
 #include "WaitRecords.h"
@@ -192,6 +193,7 @@ int main(int argc, char **argv)
     useSetUpFontsOnly(folders.config());
     QApplication app(argc, argv);
     TestSupport::ignoreQtPoolThreads();
+    TestSupport::ignoreQtFileListThreads();
     ::testing::InitGoogleTest(&argc, argv);
     ModalDialogWatch::Install();
     const std::chrono::seconds limit = testTimeLimit();
