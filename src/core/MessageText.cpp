@@ -36,3 +36,9 @@ QvError MessageError(const char *key, const char *defaultText, const QVariantLis
 {
     return QvError(MessageText(key, defaultText, args));
 }
+
+QvError MessageError(const char *key, const char *defaultText, const QVariantList &args, const QString &detail)
+{
+    const QString message = MessageText(key, defaultText, args);
+    return QvError(detail.isEmpty() ? message : message + QStringLiteral("\r\n>>") + detail);
+}

@@ -17,6 +17,12 @@ QString MessageText(const char *key, const char *defaultText, const QVariantList
 // (`catch (...)`) and tells the user this text. Any thread.
 QString DescribeCurrentException();
 
-// The error whose message is MessageText(key, defaultText, args): how a
-// reader refuses what is beyond one of its bounds, naming the bound.
+// The error whose message is MessageText(key, defaultText, args): the one
+// way to raise an error the user reads.
 [[nodiscard]] QvError MessageError(const char *key, const char *defaultText, const QVariantList &args = {});
+
+// The same error followed by what lay beneath it (a path, the reason a file
+// or a tool gave): on a new line after ">>", as failures show it; nothing is
+// added for an empty detail.
+[[nodiscard]] QvError MessageError(const char *key, const char *defaultText, const QVariantList &args,
+                                   const QString &detail);
