@@ -10,6 +10,12 @@
 // default, in UTF-8. Any thread.
 QString MessageText(const char *key, const char *defaultText, const QVariantList &args = {});
 
+// The same for a text of a window's section of the language files (named
+// after its class: keys "Messages.…" and its controls' captions). The layers
+// below the windows keep their texts in "Messages", each in a fragment of
+// its own, and never read a window's section. Any thread.
+QString SectionText(const char *section, const char *key, const char *defaultText, const QVariantList &args = {});
+
 // What the exception being handled says, in the user's language: a QvError's
 // own message, "not enough memory" for std::bad_alloc, a std::exception's
 // text, or that an unknown error happened. Call it only inside a catch
