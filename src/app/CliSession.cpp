@@ -86,8 +86,7 @@ CliSession::CliSession(const QString &appFolder)
                             << Qt::endl;
     m_cardModels = std::make_unique<TCardModelInfoHandler>(m_settings->GetConfigFolder());
     if (m_cardModels->ModelNames().isEmpty())
-        throw QvError(m_language->GetClassText(QStringLiteral("TMainForm"), QStringLiteral("Messages.LoadSystemConfigFail"),
-                                               QStringLiteral("加载系统配置失败！")));
+        throw MessageError("Comm.CliLoadSystemConfigFail", "加载系统配置失败！");
     TCardModelInfoHandler::SetInstance(m_cardModels.get());
     RegisterRegionKinds();
     ModelViews::Install(nullptr);

@@ -196,7 +196,6 @@ void UdpSocket::throwSentDatagramError(int error)
     const QString place = QStringLiteral("%1:%2").arg(QHostAddress(ntohl(target.sin_addr.s_addr)).toString())
                               .arg(ntohs(target.sin_port));
     if (error == ECONNREFUSED)
-        throw QvError(MessageText("Comm.UdpPortRefused", "%s拒绝接收：该地址的端口上没有程序在监听", {place}));
-    throw QvError(MessageText("Comm.UdpUndeliverable", "无法送达%s：%s",
-                              {place, QString::fromLocal8Bit(std::strerror(error))}));
+        throw MessageError("Comm.UdpPortRefused", "%s拒绝接收：该地址的端口上没有程序在监听", {place});
+    throw MessageError("Comm.UdpUndeliverable", "无法送达%s：%s", {place, QString::fromLocal8Bit(std::strerror(error))});
 }

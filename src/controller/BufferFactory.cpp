@@ -1,7 +1,7 @@
 #include "BufferFactory.h"
 
 #include "HugePages.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 
 #include <algorithm>
 
@@ -20,10 +20,8 @@ namespace {
 void requireAllowedCapacity(std::int64_t n)
 {
     if (n > BufferFactory::MaxCapacity)
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.BufferCapacityExceeded"),
-            QStringLiteral("分配缓冲容量 %d 字节超过所允许最大缓冲长度 %d 字节。"),
-            {QVariant::fromValue(qint64(n)), BufferFactory::MaxCapacity}));
+        throw MessageError("Comm.BufferCapacityExceeded", "分配缓冲容量 %d 字节超过所允许最大缓冲长度 %d 字节。",
+                           {QVariant::fromValue(qint64(n)), BufferFactory::MaxCapacity});
 }
 
 } // namespace

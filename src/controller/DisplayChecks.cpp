@@ -1,6 +1,5 @@
 #include "DisplayChecks.h"
 
-#include "LanguageHandler.h"
 #include "MessageText.h"
 #include "QvError.h"
 #include "RichTextBudget.h"
@@ -17,14 +16,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// The main window's texts of these checks, which it showed before they were
-// made here: their keys stay in its section.
-QString mainFormText(const char *key, const char *defaultText, const QVariantList &args = {})
-{
-    return TLanguageHandler::Instance().FormatClassText(QStringLiteral("TMainForm"), QString::fromLatin1(key), args,
-                                                        QString::fromUtf8(defaultText));
-}
 
 bool readRtfFile(const QString &fileName, QTextDocument &document)
 {
@@ -121,8 +112,8 @@ QString DisplayFindings::Refusal() const
             + QLatin1Char('\n') + UnusableRegions.join(QLatin1Char('\n'));
     }
     if (FilledRegions == 0) {
-        return EmptyRegions.isEmpty() ? mainFormText("Messages.HaveNoRegions", "当前节目无区域！无法进行操作！")
-                                      : mainFormText("Messages.AllRegionsIsNull", "当前节目所有区域都为空！无法进行操作！");
+        return EmptyRegions.isEmpty() ? MessageText("Comm.HaveNoRegions", "当前节目无区域！无法进行操作！")
+                                      : MessageText("Comm.AllRegionsIsNull", "当前节目所有区域都为空！无法进行操作！");
     }
     if (!Overlap.isEmpty())
         return Overlap;
@@ -182,8 +173,8 @@ DisplayFindings Check(TLedFactory &display)
 
 QString EmptyRegionsQuestion(const QStringList &regions)
 {
-    return mainFormText("Messages.ConfEmptyRegionsNamed", "检测到没有内容的区域（%s），它们不会包含在控制卡数据中。继续操作吗？",
-                        {regions.join(QStringLiteral(", "))});
+    return MessageText("Comm.ConfEmptyRegionsNamed", "检测到没有内容的区域（%s），它们不会包含在控制卡数据中。继续操作吗？",
+                       {regions.join(QStringLiteral(", "))});
 }
 
 QString BackgroundsLeftOutText(const QStringList &programs)

@@ -1,7 +1,7 @@
 #include "GlyphMatrixBase.h"
 
 #include "BuildContext.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "uClockMaker.h"
 #include "uDataStruct.h"
@@ -10,8 +10,7 @@
 
 QvError GlyphMatrixBase::regionError(const TRegionInfo &region, const QvError &error)
 {
-    return QvError(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.RegionCardData"), QStringLiteral("区域“%s”：%s"), {region.GetName(), error.message()}));
+    return MessageError("Comm.RegionCardData", "区域“%s”：%s", {region.GetName(), error.message()});
 }
 
 GlyphMatrixBase::GlyphTable GlyphMatrixBase::makeGlyphTable(const QStringList &texts, const TLedFontRecord &font,
@@ -39,9 +38,7 @@ QSize GlyphMatrixBase::contentSize(const TRegionInfo &region)
 {
     const TLedRect content = GetRegionContentRect(region);
     if (content.Width <= 0 || content.Height <= 0)
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.RegionContentEmpty"), QStringLiteral("区域“%s”的边框内没有显示内容的空间。"),
-            {region.GetName()}));
+        throw MessageError("Comm.RegionContentEmpty", "区域“%s”的边框内没有显示内容的空间。", {region.GetName()});
     return content.GetSize();
 }
 

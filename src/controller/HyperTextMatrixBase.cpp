@@ -1,7 +1,7 @@
 #include "HyperTextMatrixBase.h"
 
 #include "BuildContext.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "uRegionInfo.h"
 
@@ -9,9 +9,7 @@ std::unique_ptr<HyperTextMatrixInfo> HyperTextMatrixBase::startPages(const TRegi
 {
     const TLedRect content = GetRegionContentRect(region);
     if (content.Width <= 0 || content.Height <= 0)
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.RegionWithoutContentArea"),
-            QStringLiteral("区域“%s”的边框和区域一样宽，没有显示内容的地方。"), {region.GetName()}));
+        throw MessageError("Comm.RegionWithoutContentArea", "区域“%s”的边框和区域一样宽，没有显示内容的地方。", {region.GetName()});
     auto info = std::make_unique<HyperTextMatrixInfo>();
     info->Rect = InitRectangularPara(region.GetX(), region.GetY(), region.GetWidth(), region.GetHeight());
     MakeBorderPattern(region.FlashBorder(), *info, colorCount);

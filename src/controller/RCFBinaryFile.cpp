@@ -4,7 +4,7 @@
 #include "BCFBinaryFile.h"
 #include "CCFBinaryFile.h"
 #include "DataStructBinaryWriter.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "PCFBinaryFile.h"
 #include "QvError.h"
 #include "TypeMatrixPickerManager.h"
@@ -50,8 +50,7 @@ RegionFileKind regionFileKind(RegionType kind)
     case rtTiming: return {mtTiming, makeFile<TimingACFBinaryFile>};
     case rtTempreture: return {mtTempreture, makeFile<TempretureACFBinaryFile>};
     }
-    throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.UnsupportedRegionKind"),
-                                                          QStringLiteral("不支持的区域类型。")));
+    throw MessageError("Comm.UnsupportedRegionKind", "不支持的区域类型。");
 }
 
 int threadsToUse(int threads, std::size_t jobs)

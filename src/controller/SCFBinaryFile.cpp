@@ -1,7 +1,7 @@
 #include "SCFBinaryFile.h"
 
 #include "IBuffer.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "uDataConverts.h"
 #include "uMonitorInfo.h"
@@ -47,8 +47,7 @@ void putZeros(IBuffer &buffer, int count)
 
 [[noreturn]] void raiseInvalidAddress(const QString &text)
 {
-    throw QvError(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.InvalidNetworkAddress"), QStringLiteral("网络地址“%s”无效。"), {text}));
+    throw MessageError("Comm.InvalidNetworkAddress", "网络地址“%s”无效。", {text});
 }
 
 // The numbers of a dotted address, one byte each; parts past the sixth are ignored.
@@ -89,8 +88,7 @@ TScanSetInfo storedScanSet(std::int32_t index)
 {
     const QList<TScanSetInfo> &scanSets = TSystemConfigHandler::Instance().ScanSets();
     if (index < 0 || index >= scanSets.size())
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.ScanSetNotFound"), QStringLiteral("显示屏的扫描设置 %d 不存在。"), {index}));
+        throw MessageError("Comm.ScanSetNotFound", "显示屏的扫描设置 %d 不存在。", {index});
     return scanSets.at(index);
 }
 
@@ -162,9 +160,7 @@ void SCFBinaryFile::ReadBody(IBuffer &buffer)
     const ScfBody body = readBody(buffer);
     const int colorCount = body.colors & 7;
     if (colorCount < 1 || colorCount > 3)
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.InvalidCardColorCount"), QStringLiteral("控制卡参数中的颜色数 %d 无效。"),
-            {colorCount}));
+        throw MessageError("Comm.InvalidCardColorCount", "控制卡参数中的颜色数 %d 无效。", {colorCount});
 
     m_monitor.Width = body.width;
     m_monitor.Height = body.height;

@@ -23,13 +23,12 @@ TLedBitmapDynArray pagesOf(const TPictureRegionInfo &region, const TRtfRegion &i
                            const TColorFilter &filter)
 {
     if (item.IsFileMissing()) {
-        throw QvError(MessageText("Comm.MissingItemFile", "区域“%s”的文件“%s”不存在。",
-                                  {region.GetName(), item.GetFullFileName()}));
+        throw MessageError("Comm.MissingItemFile", "区域“%s”的文件“%s”不存在。", {region.GetName(), item.GetFullFileName()});
     }
     TLedBitmapDynArray pages = item.MakePages(content.Width, content.Height, filter);
     if (pages.isEmpty() && item.GetKind() == TRtfRegion::LibraryPicture) {
-        throw QvError(MessageText("Comm.LibraryPictureNotDelivered", "区域“%s”的图库图片“%s”无法载入。",
-                                  {region.GetName(), item.FileName}));
+        throw MessageError("Comm.LibraryPictureNotDelivered", "区域“%s”的图库图片“%s”无法载入。",
+                           {region.GetName(), item.FileName});
     }
     return pages;
 }

@@ -98,11 +98,13 @@ FileSet::Report UsbExport::Write(const UsbExportFiles &files, const QByteArray &
     try {
         return set.Commit(observer);
     } catch (const FileSet::NoRoom &noRoom) {
-        throw QvError(MessageText("Comm.UsbExportNoRoom",
-                                  "U盘空间不足：这些文件需要 %d KB，U盘上最多只有 %d KB 可用。",
-                                  {kibibytesRoundedUp(noRoom.needed()), noRoom.available() / 1024}));
+        throw MessageError("Comm.UsbExportNoRoom", "U盘空间不足：这些文件需要 %d KB，U盘上最多只有 %d KB 可用。",
+                           {kibibytesRoundedUp(noRoom.needed()), noRoom.available() / 1024});
     } catch (const FileSet::UnknownJournal &unknown) {
-        throw QvError(UnknownJournalText(unknown.journal()));
+        throw MessageError("Comm.UsbExportUnknownJournal",
+                           "U盘上的导出记录“%s”不是本程序写的：它已原样保留，U盘上的文件都没有改动，也没有导出。"
+                           "请查看U盘，确认这个文件无用后删除它，再导出一次。",
+                           {unknown.journal()});
     }
 }
 
@@ -143,14 +145,6 @@ QString UsbExport::EarlierExportText(FileSet::Earlier earlier)
         return MessageText("Comm.UsbExportEarlierCleared", "上次导入U盘被中断，它留下的临时文件已删除。");
     }
     return {};
-}
-
-QString UsbExport::UnknownJournalText(const QString &journal)
-{
-    return MessageText("Comm.UsbExportUnknownJournal",
-                       "U盘上的导出记录“%s”不是本程序写的：它已原样保留，U盘上的文件都没有改动，也没有导出。"
-                       "请查看U盘，确认这个文件无用后删除它，再导出一次。",
-                       {journal});
 }
 
 QString UsbExport::OldSetRemovedFirstText()

@@ -91,7 +91,7 @@ public:
     // The whole export to `nativeFolder` (the folder's name as the system
     // knows it). Raises QvError with a text for the user when the build or
     // the write fails; the folder then holds its old set. A journal in the
-    // folder that no export of ours wrote (UnknownJournalText) refuses the
+    // folder that no export of ours wrote refuses, with a text naming it, the
     // export before anything on the disk is touched: it may name anything,
     // and the files it speaks of, or the journal itself, may be what the
     // user needs; the user looks at the disk and decides.
@@ -105,8 +105,6 @@ public:
 
     // What the user reads about an earlier export found cut short; empty for none.
     static QString EarlierExportText(FileSet::Earlier earlier);
-    // That the folder holds a journal `journal` that is not ours, which was left.
-    static QString UnknownJournalText(const QString &journal);
     // That the old set went before the new one was written, for lack of room.
     static QString OldSetRemovedFirstText();
 

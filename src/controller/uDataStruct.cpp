@@ -1,7 +1,7 @@
 #include "uDataStruct.h"
 
 #include "DayCount.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 
 #include <algorithm>
@@ -15,10 +15,8 @@ T narrowCardValue(std::int64_t value, const char *field)
     constexpr std::int64_t low = std::numeric_limits<T>::min();
     constexpr std::int64_t high = std::numeric_limits<T>::max();
     if (value < low || value > high)
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.CardFieldOutOfRange"),
-            QStringLiteral("控制卡数据项 %s 的值 %d 超出允许范围 %d 到 %d。"),
-            {QString::fromLatin1(field), qlonglong(value), qlonglong(low), qlonglong(high)}));
+        throw MessageError("Comm.CardFieldOutOfRange", "控制卡数据项 %s 的值 %d 超出允许范围 %d 到 %d。",
+                           {QString::fromLatin1(field), qlonglong(value), qlonglong(low), qlonglong(high)});
     return T(value);
 }
 

@@ -15,6 +15,15 @@ QString MessageText(const char *key, const char *defaultText, const QVariantList
     return texts.FormatMessage(QString::fromLatin1(key), QString::fromUtf8(defaultText), args);
 }
 
+QString SectionText(const char *section, const char *key, const char *defaultText, const QVariantList &args)
+{
+    const TLanguageHandler &texts = TLanguageHandler::Instance();
+    const QString className = QString::fromLatin1(section);
+    if (args.isEmpty())
+        return texts.GetClassText(className, QString::fromLatin1(key), QString::fromUtf8(defaultText));
+    return texts.FormatClassText(className, QString::fromLatin1(key), args, QString::fromUtf8(defaultText));
+}
+
 QString DescribeCurrentException()
 {
     try {
@@ -35,4 +44,10 @@ QString DescribeCurrentException()
 QvError MessageError(const char *key, const char *defaultText, const QVariantList &args)
 {
     return QvError(MessageText(key, defaultText, args));
+}
+
+QvError MessageError(const char *key, const char *defaultText, const QVariantList &args, const QString &detail)
+{
+    const QString message = MessageText(key, defaultText, args);
+    return QvError(detail.isEmpty() ? message : message + QStringLiteral("\r\n>>") + detail);
 }

@@ -10,6 +10,12 @@
 // default, in UTF-8. Any thread.
 QString MessageText(const char *key, const char *defaultText, const QVariantList &args = {});
 
+// The same for a text of a window's section of the language files (named
+// after its class: keys "Messages.…" and its controls' captions). The layers
+// below the windows keep their texts in "Messages", each in a fragment of
+// its own, and never read a window's section. Any thread.
+QString SectionText(const char *section, const char *key, const char *defaultText, const QVariantList &args = {});
+
 // What the exception being handled says, in the user's language: a QvError's
 // own message, "not enough memory" for std::bad_alloc, a std::exception's
 // text, or that an unknown error happened. Call it only inside a catch
@@ -17,6 +23,12 @@ QString MessageText(const char *key, const char *defaultText, const QVariantList
 // (`catch (...)`) and tells the user this text. Any thread.
 QString DescribeCurrentException();
 
-// The error whose message is MessageText(key, defaultText, args): how a
-// reader refuses what is beyond one of its bounds, naming the bound.
+// The error whose message is MessageText(key, defaultText, args): the one
+// way to raise an error the user reads.
 [[nodiscard]] QvError MessageError(const char *key, const char *defaultText, const QVariantList &args = {});
+
+// The same error followed by what lay beneath it (a path, the reason a file
+// or a tool gave): on a new line after ">>", as failures show it; nothing is
+// added for an empty detail.
+[[nodiscard]] QvError MessageError(const char *key, const char *defaultText, const QVariantList &args,
+                                   const QString &detail);

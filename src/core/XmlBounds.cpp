@@ -84,8 +84,7 @@ private:
 
 QvError documentTypeError(qint64 line)
 {
-    return MessageError("Comm.XmlDocumentType",
-                        "XML文档含有文档类型声明（第%d行）：本程序的文件不使用文档类型声明和实体。", {line});
+    return MessageError("Comm.XmlDocumentType", "XML文档含有文档类型声明（第%d行）：本程序的文件不使用文档类型声明和实体。", {line});
 }
 
 bool isSpace(char16_t c)
@@ -332,14 +331,14 @@ void XmlBounds::check(const QByteArray &content) const
         reader.readNext();
         refuseDocumentType(reader);
         if (reader.isStartElement() && ++depth > maxDepth)
-            throw QvError(MessageText("Comm.XmlTooDeep", "XML文档嵌套太深：最多%d层。", {maxDepth}));
+            throw MessageError("Comm.XmlTooDeep", "XML文档嵌套太深：最多%d层。", {maxDepth});
         if (reader.isEndElement())
             --depth;
         nodes += nodesOf(reader);
         if (nodes > maxNodes)
-            throw QvError(MessageText("Comm.XmlTooManyNodes", "XML文档的节点太多：最多%d个。", {maxNodes}));
+            throw MessageError("Comm.XmlTooManyNodes", "XML文档的节点太多：最多%d个。", {maxNodes});
     }
     if (reader.hasError())
-        throw QvError(MessageText("Comm.XmlNotWellFormed", "XML文档格式错误（第%d行，第%d列）：%s",
-                                  {qint64(reader.lineNumber()), qint64(reader.columnNumber()), reader.errorString()}));
+        throw MessageError("Comm.XmlNotWellFormed", "XML文档格式错误（第%d行，第%d列）：%s",
+                           {qint64(reader.lineNumber()), qint64(reader.columnNumber()), reader.errorString()});
 }

@@ -1,8 +1,8 @@
 #include "uCommonFunctions.h"
 
 #include "DayCount.h"
-#include "LanguageHandler.h"
 #include "LedText.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "SafeFile.h"
 #include "UiServices.h"
@@ -41,8 +41,7 @@ std::int64_t TruncToInt64(double value)
 
 void RaiseConvertError(const QString &text)
 {
-    throw QvError(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.ConvertError"), QStringLiteral("“%s”不是有效的数值！"), {text}));
+    throw MessageError("Comm.ConvertError", "“%s”不是有效的数值！", {text});
 }
 
 std::int32_t StrToInt(const QString &text)

@@ -1,7 +1,7 @@
 #include "uDynamicBackgroundEffectBase.h"
 
-#include "LanguageHandler.h"
 #include "LedText.h"
+#include "MessageText.h"
 #include "QvError.h"
 
 #include <QPainter>
@@ -125,9 +125,7 @@ void DynamicBackgroundEffectBase::RunPasses(const std::function<void()> &pass)
 {
     for (int passes = 0; SpawnCount < SpawnLimit; ++passes) {
         if (passes >= MaxCardCount)
-            throw QvError(TLanguageHandler::Instance().FormatMessage(
-                QStringLiteral("Comm.BackgroundTooManyFrames"),
-                QStringLiteral("动态背景需要超过%d帧，超出控制卡允许的帧数。"), {MaxCardCount}));
+            throw MessageError("Comm.BackgroundTooManyFrames", "动态背景需要超过%d帧，超出控制卡允许的帧数。", {MaxCardCount});
         pass();
     }
 }

@@ -1,6 +1,6 @@
 #include "uDynamicTextEffectBase.h"
 
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "uClockMaker.h"
 #include "uFlashTextRegionInfo.h"
@@ -98,10 +98,8 @@ void DynamicTextEffectBase::CharScript::Show(int frame, int icon, QPoint offset)
     const QPoint step = offset - m_offset;
     if (!FitsStep(step.x()) || !FitsStep(step.y())) {
         const int longest = std::abs(step.x()) >= std::abs(step.y()) ? step.x() : step.y();
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.FlashTextStepTooFar"),
-            QStringLiteral("第%d个字符在一帧内要移动%d像素，控制卡每帧只能移动-128到127像素。"),
-            {m_effect.CharIndex, longest}));
+        throw MessageError("Comm.FlashTextStepTooFar", "第%d个字符在一帧内要移动%d像素，控制卡每帧只能移动-128到127像素。",
+                           {m_effect.CharIndex, longest});
     }
     m_element.Loci[frame - 1] = ScriptLocus::switchTo(icon, step);
     m_offset = offset;

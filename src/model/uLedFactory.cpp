@@ -1,7 +1,7 @@
 #include "uLedFactory.h"
 
 #include "ByteStream.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "uCardModelInfo.h"
 
 #include <algorithm>
@@ -120,10 +120,8 @@ bool TLedFactory::CheckRegionOverlap(QString &message) const
     for (const TProgramInfo *program : m_programs) {
         if (const auto pair = firstOverlap(*program)) {
             // The user has to find the two among all regions of all programs.
-            message = TLanguageHandler::Instance().FormatClassText(
-                QStringLiteral("TMainForm"), QStringLiteral("Messages.RegionsOverlap"),
-                {program->GetName(), pair->first->GetName(), pair->second->GetName()},
-                QStringLiteral("操作失败：节目“%s”中的区域“%s”和“%s”重叠。"));
+            message = MessageText("Comm.RegionsOverlap", "操作失败：节目“%s”中的区域“%s”和“%s”重叠。",
+                                  {program->GetName(), pair->first->GetName(), pair->second->GetName()});
             return false;
         }
     }

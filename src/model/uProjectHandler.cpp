@@ -18,15 +18,9 @@ constexpr qsizetype CheckByteA = 1;
 constexpr qsizetype CheckByteB = 2;
 constexpr qsizetype CountOffset = 3;
 
-QString damagedText()
+QvError damagedError()
 {
-    return MessageText("Comm.ErrorProjectFile", "工程文件已损坏！");
-}
-
-// The text followed by a new line, ">>" and the path, as failures show it.
-[[noreturn]] void failWithPath(const QString &text, const QString &path)
-{
-    throw QvError(text + QStringLiteral("\r\n>>") + path);
+    return MessageError("Comm.ErrorProjectFile", "工程文件已损坏！");
 }
 
 // XOR of the bytes at odd offsets from 3 on (first) and at even offsets from 4 on (second).
@@ -41,10 +35,10 @@ std::pair<std::uint8_t, std::uint8_t> foldedBytes(const QByteArray &content)
 
 // The displays of the file, read into new objects; `progress` hears after
 // each program how far the reading got.
-std::vector<std::unique_ptr<TLedFactory>> readDisplays(const QByteArray &content, const QString &damaged,
+std::vector<std::unique_ptr<TLedFactory>> readDisplays(const QByteArray &content,
                                                        const TProjectHandler::LoadProgress &progress)
 {
-    ByteReader reader(content, damaged);
+    ByteReader reader(content, damagedError().message());
     reader.seek(CountOffset);
     const qsizetype count = reader.checkedCount(reader.u32(), TLedFactory::FixedDataSize);
     const auto programRead = [&] {
@@ -95,12 +89,12 @@ void TProjectHandler::SaveToFile(TLedFactoryList &list, const QString &fileName)
 {
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
-        failWithPath(MessageText("Comm.CreateDirFail", "创建目录失败！"), folder);
+        throw MessageError("Comm.CreateDirFail", "创建目录失败！", {}, folder);
 
     try {
         m_contentWriter(fileName, ProjectBytes(list));
     } catch (const QvError &error) {
-        failWithPath(MessageText("Comm.SaveProjectFail", "保存工程失败！"), error.message());
+        throw MessageError("Comm.SaveProjectFail", "保存工程失败！", {}, error.message());
     }
     for (TLedFactory *display : list)
         display->AfterSave();
@@ -108,25 +102,24 @@ void TProjectHandler::SaveToFile(TLedFactoryList &list, const QString &fileName)
 
 void TProjectHandler::ReadProject(const QByteArray &content, TLedFactoryList &list, const LoadProgress &progress)
 {
-    const QString damaged = damagedText();
     if (content.size() < HeaderSize)
-        throw QvError(damaged);
+        throw damagedError();
     if (std::uint8_t(content[0]) != Version)
-        throw QvError(MessageText("Comm.ErrorProjectVersion", "工程文件版本无法识别！"));
+        throw MessageError("Comm.ErrorProjectVersion", "工程文件版本无法识别！");
     const auto [odd, even] = foldedBytes(content);
     if (odd != std::uint8_t(content[CheckByteA]) || even != std::uint8_t(content[CheckByteB]))
-        throw QvError(damaged);
+        throw damagedError();
 
     std::vector<std::unique_ptr<TLedFactory>> displays;
     try {
-        displays = readDisplays(content, damaged, progress);
+        displays = readDisplays(content, progress);
     } catch (const QvError &) {
         throw;
     } catch (const std::exception &) {
         // A value no check foresaw took the reading where it cannot go on (a
         // size no memory holds, an arithmetic limit): the file is damaged
         // all the same, and the project stays as it was.
-        throw QvError(damaged);
+        throw damagedError();
     }
     for (std::unique_ptr<TLedFactory> &display : displays)
         list.add(std::move(display));
@@ -140,7 +133,7 @@ void TProjectHandler::LoadFromFile(TLedFactoryList &list, const QString &fileNam
     try {
         content = SafeFile::read(fileName, MaxFileSize);
     } catch (const QvError &error) {
-        failWithPath(MessageText("Comm.OpenProjectFail", "打开工程失败！"), error.message());
+        throw MessageError("Comm.OpenProjectFail", "打开工程失败！", {}, error.message());
     }
     ReadProject(content, list, progress);
 }

@@ -1,8 +1,8 @@
 #include "EasyOleRichEdit.h"
 
 #include "AnsiCodec.h"
-#include "LanguageHandler.h"
 #include "LedText.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "RichTextBudget.h"
 #include "RichTextFormatter.h"
@@ -309,9 +309,7 @@ void TEasyOleRichEdit::LoadFromFile(const QString &fileName)
     try {
         bytes = SafeFile::read(fileName, RtfReader::MaxFileSize);
     } catch (const QvError &error) {
-        throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenRtfFail"),
-                                                              QStringLiteral("读取RTF文件失败！"))
-                      + QStringLiteral("\r\n>>") + error.message());
+        throw MessageError("Comm.OpenRtfFail", "读取RTF文件失败！", {}, error.message());
     }
     Clear();
     if (looksLikeRtf(QString::fromLatin1(bytes.left(64))))
@@ -351,8 +349,7 @@ private:
 
 [[noreturn]] void failPageTooLarge()
 {
-    throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.PageImageTooLarge"),
-                                                          QStringLiteral("页面图像太大，无法生成！")));
+    throw MessageError("Comm.PageImageTooLarge", "页面图像太大，无法生成！");
 }
 
 // A width of screens side by side, computed where it cannot overflow: a
@@ -394,8 +391,7 @@ int TRichTextBoxConveter::verticalOffset(const TRtfPageInfo &info, int surfaceHe
     case vaBottom:
         return surfaceHeight - height;
     }
-    throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.TextVerticalAlignmentInvalid"),
-                                                          QStringLiteral("TextVerticalAlignment不存在的值。")));
+    throw MessageError("Comm.TextVerticalAlignmentInvalid", "TextVerticalAlignment不存在的值。");
 }
 
 TFormatRange TRichTextBoxConveter::MakeFormatRange(QImage *surface, int width, int height, const TRtfPageInfo *info,

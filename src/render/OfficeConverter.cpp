@@ -32,7 +32,7 @@ QString converterErrors(const QByteArray &output)
         if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1String("Warning:")))
             errors.append(line.trimmed());
     const QString text = errors.join(QLatin1Char(' '));
-    return text.isEmpty() ? text : QStringLiteral("\nLibreOffice: ") + text.left(300);
+    return text.isEmpty() ? text : QStringLiteral("LibreOffice: ") + text.left(300);
 }
 
 // Headless, LibreOffice never records the version it last ran, so it takes
@@ -206,11 +206,11 @@ QString OfficeConverter::Convert(const QString &source, const QString &format, c
         throw MessageError("Comm.OfficeTimeout", "LibreOffice在%d秒内没有完成转换。",
                            {qlonglong(std::chrono::ceil<std::chrono::seconds>(m_timeLimit).count())});
     if (result.exitCode != 0)
-        throw QvError(MessageText("Comm.OfficeConvertFail", "LibreOffice无法转换此文档。") +
-                      converterErrors(result.errorOutput));
+        throw MessageError("Comm.OfficeConvertFail", "LibreOffice无法转换此文档。", {},
+                           converterErrors(result.errorOutput));
     const QFileInfo output(QDir(outputFolder).filePath(QFileInfo(copy).completeBaseName() + QLatin1Char('.') + format));
     if (!output.isFile() || output.size() == 0)
-        throw QvError(MessageText("Comm.OfficeNoOutput", "LibreOffice没有写出转换结果：文档已损坏或不是此类文档。") +
-                      converterErrors(result.errorOutput));
+        throw MessageError("Comm.OfficeNoOutput", "LibreOffice没有写出转换结果：文档已损坏或不是此类文档。", {},
+                           converterErrors(result.errorOutput));
     return output.absoluteFilePath();
 }

@@ -1,6 +1,6 @@
 #include "RichTextTable.h"
 
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 
 #include <QTextCursor>
@@ -31,9 +31,8 @@ const std::array<BorderSide, 4> Sides = {{
 
 void refuseShape()
 {
-    throw QvError(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.TableTooLarge"), QStringLiteral("表格太大：最多%d列、%d个单元格。"),
-        {RichTextTable::MaxColumns, RichTextTable::MaxCells}));
+    throw MessageError("Comm.TableTooLarge", "表格太大：最多%d列、%d个单元格。",
+                       {RichTextTable::MaxColumns, RichTextTable::MaxCells});
 }
 
 QTextTableFormat tableFormat(int columns, qreal cellWidth)
@@ -577,8 +576,7 @@ void UnmergeCells(QTextCursor &cursor, bool rows, bool columns)
 void SplitCells(QTextCursor &cursor, bool vertically, int parts)
 {
     if (parts < 2 || parts > MaxSplit)
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.TableSplitCountInvalid"), QStringLiteral("拆分数必须在%d到%d之间。"), {2, MaxSplit}));
+        throw MessageError("Comm.TableSplitCountInvalid", "拆分数必须在%d到%d之间。", {2, MaxSplit});
     editTable(cursor, [&](QTextTable &table) {
         const QList<CellArea> cells = cellsStartingIn(table, SelectedCells(cursor, table));
         if (vertically)

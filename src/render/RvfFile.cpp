@@ -1,7 +1,7 @@
 #include "RvfFile.h"
 
 #include "ByteStream.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "RichTextBudget.h"
 #include "RtfReader.h"
@@ -49,9 +49,7 @@ void save(const QString &fileName, const QByteArray &bytes)
     try {
         SafeFile::write(fileName, bytes);
     } catch (const QvError &error) {
-        throw QvError(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SaveRtfFail"),
-                                                              QStringLiteral("保存RTF文件失败！"))
-                      + QStringLiteral("\r\n>>") + error.message());
+        throw MessageError("Comm.SaveRtfFail", "保存RTF文件失败！", {}, error.message());
     }
 }
 

@@ -45,8 +45,7 @@ public:
             throw damaged(MessageText("Comm.WorkbookNotZip", "不是zip文件。"));
         // Finding a part walks the directory: its length bounds every look-up.
         if (m_zip.getEntriesCount() > SpreadsheetWorkbook::MaxZipEntries)
-            throw MessageError("Comm.WorkbookTooManyParts", "Excel文档太大：超过%d个部件。",
-                               {SpreadsheetWorkbook::MaxZipEntries});
+            throw MessageError("Comm.WorkbookTooManyParts", "Excel文档太大：超过%d个部件。", {SpreadsheetWorkbook::MaxZipEntries});
     }
 
     bool contains(const QString &name) { return m_zip.setCurrentFile(name); }
@@ -334,7 +333,7 @@ QList<QStringList> SpreadsheetWorkbook::Sheet::Texts(int rows) const
     rows = std::clamp(rows, 0, rowCount);
     // Two far-apart cells make a range of billions of cells.
     if (qint64(rows) * columnCount > MaxTextCells)
-        throw QvError(MessageText("Comm.SheetTooLarge", "工作表太大：%d行 × %d列。", {rows, columnCount}));
+        throw MessageError("Comm.SheetTooLarge", "工作表太大：%d行 × %d列。", {rows, columnCount});
     QList<QStringList> texts(rows, QStringList(columnCount));
     for (const Cell &cell : cells)
         if (cell.row - firstRow < rows)

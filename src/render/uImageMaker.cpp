@@ -1,6 +1,5 @@
 #include "uImageMaker.h"
 
-#include "LanguageHandler.h"
 #include "Mebibytes.h"
 #include "MessageText.h"
 #include "LedText.h"
@@ -41,8 +40,7 @@ int inPixelUnits(qint64 pixels)
 [[noreturn]] void raiseTooLarge(const QString &name, QSize size)
 {
     throw MessageError("Comm.PictureTooLarge", "图片“%s”太大（%d × %d像素）：一幅图片最多%d万像素，每边最多%d像素。",
-                          {name, size.width(), size.height(), inPixelUnits(PictureLimits::MaxPixels),
-                           PictureLimits::MaxSide});
+                       {name, size.width(), size.height(), inPixelUnits(PictureLimits::MaxPixels), PictureLimits::MaxSide});
 }
 
 [[noreturn]] void raiseFileTooLarge(const QString &name)
@@ -53,21 +51,19 @@ int inPixelUnits(qint64 pixels)
 [[noreturn]] void raiseAnimationTooLarge(const QString &name, int frames, QSize frameSize)
 {
     throw MessageError("Comm.AnimationTooLarge", "动画“%s”太大（%d帧，每帧%d × %d像素）：一个动画的所有帧合计最多%d万像素。",
-                          {name, frames, frameSize.width(), frameSize.height(),
-                           inPixelUnits(PictureLimits::MaxAnimationPixels)});
+                       {name, frames, frameSize.width(), frameSize.height(), inPixelUnits(PictureLimits::MaxAnimationPixels)});
 }
 
 [[noreturn]] void raiseTooManyFrames(const QString &name, int frames)
 {
-    throw QvError(MessageText("Comm.AnimationTooManyFrames", "动画“%s”的帧太多（至少%d帧）：一个动画最多%d帧。",
-                              {name, frames, PictureLimits::MaxFrames}));
+    throw MessageError("Comm.AnimationTooManyFrames", "动画“%s”的帧太多（至少%d帧）：一个动画最多%d帧。",
+                       {name, frames, PictureLimits::MaxFrames});
 }
 
 [[noreturn]] void raiseTooMuchWork(const QString &name)
 {
-    throw QvError(MessageText("Comm.PictureTooMuchWork",
-                              "图片“%s”已损坏：它的数据解码后远多于它的帧的像素（一个动画的所有帧合计最多%d百万像素）。",
-                              {name, int(PictureLimits::MaxAnimationPixels / 1'000'000)}));
+    throw MessageError("Comm.PictureTooMuchWork", "图片“%s”已损坏：它的数据解码后远多于它的帧的像素（一个动画的所有帧合计最多%d百万像素）。",
+                       {name, int(PictureLimits::MaxAnimationPixels / 1'000'000)});
 }
 
 qint64 pixelsOf(QSize size)

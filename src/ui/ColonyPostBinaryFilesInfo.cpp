@@ -1,7 +1,7 @@
 #include "ColonyPostBinaryFilesInfo.h"
 
 #include "BufferManager.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "RCFBinaryFile.h"
 #include "uColonyCardInfo.h"
@@ -41,9 +41,7 @@ std::unique_ptr<TColonyPostBinaryFilesInfo> TColonyPostBinaryFilesInfo::Build(TL
     connectToCard(sign, card);
     const RCFBinaryFile content(copy, BuildContext::CardWordOrder);
     if (card.Capcity < content.GetContentSize())
-        throw QvError(TLanguageHandler::Instance().FormatMessage(
-            QStringLiteral("Comm.ColonyCommandOutofCapacity"),
-            QStringLiteral("执行命令失败，名称为%s的屏幕生成的数据大小超出了卡容量大小。"), {card.Id}));
+        throw MessageError("Comm.ColonyCommandOutofCapacity", "执行命令失败，名称为%s的屏幕生成的数据大小超出了卡容量大小。", {card.Id});
 
     auto bundle = std::make_unique<TColonyPostBinaryFilesInfo>();
     bundle->CardIds = cardIds;

@@ -4,7 +4,6 @@
 #include "ColonyPostBinaryFilesInfo.h"
 #include "DayCount.h"
 #include "DlgColonyAddDevice.h"
-#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
 #include "MessageText.h"
@@ -41,8 +40,6 @@
 #include <limits>
 
 namespace {
-
-const QString WindowSection = QStringLiteral("TDlgGprsColony");
 
 // The card's server is the group's, its terminal id its own.
 void takeGroupServer(TGprsParameterInfo &gprs, const QString &id)
@@ -397,9 +394,8 @@ void TDlgGprsColony::btnDeleteGroupClick()
     // The group of every card cannot go.
     if (index < 0 || FCardGroups.GroupIdAt(index) == 0)
         return;
-    const QString question = TLanguageHandler::Instance().FormatClassText(
-        WindowSection, QStringLiteral("Messages.ConfDeleteGroupNamed"), {cmbGroups->currentText()},
-        QStringLiteral("确认要删除群组“%s”吗？"));
+    const QString question =
+        classText("Messages.ConfDeleteGroupNamed", "确认要删除群组“%s”吗？", {cmbGroups->currentText()});
     if (ShowYesNoBox(this, question, windowTitle()) != UiServices::Yes)
         return;
     FCardGroups.DeleteGroup(FCardGroups.GroupIdAt(index));
@@ -505,9 +501,8 @@ void TDlgGprsColony::btnDeleteDeviceClick()
     QStringList ids;
     for (const QTreeWidgetItem *row : rows)
         ids.append(row->text(TColonyManager::colDeviceId));
-    const QString question = TLanguageHandler::Instance().FormatClassText(
-        WindowSection, QStringLiteral("Messages.ConfDeleteDevicesNamed"), {ids.join(QStringLiteral(", "))},
-        QStringLiteral("确认要删除选择的终端（%s）吗？"));
+    const QString question =
+        classText("Messages.ConfDeleteDevicesNamed", "确认要删除选择的终端（%s）吗？", {ids.join(QStringLiteral(", "))});
     if (ShowYesNoBox(this, question, windowTitle()) != UiServices::Yes)
         return;
     for (QTreeWidgetItem *row : rows) {
@@ -857,10 +852,9 @@ void TDlgGprsColony::resizeEvent(QResizeEvent *event)
     PanelProgress->move((width() - PanelProgress->width()) / 2, (height() - PanelProgress->height()) / 2);
 }
 
-QString TDlgGprsColony::classText(const char *key, const char *defaultText) const
+QString TDlgGprsColony::classText(const char *key, const char *defaultText, const QVariantList &args) const
 {
-    return TLanguageHandler::Instance().GetClassText(WindowSection, QString::fromLatin1(key),
-                                                     QString::fromUtf8(defaultText));
+    return SectionText("TDlgGprsColony", key, defaultText, args);
 }
 
 void TDlgGprsColony::warn(const QString &text)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVariantList>
 
 #include <cstdint>
 #include <functional>
@@ -152,7 +153,7 @@ private:
     void SetIdle(bool idle);
     void stepProgress();
     // A text of the window's section.
-    QString classText(const char *key, const char *defaultText) const;
+    QString classText(const char *key, const char *defaultText, const QVariantList &args = {}) const;
     void warn(const QString &text);
     void inform(const QString &text);
 

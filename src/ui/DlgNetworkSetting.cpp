@@ -6,6 +6,7 @@
 #include "EasySpinEdit.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "uMonitorInfo.h"
 #include "uProtocolHelper.h"
 #include "uSerialPortProcessor.h"
@@ -509,10 +510,9 @@ void TDlgNetworkSetting::btnSetMonitorClick()
     accept();
 }
 
-QString TDlgNetworkSetting::formText(const char *key, const char *defaultText) const
+QString TDlgNetworkSetting::formText(const char *key, const char *defaultText, const QVariantList &args) const
 {
-    return TLanguageHandler::Instance().GetClassText(QString::fromLatin1(metaObject()->className()),
-                                                     QString::fromLatin1(key), QString::fromUtf8(defaultText));
+    return SectionText("TDlgNetworkSetting", key, defaultText, args);
 }
 
 void TDlgNetworkSetting::tell(UiServices::Icon icon, const QString &text)

@@ -4,6 +4,8 @@
 #include "UiServices.h"
 #include "uNetWorkParameterInfo.h"
 
+#include <QVariantList>
+
 #include <optional>
 
 class QButtonGroup;
@@ -128,7 +130,7 @@ private:
     void btnSaveClick();
     void btnSetMonitorClick();
 
-    QString formText(const char *key, const char *defaultText) const;
+    QString formText(const char *key, const char *defaultText, const QVariantList &args = {}) const;
     void tell(UiServices::Icon icon, const QString &text);
 
     QButtonGroup *FKinds = nullptr;

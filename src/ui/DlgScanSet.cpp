@@ -167,16 +167,12 @@ void TDlgScanSet::btnOKClick()
 // the names and the shown captions of every other set.
 QString TDlgScanSet::nameRefusal(const QString &name) const
 {
-    const QString section = QString::fromLatin1(metaObject()->className());
-    const TLanguageHandler &language = TLanguageHandler::Instance();
     if (name.isEmpty())
-        return language.GetClassText(section, QStringLiteral("Messages.ScanSetNameEmpty"),
-                                     QStringLiteral("配置名称不能为空！"));
+        return SectionText("TDlgScanSet", "Messages.ScanSetNameEmpty", "配置名称不能为空！");
     const QList<TScanSetInfo> &scanSets = settings().ScanSets();
     for (int i = 0; i < scanSets.size(); ++i) {
         if (i != FIndex && (scanSets.at(i).Name == name || settings().GetScanSetCaption(scanSets.at(i)) == name))
-            return language.FormatClassText(section, QStringLiteral("Messages.ScanSetNameRepeat"), {name},
-                                            QStringLiteral("配置名称“%s”已存在！"));
+            return SectionText("TDlgScanSet", "Messages.ScanSetNameRepeat", "配置名称“%s”已存在！", {name});
     }
     return {};
 }

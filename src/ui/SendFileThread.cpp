@@ -3,7 +3,6 @@
 #include "ColonyManager.h"
 #include "ColonyPostBinaryFilesInfo.h"
 #include "DisplaySender.h"
-#include "LanguageHandler.h"
 #include "QvError.h"
 #include "SharedLock.h"
 #include "uLogHandler.h"
@@ -11,16 +10,6 @@
 #include "uProtocolBase.h"
 #include "uProtocolManager.h"
 #include "MessageText.h"
-
-namespace {
-
-QString windowText(const char *key, const char *defaultText)
-{
-    return TLanguageHandler::Instance().GetClassText(QStringLiteral("TDlgGprsColony"), QString::fromLatin1(key),
-                                                     QString::fromUtf8(defaultText));
-}
-
-} // namespace
 
 TSendFileThread::TSendFileThread(const TColonyPostBinaryFilesInfo &bundle) : m_bundle(bundle)
 {
@@ -45,7 +34,7 @@ void TSendFileThread::run()
 
 void TSendFileThread::sendBundle(const QString &cardId)
 {
-    emit cardStatus(cardId, windowText("Messages.SendStatusSending", "发送中"));
+    emit cardStatus(cardId, SectionText("TDlgGprsColony", "Messages.SendStatusSending", "发送中"));
     TMonitorInfo &monitor = *m_bundle.Monitor;
     CardLock card(monitor.CommunicationParameter());
     const int limitMs = CardLock::WaitSeconds * ProtocolManager::MillisecondsPerSecond();
@@ -64,10 +53,10 @@ void TSendFileThread::sendBundle(const QString &cardId)
     }
     result = manager.SendProgram(pcProgramFile, monitor, m_bundle.FileBytes, m_bundle.FileNames);
     if (result->Status == rcSuccess) {
-        emit cardStatus(cardId, windowText("Messages.SendStatusSuccess", "成功"));
+        emit cardStatus(cardId, SectionText("TDlgGprsColony", "Messages.SendStatusSuccess", "成功"));
         return;
     }
-    const QString failure =
-        TColonyManager::OutcomeWithReason(windowText("Messages.SendStatusScreenParamFail", "屏参失败"), *result);
+    const QString failure = TColonyManager::OutcomeWithReason(
+        SectionText("TDlgGprsColony", "Messages.SendStatusScreenParamFail", "屏参失败"), *result);
     emit cardStatus(cardId, DisplaySender::WithSignState(failure, manager));
 }

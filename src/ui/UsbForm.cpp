@@ -2,7 +2,6 @@
 
 #include "CallMailbox.h"
 #include "DayCount.h"
-#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "SanitizerSync.h"
 #include "SlotEdge.h"
@@ -242,10 +241,9 @@ void TDlgUsbForm::Execute(QWidget *owner, TLedFactory &display)
     dialog.exec();
 }
 
-QString TDlgUsbForm::text(const char *key, const char *defaultText) const
+QString TDlgUsbForm::text(const char *key, const char *defaultText, const QVariantList &args) const
 {
-    return TLanguageHandler::Instance().GetClassText(QString::fromLatin1(metaObject()->className()),
-                                                     QString::fromLatin1(key), QString::fromUtf8(defaultText));
+    return SectionText("TDlgUsbForm", key, defaultText, args);
 }
 
 void TDlgUsbForm::SetDisplay(TLedFactory *display)
@@ -254,13 +252,9 @@ void TDlgUsbForm::SetDisplay(TLedFactory *display)
         return;
     Display = display;
     const TMonitorInfo &sign = display->MonitorInfo();
-    const TLanguageHandler &texts = TLanguageHandler::Instance();
-    const QString section = QString::fromLatin1(metaObject()->className());
-    txtMonitorSize->setText(texts.FormatClassText(section, QStringLiteral("Messages.MonitorSize"),
-                                                  {sign.Width, sign.Height}, QStringLiteral("屏宽 %d 点 屏高 %d 点")));
+    txtMonitorSize->setText(text("Messages.MonitorSize", "屏宽 %d 点 屏高 %d 点", {sign.Width, sign.Height}));
     const QString scanSet = TSystemConfigHandler::Instance().GetScanSetCaption(sign.ScanSetInfo());
-    txtMonitorBoardType->setText(texts.FormatClassText(section, QStringLiteral("Messages.MonitorBoardType"),
-                                                       {scanSet, sign.GetColorModeName()}, QStringLiteral("%s，%s")));
+    txtMonitorBoardType->setText(text("Messages.MonitorBoardType", "%s，%s", {scanSet, sign.GetColorModeName()}));
     chkCheckTime->setChecked(sign.ClockState == PendingForExport);
     chkAlertLight->setChecked(sign.BrightnessState == PendingForExport);
     chkTimeOnOff->setChecked(sign.OnOffState == PendingForExport);
@@ -351,9 +345,8 @@ bool TDlgUsbForm::CheckFileSystem()
         return d.NativeFolder() == selected->NativeFolder() && d.Device == selected->Device;
     });
     if (drive == drives.end()) {
-        const QString gone = TLanguageHandler::Instance().FormatClassText(
-            QString::fromLatin1(metaObject()->className()), QStringLiteral("Messages.UsbRemoved"), {selected->Label},
-            QStringLiteral("U盘“%s”已被拔出。请重新插入U盘，再点“检测设备”。"));
+        const QString gone =
+            text("Messages.UsbRemoved", "U盘“%s”已被拔出。请重新插入U盘，再点“检测设备”。", {selected->Label});
         // The list shows the drives there are now.
         LoadUsbDrives();
         ShowWarningBox(this, gone, windowTitle());
@@ -361,9 +354,8 @@ bool TDlgUsbForm::CheckFileSystem()
     }
     if (!RemovableDrives::IsFatFileSystem(drive->FileSystem)) {
         ShowWarningBox(this,
-                       TLanguageHandler::Instance().FormatClassText(
-                           QString::fromLatin1(metaObject()->className()), QStringLiteral("Messages.UsbFileSystemNotFat"),
-                           {drive->FileSystem.toUpper()}, QStringLiteral("这个U盘的文件系统是%s：只能使用FAT或FAT32格式化的U盘！")),
+                       text("Messages.UsbFileSystemNotFat", "这个U盘的文件系统是%s：只能使用FAT或FAT32格式化的U盘！",
+                            {drive->FileSystem.toUpper()}),
                        windowTitle());
         return false;
     }

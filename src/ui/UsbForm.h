@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <QThread>
+#include <QVariantList>
 
 #include <cstdint>
 #include <functional>
@@ -96,7 +97,7 @@ private:
     void applyPendingSettings(TMonitorInfo &sign);
     // The drive selected in the list; none when there is none.
     const RemovableDrive *selectedDrive() const;
-    QString text(const char *key, const char *defaultText) const;
+    QString text(const char *key, const char *defaultText, const QVariantList &args = {}) const;
 
     DriveLister m_drives;
     // As listed, with their folders' own bytes.

@@ -403,10 +403,8 @@ void TdlgMonitorSetting::applySizeLimits()
 
 QString TdlgMonitorSetting::sizeRangeText(const TCardModelInfo &limits) const
 {
-    return TLanguageHandler::Instance().FormatClassText(
-        QString::fromLatin1(metaObject()->className()), QStringLiteral("Messages.SizeRange"),
-        {SmallestSize, limits.MaxWidth(), SmallestSize, limits.MaxHeight(), SizeStep, limits.MaxPixels()},
-        QStringLiteral("宽度%d到%d，高度%d到%d，均为%d的倍数，总点数不超过%d。"));
+    return formText("Messages.SizeRange", "宽度%d到%d，高度%d到%d，均为%d的倍数，总点数不超过%d。",
+                    {SmallestSize, limits.MaxWidth(), SmallestSize, limits.MaxHeight(), SizeStep, limits.MaxPixels()});
 }
 
 void TdlgMonitorSetting::findRecordOrFirst()
@@ -763,14 +761,13 @@ bool TdlgMonitorSetting::valuesAcceptable()
     return true;
 }
 
-QString TdlgMonitorSetting::formText(const char *key, const char *defaultText) const
+QString TdlgMonitorSetting::formText(const char *key, const char *defaultText, const QVariantList &args) const
 {
-    const QString section = QString::fromLatin1(metaObject()->className());
-    const QString name = QString::fromLatin1(key);
-    const QString fallback = QString::fromUtf8(defaultText);
-    return name.startsWith(QLatin1String("Messages."))
-               ? TLanguageHandler::Instance().GetClassText(section, name, fallback)
-               : TLanguageHandler::Instance().GetText(section, name, fallback);
+    // A control's caption is shown as the file has it, blanks and all.
+    if (!QLatin1String(key).startsWith(QLatin1String("Messages.")))
+        return TLanguageHandler::Instance().GetText(QStringLiteral("TdlgMonitorSetting"), QString::fromLatin1(key),
+                                                    QString::fromUtf8(defaultText));
+    return SectionText("TdlgMonitorSetting", key, defaultText, args);
 }
 
 void TdlgMonitorSetting::warn(const QString &text)

@@ -5,6 +5,7 @@
 #include "uScanSetInfo.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -153,7 +154,7 @@ private:
     void takeReadBack();
 
     bool valuesAcceptable();
-    QString formText(const char *key, const char *defaultText) const;
+    QString formText(const char *key, const char *defaultText, const QVariantList &args = {}) const;
     void warn(const QString &text);
 
     bool FMayCancel;

@@ -184,7 +184,7 @@ bool TMainForm::createSingleInstances(const QString &appFolder)
 
     m_cardModels = std::make_unique<TCardModelInfoHandler>(m_settings->GetConfigFolder());
     if (m_cardModels->ModelNames().isEmpty()) {
-        fail(classText(QStringLiteral("Messages.LoadSystemConfigFail"), u("加载系统配置失败！")), true);
+        fail(classText("Messages.LoadSystemConfigFail", "加载系统配置失败！"), true);
         return false;
     }
     TCardModelInfoHandler::SetInstance(m_cardModels.get());
@@ -591,14 +591,9 @@ void TMainForm::buildLanguageMenu()
 
 // --- messages --------------------------------------------------------------
 
-QString TMainForm::classText(const QString &key, const QString &defaultText) const
+QString TMainForm::classText(const char *key, const char *defaultText, const QVariantList &args) const
 {
-    return TLanguageHandler::Instance().GetClassText(FormSection, key, defaultText);
-}
-
-QString TMainForm::formatClassText(const QString &key, const QString &defaultText, const QVariantList &args) const
-{
-    return TextFormat::format(classText(key, defaultText), defaultText, args);
+    return SectionText("TMainForm", key, defaultText, args);
 }
 
 void TMainForm::warn(const QString &text)
@@ -618,12 +613,11 @@ void TMainForm::ViewLog()
     log->Flush();
     const QString fileName = QDir::toNativeSeparators(log->FileName());
     if (!QFileInfo::exists(log->FileName())) {
-        inform(formatClassText(QStringLiteral("Messages.LogMissing"), u("日志文件“%s”不存在。"), {fileName}));
+        inform(classText("Messages.LogMissing", "日志文件“%s”不存在。", {fileName}));
         return;
     }
     if (!UiServices::instance().openFile(this, log->FileName()))
-        warn(formatClassText(QStringLiteral("Messages.LogNotOpened"), u("无法打开日志文件“%s”：没有可以打开它的程序。"),
-                             {fileName}));
+        warn(classText("Messages.LogNotOpened", "无法打开日志文件“%s”：没有可以打开它的程序。", {fileName}));
 }
 
 bool TMainForm::askYesNo(const QString &text, bool defaultYes)

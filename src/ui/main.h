@@ -306,8 +306,7 @@ private:
     void fail(const QString &text, bool error);
 
     // Messages.
-    QString classText(const QString &key, const QString &defaultText) const;
-    QString formatClassText(const QString &key, const QString &defaultText, const QVariantList &args) const;
+    QString classText(const char *key, const char *defaultText, const QVariantList &args = {}) const;
     QString deleteQuestion(int level, const QString &name) const;
     void warn(const QString &text);
     void inform(const QString &text);

@@ -199,7 +199,7 @@ TLedFactory *TMainForm::displayReadyForCard()
     if (isPreviewing())
         return nullptr;
     if (!FCurrentLedFactory) {
-        inform(classText(QStringLiteral("Messages.AskToSelectMonitor"), u("请选择一个屏幕！")));
+        inform(classText("Messages.AskToSelectMonitor", "请选择一个屏幕！"));
         return nullptr;
     }
     if (!CheckDisplayForCard(*FCurrentLedFactory))
@@ -299,17 +299,15 @@ void TMainForm::reportUnknownDisplayMode(TRegionInfo *region)
 {
     if (m_previewReports.isEmpty())
         QMetaObject::invokeMethod(this, &TMainForm::showPreviewReports, Qt::QueuedConnection);
-    m_previewReports.append(formatClassText(QStringLiteral("Messages.UnknownDisplayMode"),
-                                            u("区域“%s”的显示方式%d无法识别，预览时不播放该区域。"),
-                                            {region->GetName(), region->DisplayInfo().GetDisplayMode()}));
+    m_previewReports.append(classText("Messages.UnknownDisplayMode", "区域“%s”的显示方式%d无法识别，预览时不播放该区域。",
+                                      {region->GetName(), region->DisplayInfo().GetDisplayMode()}));
 }
 
 void TMainForm::reportMissingFile(TRegionInfo *region, const QString &fileName)
 {
     showStatusReport(
         [this, regionName = region->GetName(), fileName] {
-            return formatClassText(QStringLiteral("Messages.MissingItemFile"), u("区域“%s”的文件“%s”不存在。"),
-                                   {regionName, fileName});
+            return classText("Messages.MissingItemFile", "区域“%s”的文件“%s”不存在。", {regionName, fileName});
         },
         StatusRed);
 }
@@ -318,8 +316,7 @@ void TMainForm::reportPictureError(TRegionInfo *region, const QString &reason)
 {
     showStatusReport(
         [this, regionName = region->GetName(), reason] {
-            return formatClassText(QStringLiteral("Messages.PictureItemError"), u("区域“%s”：%s"),
-                                   {regionName, reason});
+            return classText("Messages.PictureItemError", "区域“%s”：%s", {regionName, reason});
         },
         StatusRed);
 }
@@ -370,10 +367,8 @@ void TMainForm::ShowStatus(int code, const QString &detail)
     }
     showStatusReport(
         [found] {
-            const TLanguageHandler &language = TLanguageHandler::Instance();
-            return found->section ? language.GetClassText(QString::fromLatin1(found->section),
-                                                          QString::fromLatin1(found->key), u(found->defaultText))
-                                  : language.GetMessage(QString::fromLatin1(found->key), u(found->defaultText));
+            return found->section ? SectionText(found->section, found->key, found->defaultText)
+                                  : MessageText(found->key, found->defaultText);
         },
         color);
 }
@@ -412,11 +407,9 @@ void TMainForm::showLayoutProgress()
                     continue;
                 StatusLayoutPanel->setText(
                     progress.Expected < 0
-                        ? formatClassText(QStringLiteral("Messages.LayoutStarted"), u("正在排版区域“%s”…"),
-                                          {region->GetName()})
-                        : formatClassText(QStringLiteral("Messages.LayoutProgress"),
-                                          u("正在排版区域“%s”：已排好 %d / %d 页"),
-                                          {region->GetName(), progress.Ready, progress.Expected}));
+                        ? classText("Messages.LayoutStarted", "正在排版区域“%s”…", {region->GetName()})
+                        : classText("Messages.LayoutProgress", "正在排版区域“%s”：已排好 %d / %d 页",
+                                    {region->GetName(), progress.Ready, progress.Expected}));
                 StatusLayoutPanel->show();
                 return;
             }

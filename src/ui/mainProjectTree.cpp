@@ -316,7 +316,7 @@ bool TMainForm::SaveProjectAs(const QString &chosenName)
     QString fileName = chosenName;
     if (fileName.isEmpty()) {
         fileName = UiServices::instance().getSaveFileName(
-            this, classText(QStringLiteral("dlgSave.SaveAsProject.Title"), u("另存工程为...")),
+            this, classText("dlgSave.SaveAsProject.Title", "另存工程为..."),
             m_settings->GetProjectFolder(), m_settings->GetProjectFileFilter());
         if (fileName.isEmpty())
             return false;
@@ -360,7 +360,7 @@ void TMainForm::OpenProject()
     if (!askToSaveChanges())
         return;
     const QString fileName = UiServices::instance().getOpenFileName(
-        this, classText(QStringLiteral("dlgOpen.OpenProject.Title"), u("打开工程...")), m_settings->GetProjectFolder(),
+        this, classText("dlgOpen.OpenProject.Title", "打开工程..."), m_settings->GetProjectFolder(),
         m_settings->GetProjectFileFilter());
     // The current file again only when the start skipped it.
     if (fileName.isEmpty() || (fileName == FProjectFileName && fileName != FSkippedProject))

@@ -101,8 +101,8 @@ void markSpeedList(QComboBox *combo, const QString &fastest, const QString &slow
 
 void TMainForm::markSpeedLists()
 {
-    const QString fastest = classText(QStringLiteral("Messages.MaxSpeedNote"), u("(最快)"));
-    const QString slowest = classText(QStringLiteral("Messages.MinSpeedNote"), u("(最慢)"));
+    const QString fastest = classText("Messages.MaxSpeedNote", "(最快)");
+    const QString slowest = classText("Messages.MinSpeedNote", "(最慢)");
     for (QComboBox *speeds : {PanelRegionParams->cmbFlashBorderSpeed, PanelRegionParams->cmbSpeed,
                               frmOptionDynamicBackground->cmbDynamicBackgroundSpeed})
         markSpeedList(speeds, fastest, slowest);
@@ -350,8 +350,8 @@ void TMainForm::ShowDisplayInfo()
     const bool serial = connection.CommunicationType() == TProtocolType::SerialPort;
     const bool noSerialPort = serial && connection.SerialPortParameter().PortName().isEmpty();
     PanelMonitorParams->lblMonitorConnectPort->setText(
-        serial ? classText(QStringLiteral("lblMonitorConnectPort.Caption"), u("端口："))
-               : classText(QStringLiteral("Messages.MonitorAddress"), u("地址：")));
+        serial ? classText("lblMonitorConnectPort.Caption", "端口：")
+               : classText("Messages.MonitorAddress", "地址："));
     PanelMonitorParams->txtMonitorConnectPort->setText(noSerialPort ? NoSerialPortText()
                                                                     : connection.GetAddressText());
 }
@@ -475,8 +475,8 @@ void TMainForm::ShowPageInfo(TRegionInfo *region)
     // other kinds show one, whatever their previews count (a flash-text
     // region counts the frames of its effect there).
     const bool paged = region->Kind == rtText || region->Kind == rtPicture;
-    LabelRegionPage->setText(formatClassText(QStringLiteral("Messages.RegionPagesInfo"), u("第%d页 / 共%d页"),
-                                             {paged ? region->Page : 1, paged ? region->PageCount : 1}));
+    LabelRegionPage->setText(classText("Messages.RegionPagesInfo", "第%d页 / 共%d页",
+                                       {paged ? region->Page : 1, paged ? region->PageCount : 1}));
     PanelRegionPage->setFixedWidth(LabelRegionPage->sizeHint().width() + 4);
 }
 

@@ -60,7 +60,7 @@ QString TMainForm::MakeUniqueName(const QString &nameTemplate, int number, const
 
 QString TMainForm::MakeCopyName(const QString &base, const QTreeWidgetItem *parent) const
 {
-    return MakeCopyNodeName(treeProgramList, parent, classText(QStringLiteral("Messages.CloneAddText"), u("复件")),
+    return MakeCopyNodeName(treeProgramList, parent, classText("Messages.CloneAddText", "复件"),
                             base);
 }
 
@@ -77,8 +77,7 @@ bool TMainForm::CanAddPrograms(TLedFactory *display, int count)
 {
     if (!display || !display->IsProgramLimitExceeded(count))
         return true;
-    warn(formatClassText(QStringLiteral("Messages.MaxProgramCountInfo"), u("最大支持%d个节目！"),
-                         {cardModelOf(display).MaxPrograms()}));
+    warn(classText("Messages.MaxProgramCountInfo", "最大支持%d个节目！", {cardModelOf(display).MaxPrograms()}));
     return false;
 }
 
@@ -87,8 +86,7 @@ bool TMainForm::CanAddRegions(TProgramInfo *program, int count)
     TLedFactory *display = program->Display;
     if (!display || !display->IsRegionLimitExceeded(*program, count))
         return true;
-    warn(formatClassText(QStringLiteral("Messages.MaxRegionCountInfo"), u("最大支持%d个区域！"),
-                         {cardModelOf(display).MaxRegions()}));
+    warn(classText("Messages.MaxRegionCountInfo", "最大支持%d个区域！", {cardModelOf(display).MaxRegions()}));
     return false;
 }
 
@@ -98,7 +96,7 @@ bool TMainForm::CanAddRegionsOfKind(TProgramInfo *program, int kind, int count)
     int maxCount = 0;
     if (!display || !display->IsRegionKindLimitExceeded(*program, kind, count, maxCount))
         return true;
-    warn(formatClassText(QStringLiteral("Messages.MaxRegionDetailCountInfo"), u("该区域最大支持%d个！"), {maxCount}));
+    warn(classText("Messages.MaxRegionDetailCountInfo", "该区域最大支持%d个！", {maxCount}));
     return false;
 }
 
@@ -127,7 +125,7 @@ TProgramTreeNode *TMainForm::AddDisplay(bool useDefaults, bool select)
     showProjectTree();
     const int count = FLedFactoryList->count();
     const QString name =
-        MakeUniqueName(classText(QStringLiteral("Messages.MonitorName"), u("显示屏%d")), count + 1, nullptr);
+        MakeUniqueName(classText("Messages.MonitorName", "显示屏%d"), count + 1, nullptr);
     MonitorSettings values = MonitorSettings::of(TMonitorInfo());
     TCardModelInfo record;
     if (useDefaults) {
@@ -214,7 +212,7 @@ TProgramTreeNode *TMainForm::AddProgram(bool select)
     TLedFactory *display = DisplayOfNode(displayNode);
     if (!display || !CanAddPrograms(display, 1))
         return nullptr;
-    const QString name = MakeUniqueName(classText(QStringLiteral("Messages.ProgramName"), u("节目%d")),
+    const QString name = MakeUniqueName(classText("Messages.ProgramName", "节目%d"),
                                         displayNode->childCount() + 1, displayNode);
     auto *node = new TProgramTreeNode(name, TProgramTreeNode::imProgram);
     {
@@ -276,8 +274,8 @@ TProgramTreeNode *TMainForm::AddRegion(int kind, bool select)
     int sameKind = 0;
     for (int i = 0; i < programNode->childCount(); ++i)
         sameKind += TProgramTreeNode::cast(programNode->child(i))->ImageIndex() == RegionKindImage(kind) ? 1 : 0;
-    const QString nameTemplate = command ? classText(QString::fromLatin1(command->nameKey), u(command->nameDefault))
-                                         : classText(QStringLiteral("Messages.RegionNameDefaul"), u("区域%d"));
+    const QString nameTemplate = command ? classText(command->nameKey, command->nameDefault)
+                                         : classText("Messages.RegionNameDefaul", "区域%d");
     templ.Name = MakeUniqueName(nameTemplate, sameKind + 1, programNode);
     int side = sign.Height;
     int x = 0;
@@ -358,10 +356,10 @@ void collectExpanded(QTreeWidgetItem *node, QList<QTreeWidgetItem *> &expanded)
 QString TMainForm::deleteQuestion(int level, const QString &name) const
 {
     if (level == 1)
-        return formatClassText(QStringLiteral("Messages.ConfDeleteMonitorNamed"), u("确认要删除屏幕“%s”吗？"), {name});
+        return classText("Messages.ConfDeleteMonitorNamed", "确认要删除屏幕“%s”吗？", {name});
     if (level == 2)
-        return formatClassText(QStringLiteral("Messages.ConfDeleteProgramNamed"), u("确认要删除节目“%s”吗？"), {name});
-    return formatClassText(QStringLiteral("Messages.ConfDeleteRegionNamed"), u("确认要删除区域“%s”吗？"), {name});
+        return classText("Messages.ConfDeleteProgramNamed", "确认要删除节目“%s”吗？", {name});
+    return classText("Messages.ConfDeleteRegionNamed", "确认要删除区域“%s”吗？", {name});
 }
 
 void TMainForm::DeleteSelectedNode()
@@ -371,7 +369,7 @@ void TMainForm::DeleteSelectedNode()
         return;
     const int level = TProgramTreeNode::Level(node);
     if (level == 1 && FLedFactoryList->count() <= 1) {
-        warn(classText(QStringLiteral("Messages.WarnOnDeleteOneMonitor"), u("不能删除，工程必须至少存在一个屏幕！")));
+        warn(classText("Messages.WarnOnDeleteOneMonitor", "不能删除，工程必须至少存在一个屏幕！"));
         return;
     }
     if (!askYesNo(deleteQuestion(level, node->text(0)), false))
@@ -525,7 +523,7 @@ void TMainForm::startRename()
 {
     TProgramTreeNode *node = SelectedNode();
     if (!node) {
-        warn(classText(QStringLiteral("Messages.AskToSelectOneTreeNode"), u("请选择一个节点！")));
+        warn(classText("Messages.AskToSelectOneTreeNode", "请选择一个节点！"));
         return;
     }
     // Editable only for this edit; flag changes report as item changes, so
@@ -551,7 +549,7 @@ void TMainForm::RenameNode(TProgramTreeNode *node, const QString &newText)
         for (int i = 0; i < treeProgramList->topLevelItemCount(); ++i) {
             QTreeWidgetItem *other = treeProgramList->topLevelItem(i);
             if (other != node && other->text(0) == newText) {
-                warn(classText(QStringLiteral("Messages.ScreeNameRepeat"), u("屏幕名称不允许重复!")));
+                warn(classText("Messages.ScreeNameRepeat", "屏幕名称不允许重复!"));
                 return;
             }
         }
@@ -596,7 +594,7 @@ void TMainForm::MoveSelectedNode(int step)
 {
     TProgramTreeNode *node = SelectedNode();
     if (!node) {
-        warn(classText(QStringLiteral("Messages.AskToSelectOneTreeNode"), u("请选择一个节点！")));
+        warn(classText("Messages.AskToSelectOneTreeNode", "请选择一个节点！"));
         return;
     }
     QTreeWidgetItem *parent = node->parent();

@@ -1,8 +1,8 @@
 #include "uDialogAbout.h"
 
 #include "FormSplash.h"
-#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "uSystemConfigHandler.h"
 
 #include <QGridLayout>
@@ -52,6 +52,5 @@ TDlgAbout::TDlgAbout(QWidget *parent) : QDialog(parent)
 
     TLanguageTranslator().TranslateForm(this);
     const QString version = TSystemConfigHandler::Instance().GetFileVersion();
-    LabelAppVersion->setText(TLanguageHandler::Instance().FormatClassText(
-        QStringLiteral("TDlgAbout"), QStringLiteral("LabelAppVersion.Caption"), {version}, QStringLiteral("版本：%s")));
+    LabelAppVersion->setText(SectionText("TDlgAbout", "LabelAppVersion.Caption", "版本：%s", {version}));
 }

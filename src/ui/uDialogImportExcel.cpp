@@ -1,8 +1,8 @@
 #include "uDialogImportExcel.h"
 
 #include "DialogControls.h"
-#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -113,16 +113,14 @@ void TDlgImportExcel::fitNoteWidth()
 
 QString TDlgImportExcel::noteFor(const TSheetInfo &sheet) const
 {
-    const TLanguageHandler &texts = TLanguageHandler::Instance();
-    const QString section = QStringLiteral("TDlgImportExcel");
     if (sheet.Empty)
-        return texts.GetClassText(section, QStringLiteral("Messages.SheetEmpty"), QStringLiteral("此工作表没有内容。"));
+        return SectionText("TDlgImportExcel", "Messages.SheetEmpty", "此工作表没有内容。");
     if (sheet.ImportRowCount >= sheet.RowCount)
         return QString();
     const QVariantList limits = {Limits.rows, Limits.columns, Limits.cells, qlonglong(Limits.characters)};
     if (sheet.ImportRowCount == 0)
-        return texts.FormatClassText(section, QStringLiteral("Messages.SheetBeyondLimits"), limits,
-                                     QStringLiteral("表格最多%d行、%d列、%d个单元格、%d个字符：\n此工作表无法导入。"));
-    return texts.FormatClassText(section, QStringLiteral("Messages.SheetFirstRows"), limits + QVariantList{sheet.ImportRowCount},
-                                 QStringLiteral("表格最多%d行、%d列、%d个单元格、%d个字符：\n只导入前%d行。"));
+        return SectionText("TDlgImportExcel", "Messages.SheetBeyondLimits",
+                           "表格最多%d行、%d列、%d个单元格、%d个字符：\n此工作表无法导入。", limits);
+    return SectionText("TDlgImportExcel", "Messages.SheetFirstRows",
+                       "表格最多%d行、%d列、%d个单元格、%d个字符：\n只导入前%d行。", limits + QVariantList{sheet.ImportRowCount});
 }

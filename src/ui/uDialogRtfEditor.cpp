@@ -135,9 +135,9 @@ QTemporaryDir importFolder()
     return QTemporaryDir(QDir::temp().filePath(QStringLiteral("qv-import-XXXXXX")));
 }
 
-QString createDirFailure()
+QvError createDirFailure()
 {
-    return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.CreateDirFail"), u("创建目录失败！"));
+    return MessageError("Comm.CreateDirFail", "创建目录失败！");
 }
 
 } // namespace
@@ -1079,7 +1079,7 @@ void TDlgRtfEditor::ImportWord(const QString &fileName)
     runImport(
         [&] {
             if (!folder.isValid())
-                throw QvError(createDirFailure());
+                throw createDirFailure();
             OfficeConversionProgress progress(this);
             const QString rtf = m_converter.Convert(fileName, QStringLiteral("rtf"), folder.path(), &progress);
             if (rtf.isEmpty())
@@ -1132,7 +1132,7 @@ void TDlgRtfEditor::ImportExcel(const QString &fileName)
     runImport(
         [&] {
             if (!folder.isValid())
-                throw QvError(createDirFailure());
+                throw createDirFailure();
             const std::optional<SpreadsheetWorkbook> workbook = readWorkbook(fileName, folder.path());
             if (!workbook)
                 return;

@@ -1,7 +1,7 @@
 #include "uDialogSystemResources.h"
 
-#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "SlotEdge.h"
 #include "UiServices.h"
 #include "uResourceHelper.h"
@@ -146,9 +146,8 @@ void TDlgSystemResources::accept()
     if (SelectedIndexes().isEmpty()) {
         UiServices::instance().showMessage(
             this, UiServices::Icon::Information,
-            TLanguageHandler::Instance().GetClassText(QStringLiteral("TDlgSystemResources"),
-                                                      QStringLiteral("Messages.PromptNoSelected"),
-                                                      u("没有图片被选择，请点击图片选择，或者拖拽进行多选。")),
+            SectionText("TDlgSystemResources", "Messages.PromptNoSelected",
+                        "没有图片被选择，请点击图片选择，或者拖拽进行多选。"),
             windowTitle());
         return;
     }

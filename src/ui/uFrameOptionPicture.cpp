@@ -1,7 +1,6 @@
 #include "uFrameOptionPicture.h"
 
 #include "FileFilters.h"
-#include "LanguageHandler.h"
 #include "QvError.h"
 #include "SlotEdge.h"
 #include "UiServices.h"
@@ -99,10 +98,9 @@ bool TFrameOptionPicture::eventFilter(QObject *watched, QEvent *event)
     return TOptionFrame::eventFilter(watched, event);
 }
 
-QString TFrameOptionPicture::classText(const char *key, const char *defaultText) const
+QString TFrameOptionPicture::classText(const char *key, const char *defaultText, const QVariantList &args) const
 {
-    return TLanguageHandler::Instance().GetClassText(QStringLiteral("TFrameOptionPicture"), QString::fromLatin1(key),
-                                                     u(defaultText));
+    return SectionText("TFrameOptionPicture", key, defaultText, args);
 }
 
 TPictureRegionInfo *TFrameOptionPicture::editable() const
@@ -159,17 +157,13 @@ QString TFrameOptionPicture::entryText(int index) const
     if (const auto *picture = dynamic_cast<const TSystemRtfRegion *>(&item)) {
         const QString reference = item.FileName;
         const QString title = reference.section(QLatin1Char('_'), 0, -3);
-        return TLanguageHandler::Instance().FormatClassText(
-            QStringLiteral("TFrameOptionPicture"), QStringLiteral("Messages.LibraryPictureEntry"), {title, picture->Index + 1},
-            u("图片库：%s 第%d张"));
+        return classText("Messages.LibraryPictureEntry", "图片库：%s 第%d张", {title, picture->Index + 1});
     }
     if (isTypedText(item)) {
         int number = 0;
         for (int i = 0; i <= index; ++i)
             number += isTypedText(*m_region->Items.at(i)) ? 1 : 0;
-        return TLanguageHandler::Instance().FormatClassText(QStringLiteral("TFrameOptionPicture"),
-                                                            QStringLiteral("Messages.TypedTextEntry"), {number},
-                                                            u("输入的文本%d"));
+        return classText("Messages.TypedTextEntry", "输入的文本%d", {number});
     }
     return QDir::toNativeSeparators(item.GetFullFileName());
 }
@@ -265,9 +259,8 @@ void TFrameOptionPicture::DeleteItem()
                                                window()->windowTitle());
         return;
     }
-    const QString question = TLanguageHandler::Instance().FormatClassText(
-        QStringLiteral("TFrameOptionPicture"), QStringLiteral("Messages.ConfDeleteFileNamed"),
-        {ListBoxFiles->item(index)->text()}, u("确认要从列表中删除“%s”吗？"));
+    const QString question =
+        classText("Messages.ConfDeleteFileNamed", "确认要从列表中删除“%s”吗？", {ListBoxFiles->item(index)->text()});
     if (UiServices::instance().askYesNo(this, question, window()->windowTitle(), false) != UiServices::Yes ||
         !editable())
         return;

@@ -3,6 +3,7 @@
 #include "OptionFrame.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -77,7 +78,7 @@ private:
     void entryClicked();
     // Asks for a file to add, offering `filter`; empty when cancelled.
     QString askForFile(const QString &filter);
-    QString classText(const char *key, const char *defaultText) const;
+    QString classText(const char *key, const char *defaultText, const QVariantList &args = {}) const;
 
     TDlgRtfEditor *m_editor;
     TPictureRegionInfo *m_region = nullptr;

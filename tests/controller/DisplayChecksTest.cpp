@@ -4,6 +4,7 @@
 #include "RCFBinaryFile.h"
 #include "RtfWriter.h"
 #include "RvfFile.h"
+#include "ShippedLanguage.h"
 #include "TallText.h"
 #include "TestPictures.h"
 #include "uFlashTextRegionInfo.h"
@@ -221,6 +222,26 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("屏幕尺寸4096 × 32超出控制卡M8的范围（最大宽度2048点，最大高度256点，最多262144点）！"
                                    "无法进行操作！")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The checks' texts are their own, not a window's: an English run reads them
+// wherever the checks run (the command line has no window).
+TEST_F(DisplayChecksTest, InEnglishTheChecksSayWhatStandsInTheWay)
+{
+    const TestSupport::ScopedShippedLanguage english(1033);
+    ASSERT_TRUE(english.loaded());
+    EXPECT_EQ(DisplayChecks::Check(display).Refusal(), QStringLiteral("The programs hold no region! Nothing can be done."));
+
+    text(QStringLiteral("字幕1"), 0, {});
+    EXPECT_EQ(DisplayChecks::Check(display).Refusal(),
+              QStringLiteral("Every region of the programs is empty! Nothing can be done."));
+    EXPECT_EQ(DisplayChecks::EmptyRegionsQuestion({QStringLiteral("节目1/字幕1")}),
+              QStringLiteral("These regions are empty and will be left out of the card's files: 节目1/字幕1. Go on?"));
+
+    add<TClockRegionInfo>(QStringLiteral("时钟1"), 16);
+    add<TClockRegionInfo>(QStringLiteral("时钟2"), 32);
+    EXPECT_EQ(DisplayChecks::Check(display).Refusal(),
+              QStringLiteral("The operation failed: in program \"节目1\", the regions \"字幕1\" and \"时钟1\" overlap."));
+}
 
 TEST_F(DisplayChecksTest, BackgroundsTheCardModelCannotShowAreNamed)
 {

@@ -17,8 +17,8 @@ using TextKey = std::pair<QString, QString>;
 
 // Every key the sources pass as a literal to a text lookup: MessageText,
 // MessageError, GetMessage and FormatMessage for section "Messages",
-// GetClassText and FormatClassText with a literal class. A key built at run
-// time ("Comm." + a scan set's name) is not one of them.
+// SectionText, GetClassText and FormatClassText with a literal section. A key
+// built at run time ("Comm." + a scan set's name) is not one of them.
 QSet<TextKey> keysTheCodeUses()
 {
     static const QRegularExpression messageCall(
@@ -27,6 +27,8 @@ QSet<TextKey> keysTheCodeUses()
         QString::fromLatin1(R"re(\b(?:GetMessage|FormatMessage)\(\s*QStringLiteral\(\s*"([^"]+)"\s*\)\s*,)re"));
     static const QRegularExpression classLookup(QString::fromLatin1(
         R"re(\b(?:GetClassText|FormatClassText)\(\s*QStringLiteral\(\s*"([^"]+)"\s*\)\s*,\s*QStringLiteral\(\s*"([^"]+)"\s*\))re"));
+    static const QRegularExpression sectionText(
+        QString::fromLatin1(R"re(\bSectionText\(\s*"([^"]+)"\s*,\s*"([^"]+)")re"));
     QSet<TextKey> keys;
     QDirIterator sources(TestSupport::sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                          QDir::Files, QDirIterator::Subdirectories);
@@ -36,8 +38,10 @@ QSet<TextKey> keysTheCodeUses()
             for (const QRegularExpressionMatch &match : pattern->globalMatch(code))
                 keys.insert({QStringLiteral("Messages"), match.captured(1)});
         }
-        for (const QRegularExpressionMatch &match : classLookup.globalMatch(code))
-            keys.insert({match.captured(1), match.captured(2)});
+        for (const QRegularExpression *pattern : {&classLookup, &sectionText}) {
+            for (const QRegularExpressionMatch &match : pattern->globalMatch(code))
+                keys.insert({match.captured(1), match.captured(2)});
+        }
     }
     return keys;
 }
@@ -66,7 +70,8 @@ TEST(ShippedLanguages, HoldEveryKeyTheCodeLooksUp)
     // The scan itself must see the lookups it is meant to judge.
     ASSERT_TRUE(keys.contains({QStringLiteral("Messages"), QStringLiteral("Comm.CliNoFolder")}));
     ASSERT_TRUE(keys.contains({QStringLiteral("Messages"), QStringLiteral("Comm.InitFail")}));
-    ASSERT_TRUE(keys.contains({QStringLiteral("TMainForm"), QStringLiteral("Messages.LoadSystemConfigFail")}));
+    ASSERT_TRUE(keys.contains({QStringLiteral("Messages"), QStringLiteral("Comm.HaveNoRegions")}));
+    ASSERT_TRUE(keys.contains({QStringLiteral("TDlgScanSet"), QStringLiteral("Messages.ScanSetNameEmpty")}));
 
     QTemporaryDir root;
     ASSERT_TRUE(TestSupport::copyShippedLanguages(root.path()));

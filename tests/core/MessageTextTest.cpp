@@ -54,4 +54,17 @@ TEST(MessageTextTest, UnknownErrorIsNeverEmpty)
     EXPECT_NE(describe([] { throw 1.5; }), describe([] { throw std::bad_alloc(); }));
 }
 
+// A failure names what lay beneath it on a line of its own; with nothing
+// beneath, the message stands alone rather than ending in a bare ">>".
+TEST(MessageErrorTest, FollowsTheMessageWithItsDetail)
+{
+    const QString message = MessageText("Comm.SaveRtfFail", "保存RTF文件失败！");
+    EXPECT_EQ(MessageError("Comm.SaveRtfFail", "保存RTF文件失败！", {}, QStringLiteral("/tmp/a.rtf: disk full")).message(),
+              message + QStringLiteral("\r\n>>/tmp/a.rtf: disk full"));
+    EXPECT_EQ(MessageError("Comm.SaveRtfFail", "保存RTF文件失败！", {}, QString()).message(), message);
+    EXPECT_EQ(MessageError("Comm.FontSubstitute", "%s → %s", {QStringLiteral("宋体"), QStringLiteral("Noto")},
+                           QStringLiteral("x")).message(),
+              QStringLiteral("宋体 → Noto\r\n>>x"));
+}
+
 } // namespace

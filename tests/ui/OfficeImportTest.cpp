@@ -280,7 +280,7 @@ TEST_F(OfficeImportTest, AFailedWordImportSaysTheRealReason)
         QString message;
     } cases[] = {
         {"the converter fails with its error", "echo 'Warning: failed to launch javaldx' >&2\necho 'Error: no filter' >&2\nexit 3",
-         fixture("welcome.docx"), QStringLiteral("无法读取Word文档！>> LibreOffice无法转换此文档。\nLibreOffice: Error: no filter")},
+         fixture("welcome.docx"), QStringLiteral("无法读取Word文档！>> LibreOffice无法转换此文档。\r\n>>LibreOffice: Error: no filter")},
         {"the converter writes nothing", "exit 0", fixture("welcome.docx"),
          QStringLiteral("无法读取Word文档！>> LibreOffice没有写出转换结果：文档已损坏或不是此类文档。")},
         {"the document is too large", "touch '" + started.toUtf8() + "'", tooLarge,
