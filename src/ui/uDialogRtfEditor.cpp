@@ -345,11 +345,10 @@ void TDlgRtfEditor::buildPanel()
     connect(edtLineSpace, &TEasySpinEdit::valueEdited, this, SlotEdge::Guarded(this, &TDlgRtfEditor::applyLineSpace));
 }
 
-QAction *TDlgRtfEditor::tableAction(QMenu *menu, const QString &text, int tag)
+QAction *TDlgRtfEditor::tableAction(QMenu *menu, const QString &text, TableJob job)
 {
     QAction *action = menu->addAction(text);
-    action->setProperty("tag", tag);
-    connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, tag] { TableCommand(tag); }));
+    connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, job] { TableCommand(job); }));
     return action;
 }
 
@@ -405,28 +404,28 @@ void TDlgRtfEditor::buildTableMenu()
     PopupMenuTable->setObjectName(QStringLiteral("PopupMenuTable"));
     mnuCreateTable = PopupMenuTable->addAction(u("新建表格"), this, &TDlgRtfEditor::CreateTable);
     mnuSetTableBorderColor = PopupMenuTable->addMenu(u("边框颜色"));
-    tableAction(PopupMenuTable, u("边框宽度"), 14);
+    tableAction(PopupMenuTable, u("边框宽度"), TableJob::BorderWidth);
     QMenu *insertRow = PopupMenuTable->addMenu(u("插入行"));
-    tableAction(insertRow, u("上方插入"), 1);
-    tableAction(insertRow, u("下方插入"), 2);
+    tableAction(insertRow, u("上方插入"), TableJob::InsertRowAbove);
+    tableAction(insertRow, u("下方插入"), TableJob::InsertRowBelow);
     QMenu *insertColumn = PopupMenuTable->addMenu(u("插入列"));
-    tableAction(insertColumn, u("左边插入"), 3);
-    tableAction(insertColumn, u("右边插入"), 4);
+    tableAction(insertColumn, u("左边插入"), TableJob::InsertColumnLeft);
+    tableAction(insertColumn, u("右边插入"), TableJob::InsertColumnRight);
     QMenu *remove = PopupMenuTable->addMenu(u("删除"));
-    tableAction(remove, u("行"), 5);
-    tableAction(remove, u("列"), 6);
-    tableAction(PopupMenuTable, u("合并单元格"), 7);
+    tableAction(remove, u("行"), TableJob::DeleteRows);
+    tableAction(remove, u("列"), TableJob::DeleteColumns);
+    tableAction(PopupMenuTable, u("合并单元格"), TableJob::MergeCells);
     QMenu *split = PopupMenuTable->addMenu(u("拆分单元格"));
-    tableAction(split, u("垂直拆分"), 12);
-    tableAction(split, u("水平拆分"), 11);
+    tableAction(split, u("垂直拆分"), TableJob::SplitVertically);
+    tableAction(split, u("水平拆分"), TableJob::SplitHorizontally);
     QMenu *unmerge = PopupMenuTable->addMenu(u("合并恢复"));
-    tableAction(unmerge, u("行"), 8);
-    tableAction(unmerge, u("列"), 9);
-    tableAction(unmerge, u("全部"), 10);
+    tableAction(unmerge, u("行"), TableJob::UnmergeRows);
+    tableAction(unmerge, u("列"), TableJob::UnmergeColumns);
+    tableAction(unmerge, u("全部"), TableJob::UnmergeAll);
     QMenu *align = PopupMenuTable->addMenu(u("垂直对齐"));
-    tableAction(align, u("上对齐"), 15);
-    tableAction(align, u("垂直居中"), 17);
-    tableAction(align, u("下对齐"), 16);
+    tableAction(align, u("上对齐"), TableJob::AlignTop);
+    tableAction(align, u("垂直居中"), TableJob::AlignMiddle);
+    tableAction(align, u("下对齐"), TableJob::AlignBottom);
     ToolButtonTable->setMenu(PopupMenuTable);
 }
 
@@ -437,8 +436,8 @@ void TDlgRtfEditor::buildBorderColorMenu()
     TLanguageHandler::Instance().GetColorNameList(m_colorType, names);
     for (int i = 0; i < names.size(); ++i) {
         QAction *action = mnuSetTableBorderColor->addAction(names[i]);
-        action->setProperty("tag", 13);
-        connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, i] { TableCommand(13, i); }));
+        connect(action, &QAction::triggered, this,
+                SlotEdge::Guarded(this, [this, i] { TableCommand(TableJob::BorderColor, i); }));
     }
 }
 
@@ -1183,7 +1182,7 @@ void TDlgRtfEditor::CreateTable()
     }
 }
 
-void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
+void TDlgRtfEditor::TableCommand(TableJob job, int colorIndex)
 {
     if (!edtRegionText->textCursor().currentTable()) {
         UiServices::instance().showMessage(
@@ -1194,58 +1193,71 @@ void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
         return;
     }
     try {
-        if (const std::function<void(QTextCursor &)> command = tableCommand(tag, colorIndex))
+        if (const std::function<void(QTextCursor &)> command = tableCommand(job, colorIndex))
             applyWithinBudget(command, false);
     } catch (...) {
         warn(DescribeCurrentException());
     }
 }
 
-// The table command of `tag` on a cursor in the table, once its dialog (if
-// any) was answered; none when the user cancelled.
-std::function<void(QTextCursor &)> TDlgRtfEditor::tableCommand(int tag, int colorIndex)
+// The table job on a cursor in the table, once its dialog (if any) was
+// answered; none when the user cancelled.
+std::function<void(QTextCursor &)> TDlgRtfEditor::tableCommand(TableJob job, int colorIndex)
+{
+    using RichTextTable::UnmergeCells;
+    using RichTextTable::SetVerticalAlignment;
+    switch (job) {
+    case TableJob::InsertRowAbove: return [](QTextCursor &c) { RichTextTable::InsertRow(c, false); };
+    case TableJob::InsertRowBelow: return [](QTextCursor &c) { RichTextTable::InsertRow(c, true); };
+    case TableJob::InsertColumnLeft: return [](QTextCursor &c) { RichTextTable::InsertColumn(c, false); };
+    case TableJob::InsertColumnRight: return [](QTextCursor &c) { RichTextTable::InsertColumn(c, true); };
+    case TableJob::DeleteRows: return [](QTextCursor &c) { RichTextTable::DeleteRows(c); };
+    case TableJob::DeleteColumns: return [](QTextCursor &c) { RichTextTable::DeleteColumns(c); };
+    case TableJob::MergeCells: return [](QTextCursor &c) { RichTextTable::MergeCells(c); };
+    case TableJob::UnmergeRows: return [](QTextCursor &c) { UnmergeCells(c, true, false); };
+    case TableJob::UnmergeColumns: return [](QTextCursor &c) { UnmergeCells(c, false, true); };
+    case TableJob::UnmergeAll: return [](QTextCursor &c) { UnmergeCells(c, true, true); };
+    case TableJob::SplitHorizontally: return splitCommand(false);
+    case TableJob::SplitVertically: return splitCommand(true);
+    case TableJob::BorderColor: return borderColorCommand(colorIndex);
+    case TableJob::BorderWidth: return borderWidthCommand();
+    case TableJob::AlignTop: return [](QTextCursor &c) { SetVerticalAlignment(c, QTextCharFormat::AlignTop); };
+    case TableJob::AlignBottom: return [](QTextCursor &c) { SetVerticalAlignment(c, QTextCharFormat::AlignBottom); };
+    case TableJob::AlignMiddle: return [](QTextCursor &c) { SetVerticalAlignment(c, QTextCharFormat::AlignMiddle); };
+    }
+    return {};
+}
+
+// Splits the caret's cells into the number of parts the user asks for.
+std::function<void(QTextCursor &)> TDlgRtfEditor::splitCommand(bool vertically)
 {
     const TLanguageHandler &language = TLanguageHandler::Instance();
-    switch (tag) {
-    case 1: case 2: return [tag](QTextCursor &c) { RichTextTable::InsertRow(c, tag == 2); };
-    case 3: case 4: return [tag](QTextCursor &c) { RichTextTable::InsertColumn(c, tag == 4); };
-    case 5: return [](QTextCursor &c) { RichTextTable::DeleteRows(c); };
-    case 6: return [](QTextCursor &c) { RichTextTable::DeleteColumns(c); };
-    case 7: return [](QTextCursor &c) { RichTextTable::MergeCells(c); };
-    case 8: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, true, false); };
-    case 9: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, false, true); };
-    case 10: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, true, true); };
-    case 11:
-    case 12: {
-        const bool vertically = tag == 12;
-        const QString caption = vertically
-            ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
-            : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
-        const QString prompt = vertically
-            ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
-            : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
-        int parts = 2;
-        if (!UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
-            return {};
-        return [vertically, parts](QTextCursor &c) { RichTextTable::SplitCells(c, vertically, parts); };
-    }
-    case 13: {
-        if (colorIndex < 0 || cmbFontColor->ColorAt(colorIndex) == TEasyColorComboBox::NoColor)
-            return {};
-        const QColor color = fromWindowsColor(cmbFontColor->ColorAt(colorIndex));
-        return [color](QTextCursor &c) { RichTextTable::SetBorderColor(c, color); };
-    }
-    case 14: {
-        TDlgTableBorderWidth dialog(this);
-        dialog.edtBorderWidth->setValue(RichTextTable::BorderWidth(edtRegionText->textCursor()));
-        if (ExecDialog(dialog) != QDialog::Accepted)
-            return {};
-        const int width = dialog.edtBorderWidth->value();
-        return [width](QTextCursor &c) { RichTextTable::SetBorderWidth(c, width); };
-    }
-    case 15: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignTop); };
-    case 16: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignBottom); };
-    case 17: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignMiddle); };
-    default: return {};
-    }
+    const QString caption = vertically
+        ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
+        : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
+    const QString prompt = vertically
+        ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
+        : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
+    int parts = 2;
+    if (!UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
+        return {};
+    return [vertically, parts](QTextCursor &c) { RichTextTable::SplitCells(c, vertically, parts); };
+}
+
+std::function<void(QTextCursor &)> TDlgRtfEditor::borderColorCommand(int colorIndex)
+{
+    if (colorIndex < 0 || cmbFontColor->ColorAt(colorIndex) == TEasyColorComboBox::NoColor)
+        return {};
+    const QColor color = fromWindowsColor(cmbFontColor->ColorAt(colorIndex));
+    return [color](QTextCursor &c) { RichTextTable::SetBorderColor(c, color); };
+}
+
+std::function<void(QTextCursor &)> TDlgRtfEditor::borderWidthCommand()
+{
+    TDlgTableBorderWidth dialog(this);
+    dialog.edtBorderWidth->setValue(RichTextTable::BorderWidth(edtRegionText->textCursor()));
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return {};
+    const int width = dialog.edtBorderWidth->value();
+    return [width](QTextCursor &c) { RichTextTable::SetBorderWidth(c, width); };
 }

@@ -98,9 +98,29 @@ public:
     // --- tables ---
     // The new-table dialog; on OK a table at the caret.
     void CreateTable();
-    // A table menu command by its tag (1 … 17, see the table menu); the
-    // border colour (13) takes the colour list's entry `colorIndex`.
-    void TableCommand(int tag, int colorIndex = -1);
+    // The jobs of the table menu.
+    enum class TableJob {
+        InsertRowAbove,
+        InsertRowBelow,
+        InsertColumnLeft,
+        InsertColumnRight,
+        DeleteRows,
+        DeleteColumns,
+        MergeCells,
+        UnmergeRows,
+        UnmergeColumns,
+        UnmergeAll,
+        SplitHorizontally,
+        SplitVertically,
+        BorderColor,
+        BorderWidth,
+        AlignTop,
+        AlignBottom,
+        AlignMiddle,
+    };
+    // A table menu job on the table at the caret; the border colour takes the
+    // colour list's entry `colorIndex`.
+    void TableCommand(TableJob job, int colorIndex = -1);
 
     // Controls, by their documented names.
     QToolBar *ToolBarMain;
@@ -151,7 +171,7 @@ private:
     void buildTableMenu();
     void buildBorderColorMenu();
     QToolButton *toolButton(const char *name, const QString &hint, const QIcon &icon, bool checkable);
-    QAction *tableAction(QMenu *menu, const QString &text, int tag);
+    QAction *tableAction(QMenu *menu, const QString &text, TableJob job);
 
     void syncToolBar();
     void queueToolBarSync();
@@ -195,7 +215,10 @@ private:
     // Makes `change` at (a copy of) the caret when it is allowed; the caret
     // then goes where the change left it, with `moveCaret`.
     bool applyWithinBudget(const std::function<void(QTextCursor &)> &change, bool moveCaret = true);
-    std::function<void(QTextCursor &)> tableCommand(int tag, int colorIndex);
+    std::function<void(QTextCursor &)> tableCommand(TableJob job, int colorIndex);
+    std::function<void(QTextCursor &)> splitCommand(bool vertically);
+    std::function<void(QTextCursor &)> borderColorCommand(int colorIndex);
+    std::function<void(QTextCursor &)> borderWidthCommand();
     void insertPicture(const QImage &picture);
     static QString newPictureName();
     // A paste or a drop: rich text whose pictures come from this document
