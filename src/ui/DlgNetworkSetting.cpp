@@ -1,5 +1,6 @@
 #include "DlgNetworkSetting.h"
 
+#include "CardFoundPage.h"
 #include "DialogControls.h"
 #include "SlotEdge.h"
 #include "uDialogSend.h"
@@ -178,30 +179,23 @@ QWidget *TDlgNetworkSetting::buildGprsPage()
 
 QWidget *TDlgNetworkSetting::buildTestResultPage()
 {
-    auto *page = Named(new QWidget(this), "testResultPage");
-    LabelTestResult = NamedLabel(page, "LabelTestResult", QString());
-    LabelTestResultType = NamedLabel(page, "LabelTestResultType", QString::fromUtf8("通讯模式："));
-    LabelTestResult_Type = NamedLabel(page, "LabelTestResult_Type", QString());
-    LabelTestResultPort = NamedLabel(page, "LabelTestResultPort", QString::fromUtf8("端口号："));
-    LabelTestResult_Port = NamedLabel(page, "LabelTestResult_Port", QString());
-    LabelTestResultCard = NamedLabel(page, "LabelTestResultCard", QString::fromUtf8("控制卡型号："));
-    LabelTestResult_Card = NamedLabel(page, "LabelTestResult_Card", QString());
-    LabelTestResultReason = NamedLabel(page, "LabelTestResultReason", QString());
+    LabelTestResultReason = NamedLabel(this, "LabelTestResultReason", QString());
     LabelTestResultReason->setWordWrap(true);
-    btnSave = Named(new QPushButton(QStringLiteral("保存并退出"), page), "btnSave");
-    btnSetMonitor = Named(new QPushButton(QStringLiteral("设置屏体参数"), page), "btnSetMonitor");
-    auto *layout = new QFormLayout(page);
-    layout->addRow(LabelTestResult);
-    layout->addRow(LabelTestResultType, LabelTestResult_Type);
-    layout->addRow(LabelTestResultPort, LabelTestResult_Port);
-    layout->addRow(LabelTestResultCard, LabelTestResult_Card);
-    layout->addRow(LabelTestResultReason);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnSetMonitor);
-    layout->addRow(buttons);
-    return page;
+    const CardFoundPage found(this,
+                              {"testResultPage", "LabelTestResult", "LabelTestResultType", "LabelTestResult_Type",
+                               "LabelTestResultPort", "LabelTestResult_Port", "LabelTestResultCard",
+                               "LabelTestResult_Card"},
+                              "", LabelTestResultReason);
+    LabelTestResult = found.headline;
+    LabelTestResultType = found.typeCaption;
+    LabelTestResult_Type = found.type;
+    LabelTestResultPort = found.portCaption;
+    LabelTestResult_Port = found.port;
+    LabelTestResultCard = found.cardCaption;
+    LabelTestResult_Card = found.card;
+    btnSave = found.save;
+    btnSetMonitor = found.setMonitor;
+    return found.page;
 }
 
 QGroupBox *TDlgNetworkSetting::buildAdvancedParams()

@@ -1,5 +1,6 @@
 #include "DlgSearchCard.h"
 
+#include "CardFoundPage.h"
 #include "DialogControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
@@ -123,26 +124,20 @@ QWidget *TDlgSearchCard::buildSearchingPage()
 
 QWidget *TDlgSearchCard::buildSuccessPage()
 {
-    successPage = Named(new QWidget(this), "successPage");
-    LabelSearchSuccess = NamedLabel(successPage, "LabelSearchSuccess", QString::fromUtf8("查找成功！"));
-    LabelType = NamedLabel(successPage, "LabelType", QString::fromUtf8("通讯模式："));
-    txtType = NamedLabel(successPage, "txtType", QString());
-    LabelPort = NamedLabel(successPage, "LabelPort", QString::fromUtf8("端口号："));
-    txtPort = NamedLabel(successPage, "txtPort", QString());
-    LabelCardType = NamedLabel(successPage, "LabelCardType", QString::fromUtf8("控制卡型号："));
-    txtCardType = NamedLabel(successPage, "txtCardType", QString());
-    btnSave = Named(new QPushButton(QStringLiteral("保存并退出"), successPage), "btnSave");
-    btnSetMonitor = Named(new QPushButton(QStringLiteral("设置屏体参数"), successPage), "btnSetMonitor");
-    auto *layout = new QFormLayout(successPage);
-    layout->addRow(LabelSearchSuccess);
-    layout->addRow(LabelType, txtType);
-    layout->addRow(LabelPort, txtPort);
-    layout->addRow(LabelCardType, txtCardType);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnSetMonitor);
-    layout->addRow(buttons);
+    const CardFoundPage found(this,
+                              {"successPage", "LabelSearchSuccess", "LabelType", "txtType", "LabelPort", "txtPort",
+                               "LabelCardType", "txtCardType"},
+                              "查找成功！");
+    successPage = found.page;
+    LabelSearchSuccess = found.headline;
+    LabelType = found.typeCaption;
+    txtType = found.type;
+    LabelPort = found.portCaption;
+    txtPort = found.port;
+    LabelCardType = found.cardCaption;
+    txtCardType = found.card;
+    btnSave = found.save;
+    btnSetMonitor = found.setMonitor;
     return successPage;
 }
 
