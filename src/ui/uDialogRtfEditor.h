@@ -2,6 +2,7 @@
 
 #include "ColorComboBox.h"
 #include "OfficeConverter.h"
+#include "RtfEditorTableMenu.h"
 #include "SpreadsheetWorkbook.h"
 #include "uVertAlignment.h"
 
@@ -98,26 +99,7 @@ public:
     // --- tables ---
     // The new-table dialog; on OK a table at the caret.
     void CreateTable();
-    // The jobs of the table menu.
-    enum class TableJob {
-        InsertRowAbove,
-        InsertRowBelow,
-        InsertColumnLeft,
-        InsertColumnRight,
-        DeleteRows,
-        DeleteColumns,
-        MergeCells,
-        UnmergeRows,
-        UnmergeColumns,
-        UnmergeAll,
-        SplitHorizontally,
-        SplitVertically,
-        BorderColor,
-        BorderWidth,
-        AlignTop,
-        AlignBottom,
-        AlignMiddle,
-    };
+    using TableJob = RtfTableJob;
     // A table menu job on the table at the caret; the border colour takes the
     // colour list's entry `colorIndex`.
     void TableCommand(TableJob job, int colorIndex = -1);
@@ -171,7 +153,6 @@ private:
     void buildTableMenu();
     void buildBorderColorMenu();
     QToolButton *toolButton(const char *name, const QString &hint, const QIcon &icon, bool checkable);
-    QAction *tableAction(QMenu *menu, const QString &text, TableJob job);
 
     void syncToolBar();
     void queueToolBarSync();
@@ -220,11 +201,9 @@ private:
     std::function<void(QTextCursor &)> borderColorCommand(int colorIndex);
     std::function<void(QTextCursor &)> borderWidthCommand();
     void insertPicture(const QImage &picture);
-    static QString newPictureName();
     // A paste or a drop: rich text whose pictures come from this document
     // or from picture files and data read as every picture is, or plain text.
     void insertMimeData(const QMimeData &source);
-    QString takeInPictures(QTextDocument &part);
 
     std::unique_ptr<TEasyOleRichEdit> m_engine;
     TPictureRegionInfo *m_region = nullptr;
