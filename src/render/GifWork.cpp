@@ -166,7 +166,11 @@ private:
     std::array<quint16, TableSize> m_lengths{};
 };
 
-bool skipSubBlocks(ByteWalk &bytes)
+// Walks data sub-blocks up to their terminator, handing each block's size
+// to `takeBlock`, which reads or skips that many bytes; false where the data
+// breaks off.
+template <class TakeBlock>
+bool walkSubBlocks(ByteWalk &bytes, TakeBlock &&takeBlock)
 {
     for (;;) {
         const auto size = bytes.next();
@@ -174,27 +178,28 @@ bool skipSubBlocks(ByteWalk &bytes)
             return false;
         if (*size == 0)
             return true;
-        if (!bytes.skip(*size))
+        if (!takeBlock(int(*size)))
             return false;
     }
+}
+
+bool skipSubBlocks(ByteWalk &bytes)
+{
+    return walkSubBlocks(bytes, [&bytes](int size) { return bytes.skip(size); });
 }
 
 // The codes of one frame; false where the data breaks off.
 bool measureCodes(ByteWalk &bytes, CodeLengths &codes)
 {
-    for (;;) {
-        const auto size = bytes.next();
-        if (!size)
-            return false;
-        if (*size == 0)
-            return true;
-        for (int i = 0; i < *size; ++i) {
+    return walkSubBlocks(bytes, [&bytes, &codes](int size) {
+        for (int i = 0; i < size; ++i) {
             const auto byte = bytes.next();
             if (!byte)
                 return false;
             codes.feed(*byte);
         }
-    }
+        return true;
+    });
 }
 
 qint64 colourTableBytes(quint8 flags)

@@ -2,6 +2,7 @@
 
 #include "MessageText.h"
 #include "QvError.h"
+#include "RtfFormat.h"
 
 #include <QTextCursor>
 #include <QTextTable>
@@ -13,43 +14,15 @@
 
 namespace {
 
-struct BorderSide
-{
-    QTextFormat::Property width;
-    QTextFormat::Property style;
-    QTextFormat::Property brush;
-};
-
-const std::array<BorderSide, 4> Sides = {{
-    {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellTopBorderBrush},
-    {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellLeftBorderBrush},
-    {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
-     QTextFormat::TableCellBottomBorderBrush},
-    {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
-     QTextFormat::TableCellRightBorderBrush},
-}};
-
 void refuseShape()
 {
     throw MessageError("Comm.TableTooLarge", "表格太大：最多%d列、%d个单元格。",
                        {RichTextTable::MaxColumns, RichTextTable::MaxCells});
 }
 
-QTextTableFormat tableFormat(int columns, qreal cellWidth)
-{
-    QTextTableFormat format;
-    format.setBorderCollapse(true);
-    format.setBorder(0);
-    format.setCellSpacing(0);
-    format.setCellPadding(0);
-    format.setMargin(0);
-    format.setColumnWidthConstraints(QList<QTextLength>(columns, QTextLength(QTextLength::FixedLength, cellWidth)));
-    return format;
-}
-
 void setBorders(QTextCharFormat &format, int width, const QColor &color)
 {
-    for (const BorderSide &side : Sides) {
+    for (const RtfFormat::CellBorderSide &side : RtfFormat::CellBorderSides) {
         format.setProperty(side.width, qreal(width));
         format.setProperty(side.style, int(width > 0 ? QTextFrameFormat::BorderStyle_Solid
                                                     : QTextFrameFormat::BorderStyle_None));
@@ -59,7 +32,7 @@ void setBorders(QTextCharFormat &format, int width, const QColor &color)
 
 QColor borderColorOf(const QTextCharFormat &format)
 {
-    return format.brushProperty(Sides[0].brush).color();
+    return format.brushProperty(RtfFormat::CellBorderSides[0].brush).color();
 }
 
 // Runs `change` on every cell of the table once (merged cells once).
@@ -449,7 +422,8 @@ QTextTable *Insert(QTextCursor &cursor, const Shape &shape, const QList<QStringL
         refuseShape();
     const QTextCharFormat textFormat = cursor.charFormat();
     cursor.beginEditBlock();
-    QTextTable *table = cursor.insertTable(shape.rows, shape.columns, tableFormat(shape.columns, shape.cellWidth));
+    QTextTable *table = cursor.insertTable(shape.rows, shape.columns,
+                                           RtfFormat::tableFormat(QList<qreal>(shape.columns, shape.cellWidth)));
     QTextCharFormat cellFormat;
     setBorders(cellFormat, shape.borderWidth, shape.borderColor);
     forEachCell(*table, [&](QTextTableCell &cell) {
@@ -617,7 +591,7 @@ void SetBorderColor(QTextCursor &cursor, const QColor &color)
     editTable(cursor, [&](QTextTable &table) {
         forEachCell(table, [&](QTextTableCell &cell) {
             QTextCharFormat format = cell.format();
-            setBorders(format, int(format.doubleProperty(Sides[0].width)), color);
+            setBorders(format, int(format.doubleProperty(RtfFormat::CellBorderSides[0].width)), color);
             cell.setFormat(format);
         });
     });
@@ -639,7 +613,7 @@ int BorderWidth(const QTextCursor &cursor)
     const QTextTable *table = cursor.currentTable();
     if (!table)
         return 0;
-    return int(table->cellAt(cursor).format().doubleProperty(Sides[0].width));
+    return int(table->cellAt(cursor).format().doubleProperty(RtfFormat::CellBorderSides[0].width));
 }
 
 void SetVerticalAlignment(QTextCursor &cursor, QTextCharFormat::VerticalAlignment alignment)

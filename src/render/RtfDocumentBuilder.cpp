@@ -161,38 +161,6 @@ TableLayout layoutTable(const QList<RtfTableRow> &rows)
     return layout;
 }
 
-QTextTableFormat tableFormat(const TableLayout &layout)
-{
-    QTextTableFormat format;
-    format.setBorderCollapse(true);
-    format.setBorder(0);
-    format.setCellSpacing(0);
-    format.setCellPadding(0);
-    format.setMargin(0);
-    QList<QTextLength> widths;
-    for (int twips : layout.columnTwips)
-        widths.append(QTextLength(QTextLength::FixedLength, RtfFormat::twipsToPixels(twips)));
-    format.setColumnWidthConstraints(widths);
-    return format;
-}
-
-struct BorderProperties
-{
-    int width;
-    int style;
-    int brush;
-};
-
-// Indexed by RtfCellDefinition::Side.
-const std::array<BorderProperties, 4> SideProperties = {{
-    {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellTopBorderBrush},
-    {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellLeftBorderBrush},
-    {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
-     QTextFormat::TableCellBottomBorderBrush},
-    {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
-     QTextFormat::TableCellRightBorderBrush},
-}};
-
 QTextTableCellFormat cellFormat(const RtfCellDefinition &definition, int gap)
 {
     QTextTableCellFormat format;
@@ -209,9 +177,9 @@ QTextTableCellFormat cellFormat(const RtfCellDefinition &definition, int gap)
         if (border.style == QTextFrameFormat::BorderStyle_None)
             continue;
         const int twips = border.width > 0 ? border.width : RtfFormat::TwipsPerPixel;
-        format.setProperty(SideProperties[side].width, RtfFormat::twipsToPixels(twips));
-        format.setProperty(SideProperties[side].style, int(border.style));
-        format.setProperty(SideProperties[side].brush, QBrush(border.color.value_or(QColor(Qt::black))));
+        format.setProperty(RtfFormat::CellBorderSides[side].width, RtfFormat::twipsToPixels(twips));
+        format.setProperty(RtfFormat::CellBorderSides[side].style, int(border.style));
+        format.setProperty(RtfFormat::CellBorderSides[side].brush, QBrush(border.color.value_or(QColor(Qt::black))));
     }
     return format;
 }
@@ -301,7 +269,10 @@ void RtfDocumentBuilder::addTable(const QList<RtfTableRow> &rows, const QTextCha
         return;
     if (m_fresh)
         startBlock(QTextBlockFormat(), mark); // the block before the table
-    QTextTable *table = m_cursor.insertTable(layout.rows(), layout.columns(), tableFormat(layout));
+    QList<qreal> widths;
+    for (int twips : layout.columnTwips)
+        widths.append(RtfFormat::twipsToPixels(twips));
+    QTextTable *table = m_cursor.insertTable(layout.rows(), layout.columns(), RtfFormat::tableFormat(widths));
 
     QList<bool> covered(qsizetype(layout.rows()) * layout.columns(), false);
     for (const PlacedCell &cell : layout.cells) {

@@ -1,5 +1,7 @@
 #include "RtfFormat.h"
 
+#include <QTextTableFormat>
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +61,30 @@ int hexDigitValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+const std::array<CellBorderSide, 4> CellBorderSides = {{
+    {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellTopBorderBrush},
+    {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellLeftBorderBrush},
+    {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+     QTextFormat::TableCellBottomBorderBrush},
+    {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+     QTextFormat::TableCellRightBorderBrush},
+}};
+
+QTextTableFormat tableFormat(const QList<qreal> &widths)
+{
+    QTextTableFormat format;
+    format.setBorderCollapse(true);
+    format.setBorder(0);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    format.setMargin(0);
+    QList<QTextLength> constraints;
+    for (qreal width : widths)
+        constraints.append(QTextLength(QTextLength::FixedLength, width));
+    format.setColumnWidthConstraints(constraints);
+    return format;
 }
 
 } // namespace RtfFormat

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QTextFormat>
 #include <QtGlobal>
+
+#include <array>
 
 // How rich text of the system sits in a QTextDocument, shared by the RTF reader
 // and writer so that a document survives a write and a read unchanged. Other
@@ -44,5 +48,18 @@ int charsetOfCodePage(int codePage);
 
 // 0…15 for a hexadecimal digit of \'hh or picture data, else -1.
 int hexDigitValue(char c);
+
+// The format properties of one side of a cell's border.
+struct CellBorderSide
+{
+    QTextFormat::Property width;
+    QTextFormat::Property style;
+    QTextFormat::Property brush;
+};
+// Top, left, bottom, right: the order of RTF's cell border sides.
+extern const std::array<CellBorderSide, 4> CellBorderSides;
+
+// A table laid out as above, with columns `widths` pixels wide.
+QTextTableFormat tableFormat(const QList<qreal> &widths);
 
 } // namespace RtfFormat

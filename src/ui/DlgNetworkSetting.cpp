@@ -1,5 +1,7 @@
 #include "DlgNetworkSetting.h"
 
+#include "CardFoundPage.h"
+#include "DialogControls.h"
 #include "SlotEdge.h"
 #include "uDialogSend.h"
 
@@ -39,13 +41,6 @@ bool isUsableGprsId(const QString &id)
     return std::all_of(id.cbegin(), id.cend(), [](QChar c) {
         return c.unicode() < 128 && (c.isDigit() || c.isLetter());
     });
-}
-
-QLabel *caption(QWidget *parent, const char *name, const char *text)
-{
-    auto *label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 } // namespace
@@ -97,7 +92,7 @@ TDlgNetworkSetting::TDlgNetworkSetting(QWidget *parent) : TDlgProtocolBase(paren
 QWidget *TDlgNetworkSetting::buildChooseTypePage()
 {
     auto *page = Named(new QWidget(this), "ChooseTypePage");
-    LabelNetworkType = caption(page, "LabelNetworkType", "选择通讯模式");
+    LabelNetworkType = NamedLabel(page, "LabelNetworkType", QString::fromUtf8("选择通讯模式"));
     optSerialPort = Named(new QRadioButton(QStringLiteral("串口"), page), "optSerialPort");
     optNet = Named(new QRadioButton(QStringLiteral("网口"), page), "optNet");
     optDirectNet = Named(new QRadioButton(QStringLiteral("网口直连"), page), "optDirectNet");
@@ -121,7 +116,7 @@ QWidget *TDlgNetworkSetting::buildChooseTypePage()
 QWidget *TDlgNetworkSetting::buildSerialPortPage()
 {
     auto *page = Named(new QWidget(this), "SerialPortPage");
-    LabelSerialPortComs = caption(page, "LabelSerialPortComs", "端口号");
+    LabelSerialPortComs = NamedLabel(page, "LabelSerialPortComs", QString::fromUtf8("端口号"));
     cmbSerialPortComs = Named(new QComboBox(page), "cmbSerialPortComs");
     cmbSerialPortComs->setMinimumContentsLength(12);
     btnSerialPortLastStep = Named(new QPushButton(QStringLiteral("上一步"), page), "btnSerialPortLastStep");
@@ -134,16 +129,16 @@ QWidget *TDlgNetworkSetting::buildSerialPortPage()
 QWidget *TDlgNetworkSetting::buildNetPage()
 {
     auto *page = Named(new QWidget(this), "Net");
-    LabelNetIp = caption(page, "LabelNetIp", "IP地址");
+    LabelNetIp = NamedLabel(page, "LabelNetIp", QString::fromUtf8("IP地址"));
     edtNetIp = Named(new QLineEdit(page), "edtNetIp");
-    LabelNetPort = caption(page, "LabelNetPort", "端口号");
+    LabelNetPort = NamedLabel(page, "LabelNetPort", QString::fromUtf8("端口号"));
     edtNetPort = Named(new TEasySpinEdit(page), "edtNetPort");
     edtNetPort->setRange(0, 65535);
-    LabelNetGateway = caption(page, "LabelNetGateway", "网关");
+    LabelNetGateway = NamedLabel(page, "LabelNetGateway", QString::fromUtf8("网关"));
     edtNetGateway = Named(new QLineEdit(page), "edtNetGateway");
-    LabelNetSubnetMask = caption(page, "LabelNetSubnetMask", "子网掩码");
+    LabelNetSubnetMask = NamedLabel(page, "LabelNetSubnetMask", QString::fromUtf8("子网掩码"));
     edtNetSubnetMask = Named(new QLineEdit(page), "edtNetSubnetMask");
-    LabelEditMACPrompt = caption(page, "LabelEditMACPrompt", "如需修改MAC地址，请下载MAC调试工具");
+    LabelEditMACPrompt = NamedLabel(page, "LabelEditMACPrompt", QString::fromUtf8("如需修改MAC地址，请下载MAC调试工具"));
     auto *layout = new QFormLayout(page);
     layout->addRow(LabelNetIp, edtNetIp);
     layout->addRow(LabelNetPort, edtNetPort);
@@ -156,17 +151,17 @@ QWidget *TDlgNetworkSetting::buildNetPage()
 QWidget *TDlgNetworkSetting::buildGprsPage()
 {
     auto *page = Named(new QWidget(this), "Gprs");
-    LabelGprsIp = caption(page, "LabelGprsIp", "GPRS服务器IP地址");
+    LabelGprsIp = NamedLabel(page, "LabelGprsIp", QString::fromUtf8("GPRS服务器IP地址"));
     edtGprsIp = Named(new QLineEdit(page), "edtGprsIp");
-    LabelGprsPort = caption(page, "LabelGprsPort", "端口号");
+    LabelGprsPort = NamedLabel(page, "LabelGprsPort", QString::fromUtf8("端口号"));
     edtGprsPort = Named(new TEasySpinEdit(page), "edtGprsPort");
     edtGprsPort->setRange(0, 65535);
-    Label1 = caption(page, "Label1", "设备ID");
+    Label1 = NamedLabel(page, "Label1", QString::fromUtf8("设备ID"));
     edtId = Named(new QLineEdit(page), "edtId");
     chkGprsEnableAuth = Named(new QCheckBox(QStringLiteral("开启权限验证"), page), "chkGprsEnableAuth");
-    LabelGprsAccount = caption(page, "LabelGprsAccount", "账号");
+    LabelGprsAccount = NamedLabel(page, "LabelGprsAccount", QString::fromUtf8("账号"));
     edtGprsAccount = Named(new QLineEdit(page), "edtGprsAccount");
-    LabelGprsPassword = caption(page, "LabelGprsPassword", "密码");
+    LabelGprsPassword = NamedLabel(page, "LabelGprsPassword", QString::fromUtf8("密码"));
     edtGprsPassword = Named(new QLineEdit(page), "edtGprsPassword");
     edtGprsPassword->setEchoMode(QLineEdit::Password);
     auto *layout = new QFormLayout(page);
@@ -185,40 +180,33 @@ QWidget *TDlgNetworkSetting::buildGprsPage()
 
 QWidget *TDlgNetworkSetting::buildTestResultPage()
 {
-    auto *page = Named(new QWidget(this), "testResultPage");
-    LabelTestResult = caption(page, "LabelTestResult", "");
-    LabelTestResultType = caption(page, "LabelTestResultType", "通讯模式：");
-    LabelTestResult_Type = caption(page, "LabelTestResult_Type", "");
-    LabelTestResultPort = caption(page, "LabelTestResultPort", "端口号：");
-    LabelTestResult_Port = caption(page, "LabelTestResult_Port", "");
-    LabelTestResultCard = caption(page, "LabelTestResultCard", "控制卡型号：");
-    LabelTestResult_Card = caption(page, "LabelTestResult_Card", "");
-    LabelTestResultReason = caption(page, "LabelTestResultReason", "");
+    LabelTestResultReason = NamedLabel(this, "LabelTestResultReason", QString());
     LabelTestResultReason->setWordWrap(true);
-    btnSave = Named(new QPushButton(QStringLiteral("保存并退出"), page), "btnSave");
-    btnSetMonitor = Named(new QPushButton(QStringLiteral("设置屏体参数"), page), "btnSetMonitor");
-    auto *layout = new QFormLayout(page);
-    layout->addRow(LabelTestResult);
-    layout->addRow(LabelTestResultType, LabelTestResult_Type);
-    layout->addRow(LabelTestResultPort, LabelTestResult_Port);
-    layout->addRow(LabelTestResultCard, LabelTestResult_Card);
-    layout->addRow(LabelTestResultReason);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnSetMonitor);
-    layout->addRow(buttons);
-    return page;
+    const CardFoundPage found(this,
+                              {"testResultPage", "LabelTestResult", "LabelTestResultType", "LabelTestResult_Type",
+                               "LabelTestResultPort", "LabelTestResult_Port", "LabelTestResultCard",
+                               "LabelTestResult_Card"},
+                              "", LabelTestResultReason);
+    LabelTestResult = found.headline;
+    LabelTestResultType = found.typeCaption;
+    LabelTestResult_Type = found.type;
+    LabelTestResultPort = found.portCaption;
+    LabelTestResult_Port = found.port;
+    LabelTestResultCard = found.cardCaption;
+    LabelTestResult_Card = found.card;
+    btnSave = found.save;
+    btnSetMonitor = found.setMonitor;
+    return found.page;
 }
 
 QGroupBox *TDlgNetworkSetting::buildAdvancedParams()
 {
     GroupBoxAdvanceParams = Named(new QGroupBox(QStringLiteral("高级参数"), this), "GroupBoxAdvanceParams");
-    LabelSerialPortDelay = caption(GroupBoxAdvanceParams, "LabelSerialPortDelay", "时延");
+    LabelSerialPortDelay = NamedLabel(GroupBoxAdvanceParams, "LabelSerialPortDelay", QString::fromUtf8("时延"));
     edtDelay = Named(new TEasySpinEdit(GroupBoxAdvanceParams), "edtDelay");
     edtDelay->setRange(3, 20);
     edtDelay->setValue(6);
-    LabelSerialPortFrameLength = caption(GroupBoxAdvanceParams, "LabelSerialPortFrameLength", "帧长度");
+    LabelSerialPortFrameLength = NamedLabel(GroupBoxAdvanceParams, "LabelSerialPortFrameLength", QString::fromUtf8("帧长度"));
     cmbFrameLength = Named(new QComboBox(GroupBoxAdvanceParams), "cmbFrameLength");
     cmbFrameLength->addItems({QStringLiteral("256"), QStringLiteral("512"), QStringLiteral("1024")});
     auto *layout = new QFormLayout(GroupBoxAdvanceParams);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogControls.h"
 #include "uProtocolManager.h"
 #include "uSendProtocolHelper.h"
 
@@ -81,13 +82,6 @@ protected:
     // the dialogs share; cancel closes the dialog.
     QHBoxLayout *MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel);
     static void SetEnabled(std::initializer_list<QWidget *> controls, bool enabled);
-    // The control with its documented name, which is also its language key.
-    template <class Control>
-    static Control *Named(Control *control, const char *name)
-    {
-        control->setObjectName(QLatin1String(name));
-        return control;
-    }
 
     // Enables or disables what the user must not touch while a command runs.
     virtual void SetControlsEnabled(bool enabled) = 0;

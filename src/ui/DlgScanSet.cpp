@@ -1,5 +1,6 @@
 #include "DlgScanSet.h"
 
+#include "DialogControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
@@ -34,13 +35,6 @@ QStringList texts(std::initializer_list<const char *> items)
     return list;
 }
 
-template <class Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
 } // namespace
 
 TDlgScanSet::TDlgScanSet(QWidget *parent, int index) : QDialog(parent), FIndex(index)
@@ -64,20 +58,20 @@ TDlgScanSet::TDlgScanSet(QWidget *parent, int index) : QDialog(parent), FIndex(i
 
 void TDlgScanSet::buildControls()
 {
-    PanelParams = named(new QWidget(this), "PanelParams");
+    PanelParams = Named(new QWidget(this), "PanelParams");
     auto *form = new QFormLayout(PanelParams);
     form->setContentsMargins(0, 0, 0, 0);
     auto row = [this, form](QLabel *&label, const char *labelName, const char *caption, QWidget *control) {
-        label = named(new QLabel(QString::fromUtf8(caption), PanelParams), labelName);
+        label = Named(new QLabel(QString::fromUtf8(caption), PanelParams), labelName);
         form->addRow(label, control);
     };
     auto list = [this](QComboBox *&combo, const char *name, std::initializer_list<const char *> items) {
-        combo = named(new QComboBox(PanelParams), name);
+        combo = Named(new QComboBox(PanelParams), name);
         combo->addItems(texts(items));
         combo->setCurrentIndex(0);
         return combo;
     };
-    edtScanSetName = named(new QLineEdit(PanelParams), "edtScanSetName");
+    edtScanSetName = Named(new QLineEdit(PanelParams), "edtScanSetName");
     row(LabelScanSetName, "LabelScanSetName", "配置名称", edtScanSetName);
     row(LabelScanType, "LabelScanType", "扫描方式",
         list(cmbScanType, "cmbScanType", {"静态扫描", "1/2扫描", "1/4扫描", "1/8扫描", "1/16扫描"}));
@@ -90,7 +84,7 @@ void TDlgScanSet::buildControls()
     row(LabelDataPolarity, "LabelDataPolarity", "数据极性",
         list(cmbDataPolarity, "cmbDataPolarity", {"正极性", "负极性"}));
     row(LabelStr, "LabelStr", "STR极性", list(cmbStr, "cmbStr", {"正极性", "负极性"}));
-    chkJiaoTi = named(new QCheckBox(QStringLiteral("正常交替"), PanelParams), "chkJiaoTi");
+    chkJiaoTi = Named(new QCheckBox(QStringLiteral("正常交替"), PanelParams), "chkJiaoTi");
     form->addRow(static_cast<QWidget *>(nullptr), chkJiaoTi);
     row(LabelDecoding, "LabelDecoding", "138译码",
         list(cmbDecoding, "cmbDecoding", {"138译码高", "直译高", "138译码低", "直译低"}));
@@ -118,8 +112,8 @@ void TDlgScanSet::buildControls()
         FScanSet.BitControl = checked ? FScanSet.BitControl | AlternateBit : FScanSet.BitControl & ~AlternateBit;
     }));
 
-    btnOK = named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
-    btnCancel = named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
+    btnOK = Named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
+    btnCancel = Named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
     btnOK->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

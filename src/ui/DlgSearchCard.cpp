@@ -1,5 +1,7 @@
 #include "DlgSearchCard.h"
 
+#include "CardFoundPage.h"
+#include "DialogControls.h"
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
@@ -33,21 +35,9 @@ namespace {
 
 int broadcastPort = TDlgSearchCard::BroadcastPort;
 
-template <class Control>
-Control *named(Control *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-QLabel *label(QWidget *parent, const char *name, const char *text)
-{
-    return named(new QLabel(QString::fromUtf8(text), parent), name);
-}
-
 QPlainTextEdit *memo(QWidget *parent, const char *name, std::initializer_list<const char *> lines)
 {
-    auto *box = named(new QPlainTextEdit(parent), name);
+    auto *box = Named(new QPlainTextEdit(parent), name);
     box->setReadOnly(true);
     for (const char *line : lines)
         box->appendPlainText(QString::fromUtf8(line));
@@ -71,7 +61,7 @@ TDlgSearchCard::TDlgSearchCard(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DlgSearchCard"));
     setWindowTitle(QStringLiteral("查屏"));
-    NotebookSearchCard = named(new QStackedWidget(this), "NotebookSearchCard");
+    NotebookSearchCard = Named(new QStackedWidget(this), "NotebookSearchCard");
     NotebookSearchCard->addWidget(buildSearchingPage());
     NotebookSearchCard->addWidget(buildSuccessPage());
     NotebookSearchCard->addWidget(buildFailPage());
@@ -114,15 +104,15 @@ TDlgSearchCard::~TDlgSearchCard()
 
 QWidget *TDlgSearchCard::buildSearchingPage()
 {
-    searchingPage = named(new QWidget(this), "searchingPage");
-    LabelFinding = label(searchingPage, "LabelFinding", "正在查找控制卡......");
+    searchingPage = Named(new QWidget(this), "searchingPage");
+    LabelFinding = NamedLabel(searchingPage, "LabelFinding", QString::fromUtf8("正在查找控制卡......"));
     MemoPrompt = memo(searchingPage, "MemoPrompt",
                       {"如果您希望使用U盘更新控制卡中的信息，", "则可以取消此步，无需查找控制卡！"});
-    LabelTrying = label(searchingPage, "LabelTrying", "");
+    LabelTrying = NamedLabel(searchingPage, "LabelTrying", QString());
     LabelTrying->setWordWrap(true);
-    ProgressSearch = named(new QProgressBar(searchingPage), "ProgressSearch");
+    ProgressSearch = Named(new QProgressBar(searchingPage), "ProgressSearch");
     ProgressSearch->setTextVisible(false);
-    btnCancel = named(new QPushButton(QStringLiteral("取消(&C)"), searchingPage), "btnCancel");
+    btnCancel = Named(new QPushButton(QStringLiteral("取消(&C)"), searchingPage), "btnCancel");
     auto *layout = new QVBoxLayout(searchingPage);
     layout->addWidget(LabelFinding);
     layout->addWidget(LabelTrying);
@@ -134,41 +124,35 @@ QWidget *TDlgSearchCard::buildSearchingPage()
 
 QWidget *TDlgSearchCard::buildSuccessPage()
 {
-    successPage = named(new QWidget(this), "successPage");
-    LabelSearchSuccess = label(successPage, "LabelSearchSuccess", "查找成功！");
-    LabelType = label(successPage, "LabelType", "通讯模式：");
-    txtType = label(successPage, "txtType", "");
-    LabelPort = label(successPage, "LabelPort", "端口号：");
-    txtPort = label(successPage, "txtPort", "");
-    LabelCardType = label(successPage, "LabelCardType", "控制卡型号：");
-    txtCardType = label(successPage, "txtCardType", "");
-    btnSave = named(new QPushButton(QStringLiteral("保存并退出"), successPage), "btnSave");
-    btnSetMonitor = named(new QPushButton(QStringLiteral("设置屏体参数"), successPage), "btnSetMonitor");
-    auto *layout = new QFormLayout(successPage);
-    layout->addRow(LabelSearchSuccess);
-    layout->addRow(LabelType, txtType);
-    layout->addRow(LabelPort, txtPort);
-    layout->addRow(LabelCardType, txtCardType);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnSetMonitor);
-    layout->addRow(buttons);
+    const CardFoundPage found(this,
+                              {"successPage", "LabelSearchSuccess", "LabelType", "txtType", "LabelPort", "txtPort",
+                               "LabelCardType", "txtCardType"},
+                              "查找成功！");
+    successPage = found.page;
+    LabelSearchSuccess = found.headline;
+    LabelType = found.typeCaption;
+    txtType = found.type;
+    LabelPort = found.portCaption;
+    txtPort = found.port;
+    LabelCardType = found.cardCaption;
+    txtCardType = found.card;
+    btnSave = found.save;
+    btnSetMonitor = found.setMonitor;
     return successPage;
 }
 
 QWidget *TDlgSearchCard::buildFailPage()
 {
-    failPage = named(new QWidget(this), "failPage");
-    LabelSearchFail = label(failPage, "LabelSearchFail", "查找失败！");
-    LabelPortErrors = label(failPage, "LabelPortErrors", "");
+    failPage = Named(new QWidget(this), "failPage");
+    LabelSearchFail = NamedLabel(failPage, "LabelSearchFail", QString::fromUtf8("查找失败！"));
+    LabelPortErrors = NamedLabel(failPage, "LabelPortErrors", QString());
     LabelPortErrors->setWordWrap(true);
     LabelPortErrors->hide();
-    LabelTried = label(failPage, "LabelTried", "");
+    LabelTried = NamedLabel(failPage, "LabelTried", QString());
     LabelTried->setWordWrap(true);
-    btnSearchAgain = named(new QPushButton(QStringLiteral("重新搜索"), failPage), "btnSearchAgain");
+    btnSearchAgain = Named(new QPushButton(QStringLiteral("重新搜索"), failPage), "btnSearchAgain");
     MemoIncDelayRetry = memo(failPage, "MemoIncDelayRetry", {"系统将自动增大时延后", "再次尝试扫描所有端口"});
-    btnManualSetting = named(new QPushButton(QStringLiteral("自定义"), failPage), "btnManualSetting");
+    btnManualSetting = Named(new QPushButton(QStringLiteral("自定义"), failPage), "btnManualSetting");
     MemoManualSetInfo = memo(failPage, "MemoManualSetInfo", {"手工指定通讯参数"});
     auto *layout = new QGridLayout(failPage);
     layout->addWidget(LabelSearchFail, 0, 0, 1, 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorComboBox.h"
+#include "DialogControls.h"
 #include "TFrame.h"
 
 #include <QList>
@@ -10,14 +11,6 @@
 
 class QComboBox;
 class QDateEdit;
-
-// Gives a control its name (the key of its texts in the language files).
-template <class Control>
-Control *Named(Control *control, const char *name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
 
 // A drop-down list of language texts. It keeps the width of its longest item
 // in the language shown, so that the chosen item shows whole.

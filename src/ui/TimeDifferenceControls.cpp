@@ -1,5 +1,6 @@
 #include "TimeDifferenceControls.h"
 
+#include "DialogControls.h"
 #include "OptionFrame.h"
 #include "uTimerRegionInfo.h"
 
@@ -20,13 +21,6 @@ QComboBox *numberList(const char *name, int last, QWidget *parent)
     return combo;
 }
 
-QLabel *label(const char *name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 } // namespace
 
 TTimeDifferenceControls::TTimeDifferenceControls(QWidget *parent, std::function<TTimerRegionInfo *()> editable)
@@ -42,9 +36,9 @@ TTimeDifferenceControls::TTimeDifferenceControls(QWidget *parent, std::function<
     auto *layout = new QHBoxLayout(GroupBoxTimeDiff);
     layout->addWidget(cmbDeltType);
     layout->addWidget(cmbDeltHour);
-    layout->addWidget(label("LabelDeltHour", QStringLiteral("时"), GroupBoxTimeDiff));
+    layout->addWidget(NamedLabel(GroupBoxTimeDiff, "LabelDeltHour", QStringLiteral("时")));
     layout->addWidget(cmbDeltMinute);
-    layout->addWidget(label("LabelDeltMinute", QStringLiteral("分"), GroupBoxTimeDiff));
+    layout->addWidget(NamedLabel(GroupBoxTimeDiff, "LabelDeltMinute", QStringLiteral("分")));
     layout->addStretch(1);
 
     auto onChoice = [this](QComboBox *combo, void (TTimerRegionInfo::*set)(int)) {

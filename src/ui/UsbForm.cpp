@@ -2,6 +2,7 @@
 
 #include "CallMailbox.h"
 #include "DayCount.h"
+#include "DialogControls.h"
 #include "LanguageTranslator.h"
 #include "SanitizerSync.h"
 #include "SlotEdge.h"
@@ -45,17 +46,9 @@ constexpr std::uint8_t PendingForExport = 2;
 constexpr std::uint8_t NotPending = 0;
 
 template <typename Control>
-Control *named(QWidget *parent, const char *name)
-{
-    auto *control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
-template <typename Control>
 Control *withText(QWidget *parent, const char *name, const char *text)
 {
-    auto *control = named<Control>(parent, name);
+    auto *control = Named(new Control(parent), name);
     control->setText(QString::fromUtf8(text));
     return control;
 }
@@ -81,14 +74,14 @@ void layOutRow(QGroupBox *group, std::initializer_list<QWidget *> controls)
 
 QLabel *picture(QWidget *parent, const char *name, QStyle::StandardPixmap kind)
 {
-    auto *label = named<QLabel>(parent, name);
+    auto *label = Named(new QLabel(parent), name);
     label->setPixmap(parent->style()->standardPixmap(kind));
     return label;
 }
 
 QTimeEdit *timePicker(QWidget *parent, const char *name)
 {
-    auto *picker = named<QTimeEdit>(parent, name);
+    auto *picker = Named(new QTimeEdit(parent), name);
     picker->setDisplayFormat(QStringLiteral("hh:mm:ss"));
     return picker;
 }
@@ -105,17 +98,17 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
     setWindowTitle(QStringLiteral("导入U盘"));
 
     LabelSelectUsb = withText<QLabel>(this, "LabelSelectUsb", "选择USB驱动器");
-    cmbUsbDrivers = named<QComboBox>(this, "cmbUsbDrivers");
+    cmbUsbDrivers = Named(new QComboBox(this), "cmbUsbDrivers");
     cmbUsbDrivers->setMinimumWidth(465);
     LabelMonitorSize = withText<QLabel>(this, "LabelMonitorSize", "屏体尺寸：");
-    txtMonitorSize = named<QLabel>(this, "txtMonitorSize");
+    txtMonitorSize = Named(new QLabel(this), "txtMonitorSize");
     LabelMonitorBoardType = withText<QLabel>(this, "LabelMonitorBoardType", "单元板类型：");
-    txtMonitorBoardType = named<QLabel>(this, "txtMonitorBoardType");
+    txtMonitorBoardType = Named(new QLabel(this), "txtMonitorBoardType");
 
     chkCheckTime = withText<QCheckBox>(this, "chkCheckTime", "校时：");
     QGroupBox *timing = settingsGroup(this);
     optManulTiming = withText<QRadioButton>(timing, "optManulTiming", "手动");
-    dtDate = named<QDateEdit>(timing, "dtDate");
+    dtDate = Named(new QDateEdit(timing), "dtDate");
     dtDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtTime = timePicker(timing, "dtTime");
     optAutoTiming = withText<QRadioButton>(timing, "optAutoTiming", "系统时间");
@@ -136,7 +129,7 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
     QGroupBox *light = settingsGroup(this);
     optManualLight = withText<QRadioButton>(light, "optManualLight", "手动");
     optManualLight->setChecked(true);
-    edtLight = named<QSpinBox>(light, "edtLight");
+    edtLight = Named(new QSpinBox(light), "edtLight");
     edtLight->setRange(0, 15);
     edtLight->setSingleStep(1);
     edtLight->setValue(15);
@@ -154,7 +147,7 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
     // One place for the picture, whichever is shown, so the prompt stays put.
     auto *pictures = new QWidget(this);
     pictures->setFixedSize(56, 48);
-    ImageProgress = named<QProgressBar>(pictures, "ImageProgress");
+    ImageProgress = Named(new QProgressBar(pictures), "ImageProgress");
     ImageProgress->setRange(0, 0); // moves on its own until the export tells how far it is
     ImageProgress->setTextVisible(false);
     ImageFail = picture(pictures, "ImageFail", QStyle::SP_MessageBoxCritical);
@@ -166,7 +159,7 @@ TDlgUsbForm::TDlgUsbForm(QWidget *owner, DriveLister drives)
         pictureLayout->addWidget(shown);
     // A prompt wraps within the window's width (two lines are kept for it;
     // the window grows for more) and keeps its place while hidden.
-    LabelPrompt = named<QLabel>(this, "LabelPrompt");
+    LabelPrompt = Named(new QLabel(this), "LabelPrompt");
     LabelPrompt->setWordWrap(true);
     LabelPrompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QSizePolicy promptPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

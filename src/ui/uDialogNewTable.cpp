@@ -24,14 +24,6 @@ TEasySpinEdit *spinEdit(QWidget *parent, const char *name, int value)
     return spin;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, QWidget *buddy)
-{
-    auto *result = new QLabel(text, parent);
-    result->setObjectName(QString::fromLatin1(name));
-    result->setBuddy(buddy);
-    return result;
-}
-
 } // namespace
 
 TDlgNewTable::TDlgNewTable(QWidget *parent, std::uint8_t colorType) : QDialog(parent)
@@ -40,16 +32,16 @@ TDlgNewTable::TDlgNewTable(QWidget *parent, std::uint8_t colorType) : QDialog(pa
     setWindowTitle(QStringLiteral("新建表格"));
     setModal(true);
     edtRowCount = spinEdit(this, "edtRowCount", 2);
-    LabelRowCount = label(this, "LabelRowCount", QStringLiteral("行"), edtRowCount);
+    LabelRowCount = NamedLabel(this, "LabelRowCount", QStringLiteral("行"), edtRowCount);
     edtColCount = spinEdit(this, "edtColCount", 2);
-    LabelColCount = label(this, "LabelColCount", QStringLiteral("列"), edtColCount);
+    LabelColCount = NamedLabel(this, "LabelColCount", QStringLiteral("列"), edtColCount);
     edtBorderWidth = spinEdit(this, "edtBorderWidth", 1);
-    LabelBorderWidth = label(this, "LabelBorderWidth", QStringLiteral("边框"), edtBorderWidth);
+    LabelBorderWidth = NamedLabel(this, "LabelBorderWidth", QStringLiteral("边框"), edtBorderWidth);
     cmbBorderColor = new TEasyColorComboBox(this);
     cmbBorderColor->setObjectName(QStringLiteral("cmbBorderColor"));
     cmbBorderColor->SetColorType(colorType);
     cmbBorderColor->setCurrentIndex(0);
-    LabelBorderColor = label(this, "LabelBorderColor", QStringLiteral("颜色"), cmbBorderColor);
+    LabelBorderColor = NamedLabel(this, "LabelBorderColor", QStringLiteral("颜色"), cmbBorderColor);
     chkSetCellWidth = new QCheckBox(QStringLiteral("固定单元格宽度"), this);
     chkSetCellWidth->setObjectName(QStringLiteral("chkSetCellWidth"));
     chkSetCellWidth->setChecked(true);

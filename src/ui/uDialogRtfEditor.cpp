@@ -14,8 +14,9 @@
 #include "RichTextArea.h"
 #include "RichTextBudget.h"
 #include "RichTextTable.h"
+#include "RtfEditorImports.h"
+#include "RtfEditorTableMenu.h"
 #include "RtfReader.h"
-#include "RtfWriter.h"
 #include "RvfFile.h"
 #include "SlotEdge.h"
 #include "SpreadsheetWorkbook.h"
@@ -41,16 +42,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScopedValueRollback>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTextDocumentFragment>
 #include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QUuid>
 #include <QVBoxLayout>
 
 TDlgRtfEditor *DlgRtfEditor = nullptr;
@@ -126,18 +124,6 @@ QIcon tableIcon()
     painter.drawLine(2, 13, 17, 13);
     painter.drawLine(9, 3, 9, 17);
     return QIcon(pixmap);
-}
-
-// A temporary folder of a unique name, removed with everything in it when
-// the import ends, whatever way it ends.
-QTemporaryDir importFolder()
-{
-    return QTemporaryDir(QDir::temp().filePath(QStringLiteral("qv-import-XXXXXX")));
-}
-
-QvError createDirFailure()
-{
-    return MessageError("Comm.CreateDirFail", "创建目录失败！");
 }
 
 } // namespace
@@ -345,14 +331,6 @@ void TDlgRtfEditor::buildPanel()
     connect(edtLineSpace, &TEasySpinEdit::valueEdited, this, SlotEdge::Guarded(this, &TDlgRtfEditor::applyLineSpace));
 }
 
-QAction *TDlgRtfEditor::tableAction(QMenu *menu, const QString &text, int tag)
-{
-    QAction *action = menu->addAction(text);
-    action->setProperty("tag", tag);
-    connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, tag] { TableCommand(tag); }));
-    return action;
-}
-
 void TDlgRtfEditor::buildMenus()
 {
     PopupMenuAddFile = new QMenu(this);
@@ -404,32 +382,10 @@ void TDlgRtfEditor::buildTableMenu()
     PopupMenuTable = new QMenu(this);
     PopupMenuTable->setObjectName(QStringLiteral("PopupMenuTable"));
     mnuCreateTable = PopupMenuTable->addAction(u("新建表格"), this, &TDlgRtfEditor::CreateTable);
-    mnuSetTableBorderColor = PopupMenuTable->addMenu(u("边框颜色"));
-    tableAction(PopupMenuTable, u("边框宽度"), 14);
-    QMenu *insertRow = PopupMenuTable->addMenu(u("插入行"));
-    tableAction(insertRow, u("上方插入"), 1);
-    tableAction(insertRow, u("下方插入"), 2);
-    QMenu *insertColumn = PopupMenuTable->addMenu(u("插入列"));
-    tableAction(insertColumn, u("左边插入"), 3);
-    tableAction(insertColumn, u("右边插入"), 4);
-    QMenu *remove = PopupMenuTable->addMenu(u("删除"));
-    tableAction(remove, u("行"), 5);
-    tableAction(remove, u("列"), 6);
-    tableAction(PopupMenuTable, u("合并单元格"), 7);
-    QMenu *split = PopupMenuTable->addMenu(u("拆分单元格"));
-    tableAction(split, u("垂直拆分"), 12);
-    tableAction(split, u("水平拆分"), 11);
-    QMenu *unmerge = PopupMenuTable->addMenu(u("合并恢复"));
-    tableAction(unmerge, u("行"), 8);
-    tableAction(unmerge, u("列"), 9);
-    tableAction(unmerge, u("全部"), 10);
-    QMenu *align = PopupMenuTable->addMenu(u("垂直对齐"));
-    tableAction(align, u("上对齐"), 15);
-    tableAction(align, u("垂直居中"), 17);
-    tableAction(align, u("下对齐"), 16);
+    mnuSetTableBorderColor = RtfEditorTableMenu::AddJobs(
+        PopupMenuTable, SlotEdge::Guarded(this, [this](RtfTableJob job) { TableCommand(job); }));
     ToolButtonTable->setMenu(PopupMenuTable);
 }
-
 void TDlgRtfEditor::buildBorderColorMenu()
 {
     mnuSetTableBorderColor->clear();
@@ -437,8 +393,8 @@ void TDlgRtfEditor::buildBorderColorMenu()
     TLanguageHandler::Instance().GetColorNameList(m_colorType, names);
     for (int i = 0; i < names.size(); ++i) {
         QAction *action = mnuSetTableBorderColor->addAction(names[i]);
-        action->setProperty("tag", 13);
-        connect(action, &QAction::triggered, this, SlotEdge::Guarded(this, [this, i] { TableCommand(13, i); }));
+        connect(action, &QAction::triggered, this,
+                SlotEdge::Guarded(this, [this, i] { TableCommand(TableJob::BorderColor, i); }));
     }
 }
 
@@ -903,7 +859,7 @@ void TDlgRtfEditor::ImportPicture(const QString &fileName)
 // added, as it would when the document is read.
 void TDlgRtfEditor::insertPicture(const QImage &picture)
 {
-    const QString name = newPictureName();
+    const QString name = RtfEditorImports::NewPictureName();
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(picture.width());
@@ -914,76 +870,13 @@ void TDlgRtfEditor::insertPicture(const QImage &picture)
     });
 }
 
-namespace {
-
-// The bytes of a "data:" URL.
-QByteArray dataOfUrl(const QString &url)
-{
-    const QByteArray encoded = url.toLatin1();
-    const qsizetype comma = encoded.indexOf(',');
-    if (comma < 0)
-        return {};
-    const QByteArray payload = QByteArray::fromPercentEncoding(encoded.mid(comma + 1));
-    return encoded.left(comma).endsWith(";base64") ? QByteArray::fromBase64(payload) : payload;
-}
-
-// The picture that pasted rich text names: a picture file on this computer,
-// or picture data in the name itself, each read as every picture is; null
-// when the name is neither. Raises QvError when it cannot be read.
-QImage pastedPicture(const QString &name)
-{
-    const QUrl url(name);
-    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-        return PictureFrames::ReadStill(PictureSource::FromData(dataOfUrl(name), QStringLiteral("data:")));
-    if (url.isLocalFile())
-        return PictureFrames::ReadStill(PictureSource::FromFile(url.toLocalFile()));
-    if (QDir::isAbsolutePath(name))
-        return PictureFrames::ReadStill(PictureSource::FromFile(name));
-    return {};
-}
-
-QImage imageOf(const QVariant &resource)
-{
-    if (resource.userType() == QMetaType::QPixmap)
-        return resource.value<QPixmap>().toImage();
-    return resource.value<QImage>();
-}
-
-// The names of the pictures `document` shows.
-QSet<QString> pictureNames(const QTextDocument &document)
-{
-    QSet<QString> names;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat())
-                names.insert(it.fragment().charFormat().toImageFormat().name());
-        }
-    }
-    return names;
-}
-
-} // namespace
-
 void TDlgRtfEditor::insertMimeData(const QMimeData &source)
 {
     QTextDocument part;
     part.setDefaultFont(m_engine->document().defaultFont());
-    QTextCursor cursor(&part);
-    QString html;
-    if (source.hasFormat(QStringLiteral("application/x-qrichtext")))
-        html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
-               + QString::fromUtf8(source.data(QStringLiteral("application/x-qrichtext")));
-    else if (source.hasHtml())
-        html = source.html();
-    if (!html.isEmpty()) {
-        // No resource provider: the import loads nothing a page names.
-        cursor.insertFragment(QTextDocumentFragment::fromHtml(html));
-    } else if (source.hasText()) {
-        cursor.insertText(source.text(), edtRegionText->textCursor().charFormat());
-    } else {
+    if (!RtfEditorImports::ReadMimeData(source, edtRegionText->textCursor().charFormat(), part))
         return;
-    }
-    const QString leftOut = takeInPictures(part);
+    const QString leftOut = RtfEditorImports::TakeInPictures(part, m_engine->document());
     const QTextCursor caret = edtRegionText->textCursor();
     m_engine->SetSelection(caret.selectionStart(), caret.selectionEnd() - caret.selectionStart());
     EditorBudget::JudgeAtNarrowestWidth(*edtRegionText);
@@ -998,62 +891,6 @@ void TDlgRtfEditor::insertMimeData(const QMimeData &source)
     edtRegionText->setTextCursor(after);
     if (!leftOut.isEmpty())
         warn(leftOut);
-}
-
-// Pictures of pasted rich text are kept when this document shows them, or
-// when they can be read from a file or from data as every picture is; the
-// others are left out. The reason the first was left out, else empty.
-QString TDlgRtfEditor::takeInPictures(QTextDocument &part)
-{
-    const QSet<QString> held = pictureNames(m_engine->document());
-    struct Picture
-    {
-        int position;
-        QTextImageFormat format;
-    };
-    std::vector<Picture> pictures;
-    for (QTextBlock block = part.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isImageFormat())
-                continue;
-            for (int i = 0; i < fragment.length(); ++i)
-                pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
-        }
-    }
-    QString reason;
-    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
-        QTextImageFormat format = it->format;
-        QImage image;
-        try {
-            image = held.contains(format.name())
-                        ? imageOf(m_engine->document().resource(QTextDocument::ImageResource, QUrl(format.name())))
-                        : pastedPicture(format.name());
-        } catch (...) {
-            if (reason.isEmpty())
-                reason = DescribeCurrentException();
-        }
-        QTextCursor at(&part);
-        at.setPosition(it->position);
-        at.setPosition(it->position + 1, QTextCursor::KeepAnchor);
-        if (image.isNull()) {
-            at.removeSelectedText();
-            continue;
-        }
-        format.setName(newPictureName());
-        part.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
-        if (!format.hasProperty(QTextFormat::ImageWidth) && !format.hasProperty(QTextFormat::ImageHeight)) {
-            format.setWidth(image.width());
-            format.setHeight(image.height());
-        }
-        at.setCharFormat(format);
-    }
-    return reason;
-}
-
-QString TDlgRtfEditor::newPictureName()
-{
-    return QStringLiteral("qvpicture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 bool TDlgRtfEditor::applyWithinBudget(const std::function<void(QTextCursor &)> &change, bool moveCaret)
@@ -1075,11 +912,11 @@ void TDlgRtfEditor::ImportWord(const QString &fileName)
                                                      u("无法读取Word文档，请确认是否安装了Word！")));
         return;
     }
-    const QTemporaryDir folder = importFolder();
+    const QTemporaryDir folder = RtfEditorImports::ImportFolder();
     runImport(
         [&] {
             if (!folder.isValid())
-                throw createDirFailure();
+                throw RtfEditorImports::CreateDirFailure();
             OfficeConversionProgress progress(this);
             const QString rtf = m_converter.Convert(fileName, QStringLiteral("rtf"), folder.path(), &progress);
             if (rtf.isEmpty())
@@ -1109,30 +946,18 @@ std::optional<SpreadsheetWorkbook> TDlgRtfEditor::readWorkbook(const QString &fi
 void TDlgRtfEditor::insertSheet(const SpreadsheetWorkbook::Sheet &sheet, int rows, const QString &folder)
 {
     // The sheet becomes an RTF file that goes the way of every RTF import.
-    TEasyOleRichEdit table;
-    QTextCursor cursor(&table.document());
-    cursor.setCharFormat(defaultTextFormat());
-    RichTextTable::Shape shape;
-    shape.rows = rows;
-    shape.columns = sheet.columnCount;
-    shape.borderColor = fromWindowsColor(cmbFontColor->ColorAt(0));
-    RichTextTable::Insert(cursor, shape, sheet.Texts(rows));
     const QString rtfFile = QDir(folder).filePath(QStringLiteral("sheet.rtf"));
-    QFile file(rtfFile);
-    const QByteArray rtf = RtfWriter::write(table.document());
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.flush())
-        throw QvError(file.errorString());
-    file.close();
+    RtfEditorImports::WriteSheetAsRtf(sheet, rows, defaultTextFormat(), fromWindowsColor(cmbFontColor->ColorAt(0)),
+                                      rtfFile);
     insertRtfFile(rtfFile);
 }
-
 void TDlgRtfEditor::ImportExcel(const QString &fileName)
 {
-    const QTemporaryDir folder = importFolder();
+    const QTemporaryDir folder = RtfEditorImports::ImportFolder();
     runImport(
         [&] {
             if (!folder.isValid())
-                throw createDirFailure();
+                throw RtfEditorImports::CreateDirFailure();
             const std::optional<SpreadsheetWorkbook> workbook = readWorkbook(fileName, folder.path());
             if (!workbook)
                 return;
@@ -1183,7 +1008,7 @@ void TDlgRtfEditor::CreateTable()
     }
 }
 
-void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
+void TDlgRtfEditor::TableCommand(TableJob job, int colorIndex)
 {
     if (!edtRegionText->textCursor().currentTable()) {
         UiServices::instance().showMessage(
@@ -1194,58 +1019,55 @@ void TDlgRtfEditor::TableCommand(int tag, int colorIndex)
         return;
     }
     try {
-        if (const std::function<void(QTextCursor &)> command = tableCommand(tag, colorIndex))
+        if (const std::function<void(QTextCursor &)> command = tableCommand(job, colorIndex))
             applyWithinBudget(command, false);
     } catch (...) {
         warn(DescribeCurrentException());
     }
 }
 
-// The table command of `tag` on a cursor in the table, once its dialog (if
-// any) was answered; none when the user cancelled.
-std::function<void(QTextCursor &)> TDlgRtfEditor::tableCommand(int tag, int colorIndex)
+// The table job on a cursor in the table, once its dialog (if any) was
+// answered; none when the user cancelled.
+std::function<void(QTextCursor &)> TDlgRtfEditor::tableCommand(TableJob job, int colorIndex)
+{
+    switch (job) {
+    case TableJob::SplitHorizontally: return splitCommand(false);
+    case TableJob::SplitVertically: return splitCommand(true);
+    case TableJob::BorderColor: return borderColorCommand(colorIndex);
+    case TableJob::BorderWidth: return borderWidthCommand();
+    default: return RtfEditorTableMenu::PlainChange(job);
+    }
+}
+// Splits the caret's cells into the number of parts the user asks for.
+std::function<void(QTextCursor &)> TDlgRtfEditor::splitCommand(bool vertically)
 {
     const TLanguageHandler &language = TLanguageHandler::Instance();
-    switch (tag) {
-    case 1: case 2: return [tag](QTextCursor &c) { RichTextTable::InsertRow(c, tag == 2); };
-    case 3: case 4: return [tag](QTextCursor &c) { RichTextTable::InsertColumn(c, tag == 4); };
-    case 5: return [](QTextCursor &c) { RichTextTable::DeleteRows(c); };
-    case 6: return [](QTextCursor &c) { RichTextTable::DeleteColumns(c); };
-    case 7: return [](QTextCursor &c) { RichTextTable::MergeCells(c); };
-    case 8: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, true, false); };
-    case 9: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, false, true); };
-    case 10: return [](QTextCursor &c) { RichTextTable::UnmergeCells(c, true, true); };
-    case 11:
-    case 12: {
-        const bool vertically = tag == 12;
-        const QString caption = vertically
-            ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
-            : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
-        const QString prompt = vertically
-            ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
-            : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
-        int parts = 2;
-        if (!UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
-            return {};
-        return [vertically, parts](QTextCursor &c) { RichTextTable::SplitCells(c, vertically, parts); };
-    }
-    case 13: {
-        if (colorIndex < 0 || cmbFontColor->ColorAt(colorIndex) == TEasyColorComboBox::NoColor)
-            return {};
-        const QColor color = fromWindowsColor(cmbFontColor->ColorAt(colorIndex));
-        return [color](QTextCursor &c) { RichTextTable::SetBorderColor(c, color); };
-    }
-    case 14: {
-        TDlgTableBorderWidth dialog(this);
-        dialog.edtBorderWidth->setValue(RichTextTable::BorderWidth(edtRegionText->textCursor()));
-        if (ExecDialog(dialog) != QDialog::Accepted)
-            return {};
-        const int width = dialog.edtBorderWidth->value();
-        return [width](QTextCursor &c) { RichTextTable::SetBorderWidth(c, width); };
-    }
-    case 15: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignTop); };
-    case 16: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignBottom); };
-    case 17: return [](QTextCursor &c) { RichTextTable::SetVerticalAlignment(c, QTextCharFormat::AlignMiddle); };
-    default: return {};
-    }
+    const QString caption = vertically
+        ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
+        : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
+    const QString prompt = vertically
+        ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
+        : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
+    int parts = 2;
+    if (!UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
+        return {};
+    return [vertically, parts](QTextCursor &c) { RichTextTable::SplitCells(c, vertically, parts); };
+}
+
+std::function<void(QTextCursor &)> TDlgRtfEditor::borderColorCommand(int colorIndex)
+{
+    if (colorIndex < 0 || cmbFontColor->ColorAt(colorIndex) == TEasyColorComboBox::NoColor)
+        return {};
+    const QColor color = fromWindowsColor(cmbFontColor->ColorAt(colorIndex));
+    return [color](QTextCursor &c) { RichTextTable::SetBorderColor(c, color); };
+}
+
+std::function<void(QTextCursor &)> TDlgRtfEditor::borderWidthCommand()
+{
+    TDlgTableBorderWidth dialog(this);
+    dialog.edtBorderWidth->setValue(RichTextTable::BorderWidth(edtRegionText->textCursor()));
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return {};
+    const int width = dialog.edtBorderWidth->value();
+    return [width](QTextCursor &c) { RichTextTable::SetBorderWidth(c, width); };
 }

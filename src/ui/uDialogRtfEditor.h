@@ -2,6 +2,7 @@
 
 #include "ColorComboBox.h"
 #include "OfficeConverter.h"
+#include "RtfEditorTableMenu.h"
 #include "SpreadsheetWorkbook.h"
 #include "uVertAlignment.h"
 
@@ -98,9 +99,10 @@ public:
     // --- tables ---
     // The new-table dialog; on OK a table at the caret.
     void CreateTable();
-    // A table menu command by its tag (1 … 17, see the table menu); the
-    // border colour (13) takes the colour list's entry `colorIndex`.
-    void TableCommand(int tag, int colorIndex = -1);
+    using TableJob = RtfTableJob;
+    // A table menu job on the table at the caret; the border colour takes the
+    // colour list's entry `colorIndex`.
+    void TableCommand(TableJob job, int colorIndex = -1);
 
     // Controls, by their documented names.
     QToolBar *ToolBarMain;
@@ -151,7 +153,6 @@ private:
     void buildTableMenu();
     void buildBorderColorMenu();
     QToolButton *toolButton(const char *name, const QString &hint, const QIcon &icon, bool checkable);
-    QAction *tableAction(QMenu *menu, const QString &text, int tag);
 
     void syncToolBar();
     void queueToolBarSync();
@@ -195,13 +196,14 @@ private:
     // Makes `change` at (a copy of) the caret when it is allowed; the caret
     // then goes where the change left it, with `moveCaret`.
     bool applyWithinBudget(const std::function<void(QTextCursor &)> &change, bool moveCaret = true);
-    std::function<void(QTextCursor &)> tableCommand(int tag, int colorIndex);
+    std::function<void(QTextCursor &)> tableCommand(TableJob job, int colorIndex);
+    std::function<void(QTextCursor &)> splitCommand(bool vertically);
+    std::function<void(QTextCursor &)> borderColorCommand(int colorIndex);
+    std::function<void(QTextCursor &)> borderWidthCommand();
     void insertPicture(const QImage &picture);
-    static QString newPictureName();
     // A paste or a drop: rich text whose pictures come from this document
     // or from picture files and data read as every picture is, or plain text.
     void insertMimeData(const QMimeData &source);
-    QString takeInPictures(QTextDocument &part);
 
     std::unique_ptr<TEasyOleRichEdit> m_engine;
     TPictureRegionInfo *m_region = nullptr;

@@ -1,5 +1,6 @@
 #include "uRegionPropertyPanel.h"
 
+#include "DialogControls.h"
 #include "FlashBorderComboBox.h"
 #include "OptionFrame.h"
 #include "uAnimateType.h"
@@ -21,23 +22,9 @@
 
 namespace {
 
-template <class T>
-T *named(T *control, const char *name, int tag = 0)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    if (tag)
-        control->setProperty("tag", tag);
-    return control;
-}
-
-QLabel *label(const char *name, const QString &text, QWidget *parent)
-{
-    return named(new QLabel(text, parent), name);
-}
-
 QSpinBox *spinEdit(const char *name, int tag, int maximum, QWidget *parent)
 {
-    auto *spin = named(new QSpinBox(parent), name, tag);
+    auto *spin = Named(new QSpinBox(parent), name, tag);
     spin->setRange(0, maximum);
     spin->setKeyboardTracking(false);
     return spin;
@@ -45,7 +32,7 @@ QSpinBox *spinEdit(const char *name, int tag, int maximum, QWidget *parent)
 
 QComboBox *dropDownList(const char *name, int tag, const QStringList &items, QWidget *parent)
 {
-    auto *combo = named(TextList(name, parent), name, tag);
+    auto *combo = Named(TextList(name, parent), name, tag);
     combo->addItems(items);
     return combo;
 }
@@ -61,7 +48,7 @@ TRegionPropertyPanel::TRegionPropertyPanel(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PanelRegionParams"));
     GroupBoxBaseInfo = buildBaseGroup();
     GroupBoxFlashBorder = buildBorderGroup();
-    PanelDynamicBackground = named(new QWidget(this), "PanelDynamicBackground");
+    PanelDynamicBackground = Named(new QWidget(this), "PanelDynamicBackground");
     auto *background = new QHBoxLayout(PanelDynamicBackground);
     background->setContentsMargins(0, 0, 0, 0);
     auto *left = m_leftColumn = new QVBoxLayout;
@@ -70,7 +57,7 @@ TRegionPropertyPanel::TRegionPropertyPanel(QWidget *parent) : QWidget(parent)
     left->addWidget(PanelDynamicBackground);
     left->addStretch(1);
 
-    PanelRegionInfo = named(new QWidget(this), "PanelRegionInfo");
+    PanelRegionInfo = Named(new QWidget(this), "PanelRegionInfo");
     auto *frames = new QHBoxLayout(PanelRegionInfo);
     frames->setContentsMargins(0, 0, 0, 0);
     GroupBoxDisplayInfo = buildDisplayGroup();
@@ -103,23 +90,23 @@ int TRegionPropertyPanel::HeightForFrames(const QList<QWidget *> &framesWithDisp
 
 QGroupBox *TRegionPropertyPanel::buildBaseGroup()
 {
-    auto *group = named(new QGroupBox(QStringLiteral("基本属性"), this), "GroupBoxBaseInfo");
-    edtRegionName = named(new QLineEdit(group), "edtRegionName", tagName);
+    auto *group = Named(new QGroupBox(QStringLiteral("基本属性"), this), "GroupBoxBaseInfo");
+    edtRegionName = Named(new QLineEdit(group), "edtRegionName", tagName);
     edtRegionX = spinEdit("edtRegionX", tagX, 9999, group);
     edtRegionY = spinEdit("edtRegionY", tagY, 9999, group);
     edtRegionWidth = spinEdit("edtRegionWidth", tagWidth, 9999, group);
     edtRegionHeight = spinEdit("edtRegionHeight", tagHeight, 9999, group);
     // The place and the size side by side: low enough to stand over the border group.
     auto *grid = new QGridLayout(group);
-    grid->addWidget(label("lblRegionName", QStringLiteral("名称"), group), 0, 0);
+    grid->addWidget(NamedLabel(group, "lblRegionName", QStringLiteral("名称")), 0, 0);
     grid->addWidget(edtRegionName, 0, 1, 1, 3);
-    grid->addWidget(label("lblRegionX", QStringLiteral("位置X"), group), 1, 0);
+    grid->addWidget(NamedLabel(group, "lblRegionX", QStringLiteral("位置X")), 1, 0);
     grid->addWidget(edtRegionX, 1, 1);
-    grid->addWidget(label("lblRegionY", QStringLiteral("位置Y"), group), 1, 2);
+    grid->addWidget(NamedLabel(group, "lblRegionY", QStringLiteral("位置Y")), 1, 2);
     grid->addWidget(edtRegionY, 1, 3);
-    grid->addWidget(label("lblRegionWidth", QStringLiteral("宽度"), group), 2, 0);
+    grid->addWidget(NamedLabel(group, "lblRegionWidth", QStringLiteral("宽度")), 2, 0);
     grid->addWidget(edtRegionWidth, 2, 1);
-    grid->addWidget(label("lblRegionHeight", QStringLiteral("高度"), group), 2, 2);
+    grid->addWidget(NamedLabel(group, "lblRegionHeight", QStringLiteral("高度")), 2, 2);
     grid->addWidget(edtRegionHeight, 2, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -128,21 +115,21 @@ QGroupBox *TRegionPropertyPanel::buildBaseGroup()
 
 QGroupBox *TRegionPropertyPanel::buildDisplayGroup()
 {
-    auto *group = named(new QGroupBox(QStringLiteral("显示属性"), this), "GroupBoxDisplayInfo");
+    auto *group = Named(new QGroupBox(QStringLiteral("显示属性"), this), "GroupBoxDisplayInfo");
     cmbDisplayMode = dropDownList("cmbDisplayMode", tagDisplayMode, DisplayModeListItems(), group);
     cmbDisplayStyle = dropDownList("cmbDisplayStyle", tagDisplayStyle, DynamicTextEffectListItems(), group);
     cmbClearMode = dropDownList("cmbClearMode", tagClearMode, {}, group);
     cmbSpeed = dropDownList("cmbSpeed", tagSpeed, {}, group);
     edtDisplayDelay = spinEdit("edtDisplayDelay", tagDisplayDelay, 40, group);
-    lblDisplayMode = label("lblDisplayMode", QStringLiteral("上屏方式"), group);
-    lblDisplayStyle = label("lblDisplayStyle", QStringLiteral("样式"), group);
-    lblClearMode = label("lblClearMode", QStringLiteral("清屏方式"), group);
+    lblDisplayMode = NamedLabel(group, "lblDisplayMode", QStringLiteral("上屏方式"));
+    lblDisplayStyle = NamedLabel(group, "lblDisplayStyle", QStringLiteral("样式"));
+    lblClearMode = NamedLabel(group, "lblClearMode", QStringLiteral("清屏方式"));
     auto *form = new QFormLayout(group);
     form->addRow(lblDisplayMode, cmbDisplayMode);
     form->addRow(lblDisplayStyle, cmbDisplayStyle);
     form->addRow(lblClearMode, cmbClearMode);
-    form->addRow(label("lblSpeed", QStringLiteral("速度"), group), cmbSpeed);
-    form->addRow(label("lblDisplayDelay", QStringLiteral("停留时间"), group), edtDisplayDelay);
+    form->addRow(NamedLabel(group, "lblSpeed", QStringLiteral("速度")), cmbSpeed);
+    form->addRow(NamedLabel(group, "lblDisplayDelay", QStringLiteral("停留时间")), edtDisplayDelay);
     // Not offered: the clear mode is only kept in the region's record.
     lblClearMode->hide();
     cmbClearMode->hide();
@@ -151,17 +138,17 @@ QGroupBox *TRegionPropertyPanel::buildDisplayGroup()
 
 QGroupBox *TRegionPropertyPanel::buildBorderGroup()
 {
-    auto *group = named(new QGroupBox(QStringLiteral("动感边框"), this), "GroupBoxFlashBorder");
-    chkFlashBorderEnabled = named(new QCheckBox(QStringLiteral("显示动感边框"), group), "chkFlashBorderEnabled",
+    auto *group = Named(new QGroupBox(QStringLiteral("动感边框"), this), "GroupBoxFlashBorder");
+    chkFlashBorderEnabled = Named(new QCheckBox(QStringLiteral("显示动感边框"), group), "chkFlashBorderEnabled",
                                   tagFlashBorderEnabled);
-    optFlashBorderOneColor = named(new QRadioButton(QStringLiteral("单色"), group), "optFlashBorderOneColor",
+    optFlashBorderOneColor = Named(new QRadioButton(QStringLiteral("单色"), group), "optFlashBorderOneColor",
                                    tagFlashBorderOneColorOption);
     optFlashBorderOneColor->setChecked(true);
-    cmbFlashBorderOneColor = named(new TFlashBorderComboBox(group), "cmbFlashBorderOneColor", tagFlashBorderOneColor);
-    optFlashBorderFlashColor = named(new QRadioButton(QStringLiteral("炫色"), group), "optFlashBorderFlashColor",
+    cmbFlashBorderOneColor = Named(new TFlashBorderComboBox(group), "cmbFlashBorderOneColor", tagFlashBorderOneColor);
+    optFlashBorderFlashColor = Named(new QRadioButton(QStringLiteral("炫色"), group), "optFlashBorderFlashColor",
                                      tagFlashBorderFlashColorOption);
     cmbFlashBorderFlashColor =
-        named(new TFlashBorderComboBox(group), "cmbFlashBorderFlashColor", tagFlashBorderFlashColor);
+        Named(new TFlashBorderComboBox(group), "cmbFlashBorderFlashColor", tagFlashBorderFlashColor);
     cmbFlashBorderSpeed = dropDownList("cmbFlashBorderSpeed", tagFlashBorderSpeed, {}, group);
     cmbFlashBorderDirection = dropDownList(
         "cmbFlashBorderDirection", tagFlashBorderDirection,
@@ -174,9 +161,9 @@ QGroupBox *TRegionPropertyPanel::buildBorderGroup()
     grid->addWidget(cmbFlashBorderOneColor, 1, 1);
     grid->addWidget(optFlashBorderFlashColor, 2, 0);
     grid->addWidget(cmbFlashBorderFlashColor, 2, 1);
-    grid->addWidget(label("lblFlashBorderSpeed", QStringLiteral("游走速度"), group), 3, 0);
+    grid->addWidget(NamedLabel(group, "lblFlashBorderSpeed", QStringLiteral("游走速度")), 3, 0);
     grid->addWidget(cmbFlashBorderSpeed, 3, 1);
-    grid->addWidget(label("lblFlashBorderDirection", QStringLiteral("游走方向"), group), 4, 0);
+    grid->addWidget(NamedLabel(group, "lblFlashBorderDirection", QStringLiteral("游走方向")), 4, 0);
     grid->addWidget(cmbFlashBorderDirection, 4, 1);
     for (QWidget *control : {static_cast<QWidget *>(optFlashBorderOneColor),
                              static_cast<QWidget *>(cmbFlashBorderOneColor),
@@ -208,9 +195,9 @@ TMonitorParamsPanel::TMonitorParamsPanel(QWidget *parent) : QWidget(parent)
     auto *grid = new QGridLayout(this);
     QLabel *caption = nullptr;
     auto addRow = [&](int row, int column, const char *labelName, const QString &text, const char *valueName) {
-        caption = label(labelName, text, this);
+        caption = NamedLabel(this, labelName, text);
         grid->addWidget(caption, row, column * 2, Qt::AlignRight);
-        QLabel *value = label(valueName, QString(), this);
+        QLabel *value = NamedLabel(this, valueName, QString());
         value->setMinimumWidth(120);
         grid->addWidget(value, row, column * 2 + 1);
         return value;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../comm/CommTestSupport.h"
-#include "CardModelWriter.h"
 #include "CliCommands.h"
+#include "TestCardModels.h"
 #include "TestSupport.h"
 #include "uCardModelInfo.h"
 #include "uLedFactory.h"
@@ -24,28 +24,15 @@
 // project is made or read back: a call of the command line installs its own.
 namespace CliTest {
 
+// A single-colour card of eight programs of eight regions.
 inline CardModelEntry cardModel()
 {
-    CardModelEntry entry;
-    entry.Name = QStringLiteral("M8");
-    entry.MaxWidth = 2048;
-    entry.MaxHeight = 512;
-    entry.MaxPixels = 2048 * 512;
+    CardModelEntry entry = permissiveCardModel(QStringLiteral("M8"));
     entry.ColorCount = 1;
-    entry.MemorySize = 4096;
     entry.MaxPrograms = 8;
     entry.MaxRegions = 8;
-    entry.AllowText = true;
-    entry.AllowPicture = true;
-    entry.AllowFlashText = true;
-    entry.AllowClock = true;
-    entry.MaxTexts = 8;
-    entry.MaxPictures = 8;
-    entry.MaxFlashTexts = 8;
-    entry.MaxClocks = 8;
     return entry;
 }
-
 // A red text in the pinned font, 16 pixels high.
 inline QString redTextRtf(const QString &text)
 {

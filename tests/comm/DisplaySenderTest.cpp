@@ -3,6 +3,7 @@
 #include "DisplaySender.h"
 #include "IBuffer.h"
 #include "ProgramFolder.h"
+#include "SendExchange.h"
 #include "RCFBinaryFile.h"
 #include "SCFBinaryFile.h"
 #include "SimulatedCard.h"
@@ -21,33 +22,15 @@
 #include <gtest/gtest.h>
 
 using namespace CommTest;
+using namespace SendExchange;
 
 namespace {
 
-constexpr int PacketData = 512 - 44;
-const QString QueryRequest = QStringLiteral("54 P,V,D,d,w,b,T,I,i,S,W,H,c,g,");
-
-const QString Connecting = QStringLiteral("正在连接控制卡，请稍候...");
-const QString MakingSignFile = QStringLiteral("正在生成屏参文件...");
-const QString SendingSignFile = QStringLiteral("正在发送屏参文件...");
-const QString MakingContent = QStringLiteral("正在生成内容数据...");
-const QString SendingContent = QStringLiteral("内容数据准备完毕，开始发送...");
-const QString Sent = QStringLiteral("发送成功。");
 const QString Cancelled = QStringLiteral("发送已取消。");
 const QString LeftDark = QStringLiteral("控制卡中原来的节目已被清除：在下次发送成功之前，显示屏不显示任何内容。");
 
 const QString RedTextRtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
                                           "\\f0\\fs24\\cf1 AB CD\\par}");
-
-// The packets of a file as the card receives them, "code name@offset+length".
-QStringList packetsOf(int code, const QString &name, int size)
-{
-    QStringList packets;
-    for (int offset = 0; offset <= size; offset += PacketData)
-        packets.append(
-            QStringLiteral("%1 %2@%3+%4").arg(code).arg(name).arg(offset).arg(std::min(PacketData, size - offset)));
-    return packets;
-}
 
 QByteArray bytesOf(const IBuffer &buffer)
 {

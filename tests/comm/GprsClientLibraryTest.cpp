@@ -184,7 +184,7 @@ TEST_F(LibraryOnCentre, HalfARecordIsKeptUntilTheRestComesAndNeverBlocks)
     const GprsMessage whole = message("A1", GprsClient::mtData, QByteArray(700, 'q'));
     centre.pushBytes(QByteArray(reinterpret_cast<const char *>(&whole), 600));
     GprsMessage record{};
-    QThread::msleep(30);
+    ASSERT_TRUE(waitUntil("the half record to reach the client", [&] { return centre.allDelivered(); }));
     EXPECT_EQ(GprsHelper2::ReceiveMessage(handle, record), 0);
 
     centre.pushBytes(QByteArray(reinterpret_cast<const char *>(&whole) + 600, GprsHelper2::MessageSize - 600));
@@ -217,7 +217,7 @@ TEST_F(LibraryOnCentre, AMessageThatArrivesBeforeTheLoginAnswerIsKeptForReceive)
 {
     connect();
     centre.push(message("A1", GprsClient::mtData, "early"));
-    QThread::msleep(30);
+    ASSERT_TRUE(waitUntil("the early message to reach the client", [&] { return centre.allDelivered(); }));
     EXPECT_EQ(GprsHelper2::SendAuth(handle, QStringLiteral("admin"), QStringLiteral("735")), 0);
     GprsMessage record{};
     ASSERT_GT(receiveOne(record), 0);

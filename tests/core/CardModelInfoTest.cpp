@@ -1,6 +1,7 @@
 #include "uCardModelInfo.h"
 
 #include "CardModelWriter.h"
+#include "TestCardModels.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -19,11 +20,7 @@ constexpr std::uint8_t Key = 0xA5;
 
 CardModelEntry model(const char *name, int colors, int greyLevels, std::int64_t memoryKb = 4096)
 {
-    CardModelEntry e;
-    e.Name = QString::fromUtf8(name);
-    e.MaxWidth = 1024;
-    e.MaxHeight = 256;
-    e.MaxPixels = 1024 * 256;
+    CardModelEntry e = TestCardModels::sized(QString::fromUtf8(name), 1024, 256);
     e.ColorCount = colors;
     e.GreyLevels = greyLevels;
     e.MemorySize = memoryKb;
@@ -31,7 +28,6 @@ CardModelEntry model(const char *name, int colors, int greyLevels, std::int64_t 
     e.MaxRegions = 8;
     return e;
 }
-
 // A configuration folder holding one card-model table file.
 class TableFolder
 {

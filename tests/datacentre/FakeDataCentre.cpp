@@ -4,7 +4,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -128,6 +130,17 @@ void FakeDataCentre::pushBytes(const QByteArray &bytes)
     }
     for (const std::shared_ptr<Client> &client : clients)
         client->write(bytes.constData(), std::size_t(bytes.size()));
+}
+
+bool FakeDataCentre::allDelivered() const
+{
+    std::lock_guard lock(m_lock);
+    for (const std::shared_ptr<Client> &client : m_clients) {
+        int unacknowledged = 0;
+        if (::ioctl(client->socket, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged > 0)
+            return false;
+    }
+    return true;
 }
 
 void FakeDataCentre::dropConnections()

@@ -65,6 +65,9 @@ public:
     // Sends the message, or any bytes, to every client connected now.
     void push(const GprsMessage &message);
     void pushBytes(const QByteArray &bytes);
+    // Every byte sent to the clients is in their hands: none waits in a
+    // socket's send queue for the client's acknowledgement.
+    bool allDelivered() const;
     // Ends every client's connection from the server's side.
     void dropConnections();
 

@@ -221,6 +221,9 @@ TEST_F(LongTextPreviewTest, ChangingOrDeletingTheRegionDuringItsLayoutLeavesNoth
         FakeCanvas &regionCanvas = canvas();
         region->SetRtfText(rtfA);
         ASSERT_TRUE(waitUntil("the second page", [&] { return region->PageCount == 2; }));
+        // The count below is taken with the layout standing in the hold:
+        // before, it may still be on its way to the third page.
+        ASSERT_TRUE(waitUntil("the layout to wait before the third page", [&] { return hold->holding(); }));
 
         const bool kept = c.act(region);
         // Counted by the hold, which outlives the region: the region's own

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CardModelWriter.h"
 #include "ModelTestSupport.h"
 #include "ProgramFolder.h"
+#include "TestCardModels.h"
 #include "TestSupport.h"
 #include "uRegionKinds.h"
 #include "uScanSetInfo.h"
@@ -27,13 +27,7 @@ inline const QString Damaged = QStringLiteral("工程文件已损坏！");
 // same, overlapping allowed, at most 512 × 512).
 inline CardModelEntry fixtureModel(const char *name, int maxWidth, int maxHeight, bool overlapping)
 {
-    CardModelEntry model;
-    model.Name = QString::fromLatin1(name);
-    model.MaxWidth = maxWidth;
-    model.MaxHeight = maxHeight;
-    model.MaxPixels = maxWidth * maxHeight;
-    model.ColorCount = 1;
-    model.MemorySize = 4096;
+    CardModelEntry model = TestCardModels::sized(QString::fromLatin1(name), maxWidth, maxHeight);
     model.MaxPrograms = 4;
     model.MaxRegions = 6;
     model.MaxTexts = 3;
@@ -46,7 +40,6 @@ inline CardModelEntry fixtureModel(const char *name, int maxWidth, int maxHeight
     model.AllowOverlappingRegions = overlapping;
     return model;
 }
-
 inline QList<CardModelEntry> fixtureModels()
 {
     return {fixtureModel("M8", 1024, 256, false), fixtureModel("OVL", 512, 512, true)};

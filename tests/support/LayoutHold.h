@@ -34,7 +34,9 @@ public:
             ++state->pagesReached;
             if (pageNo < page)
                 return;
+            ++state->waiting;
             state->changed.wait(lock, [&] { return state->released; });
+            --state->waiting;
         });
     }
     ~LayoutHold()
@@ -48,6 +50,13 @@ public:
     {
         const std::lock_guard lock(m_state->mutex);
         return m_state->pagesReached;
+    }
+
+    // A layout waits in the hold now.
+    bool holding() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->waiting > 0;
     }
 
     void release()
@@ -64,6 +73,7 @@ private:
         std::condition_variable changed;
         bool released = false;
         int pagesReached = 0;
+        int waiting = 0;
     };
     std::shared_ptr<State> m_state;
 };

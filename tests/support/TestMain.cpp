@@ -1,13 +1,23 @@
-#include "ModalDialogWatch.h"
 #include "QtFileListThreads.h"
 #include "QtPoolThreads.h"
 #include "OwnFolders.h"
 #include "WaitRecords.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+// The window suites run on a widget application and watch its modal windows;
+// the suites below them have no widget library to run on.
+#ifdef QV_TEST_WIDGETS
+#include "ModalDialogWatch.h"
+
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -191,11 +201,13 @@ int main(int argc, char **argv)
     folders.applyToThisProcess();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     useSetUpFontsOnly(folders.config());
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     TestSupport::ignoreQtPoolThreads();
     TestSupport::ignoreQtFileListThreads();
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef QV_TEST_WIDGETS
     ModalDialogWatch::Install();
+#endif
     const std::chrono::seconds limit = testTimeLimit();
     if (limit.count() == 0)
         return RUN_ALL_TESTS();

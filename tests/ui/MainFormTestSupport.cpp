@@ -69,35 +69,6 @@ QStringList chineseCaptions(const QWidget &window)
     return found;
 }
 
-CardModelEntry permissiveCardModel(const QString &name)
-{
-    CardModelEntry entry;
-    entry.Name = name;
-    entry.MaxWidth = 2048;
-    entry.MaxHeight = 512;
-    entry.MaxPixels = 2048 * 512;
-    entry.ColorCount = 3;
-    entry.GreyLevels = 0;
-    entry.MemorySize = 4096;
-    entry.MaxPrograms = 20;
-    entry.MaxRegions = 20;
-    entry.AllowDynamicBackground = true;
-    entry.AllowFlashText = true;
-    entry.MaxFlashTexts = 8;
-    entry.AllowPicture = true;
-    entry.MaxPictures = 8;
-    entry.AllowText = true;
-    entry.MaxTexts = 8;
-    entry.AllowWatch = true;
-    entry.MaxWatches = 8;
-    entry.AllowClock = true;
-    entry.MaxClocks = 8;
-    entry.MaxTimings = 8;
-    entry.MaxTempretures = 8;
-    entry.AllowOverlappingRegions = true;
-    return entry;
-}
-
 void MainFormTest::SetUp()
 {
     ASSERT_TRUE(m_folder.isValid());

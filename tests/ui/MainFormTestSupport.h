@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModalDialogWatch.h"
+#include "TestCardModels.h"
 #include "UiServices.h"
 #include "uSerialPortProcessor.h"
 
@@ -21,7 +22,6 @@
 
 class TMainForm;
 class TTextRegionInfo;
-struct CardModelEntry;
 
 // Message boxes and dialogs answered from a script, recorded for the test.
 class ScriptedUiServices : public UiServices
@@ -160,9 +160,6 @@ public:
 private:
     SerialPortLister m_previous;
 };
-
-// A card model that allows everything within generous limits.
-CardModelEntry permissiveCardModel(const QString &name = QStringLiteral("T1"));
 
 // A program folder of its own (no language files, so every text is the
 // Chinese default) with a card-model table, scripted dialogs, and a machine

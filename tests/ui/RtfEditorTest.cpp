@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -76,6 +77,18 @@ QString plainText(const QString &rtfFile)
     QTextDocument document;
     RtfReader::read(TestSupport::readFile(rtfFile), document);
     return document.toPlainText();
+}
+
+
+// Answers the new-table dialog with OK for a table of `rows` by `columns`.
+std::function<int(QDialog &)> newTableOf(int rows, int columns)
+{
+    return [rows, columns](QDialog &dialog) {
+        auto &table = static_cast<TDlgNewTable &>(dialog);
+        table.edtRowCount->setValue(rows);
+        table.edtColCount->setValue(columns);
+        return int(QDialog::Accepted);
+    };
 }
 
 } // namespace
@@ -213,16 +226,11 @@ TEST_F(RtfEditorTest, ReopeningAnItemLoadsItsCompanionWithTableAlignments)
     editor->SetRegion(region);
     editor->SetNewDocument(true);
     editor->show();
-    editor->ExecDialog = [](QDialog &dialog) {
-        auto &table = static_cast<TDlgNewTable &>(dialog);
-        table.edtRowCount->setValue(2);
-        table.edtColCount->setValue(3);
-        return int(QDialog::Accepted);
-    };
+    editor->ExecDialog = newTableOf(2, 3);
     editor->CreateTable();
     QTextCursor caret = editor->edtRegionText->textCursor();
     ASSERT_NE(caret.currentTable(), nullptr);
-    editor->TableCommand(16); // the caret's cell to the bottom
+    editor->TableCommand(TDlgRtfEditor::TableJob::AlignBottom); // the caret's cell to the bottom
     editor->close();
     ASSERT_EQ(region->Items.count(), 1);
     const QString fileName = region->Items.at(0)->GetFullFileName();
@@ -245,7 +253,7 @@ TEST_F(RtfEditorTest, ReopeningAnItemLoadsItsCompanionWithTableAlignments)
 TEST_F(RtfEditorTest, TheTableMenuWithoutATableAsksForOne)
 {
     editor->show();
-    editor->TableCommand(5);
+    editor->TableCommand(TDlgRtfEditor::TableJob::DeleteRows);
     ASSERT_EQ(m_ui->messages.size(), 1);
     EXPECT_EQ(m_ui->messages[0].icon, UiServices::Icon::Information);
     EXPECT_EQ(m_ui->messages[0].text, QStringLiteral("请选择一个表格！"));
@@ -260,11 +268,11 @@ TEST_F(RtfEditorTest, ASplitAsksForANumberWithinItsBounds)
     editor->ExecDialog = [](QDialog &) { return int(QDialog::Accepted); };
     editor->CreateTable();
     m_ui->integers = {3};
-    editor->TableCommand(12);
+    editor->TableCommand(TDlgRtfEditor::TableJob::SplitVertically);
     ASSERT_EQ(m_ui->integerPrompts, QStringList{QStringLiteral("拆分列数：")});
     EXPECT_EQ(editor->edtRegionText->textCursor().currentTable()->columns(), 4);
     // Cancelling the query splits nothing.
-    editor->TableCommand(11);
+    editor->TableCommand(TDlgRtfEditor::TableJob::SplitHorizontally);
     EXPECT_EQ(editor->edtRegionText->textCursor().currentTable()->rows(), 2);
     editor->hide();
 }
@@ -418,9 +426,9 @@ TEST_F(RtfEditorTest, SplittingAMergedRowGivesTwoEqualCellsOfTheSameColumns)
     QTextCursor row = text->textCursor();
     row.setPosition(tableAtCaret(*text)->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
     text->setTextCursor(row);
-    editor->TableCommand(7);
+    editor->TableCommand(TDlgRtfEditor::TableJob::MergeCells);
     m_ui->integers = {2};
-    editor->TableCommand(12);
+    editor->TableCommand(TDlgRtfEditor::TableJob::SplitVertically);
     const QTextTable *table = tableAtCaret(*text);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columns(), 2);
@@ -429,6 +437,66 @@ TEST_F(RtfEditorTest, SplittingAMergedRowGivesTwoEqualCellsOfTheSameColumns)
     EXPECT_EQ(widths[0].rawValue(), widths[1].rawValue());
     EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
     EXPECT_EQ(table->cellAt(0, 1).column(), 1);
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+    editor->hide();
+}
+
+// The table menu's entry under `submenu` (empty for the menu itself) titled `text`.
+QAction *tableMenuEntry(const TDlgRtfEditor &editor, const QString &submenu, const QString &text)
+{
+    const QMenu *menu = editor.PopupMenuTable;
+    if (!submenu.isEmpty()) {
+        menu = nullptr;
+        for (QAction *entry : editor.PopupMenuTable->actions())
+            if (entry->menu() && entry->text() == submenu)
+                menu = entry->menu();
+    }
+    if (menu)
+        for (QAction *entry : menu->actions())
+            if (entry->text() == text)
+                return entry;
+    return nullptr;
+}
+
+TEST_F(RtfEditorTest, EachTableMenuEntryDoesItsOwnJob)
+{
+    struct Case
+    {
+        const char *submenu;
+        const char *entry;
+        int rows;
+        int columns;
+        QTextCharFormat::VerticalAlignment alignment;
+    };
+    // The new table has 2 rows and 2 columns, the caret in its first cell.
+    const Case cases[] = {
+        {"插入行", "上方插入", 3, 2, QTextCharFormat::AlignNormal},
+        {"插入行", "下方插入", 3, 2, QTextCharFormat::AlignNormal},
+        {"插入列", "左边插入", 2, 3, QTextCharFormat::AlignNormal},
+        {"插入列", "右边插入", 2, 3, QTextCharFormat::AlignNormal},
+        {"删除", "行", 1, 2, QTextCharFormat::AlignNormal},
+        {"删除", "列", 2, 1, QTextCharFormat::AlignNormal},
+        {"垂直对齐", "上对齐", 2, 2, QTextCharFormat::AlignTop},
+        {"垂直对齐", "垂直居中", 2, 2, QTextCharFormat::AlignMiddle},
+        {"垂直对齐", "下对齐", 2, 2, QTextCharFormat::AlignBottom},
+    };
+    editor->show();
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.submenu) + QLatin1Char('/') + QString::fromUtf8(c.entry);
+        startNewDocument(*editor, *region);
+        editor->ExecDialog = newTableOf(2, 2);
+        editor->CreateTable();
+        QAction *entry = tableMenuEntry(*editor, QString::fromUtf8(c.submenu), QString::fromUtf8(c.entry));
+        ASSERT_NE(entry, nullptr) << qPrintable(name);
+        entry->trigger();
+        const QTextTable *table = nullptr;
+        for (QTextFrame *frame : editor->edtRegionText->document()->rootFrame()->childFrames())
+            table = table ? table : qobject_cast<QTextTable *>(frame);
+        ASSERT_NE(table, nullptr) << qPrintable(name);
+        EXPECT_EQ(table->rows(), c.rows) << qPrintable(name);
+        EXPECT_EQ(table->columns(), c.columns) << qPrintable(name);
+        EXPECT_EQ(table->cellAt(0, 0).format().verticalAlignment(), c.alignment) << qPrintable(name);
+    }
     EXPECT_TRUE(m_ui->messages.isEmpty());
     editor->hide();
 }

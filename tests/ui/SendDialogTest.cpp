@@ -1,4 +1,5 @@
 #include "../comm/GprsTestSupport.h"
+#include "../comm/SendExchange.h"
 #include "CardRoadTestSupport.h"
 
 #include "RCFBinaryFile.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 
 using namespace CardRoadTest;
+using namespace SendExchange;
 
 namespace {
 
@@ -33,29 +35,10 @@ std::function<void(TMonitorInfo &)> connectTo(SimulatedCard &card, Line line)
     };
 }
 
-constexpr int PacketData = 512 - 44;
-const QString QueryRequest = QStringLiteral("54 P,V,D,d,w,b,T,I,i,S,W,H,c,g,");
-
-// The packets of a file as the card receives them, "code name@offset+length":
-// full packets, then a shorter last one (empty when the size is a multiple).
-QStringList packetsOf(int code, const QString &name, int size)
-{
-    QStringList packets;
-    for (int offset = 0; offset <= size; offset += PacketData)
-        packets.append(QStringLiteral("%1 %2@%3+%4").arg(code).arg(name).arg(offset).arg(std::min(PacketData, size - offset)));
-    return packets;
-}
-
-const QString Connecting = QStringLiteral("正在连接控制卡，请稍候...");
 const QString Retry2 = QStringLiteral("控制卡没有回应，第2次尝试（共3次）。");
 const QString Retry3 = QStringLiteral("控制卡没有回应，第3次尝试（共3次）。");
 // The card that did not reply, named by its address ("{address}" in a case).
 const QString ConnectFailed = QStringLiteral("操作失败（{address}）：控制卡没有回应。");
-const QString MakingSignFile = QStringLiteral("正在生成屏参文件...");
-const QString SendingSignFile = QStringLiteral("正在发送屏参文件...");
-const QString MakingContent = QStringLiteral("正在生成内容数据...");
-const QString SendingContent = QStringLiteral("内容数据准备完毕，开始发送...");
-const QString Sent = QStringLiteral("发送成功。");
 const QString OutOfCapacity = QStringLiteral("发送失败，发送的内容大小超出卡得剩余容量。");
 
 // A send window on a display, watched from outside: the log's lines, the
