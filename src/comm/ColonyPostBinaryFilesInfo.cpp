@@ -4,8 +4,8 @@
 #include "LanguageHandler.h"
 #include "QvError.h"
 #include "RCFBinaryFile.h"
+#include "SCFBinaryFile.h"
 #include "uColonyCardInfo.h"
-#include "uDialogSend.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 
