@@ -21,20 +21,18 @@
 #include "uMonitorInfo.h"
 #include "uProgramInfo.h"
 #include "uRegionInfo.h"
-#include "uSendProtocolHelper.h"
+#include "CardCommand.h"
 #include "uTextRegionInfo.h"
 #include "UsbExport.h"
 #include "uRtfMaker.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -461,23 +459,12 @@ int runSetText(const CliOptions &options, CliSession &session, QTextStream &err)
 
 // --- card ------------------------------------------------------------------
 
-// Runs one command of the command thread, as a command window does, and
-// waits for its result.
-ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t command, QTextStream &err)
+// Runs one card command, as a command window does, on this thread.
+ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t code, QTextStream &err)
 {
-    ProtocolResultPtr result;
-    QEventLoop loop;
-    QPointer<SendProtocolHelper> helper = new SendProtocolHelper(&sign, command);
-    // Said while this thread only waits for the command's end.
-    helper->OnWaitingForCard = [&err](const QString &text) { err << text << Qt::endl; };
-    helper->OnComplete = [&result](SendProtocolHelper *, std::uint8_t, ProtocolResultPtr reply) {
-        result = std::move(reply);
-    };
-    QObject::connect(helper.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    helper->start();
-    if (helper)
-        loop.exec();
-    return result;
+    CardCommand command(&sign, code);
+    command.OnWaitingForCard = [&err](const QString &text) { err << text << Qt::endl; };
+    return command.Run();
 }
 
 // The time `--time` names, or the computer's; refused, before anything is
@@ -510,86 +497,20 @@ std::uint8_t prepareCardCommand(const CliOptions &options, TMonitorInfo &sign)
     case CardAction::Query:
         return scQueryModel;
     case CardAction::On:
-        settings.SetScreenState(1);
-        return scScreenOn;
     case CardAction::Off:
-        settings.SetScreenState(0);
-        return scScreenOff;
+        CardSettings::EndTimedSwitching(settings);
+        return CardSettings::SwitchScreen(settings, options.cardAction == CardAction::On ? 1 : 0);
     case CardAction::Brightness:
-        settings.SetAutoBrightness(0);
-        settings.SetBrightness(options.brightness);
-        return scSetBrightnessAndSave;
+        return CardSettings::SetBrightness(settings, false, options.brightness);
     case CardAction::Clock:
-        settings.SetCardDateTime(DayCount::fromDateTime(clockTimeOf(options)));
-        return scSetDateTime;
+        return CardSettings::SetClock(settings, DayCount::fromDateTime(clockTimeOf(options)));
     case CardAction::Timer:
-        settings.SetTimedOnEnabled(1);
-        settings.SetTimedOffEnabled(1);
-        settings.SetOnMask(TDisplayInfo::TimedMask);
-        settings.SetOffMask(TDisplayInfo::TimedMask);
-        settings.SetOnTime(timeOfDay(settings.OnTime(), options.timerOn));
-        settings.SetOffTime(timeOfDay(settings.OffTime(), options.timerOff));
-        return scSetTimer;
+        return CardSettings::SetTimedSwitching(settings, timeOfDay(settings.OnTime(), options.timerOn),
+                                               timeOfDay(settings.OffTime(), options.timerOff));
     case CardAction::None:
         break;
     }
     return scQueryModel;
-}
-
-// A setting's state in the sign: sent to the card, or pending for the next
-// USB export because the card did not take it.
-constexpr std::uint8_t SettingSent = 1;
-constexpr std::uint8_t SettingPending = 2;
-
-// What the project keeps of a command, as the command windows keep it in the
-// sign: the brightness, clock and timed switching sent, marked sent or, when
-// the card did not take them, pending for the next USB export. A screen
-// switched on or off by hand ends the timed switching. True when the setting
-// was kept pending.
-bool keepInSign(CardAction action, const TMonitorInfo &sent, TMonitorInfo &sign, bool succeeded)
-{
-    const TDisplayInfo &edited = sent.DisplayInfo();
-    TDisplayInfo &kept = sign.DisplayInfo();
-    const std::uint8_t state = succeeded ? SettingSent : SettingPending;
-    switch (action) {
-    case CardAction::Brightness:
-        kept.SetAutoBrightness(edited.AutoBrightness());
-        kept.SetBrightness(edited.Brightness());
-        sign.BrightnessState = state;
-        return !succeeded;
-    case CardAction::Clock:
-        kept.SetCardDateTime(edited.CardDateTime());
-        sign.ClockState = state;
-        return !succeeded;
-    case CardAction::Timer:
-        kept.AssignTimedSwitching(edited);
-        sign.OnOffState = state;
-        return !succeeded;
-    case CardAction::On:
-    case CardAction::Off:
-        if (succeeded) {
-            // As the window leaves them: the masks of its timed choice as
-            // it opened, and no timed switching.
-            const std::uint16_t mask = kept.TimedOnEnabled() ? TDisplayInfo::TimedMask : 0;
-            kept.SetOnMask(mask);
-            kept.SetOffMask(mask);
-            kept.SetTimedOnEnabled(0);
-            kept.SetTimedOffEnabled(0);
-        }
-        return false;
-    case CardAction::Query:
-    case CardAction::None:
-        break;
-    }
-    return false;
-}
-
-// Why the command failed, in the chosen language.
-QString cardFailureText(const TProtocolResult *result)
-{
-    if (result && !result->ErrorText.isEmpty())
-        return result->ErrorText;
-    return MessageText("Comm.CliCardCommandFailed", "控制卡没有执行命令（状态%d）。", {result ? int(result->Status) : -1});
 }
 
 void printCardFacts(const TMonitorInfo &sign, QTextStream &out)
@@ -627,12 +548,12 @@ int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QT
     sign.Assign(kept);
     const std::uint8_t command = prepareCardCommand(options, sign);
     const ProtocolResultPtr result = runCardCommand(sign, command, err);
-    const bool succeeded = result && result->Status == rcSuccess;
+    const bool succeeded = result->Status == rcSuccess;
     const QByteArray before = kept.SaveToBytes();
-    const bool pending = keepInSign(options.cardAction, sign, kept, succeeded);
+    const bool pending = CardSettings::KeepSent(command, sign, kept, succeeded);
     const bool saved = kept.SaveToBytes() != before && keepProject(session, err);
     if (!succeeded) {
-        err << (result ? ProtocolFailText(sign, result.get()) : cardFailureText(nullptr)) << Qt::endl;
+        err << ProtocolFailText(sign, result.get()) << Qt::endl;
         if (pending && saved)
             err << MessageText("Comm.CliSettingPending", "这项设置已保存在工程里，下次导入U盘时写入。") << Qt::endl;
         return CliExit::Failed;
