@@ -24,7 +24,6 @@
 #include "CardCommand.h"
 #include "uTextRegionInfo.h"
 #include "UsbExport.h"
-#include "uRtfMaker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,14 +33,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextStream>
-#include <QTextTable>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -189,11 +183,8 @@ std::optional<QString> regionText(const TRegionInfo &region)
 {
     if (const auto *flash = dynamic_cast<const TFlashTextRegionInfo *>(&region))
         return flash->Text();
-    if (const auto *text = dynamic_cast<const TTextRegionInfo *>(&region)) {
-        QTextDocument document;
-        RtfReader::readText(text->Rtf(), document);
-        return document.toPlainText();
-    }
+    if (const auto *text = dynamic_cast<const TTextRegionInfo *>(&region))
+        return text->TextOfLines();
     return std::nullopt;
 }
 
@@ -340,48 +331,6 @@ QString plainTextOf(const CliOptions &options)
     return text;
 }
 
-// The region's document with its text replaced by `text`, in the format of
-// its first character and the paragraph format of its first paragraph.
-QString replacedRtf(const QString &rtf, const QString &text)
-{
-    QTextDocument document;
-    RtfReader::readText(rtf, document);
-    QTextCursor first(&document);
-    first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    const QTextCharFormat charFormat = document.isEmpty() ? first.block().charFormat() : first.charFormat();
-    const QTextBlockFormat blockFormat = document.firstBlock().blockFormat();
-    QTextCursor all(&document);
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
-    all.setBlockFormat(blockFormat);
-    all.setBlockCharFormat(charFormat);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            all.insertBlock(blockFormat, charFormat);
-        all.insertText(lines.at(i), charFormat);
-    }
-    return RtfWriter::writeText(document);
-}
-
-bool holdsTable(const QTextFrame &frame)
-{
-    const QList<QTextFrame *> children = frame.childFrames();
-    return std::any_of(children.cbegin(), children.cend(), [](const QTextFrame *child) {
-        return qobject_cast<const QTextTable *>(child) || holdsTable(*child);
-    });
-}
-
-// Whether the document breaks its text into lines (paragraphs, or line breaks
-// inside one); the mark that ends the last paragraph is no break.
-bool breaksLines(const QTextDocument &document)
-{
-    QString text = document.toPlainText();
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.contains(QLatin1Char('\n'));
-}
-
 // A text region shows one line that moves across the sign: it takes what it
 // can show. A table is refused (it would draw as one line of its rows, and
 // leave pages dark); line breaks become spaces, and the user is told.
@@ -389,19 +338,19 @@ QString rtfForTextRegion(const TTextRegionInfo &region, const CliOptions &option
 {
     QTextDocument document;
     if (options.rtfFile.isEmpty()) {
-        RtfReader::readText(replacedRtf(region.Rtf(), plainTextOf(options)), document);
+        RtfReader::readText(region.RtfWithText(plainTextOf(options)), document);
     } else {
         try {
             RtfReader::read(readInputFile(options.rtfFile, RtfReader::MaxFileSize), document);
         } catch (const QvError &error) {
             throw CliInputError(error.message());
         }
-        if (holdsTable(*document.rootFrame()))
+        if (TTextRegionInfo::HoldsTable(document))
             throw CliInputError(MessageText("Comm.CliTextRegionNoTable",
                                             "字幕区域“%s”只显示一行文字，不能显示表格：表格请放在图文区域里。",
                                             {region.GetName()}));
     }
-    if (breaksLines(document))
+    if (TTextRegionInfo::BreaksLines(document))
         err << MessageText("Comm.CliLineBreaksJoined", "字幕区域“%s”只显示一行：换行显示为空格。", {region.GetName()})
             << Qt::endl;
     return RtfWriter::writeText(document);
@@ -413,7 +362,7 @@ void setFlashText(TFlashTextRegionInfo &region, const CliOptions &options)
         throw CliInputError(MessageText("Comm.CliFlashTextIsPlain", "炫动字区域“%s”只接受纯文本（--text 或 --text-file）。",
                                         {region.GetName()}));
     const QString text = plainTextOf(options);
-    if (text.contains(QLatin1Char('\n')))
+    if (!TFlashTextRegionInfo::TakesText(text))
         throw CliInputError(MessageText("Comm.CliFlashTextOneLine", "炫动字区域“%s”只显示一行文字。", {region.GetName()}));
     region.SetText(text);
 }
@@ -423,7 +372,7 @@ void setFlashText(TFlashTextRegionInfo &region, const CliOptions &options)
 void checkLayout(const TTextRegionInfo &region, const QString &rtf)
 {
     try {
-        RtfMaker(true, false).CheckRtfText(rtf, region.GetContentRect().GetSize().width());
+        region.CheckLayout(rtf);
     } catch (const RichTextBudget::Exceeded &error) {
         throw CliInputError(error.message());
     }
