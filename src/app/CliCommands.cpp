@@ -21,29 +21,21 @@
 #include "uMonitorInfo.h"
 #include "uProgramInfo.h"
 #include "uRegionInfo.h"
-#include "uSendProtocolHelper.h"
+#include "CardCommand.h"
 #include "uTextRegionInfo.h"
 #include "UsbExport.h"
-#include "uRtfMaker.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QStringDecoder>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextStream>
-#include <QTextTable>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -191,11 +183,8 @@ std::optional<QString> regionText(const TRegionInfo &region)
 {
     if (const auto *flash = dynamic_cast<const TFlashTextRegionInfo *>(&region))
         return flash->Text();
-    if (const auto *text = dynamic_cast<const TTextRegionInfo *>(&region)) {
-        QTextDocument document;
-        RtfReader::readText(text->Rtf(), document);
-        return document.toPlainText();
-    }
+    if (const auto *text = dynamic_cast<const TTextRegionInfo *>(&region))
+        return text->TextOfLines();
     return std::nullopt;
 }
 
@@ -342,48 +331,6 @@ QString plainTextOf(const CliOptions &options)
     return text;
 }
 
-// The region's document with its text replaced by `text`, in the format of
-// its first character and the paragraph format of its first paragraph.
-QString replacedRtf(const QString &rtf, const QString &text)
-{
-    QTextDocument document;
-    RtfReader::readText(rtf, document);
-    QTextCursor first(&document);
-    first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    const QTextCharFormat charFormat = document.isEmpty() ? first.block().charFormat() : first.charFormat();
-    const QTextBlockFormat blockFormat = document.firstBlock().blockFormat();
-    QTextCursor all(&document);
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
-    all.setBlockFormat(blockFormat);
-    all.setBlockCharFormat(charFormat);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            all.insertBlock(blockFormat, charFormat);
-        all.insertText(lines.at(i), charFormat);
-    }
-    return RtfWriter::writeText(document);
-}
-
-bool holdsTable(const QTextFrame &frame)
-{
-    const QList<QTextFrame *> children = frame.childFrames();
-    return std::any_of(children.cbegin(), children.cend(), [](const QTextFrame *child) {
-        return qobject_cast<const QTextTable *>(child) || holdsTable(*child);
-    });
-}
-
-// Whether the document breaks its text into lines (paragraphs, or line breaks
-// inside one); the mark that ends the last paragraph is no break.
-bool breaksLines(const QTextDocument &document)
-{
-    QString text = document.toPlainText();
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.contains(QLatin1Char('\n'));
-}
-
 // A text region shows one line that moves across the sign: it takes what it
 // can show. A table is refused (it would draw as one line of its rows, and
 // leave pages dark); line breaks become spaces, and the user is told.
@@ -391,19 +338,19 @@ QString rtfForTextRegion(const TTextRegionInfo &region, const CliOptions &option
 {
     QTextDocument document;
     if (options.rtfFile.isEmpty()) {
-        RtfReader::readText(replacedRtf(region.Rtf(), plainTextOf(options)), document);
+        RtfReader::readText(region.RtfWithText(plainTextOf(options)), document);
     } else {
         try {
             RtfReader::read(readInputFile(options.rtfFile, RtfReader::MaxFileSize), document);
         } catch (const QvError &error) {
             throw CliInputError(error.message());
         }
-        if (holdsTable(*document.rootFrame()))
+        if (TTextRegionInfo::HoldsTable(document))
             throw CliInputError(MessageText("Comm.CliTextRegionNoTable",
                                             "字幕区域“%s”只显示一行文字，不能显示表格：表格请放在图文区域里。",
                                             {region.GetName()}));
     }
-    if (breaksLines(document))
+    if (TTextRegionInfo::BreaksLines(document))
         err << MessageText("Comm.CliLineBreaksJoined", "字幕区域“%s”只显示一行：换行显示为空格。", {region.GetName()})
             << Qt::endl;
     return RtfWriter::writeText(document);
@@ -415,7 +362,7 @@ void setFlashText(TFlashTextRegionInfo &region, const CliOptions &options)
         throw CliInputError(MessageText("Comm.CliFlashTextIsPlain", "炫动字区域“%s”只接受纯文本（--text 或 --text-file）。",
                                         {region.GetName()}));
     const QString text = plainTextOf(options);
-    if (text.contains(QLatin1Char('\n')))
+    if (!TFlashTextRegionInfo::TakesText(text))
         throw CliInputError(MessageText("Comm.CliFlashTextOneLine", "炫动字区域“%s”只显示一行文字。", {region.GetName()}));
     region.SetText(text);
 }
@@ -425,7 +372,7 @@ void setFlashText(TFlashTextRegionInfo &region, const CliOptions &options)
 void checkLayout(const TTextRegionInfo &region, const QString &rtf)
 {
     try {
-        RtfMaker(true, false).CheckRtfText(rtf, region.GetContentRect().GetSize().width());
+        region.CheckLayout(rtf);
     } catch (const RichTextBudget::Exceeded &error) {
         throw CliInputError(error.message());
     }
@@ -461,23 +408,12 @@ int runSetText(const CliOptions &options, CliSession &session, QTextStream &err)
 
 // --- card ------------------------------------------------------------------
 
-// Runs one command of the command thread, as a command window does, and
-// waits for its result.
-ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t command, QTextStream &err)
+// Runs one card command, as a command window does, on this thread.
+ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t code, QTextStream &err)
 {
-    ProtocolResultPtr result;
-    QEventLoop loop;
-    QPointer<SendProtocolHelper> helper = new SendProtocolHelper(&sign, command);
-    // Said while this thread only waits for the command's end.
-    helper->OnWaitingForCard = [&err](const QString &text) { err << text << Qt::endl; };
-    helper->OnComplete = [&result](SendProtocolHelper *, std::uint8_t, ProtocolResultPtr reply) {
-        result = std::move(reply);
-    };
-    QObject::connect(helper.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    helper->start();
-    if (helper)
-        loop.exec();
-    return result;
+    CardCommand command(&sign, code);
+    command.OnWaitingForCard = [&err](const QString &text) { err << text << Qt::endl; };
+    return command.Run();
 }
 
 // The time `--time` names, or the computer's; refused, before anything is
@@ -510,86 +446,20 @@ std::uint8_t prepareCardCommand(const CliOptions &options, TMonitorInfo &sign)
     case CardAction::Query:
         return scQueryModel;
     case CardAction::On:
-        settings.SetScreenState(1);
-        return scScreenOn;
     case CardAction::Off:
-        settings.SetScreenState(0);
-        return scScreenOff;
+        CardSettings::EndTimedSwitching(settings);
+        return CardSettings::SwitchScreen(settings, options.cardAction == CardAction::On ? 1 : 0);
     case CardAction::Brightness:
-        settings.SetAutoBrightness(0);
-        settings.SetBrightness(options.brightness);
-        return scSetBrightnessAndSave;
+        return CardSettings::SetBrightness(settings, false, options.brightness);
     case CardAction::Clock:
-        settings.SetCardDateTime(DayCount::fromDateTime(clockTimeOf(options)));
-        return scSetDateTime;
+        return CardSettings::SetClock(settings, DayCount::fromDateTime(clockTimeOf(options)));
     case CardAction::Timer:
-        settings.SetTimedOnEnabled(1);
-        settings.SetTimedOffEnabled(1);
-        settings.SetOnMask(TDisplayInfo::TimedMask);
-        settings.SetOffMask(TDisplayInfo::TimedMask);
-        settings.SetOnTime(timeOfDay(settings.OnTime(), options.timerOn));
-        settings.SetOffTime(timeOfDay(settings.OffTime(), options.timerOff));
-        return scSetTimer;
+        return CardSettings::SetTimedSwitching(settings, timeOfDay(settings.OnTime(), options.timerOn),
+                                               timeOfDay(settings.OffTime(), options.timerOff));
     case CardAction::None:
         break;
     }
     return scQueryModel;
-}
-
-// A setting's state in the sign: sent to the card, or pending for the next
-// USB export because the card did not take it.
-constexpr std::uint8_t SettingSent = 1;
-constexpr std::uint8_t SettingPending = 2;
-
-// What the project keeps of a command, as the command windows keep it in the
-// sign: the brightness, clock and timed switching sent, marked sent or, when
-// the card did not take them, pending for the next USB export. A screen
-// switched on or off by hand ends the timed switching. True when the setting
-// was kept pending.
-bool keepInSign(CardAction action, const TMonitorInfo &sent, TMonitorInfo &sign, bool succeeded)
-{
-    const TDisplayInfo &edited = sent.DisplayInfo();
-    TDisplayInfo &kept = sign.DisplayInfo();
-    const std::uint8_t state = succeeded ? SettingSent : SettingPending;
-    switch (action) {
-    case CardAction::Brightness:
-        kept.SetAutoBrightness(edited.AutoBrightness());
-        kept.SetBrightness(edited.Brightness());
-        sign.BrightnessState = state;
-        return !succeeded;
-    case CardAction::Clock:
-        kept.SetCardDateTime(edited.CardDateTime());
-        sign.ClockState = state;
-        return !succeeded;
-    case CardAction::Timer:
-        kept.AssignTimedSwitching(edited);
-        sign.OnOffState = state;
-        return !succeeded;
-    case CardAction::On:
-    case CardAction::Off:
-        if (succeeded) {
-            // As the window leaves them: the masks of its timed choice as
-            // it opened, and no timed switching.
-            const std::uint16_t mask = kept.TimedOnEnabled() ? TDisplayInfo::TimedMask : 0;
-            kept.SetOnMask(mask);
-            kept.SetOffMask(mask);
-            kept.SetTimedOnEnabled(0);
-            kept.SetTimedOffEnabled(0);
-        }
-        return false;
-    case CardAction::Query:
-    case CardAction::None:
-        break;
-    }
-    return false;
-}
-
-// Why the command failed, in the chosen language.
-QString cardFailureText(const TProtocolResult *result)
-{
-    if (result && !result->ErrorText.isEmpty())
-        return result->ErrorText;
-    return MessageText("Comm.CliCardCommandFailed", "控制卡没有执行命令（状态%d）。", {result ? int(result->Status) : -1});
 }
 
 void printCardFacts(const TMonitorInfo &sign, QTextStream &out)
@@ -627,12 +497,12 @@ int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QT
     sign.Assign(kept);
     const std::uint8_t command = prepareCardCommand(options, sign);
     const ProtocolResultPtr result = runCardCommand(sign, command, err);
-    const bool succeeded = result && result->Status == rcSuccess;
+    const bool succeeded = result->Status == rcSuccess;
     const QByteArray before = kept.SaveToBytes();
-    const bool pending = keepInSign(options.cardAction, sign, kept, succeeded);
+    const bool pending = CardSettings::KeepSent(command, sign, kept, succeeded);
     const bool saved = kept.SaveToBytes() != before && keepProject(session, err);
     if (!succeeded) {
-        err << (result ? ProtocolFailText(sign, result.get()) : cardFailureText(nullptr)) << Qt::endl;
+        err << ProtocolFailText(sign, result.get()) << Qt::endl;
         if (pending && saved)
             err << MessageText("Comm.CliSettingPending", "这项设置已保存在工程里，下次导入U盘时写入。") << Qt::endl;
         return CliExit::Failed;

@@ -1,5 +1,6 @@
 #include "DisplaySender.h"
 
+#include "ColonyPostBinaryFilesInfo.h"
 #include "IBuffer.h"
 #include "MessageText.h"
 #include "ProtocolFailText.h"
@@ -71,17 +72,55 @@ bool DisplaySender::takeCard(CardLock &card)
     return false;
 }
 
-QString DisplaySender::WithSignState(const QString &failure, const ProtocolManager &manager)
+QString DisplaySender::signStateText(const ProtocolManager &manager)
 {
     if (!manager.LeftSignDark())
+        return QString();
+    return manager.LastProgramStage() == ProtocolManager::ProgramStage::ScreenOff
+               ? MessageText("Comm.SendLeftScreenOff", "显示屏现在是黑的：发送失败时控制卡已经关闭了屏幕。重新发送即可恢复。")
+               : MessageText("Comm.SendLeftSignDark", "显示屏现在是黑的：发送失败时控制卡已经清除了原有内容。重新发送即可恢复。");
+}
+
+QString DisplaySender::WithSignState(const QString &failure, const ProtocolManager &manager)
+{
+    return WithSignState(failure, signStateText(manager));
+}
+
+QString DisplaySender::WithSignState(const QString &failure, const QString &signState)
+{
+    if (signState.isEmpty())
         return failure;
-    const QString dark =
-        manager.LastProgramStage() == ProtocolManager::ProgramStage::ScreenOff
-            ? MessageText("Comm.SendLeftScreenOff", "显示屏现在是黑的：发送失败时控制卡已经关闭了屏幕。重新发送即可恢复。")
-            : MessageText("Comm.SendLeftSignDark", "显示屏现在是黑的：发送失败时控制卡已经清除了原有内容。重新发送即可恢复。");
     // Sentences of Chinese follow each other without a blank.
     const bool closedByIdeographicStop = failure.endsWith(QChar(0x3002));
-    return failure + (closedByIdeographicStop ? QString() : QStringLiteral(" ")) + dark;
+    return failure + (closedByIdeographicStop ? QString() : QStringLiteral(" ")) + signState;
+}
+
+DisplaySender::BundleOutcome DisplaySender::SendBundle(const TColonyPostBinaryFilesInfo &bundle,
+                                                       const std::function<void(const QString &text)> &waiting)
+{
+    BundleOutcome outcome;
+    TMonitorInfo &sign = *bundle.Monitor;
+    CardLock card(sign.CommunicationParameter());
+    const int limitMs = CardLock::WaitSeconds * ProtocolManager::MillisecondsPerSecond();
+    if (card.Take(limitMs, {}, waiting) != SharedLock::Outcome::Taken) {
+        outcome.End = BundleOutcome::Ending::CardBusy;
+        outcome.Note = card.BusyText();
+        return outcome;
+    }
+    ProtocolManager manager;
+    outcome.Result = manager.SendFile(pcScreenParamFile, sign, bundle.ScfBytes, QStringLiteral("ALL.SCF"));
+    if (outcome.Result->Status != rcSuccess) {
+        outcome.End = BundleOutcome::Ending::SignParametersFailed;
+        return outcome;
+    }
+    outcome.Result = manager.SendProgram(pcProgramFile, sign, bundle.FileBytes, bundle.FileNames);
+    if (outcome.Result->Status != rcSuccess) {
+        outcome.End = BundleOutcome::Ending::ProgramFailed;
+        outcome.Note = signStateText(manager);
+        return outcome;
+    }
+    outcome.Result.reset();
+    return outcome;
 }
 
 QString DisplaySender::transferFailure(const QString &reason) const

@@ -13,6 +13,7 @@
 
 class CardLock;
 class IBuffer;
+class TColonyPostBinaryFilesInfo;
 class TControlCardInfo;
 class TLedFactory;
 class TMonitorInfo;
@@ -76,6 +77,29 @@ public:
     // transfer left the sign dark, by saying so and that a new send
     // restores it.
     static QString WithSignState(const QString &failure, const ProtocolManager &manager);
+    // `failure` followed by `signState`, the sentence that says the sign was
+    // left dark (none when empty).
+    static QString WithSignState(const QString &failure, const QString &signState);
+
+    // How one card's bundle of a group send ended.
+    struct BundleOutcome
+    {
+        enum class Ending { Sent, CardBusy, SignParametersFailed, ProgramFailed };
+        Ending End = Ending::Sent;
+        // The result of the step that failed; null for Sent and CardBusy.
+        ProtocolResultPtr Result;
+        // CardBusy: who has the card. ProgramFailed: that the transfer left
+        // the sign dark, or empty.
+        QString Note;
+    };
+    // Sends one card's bundle of a group send, built before any sending (its
+    // capacity was checked then), as Run() sends: the sign-parameter file,
+    // then the content as a program, holding the card's lock; a card another
+    // sender talks to is waited for and told through `waiting`. Works on the
+    // calling thread with a protocol manager of its own; raises what the
+    // exchange raises.
+    static BundleOutcome SendBundle(const TColonyPostBinaryFilesInfo &bundle,
+                                    const std::function<void(const QString &text)> &waiting);
 
 private:
     bool takeCard(CardLock &card);
@@ -87,6 +111,9 @@ private:
     QString transferFailure(const QString &reason) const;
     void status(const QString &text) const;
     void reportScreenState(std::uint8_t before) const;
+    // That the last program transfer of `manager` left the sign dark; empty
+    // when it did not.
+    static QString signStateText(const ProtocolManager &manager);
 
     TLedFactory &m_display;
     Callbacks m_callbacks;

@@ -145,22 +145,21 @@ bool IsRegionEmpty(const TRegionInfo &region)
     return false;
 }
 
-DisplayFindings Check(TLedFactory &display)
+DisplayFindings Check(const TLedFactory &display)
 {
     DisplayFindings findings;
-    for (TProgramInfo *program : display.Programs()) {
-        for (TRegionInfo *region : program->Regions()) {
+    for (const TProgramInfo *program : display.Programs()) {
+        for (const TRegionInfo *region : program->Regions()) {
             const QString path = program->GetName() + QLatin1Char('/') + region->GetName();
-            // Every mark is set again: one left by an earlier check, or read
-            // from a project, would keep a region with content off the card.
             try {
-                region->Empty = IsRegionEmpty(*region);
-                if (region->Empty)
+                if (IsRegionEmpty(*region)) {
                     findings.EmptyRegions.append(path);
-                else
+                    findings.EmptyRegionObjects.append(region);
+                } else {
                     ++findings.FilledRegions;
+                }
             } catch (...) {
-                region->Empty = false; // it holds content, only none a card can take
+                // It holds content, only none a card can take: not empty.
                 findings.UnusableRegions.append(
                     MessageText("Comm.UnusableRegion", "区域“%s”：%s", {path, DescribeCurrentException()}));
             }
@@ -169,6 +168,14 @@ DisplayFindings Check(TLedFactory &display)
     }
     checkAgainstCardModel(display, findings);
     return findings;
+}
+
+void MarkEmptyRegions(TLedFactory &display, const DisplayFindings &findings)
+{
+    for (TProgramInfo *program : display.Programs()) {
+        for (TRegionInfo *region : program->Regions())
+            region->Empty = findings.EmptyRegionObjects.contains(region);
+    }
 }
 
 QString EmptyRegionsQuestion(const QStringList &regions)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 class TLedFactory;
@@ -11,9 +12,12 @@ class TRegionInfo;
 // question and shows the refusal; a command line prints the same texts.
 struct DisplayFindings
 {
-    // Text, picture-and-text and flash-text regions that show nothing: they
-    // are marked Empty and left out of the card files. "program/region".
+    // Text, picture-and-text and flash-text regions that show nothing: once
+    // marked Empty (MarkEmptyRegions) they are left out of the card files.
+    // "program/region".
     QStringList EmptyRegions;
+    // The same regions, for the marking.
+    QList<const TRegionInfo *> EmptyRegionObjects;
     // Regions with something to show, of every kind.
     int FilledRegions = 0;
     // One sentence per region whose content cannot be read or laid out (a
@@ -54,9 +58,14 @@ bool IsRichTextItemEmpty(const QString &rtfFileName);
 bool IsRegionEmpty(const TRegionInfo &region);
 
 // Checks every program and region of `display` against its content and its
-// sign's card model, and marks each region Empty or not; nothing else changes.
-// What a region's content raises is a finding (UnusableRegions), not an error.
-DisplayFindings Check(TLedFactory &display);
+// sign's card model; it changes nothing, so a caller that only wants to know
+// may ask. What a region's content raises is a finding (UnusableRegions), not
+// an error.
+DisplayFindings Check(const TLedFactory &display);
+// Marks each region of `display` Empty as `findings` (of that display) found
+// it, before its card files are built. Every mark is set again: one left by
+// an earlier check would keep a region with content off the card.
+void MarkEmptyRegions(TLedFactory &display, const DisplayFindings &findings);
 
 // The question asked when AsksAboutEmptyRegions, naming the empty regions.
 QString EmptyRegionsQuestion(const QStringList &regions);

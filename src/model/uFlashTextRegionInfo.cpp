@@ -44,6 +44,11 @@ void TFlashTextRegionInfo::SetText(const QString &text)
     RegionKind::ChangeField(*this, m_text, text);
 }
 
+bool TFlashTextRegionInfo::TakesText(const QString &text)
+{
+    return !text.contains(QLatin1Char('\n'));
+}
+
 void TFlashTextRegionInfo::Repaint()
 {
     IRegionCanvas *canvas = Canvas();

@@ -28,6 +28,8 @@ public:
     void SetFont(const TLedFontRecord &font);
     // When the text differs: stores it, reports OnChange and repaints.
     void SetText(const QString &text);
+    // The effect shows one line of plain text: false for a text of several.
+    static bool TakesText(const QString &text);
 
     void Repaint() override;
     void UpdateContent(const IRichTextEditor *editor) override;

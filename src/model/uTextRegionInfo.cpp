@@ -4,6 +4,16 @@
 #include "QvError.h"
 #include "RichTextBudget.h"
 #include "MessageText.h"
+#include "RtfReader.h"
+#include "RtfWriter.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
 
 TTextRegionInfo::TTextRegionInfo(QObject *owner, const TRegionBaseInfo *templ, ITreeNode *node, int width,
                                  int height)
@@ -24,6 +34,65 @@ void TTextRegionInfo::SetRtfText(const QString &text)
     m_rtf = text;
     m_plainText = text;
     UpdateContent(nullptr);
+}
+
+QString TTextRegionInfo::RtfWithText(const QString &text) const
+{
+    QTextDocument document;
+    RtfReader::readText(m_rtf, document);
+    QTextCursor first(&document);
+    first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    const QTextCharFormat charFormat = document.isEmpty() ? first.block().charFormat() : first.charFormat();
+    const QTextBlockFormat blockFormat = document.firstBlock().blockFormat();
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    all.setBlockFormat(blockFormat);
+    all.setBlockCharFormat(charFormat);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            all.insertBlock(blockFormat, charFormat);
+        all.insertText(lines.at(i), charFormat);
+    }
+    return RtfWriter::writeText(document);
+}
+
+QString TTextRegionInfo::TextOfLines() const
+{
+    QTextDocument document;
+    RtfReader::readText(m_rtf, document);
+    return document.toPlainText();
+}
+
+void TTextRegionInfo::CheckLayout(const QString &rtf) const
+{
+    RtfMaker(true, false).CheckRtfText(rtf, GetContentRect().GetSize().width());
+}
+
+namespace {
+
+bool frameHoldsTable(const QTextFrame &frame)
+{
+    const QList<QTextFrame *> children = frame.childFrames();
+    return std::any_of(children.cbegin(), children.cend(), [](const QTextFrame *child) {
+        return qobject_cast<const QTextTable *>(child) || frameHoldsTable(*child);
+    });
+}
+
+} // namespace
+
+bool TTextRegionInfo::HoldsTable(const QTextDocument &document)
+{
+    return frameHoldsTable(*document.rootFrame());
+}
+
+bool TTextRegionInfo::BreaksLines(const QTextDocument &document)
+{
+    QString text = document.toPlainText();
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.contains(QLatin1Char('\n'));
 }
 
 bool TTextRegionInfo::IsEmpty() const

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QTextDocument;
+
 #include <memory>
 
 // Rich text shown as a running subtitle: laid out on one line without
@@ -64,6 +66,21 @@ public:
 
     // Reports OnChange when the text differs, then lays it out again.
     void SetRtfText(const QString &text);
+    // The region's document with its text replaced by `text` (a paragraph a
+    // line), in the format of its first character and of its first
+    // paragraph: a new text that looks as the old one did.
+    QString RtfWithText(const QString &text) const;
+    // The text the region shows, as plain text, its paragraphs one a line.
+    QString TextOfLines() const;
+    // Raises RichTextBudget::Exceeded when the region could not lay `rtf`
+    // out, as its editor refuses such a text.
+    void CheckLayout(const QString &rtf) const;
+    // What the region's one moving line cannot show of a document: a table
+    // would draw as one line of its rows and leave pages dark; paragraphs and
+    // line breaks inside one show as spaces (the mark that ends the last
+    // paragraph is no break).
+    static bool HoldsTable(const QTextDocument &document);
+    static bool BreaksLines(const QTextDocument &document);
     // Whether the text shows nothing (no text, or only blanks); a picture is
     // content. The send pre-check leaves an empty region out.
     bool IsEmpty() const;

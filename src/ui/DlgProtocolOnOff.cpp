@@ -6,7 +6,7 @@
 #include "SlotEdge.h"
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
-#include "uSendProtocolHelper.h"
+#include "CardCommand.h"
 #include "uSystemConfigHandler.h"
 
 #include <QDateTimeEdit>
@@ -152,8 +152,7 @@ void TDlgProtocolOnOff::SwitchScreen(std::uint8_t state)
 {
     if (!FMonitor)
         return;
-    FWorkingCopy->DisplayInfo().SetScreenState(state);
-    StartCommand(state ? scScreenOn : scScreenOff, *FWorkingCopy);
+    StartCommand(CardSettings::SwitchScreen(FWorkingCopy->DisplayInfo(), state), *FWorkingCopy);
 }
 
 void TDlgProtocolOnOff::btnOKClick()
@@ -197,22 +196,16 @@ QString TDlgProtocolOnOff::ResultText(std::uint8_t command, const TProtocolResul
 
 bool TDlgProtocolOnOff::EvaluateReply(std::uint8_t command, const TProtocolResult &, bool succeeded)
 {
-    if (!succeeded) {
-        if (FWorkingCopy->DisplayInfo().TimedOnEnabled()) {
-            FWorkingCopy->OnOffState = 2;
-            FMonitor->OnOffState = 2;
+    if (succeeded) {
+        switch (command) {
+        case scScreenOn: PostStatus(TSystemConfigHandler::scScreenOn); break;
+        case scScreenOff: PostStatus(TSystemConfigHandler::scScreenOff); break;
+        default: PostStatus(TSystemConfigHandler::scTimedSwitchSet); break;
         }
-        return false;
+        // The sign takes the window's timed choice as it stands now.
+        CopyBack();
     }
-    switch (command) {
-    case scScreenOn: PostStatus(TSystemConfigHandler::scScreenOn); break;
-    case scScreenOff: PostStatus(TSystemConfigHandler::scScreenOff); break;
-    default:
-        PostStatus(TSystemConfigHandler::scTimedSwitchSet);
-        FWorkingCopy->OnOffState = 1;
-        FMonitor->OnOffState = 1;
-        break;
-    }
-    CopyBack();
-    return command == scSetTimer;
+    CardSettings::KeepSent(command, *FWorkingCopy, *FMonitor, succeeded);
+    FWorkingCopy->OnOffState = FMonitor->OnOffState;
+    return succeeded && command == scSetTimer;
 }

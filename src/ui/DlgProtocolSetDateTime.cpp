@@ -7,7 +7,7 @@
 #include "uCommonFunctions.h"
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
-#include "uSendProtocolHelper.h"
+#include "CardCommand.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -101,7 +101,7 @@ void TDlgProtocolSetDateTime::TakeValue()
     // The very second of the click, not the last tick's; a present time
     // keeps running, so a retry later sends the time of its own click.
     ShowNow();
-    FMonitor->DisplayInfo().SetCardDateTime(JoinDateAndTime(dtDate->dateTime(), dtTime->dateTime()));
+    CardSettings::SetClock(FMonitor->DisplayInfo(), JoinDateAndTime(dtDate->dateTime(), dtTime->dateTime()));
 }
 
 void TDlgProtocolSetDateTime::btnOKClick()
@@ -125,9 +125,10 @@ void TDlgProtocolSetDateTime::SetControlsEnabled(bool enabled)
     SetEnabled({dtDate, dtTime, btnOK, btnSave}, enabled);
 }
 
-bool TDlgProtocolSetDateTime::EvaluateReply(std::uint8_t, const TProtocolResult &, bool succeeded)
+bool TDlgProtocolSetDateTime::EvaluateReply(std::uint8_t command, const TProtocolResult &, bool succeeded)
 {
-    FMonitor->ClockState = succeeded ? 1 : 2;
+    // The sign itself was sent.
+    CardSettings::KeepSent(command, *FMonitor, *FMonitor, succeeded);
     return succeeded;
 }
 

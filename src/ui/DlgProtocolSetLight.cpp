@@ -4,7 +4,7 @@
 #include "MessageText.h"
 #include "SlotEdge.h"
 #include "uMonitorInfo.h"
-#include "uSendProtocolHelper.h"
+#include "CardCommand.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,13 +109,11 @@ QString TDlgProtocolSetLight::ResultText(std::uint8_t, const TProtocolResult &) 
     return MessageText("Comm.BrightnessSet", "亮度已设为%d。", {int(sent.Brightness())});
 }
 
-bool TDlgProtocolSetLight::EvaluateReply(std::uint8_t, const TProtocolResult &, bool succeeded)
+bool TDlgProtocolSetLight::EvaluateReply(std::uint8_t command, const TProtocolResult &, bool succeeded)
 {
-    const std::uint8_t state = succeeded ? 1 : 2;
-    FWorkingCopy->BrightnessState = state;
-    FMonitor->BrightnessState = state;
     // A failed send leaves the setting pending for a USB export, which
     // writes what the sign holds: the value chosen, not the one before.
-    CopyBack();
+    CardSettings::KeepSent(command, *FWorkingCopy, *FMonitor, succeeded);
+    FWorkingCopy->BrightnessState = FMonitor->BrightnessState;
     return succeeded;
 }

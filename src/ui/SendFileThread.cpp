@@ -4,11 +4,9 @@
 #include "ColonyPostBinaryFilesInfo.h"
 #include "DisplaySender.h"
 #include "QvError.h"
-#include "SharedLock.h"
 #include "uLogHandler.h"
 #include "uMonitorInfo.h"
 #include "uProtocolBase.h"
-#include "uProtocolManager.h"
 #include "MessageText.h"
 
 TSendFileThread::TSendFileThread(const TColonyPostBinaryFilesInfo &bundle) : m_bundle(bundle)
@@ -35,28 +33,26 @@ void TSendFileThread::run()
 void TSendFileThread::sendBundle(const QString &cardId)
 {
     emit cardStatus(cardId, SectionText("TDlgGprsColony", "Messages.SendStatusSending", "发送中"));
-    TMonitorInfo &monitor = *m_bundle.Monitor;
-    CardLock card(monitor.CommunicationParameter());
-    const int limitMs = CardLock::WaitSeconds * ProtocolManager::MillisecondsPerSecond();
     const auto waiting = [this, &cardId](const QString &text) { emit cardStatus(cardId, text); };
-    if (card.Take(limitMs, {}, waiting) != SharedLock::Outcome::Taken) {
-        emit cardStatus(cardId, card.BusyText());
-        return;
-    }
-    ProtocolManager manager;
-    ProtocolResultPtr result = manager.SendFile(pcScreenParamFile, monitor, m_bundle.ScfBytes, QStringLiteral("ALL.SCF"));
-    if (result->Status != rcSuccess) {
-        if (result->Status == rcConnectFail)
-            emit serverUnreachable();
-        emit cardStatus(cardId, TColonyManager::FailureOutcome(*result));
-        return;
-    }
-    result = manager.SendProgram(pcProgramFile, monitor, m_bundle.FileBytes, m_bundle.FileNames);
-    if (result->Status == rcSuccess) {
+    const DisplaySender::BundleOutcome outcome = DisplaySender::SendBundle(m_bundle, waiting);
+    using Ending = DisplaySender::BundleOutcome::Ending;
+    switch (outcome.End) {
+    case Ending::Sent:
         emit cardStatus(cardId, SectionText("TDlgGprsColony", "Messages.SendStatusSuccess", "成功"));
-        return;
+        break;
+    case Ending::CardBusy:
+        emit cardStatus(cardId, outcome.Note);
+        break;
+    case Ending::SignParametersFailed:
+        if (outcome.Result->Status == rcConnectFail)
+            emit serverUnreachable();
+        emit cardStatus(cardId, TColonyManager::FailureOutcome(*outcome.Result));
+        break;
+    case Ending::ProgramFailed: {
+        const QString failure = TColonyManager::OutcomeWithReason(
+            SectionText("TDlgGprsColony", "Messages.SendStatusScreenParamFail", "屏参失败"), *outcome.Result);
+        emit cardStatus(cardId, DisplaySender::WithSignState(failure, outcome.Note));
+        break;
     }
-    const QString failure = TColonyManager::OutcomeWithReason(
-        SectionText("TDlgGprsColony", "Messages.SendStatusScreenParamFail", "屏参失败"), *result);
-    emit cardStatus(cardId, DisplaySender::WithSignState(failure, manager));
+    }
 }

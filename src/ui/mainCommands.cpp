@@ -186,6 +186,7 @@ void TMainForm::ActionColonySendExecute()
 bool TMainForm::CheckDisplayForCard(TLedFactory &display)
 {
     const DisplayFindings findings = DisplayChecks::Check(display);
+    DisplayChecks::MarkEmptyRegions(display, findings);
     if (const QString refusal = findings.Refusal(); !refusal.isEmpty()) {
         inform(refusal);
         return false;

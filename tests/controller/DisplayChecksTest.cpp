@@ -134,13 +134,17 @@ TEST_F(DisplayChecksTest, AnEmptyFlashTextIsMarkedAskedAboutAndLeftOut)
     EXPECT_EQ(findings.FilledRegions, 1);
     EXPECT_TRUE(findings.Refusal().isEmpty());
     EXPECT_TRUE(findings.AsksAboutEmptyRegions());
+    EXPECT_FALSE(flash.Empty) << "finding alone marks nothing";
+    DisplayChecks::MarkEmptyRegions(display, findings);
     EXPECT_TRUE(flash.Empty);
     EXPECT_EQ(RCFBinaryFile(display, BuildContext::CardWordOrder).Names(),
               QStringList({"ALL.ccf", "s_p0.pcf", "p0_r0.acf"}));
 
     // Filled before the next check, the mark goes.
     flash.SetText(QStringLiteral("AB"));
-    EXPECT_FALSE(DisplayChecks::Check(display).AsksAboutEmptyRegions());
+    const DisplayFindings filled = DisplayChecks::Check(display);
+    EXPECT_FALSE(filled.AsksAboutEmptyRegions());
+    DisplayChecks::MarkEmptyRegions(display, filled);
     EXPECT_FALSE(flash.Empty);
 }
 
@@ -148,7 +152,9 @@ TEST_F(DisplayChecksTest, AMarkLeftOnARegionWithContentIsCleared)
 {
     TClockRegionInfo &clock = add<TClockRegionInfo>(QStringLiteral("时钟1"), 0);
     clock.Empty = true;
-    DisplayChecks::Check(display);
+    const DisplayFindings findings = DisplayChecks::Check(display);
+    EXPECT_TRUE(clock.Empty) << "finding alone marks nothing";
+    DisplayChecks::MarkEmptyRegions(display, findings);
     EXPECT_FALSE(clock.Empty);
 }
 
@@ -352,7 +358,9 @@ TEST_P(UnusableRegionContent, IsARefusalNamingTheRegionAndWhy)
     GetParam().setUp(*this);
 
     DisplayFindings findings;
+    program->Regions().at(1)->Empty = true;
     ASSERT_NO_THROW(findings = DisplayChecks::Check(display));
+    DisplayChecks::MarkEmptyRegions(display, findings);
 
     const QString tooTall = QStringLiteral("文档太长：排版后的高度会超过6百万像素，无法排版。请把它分成几个文档。");
     EXPECT_EQ(findings.UnusableRegions, QStringList{QStringLiteral("区域“节目1/区域2”：") + tooTall});

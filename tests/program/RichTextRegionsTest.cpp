@@ -3,6 +3,8 @@
 
 #include "LayoutHold.h"
 #include "QvError.h"
+#include "RtfReader.h"
+#include "RtfWriter.h"
 #include "RvfFile.h"
 #include "TestSupport.h"
 #include "uAnimatorImage.h"
@@ -14,6 +16,7 @@
 #include "uTextRegionInfo.h"
 
 #include <QFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -542,4 +545,68 @@ TEST_F(RichTextRegionTest, AHugeDocumentIsLaidOutWhileTheRegionsThreadGoesOn)
     region->SetPage(1);
     EXPECT_EQ(shown().image(), reference.GetPage(1, vaTop, true).image());
     EXPECT_EQ(region->GetLayoutProgress().Expected, 62'500);
+}
+
+// A text set by name alone (the command line's set-text) must look as the
+// text it replaces: the first character's format and the first paragraph's,
+// on every line of the new text.
+TEST_F(RichTextRegionTest, ANewTextKeepsTheFormatOfTheFirstCharacterAndParagraph)
+{
+    auto region = makeRegion<TTextRegionInfo>(64, 16);
+    QTextDocument old;
+    QTextCursor cursor(&old);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    QTextCharFormat red;
+    red.setForeground(QColor(255, 0, 0));
+    red.setFontPointSize(12);
+    cursor.insertText(QStringLiteral("Ab"), red);
+    QTextCharFormat large;
+    large.setFontPointSize(20);
+    cursor.insertText(QStringLiteral("cd"), large);
+    region->SetRtfText(RtfWriter::writeText(old));
+
+    QTextDocument replaced;
+    RtfReader::readText(region->RtfWithText(QStringLiteral("xy\nz")), replaced);
+
+    EXPECT_EQ(replaced.toPlainText(), QStringLiteral("xy\nz"));
+    for (QTextBlock block = replaced.begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << block.text().toStdString();
+        for (int position = block.position(); position < block.position() + block.length() - 1; ++position) {
+            QTextCursor at(&replaced);
+            at.setPosition(position + 1);
+            EXPECT_EQ(at.charFormat().foreground().color(), QColor(255, 0, 0)) << position;
+            EXPECT_EQ(at.charFormat().fontPointSize(), 12) << position;
+        }
+    }
+}
+
+// What a text region's one moving line cannot show.
+TEST(TextRegionLineTest, TablesAndLineBreaksAreFound)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QTextCursor &)> write;
+        bool table;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"one line", [](QTextCursor &c) { c.insertText(QStringLiteral("ab")); }, false, false},
+        {"closing paragraph mark", [](QTextCursor &c) { c.insertText(QStringLiteral("ab")); c.insertBlock(); }, false,
+         false},
+        {"two paragraphs", [](QTextCursor &c) { c.insertText(QStringLiteral("ab")); c.insertBlock(); c.insertText(QStringLiteral("cd")); },
+         false, true},
+        {"line break inside a paragraph", [](QTextCursor &c) { c.insertText(QStringLiteral("ab") + QChar::LineSeparator + QStringLiteral("cd")); },
+         false, true},
+        {"table", [](QTextCursor &c) { c.insertTable(1, 1); }, true, false},
+    };
+    for (const Case &c : cases) {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        c.write(cursor);
+        EXPECT_EQ(TTextRegionInfo::HoldsTable(document), c.table) << c.name;
+        EXPECT_EQ(TTextRegionInfo::BreaksLines(document), c.breaks) << c.name;
+    }
 }

@@ -14,7 +14,7 @@ using namespace CommTest;
 
 namespace {
 
-struct CardCommand
+struct CardCommandMenuItem
 {
     QAction *TMainForm::*action;
     const char *dialogClass;
@@ -24,7 +24,7 @@ struct CardCommand
     QString status;
 };
 
-const CardCommand CardCommands[] = {
+const CardCommandMenuItem CardCommands[] = {
     // A clock sent closes the dialog and leaves what it did in the status bar.
     {&TMainForm::ActionProtocolSetDateTime, "TDlgProtocolSetDateTime", "btnOK", QStringLiteral("控制卡的时钟已设为")},
     {&TMainForm::ActionProtocolSetLight, "TDlgProtocolSetLight", "btnSave", QString()},
@@ -39,12 +39,12 @@ TEST_F(MainFormTest, CardCommandsNeedACurrentDisplay)
 {
     auto form = makeForm(false);
     ASSERT_EQ(form->CurrentLedFactory(), nullptr);
-    for (const CardCommand &command : CardCommands)
+    for (const CardCommandMenuItem &command : CardCommands)
         EXPECT_FALSE((form.get()->*command.action)->isEnabled()) << command.dialogClass;
 
     form->FormShow();
     ASSERT_NE(form->CurrentLedFactory(), nullptr);
-    for (const CardCommand &command : CardCommands)
+    for (const CardCommandMenuItem &command : CardCommands)
         EXPECT_TRUE((form.get()->*command.action)->isEnabled()) << command.dialogClass;
 }
 
@@ -59,7 +59,7 @@ TEST_F(MainFormTest, CardCommandsOpenTheirDialogsForTheCurrentSign)
     sign.CommunicationParameter().NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
     sign.CommunicationParameter().NetWorkParameter().SetPort(card.startUdp());
 
-    for (const CardCommand &command : CardCommands) {
+    for (const CardCommandMenuItem &command : CardCommands) {
         QString shownClass;
         bool modal = false;
         QObject waiting; // a window that does not open is not answered by the next command's action

@@ -4,8 +4,8 @@
 #include "MessageText.h"
 #include "QvError.h"
 #include "RCFBinaryFile.h"
+#include "SCFBinaryFile.h"
 #include "uColonyCardInfo.h"
-#include "uDialogSend.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 
