@@ -64,9 +64,11 @@ TDlgNetworkSetting::TDlgNetworkSetting(QWidget *parent) : TDlgProtocolBase(paren
     NotebookNetworks->addWidget(buildGprsPage());
     NotebookNetworks->addWidget(buildTestResultPage());
     btnTest = Named(new QPushButton(QStringLiteral("通讯测试"), this), "btnTest");
+    btnKeepUntested = Named(new QPushButton(QStringLiteral("不测试直接保存"), this), "btnKeepUntested");
     btnTestExit = Named(new QPushButton(QStringLiteral("返回"), this), "btnTestExit");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(btnKeepUntested);
     buttons->addWidget(btnTest);
     buttons->addWidget(CommandStopButton());
     buttons->addWidget(btnTestExit);
@@ -255,6 +257,8 @@ void TDlgNetworkSetting::connectEdits()
     }));
     connect(btnTest, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgNetworkSetting::btnTestClick));
     connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgNetworkSetting::btnSaveClick));
+    connect(btnKeepUntested, &QPushButton::clicked, this,
+            SlotEdge::Guarded(this, &TDlgNetworkSetting::btnKeepUntestedClick));
     connect(btnSetMonitor, &QPushButton::clicked, this,
             SlotEdge::Guarded(this, &TDlgNetworkSetting::btnSetMonitorClick));
 }
@@ -359,11 +363,13 @@ void TDlgNetworkSetting::showPage(int page)
         btnTest->setVisible(direct);
         btnChooseTypeNextStep->setVisible(!direct);
         btnTestExit->hide();
-        return;
+    } else {
+        GroupBoxAdvanceParams->setVisible(page != DirectNetPage && page != TestResultPage);
+        btnTest->setVisible(page != TestResultPage);
+        btnTestExit->setVisible(page == TestResultPage);
     }
-    GroupBoxAdvanceParams->setVisible(page != DirectNetPage && page != TestResultPage);
-    btnTest->setVisible(page != TestResultPage);
-    btnTestExit->setVisible(page == TestResultPage);
+    // What can be tested can also be kept untested.
+    btnKeepUntested->setVisible(!btnTest->isHidden());
 }
 
 // --- the test --------------------------------------------------------------------
@@ -434,7 +440,7 @@ ProtocolParameterInfo *TDlgNetworkSetting::gprsTestParameters()
 void TDlgNetworkSetting::SetControlsEnabled(bool enabled)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{NotebookNetworks, GroupBoxAdvanceParams, btnTest,
-                                                             btnTestExit})
+                                                             btnKeepUntested, btnTestExit})
         control->setEnabled(enabled);
 }
 
@@ -462,7 +468,10 @@ bool TDlgNetworkSetting::EvaluateReply(std::uint8_t, const TProtocolResult &resu
     const QString reason = result.ErrorText.isEmpty() ? ProtocolFailureReason(result) : result.ErrorText;
     LabelTestResultReason->setText(succeeded || readable ? QString() : reason);
     LabelTestResultReason->setVisible(!succeeded && !readable);
-    btnSave->setVisible(succeeded);
+    FTestPassed = succeeded;
+    // A failed connection may still be kept (after a warning); the sign's
+    // parameters are read from the card, so they need one that answered.
+    btnSave->setVisible(true);
     btnSetMonitor->setVisible(succeeded);
     btnTestExit->setVisible(!succeeded);
     return false;
@@ -483,8 +492,28 @@ QString TDlgNetworkSetting::testedPortText() const
 
 void TDlgNetworkSetting::btnSaveClick()
 {
-    if (!FMonitor)
+    if (!FMonitor || (!FTestPassed && !keepUntested()))
         return;
+    keepConnection();
+}
+
+void TDlgNetworkSetting::btnKeepUntestedClick()
+{
+    // The input is checked, and the GPRS values taken, as for a test.
+    if (!FMonitor || !testParameters() || !keepUntested())
+        return;
+    keepConnection();
+}
+
+bool TDlgNetworkSetting::keepUntested()
+{
+    const QString question = formText(
+        "Messages.KeepUntested", "该连接未通过通讯测试，控制卡可能无法用这些参数连接。仍要保存吗？");
+    return UiServices::instance().askYesNo(this, question, windowTitle(), false) == UiServices::Yes;
+}
+
+void TDlgNetworkSetting::keepConnection()
+{
     FMonitor->CommunicationParameter().Assign(FWorkingCopy->CommunicationParameter());
     FMonitor->SecondName = FWorkingCopy->SecondName;
     reject();

@@ -28,7 +28,10 @@ QString NoSerialPortText();
 // sign-parameter dialog.
 //
 // It edits a working copy of the sign; only "保存并退出" and "设置屏体参数"
-// after a successful test write the sign. A field of the copy changes only
+// after a successful test write the sign. A connection that has not passed
+// a test (a card not yet at hand, one that is switched off) can still be
+// kept, after a warning: "保存并退出" after a failed test, or "不测试直接保存"
+// beside the test button. A field of the copy changes only
 // when the user changes its control. The direct connection's broadcast
 // preset is used for its own test and stored only with a direct connection,
 // so choosing it on the way to another kind costs the network values nothing.
@@ -98,6 +101,7 @@ public:
     QLabel *LabelSerialPortFrameLength = nullptr;
     QComboBox *cmbFrameLength = nullptr;
     QPushButton *btnTest = nullptr;
+    QPushButton *btnKeepUntested = nullptr;
     QPushButton *btnTestExit = nullptr;
 
 protected:
@@ -128,6 +132,10 @@ private:
     ProtocolParameterInfo *gprsTestParameters();
     QString testedPortText() const;
     void btnSaveClick();
+    void btnKeepUntestedClick();
+    // Asks whether a connection that has not passed a test is kept.
+    bool keepUntested();
+    void keepConnection();
     void btnSetMonitorClick();
 
     QString formText(const char *key, const char *defaultText, const QVariantList &args = {}) const;
@@ -146,4 +154,5 @@ private:
     };
     std::optional<NetworkValues> FBeforeDirectPreset;
     ProtocolParameterInfo *FTestedParameters = nullptr;
+    bool FTestPassed = false;
 };

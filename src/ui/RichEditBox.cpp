@@ -186,6 +186,7 @@ void TRichEditBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        emit lineBreakRefused();
         return;
     }
     QTextEdit::keyPressEvent(event);

@@ -14,7 +14,8 @@ struct TFontEdit;
 // system's rich-edit control, whose document it shows and edits, so that its
 // content is exchanged as the control's RTF.
 //
-// The text stays one paragraph: Enter is swallowed. Pasting (and dropping)
+// The text stays one paragraph: Enter is swallowed, and lineBreakRefused()
+// lets the window say why nothing happened. Pasting (and dropping)
 // inserts the plain text of the clipboard at the caret, without the line ends
 // it ends with, in the format of the text around it.
 //
@@ -54,6 +55,10 @@ public:
     QString SelectionFontName() const;
     double SelectionFontSize() const;
     std::int32_t SelectionColor() const;
+
+signals:
+    // Return or Enter was pressed: the text keeps its one line.
+    void lineBreakRefused();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

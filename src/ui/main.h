@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -375,6 +376,9 @@ private:
     void pasteProgram(TProgramTreeNode *copied, TProgramTreeNode *selected);
     void treeSelectionChanged();
     void startRename();
+    std::uint8_t weekFormatOfLanguage() const;
+    std::optional<QPoint> freePlaceIn(const TProgramInfo &program, int side) const;
+    void reportNoFreePlace(const QString &name, int side);
     void addRegionByAction(int kind);
     void addDynamicBackground();
     // The sign-parameter dialog for a new display named `name`; false when
@@ -384,6 +388,11 @@ private:
     // Property panel.
     void writeRegionOption(TRegionInfo *region, int tag, QObject *sender);
     void writeFlashBorderOption(TRegionFlashBorder &border, int tag);
+    // On the status bar: a position or size typed for a region (`tag` of the
+    // property panel) did not fit and became `kept`.
+    void reportAdjustedValue(int tag, int typed, int kept);
+    // On the status bar: Return in a text region's editor starts no new line.
+    void reportOneLineText();
     void enableFlashBorderControls();
     void showBaseInfo(TRegionInfo *region);
     void showProgramProperties(TProgramInfo *program);

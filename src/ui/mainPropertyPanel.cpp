@@ -46,6 +46,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 using MainFormDetail::u;
@@ -195,6 +196,7 @@ void TMainForm::createOptionFrames()
     frmOptionTempreture = place(new TFrameOptionTempreture(holder), "frmOptionTempreture");
     frmOptionPicture = place(new TFrameOptionPicture(m_rtfEditor, holder), "frmOptionPicture");
     frmOptionPicture->OnItemChange = [this](TPictureRegionInfo *region) { showPictureItem(region); };
+    frmOptionText->OnLineBreakRefused = [this] { reportOneLineText(); };
     frmOptionText->OnChange = [this](const IRichTextEditor &editor) {
         if (TRegionInfo *region = selectedRegion())
             region->UpdateContent(&editor);
@@ -539,6 +541,11 @@ void TMainForm::writeRegionOption(TRegionInfo *region, int tag, QObject *sender)
     TRegionDisplayInfo &display = region->DisplayInfo();
     auto spinValue = [sender] { return static_cast<QSpinBox *>(sender)->value(); };
     auto comboIndex = [sender] { return static_cast<QComboBox *>(sender)->currentIndex(); };
+    // The setters keep the region inside its program and show what they
+    // kept at once; a value they had to change is said, so that the typed
+    // one is not lost silently.
+    const bool geometry = tag >= TRegionPropertyPanel::tagX && tag <= TRegionPropertyPanel::tagHeight;
+    const int typed = geometry ? spinValue() : 0;
     switch (tag) {
     case TRegionPropertyPanel::tagName: {
         const QString name = panel->edtRegionName->text();
@@ -584,8 +591,53 @@ void TMainForm::writeRegionOption(TRegionInfo *region, int tag, QObject *sender)
     default:
         break;
     }
-    if (tag >= TRegionPropertyPanel::tagX && tag <= TRegionPropertyPanel::tagHeight)
-        showBaseInfo(region); // the setters keep the region inside its program
+    if (geometry) {
+        showBaseInfo(region);
+        const int kept = static_cast<QSpinBox *>(sender)->value();
+        if (kept != typed)
+            reportAdjustedValue(tag, typed, kept);
+    }
+}
+
+namespace {
+
+struct AdjustedValueText
+{
+    int tag;
+    const char *key;
+    const char *defaultText;
+};
+
+constexpr AdjustedValueText AdjustedValueTexts[] = {
+    {TRegionPropertyPanel::tagX, "Messages.RegionXAdjusted", "X坐标%d超出显示屏，已改为%d。"},
+    {TRegionPropertyPanel::tagY, "Messages.RegionYAdjusted", "Y坐标%d超出显示屏，已改为%d。"},
+    {TRegionPropertyPanel::tagWidth, "Messages.RegionWidthAdjusted", "宽度%d超出显示屏，已改为%d。"},
+    {TRegionPropertyPanel::tagHeight, "Messages.RegionHeightAdjusted", "高度%d超出显示屏，已改为%d。"},
+};
+
+} // namespace
+
+void TMainForm::reportOneLineText()
+{
+    showStatusReport(
+        [this] {
+            return classText(QStringLiteral("Messages.TextRegionOneLine"),
+                             u("字幕区域只显示一行文字，回车不会另起一行。"));
+        },
+        Qt::blue);
+}
+
+void TMainForm::reportAdjustedValue(int tag, int typed, int kept)
+{
+    const auto *text = std::find_if(std::begin(AdjustedValueTexts), std::end(AdjustedValueTexts),
+                                    [tag](const AdjustedValueText &entry) { return entry.tag == tag; });
+    if (text == std::end(AdjustedValueTexts))
+        return;
+    showStatusReport(
+        [this, text, typed, kept] {
+            return formatClassText(QString::fromLatin1(text->key), u(text->defaultText), {typed, kept});
+        },
+        Qt::blue);
 }
 
 void TMainForm::writeFlashBorderOption(TRegionFlashBorder &border, int tag)

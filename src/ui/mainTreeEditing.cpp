@@ -1,6 +1,8 @@
 #include "main.h"
 
 #include "dlgMonitorSetting.h"
+#include "FreePlace.h"
+#include "LanguageHandler.h"
 #include "QvError.h"
 #include "mainShared.h"
 #include "uCardModelInfo.h"
@@ -12,6 +14,7 @@
 #include "uProjectTreeNode.h"
 #include "uRegionInfo.h"
 #include "uSerialPortProcessor.h"
+#include "uTimerRegionInfo.h"
 #include "uSystemConfigHandler.h"
 #include "RegionKindRegistry.h"
 #include "MessageText.h"
@@ -283,8 +286,13 @@ TProgramTreeNode *TMainForm::AddRegion(int kind, bool select)
         side = current->GetMinInnerSide();
         x = current->GetInnerRect().Left;
     }
-    templ.SetX(x);
-    templ.SetY(x);
+    QPoint place(x, x);
+    if (const std::optional<QPoint> free = freePlaceIn(*program, side))
+        place = *free;
+    else if (!program->Regions().isEmpty())
+        reportNoFreePlace(templ.Name, side);
+    templ.SetX(place.x());
+    templ.SetY(place.y());
     templ.SetWidth(side);
     templ.SetHeight(side);
 
@@ -295,6 +303,8 @@ TProgramTreeNode *TMainForm::AddRegion(int kind, bool select)
         delete node;
         return nullptr;
     }
+    if (auto *clock = dynamic_cast<TClockRegionInfo *>(created.get()))
+        clock->SetWeekFormat(weekFormatOfLanguage());
     {
         const QSignalBlocker blocker(treeProgramList);
         programNode->addChild(node);
@@ -306,6 +316,37 @@ TProgramTreeNode *TMainForm::AddRegion(int kind, bool select)
     if (select)
         SelectNode(node);
     return node;
+}
+
+// A new clock names the week days in the window's language: Chinese in a
+// Chinese run (and without language files, whose texts are Chinese), the
+// short English names in any other.
+std::uint8_t TMainForm::weekFormatOfLanguage() const
+{
+    const QString code = m_language->GetCurrentLanguageCode();
+    constexpr std::uint8_t Chinese = 0;
+    constexpr std::uint8_t ShortEnglish = 1;
+    return code.isEmpty() || code.startsWith(QLatin1String("zh")) ? Chinese : ShortEnglish;
+}
+
+// A new region goes where it covers none of the program's regions.
+std::optional<QPoint> TMainForm::freePlaceIn(const TProgramInfo &program, int side) const
+{
+    QList<TLedRect> taken;
+    for (const TRegionInfo *region : program.Regions())
+        taken.append(region->GetRect());
+    return FindFreePlace(program.GetInnerRect(), taken, side, side);
+}
+
+void TMainForm::reportNoFreePlace(const QString &name, int side)
+{
+    showStatusReport(
+        [this, name, side] {
+            return formatClassText(QStringLiteral("Messages.NoFreePlace"),
+                                   u("节目中没有能放下%d×%d区域的空位，“%s”放在了左上角，与其他区域重叠。"),
+                                   {side, side, name});
+        },
+        Qt::red);
 }
 
 void TMainForm::addRegionByAction(int kind)

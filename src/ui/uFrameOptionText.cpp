@@ -158,6 +158,10 @@ void TFrameOptionText::connectEdits()
         if (ChangeHandlingOn())
             reportChange();
     }));
+    connect(edtRegionText, &TRichEditBox::lineBreakRefused, this, SlotEdge::Guarded(this, [this] {
+        if (OnLineBreakRefused)
+            OnLineBreakRefused();
+    }));
     connect(edtRegionText, &QTextEdit::currentCharFormatChanged, this,
             SlotEdge::Guarded(this, [this] { showSelectionFormat(); }));
     connect(edtRegionText, &QTextEdit::selectionChanged, this,

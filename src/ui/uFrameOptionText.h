@@ -34,6 +34,8 @@ public:
 
     // Called with the editor after each edit the user makes.
     std::function<void(const IRichTextEditor &editor)> OnChange;
+    // Called when Return is pressed in the editor, which keeps one line.
+    std::function<void()> OnLineBreakRefused;
 
     QGroupBox *GroupBoxRegionText;
     QToolButton *ToolButtonLeft;

@@ -9,6 +9,7 @@
 #include "uLedFactory.h"
 #include "uModelClock.h"
 #include "uMonitorInfo.h"
+#include "uTimerRegionInfo.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -333,3 +334,57 @@ TEST_F(MainFormLanguageTest, TimersSayTheirUnitsInTheChosenLanguageAtOnce)
     EXPECT_NE(afterSwitch, inChinese);
     EXPECT_EQ(afterSwitch, timer->Canvas()->contentBitmap().image());
 }
+
+namespace {
+
+struct StartLanguageCase
+{
+    const char *name;
+    int index; // of Languages.ini: 1 Chinese, 2 English
+    const char *switchTo; // a language chosen after the start; null for none
+    const char *display; // the display the first start makes
+    const char *monday; // a new clock's name of a Monday
+};
+
+void PrintTo(const StartLanguageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StartLanguage : public MainFormTest, public testing::WithParamInterface<StartLanguageCase>
+{
+};
+
+} // namespace
+
+// The first start names its display, and a new clock its week days, in the
+// language chosen, through the language files.
+TEST_P(StartLanguage, NamesTheFirstDisplayAndNewClocksWeekDays)
+{
+    const StartLanguageCase &c = GetParam();
+    copyShippedLanguages();
+    writeFile(QStringLiteral("Languages/Languages.ini"),
+              QStringLiteral("[Defines]\r\n简体中文=zh-CN.xml\r\nEnglish=en.xml\r\n[Selected]\r\nIndex=%1\r\n")
+                  .arg(c.index)
+                  .toUtf8());
+    auto form = makeForm();
+    if (c.switchTo)
+        chooseLanguage(*form, QString::fromUtf8(c.switchTo));
+    form->AddProgram(true);
+    auto *clock = dynamic_cast<TClockRegionInfo *>(form->RegionOfNode(form->AddRegion(rtClock, true)));
+    ASSERT_NE(clock, nullptr);
+
+    QStringList names;
+    form->GetDisplayNames(names);
+    EXPECT_EQ(names, QStringList{QString::fromUtf8(c.display)});
+    EXPECT_EQ(form->Project().at(0)->MonitorInfo().Name(), QString::fromUtf8(c.display));
+    const QDateTime monday(QDate(2024, 3, 4), QTime(12, 0));
+    EXPECT_EQ(clock->FormatWeek(monday), QString::fromUtf8(c.monday));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartLanguage,
+                         testing::Values(StartLanguageCase{"Chinese", 1, nullptr, "显示屏1", "星期一"},
+                                         StartLanguageCase{"English", 2, nullptr, "Screen1", "Mon"},
+                                         StartLanguageCase{"SwitchedToEnglish", 1, "English", "显示屏1", "Mon"},
+                                         StartLanguageCase{"SwitchedToChinese", 2, "简体中文", "Screen1", "星期一"}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -1,8 +1,11 @@
+#include "ControlTestSupport.h"
 #include "FlashBorderComboBox.h"
+#include "RichEditBox.h"
 #include "MainFormTestSupport.h"
 #include "TestSupport.h"
 #include "main.h"
 #include "uFrameMonitor.h"
+#include "uFrameOptionText.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
 #include "uProgramInfo.h"
@@ -322,6 +325,58 @@ TEST_F(PropertyPanelTest, GeometryEditsAreClampedAndShownAsKept)
 
     EXPECT_EQ(region->GetX(), 196);
     EXPECT_EQ(panel->edtRegionX->value(), 196);
+}
+
+// A position or size that does not fit is changed to one that does, and the
+// status bar says what it became; one that fits is taken without a word.
+TEST_F(PropertyPanelTest, AValueThatDoesNotFitIsChangedWithANote)
+{
+    struct Case
+    {
+        const char *name;
+        QSpinBox *field;
+        int typed;
+        int kept;
+        QString note;
+    };
+    // A 100 × 50 region at (0, 0) of the 1024 × 128 display.
+    const Case cases[] = {
+        {"Y", panel->edtRegionY, 100, 78, QStringLiteral("Y坐标100超出显示屏，已改为78。")},
+        {"Height", panel->edtRegionHeight, 200, 128, QStringLiteral("高度200超出显示屏，已改为128。")},
+        {"X", panel->edtRegionX, 1000, 924, QStringLiteral("X坐标1000超出显示屏，已改为924。")},
+        {"Width", panel->edtRegionWidth, 2000, 1024, QStringLiteral("宽度2000超出显示屏，已改为1024。")},
+        {"YThatFits", panel->edtRegionY, 78, 78, QString()},
+        {"HeightThatFits", panel->edtRegionHeight, 128, 128, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        region->BaseInfo().SetX(0);
+        region->BaseInfo().SetY(0);
+        region->BaseInfo().SetWidth(100);
+        region->BaseInfo().SetHeight(50);
+        form->ShowRegionProperties(region);
+        form->ShowStatus(0);
+
+        c.field->setValue(c.typed);
+
+        EXPECT_EQ(c.field->value(), c.kept);
+        EXPECT_EQ(form->StatusPanel->text(), c.note);
+    }
+    EXPECT_EQ(region->GetHeight(), 128);
+    EXPECT_EQ(region->GetY(), 0);
+}
+
+// Return in the text region's editor starts no new line, and says why.
+TEST_F(PropertyPanelTest, ReturnInTheTextSaysThatTheRegionShowsOneLine)
+{
+    TRichEditBox *editor = form->frmOptionText->edtRegionText;
+    ControlTest::typeChar(editor, QLatin1Char('A'));
+    EXPECT_TRUE(form->StatusPanel->text().isEmpty());
+
+    ControlTest::pressKey(editor, Qt::Key_Return, QStringLiteral("\r"));
+
+    EXPECT_EQ(editor->GetPlainText(), QStringLiteral("A"));
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("字幕区域只显示一行文字，回车不会另起一行。"));
 }
 
 TEST_F(PropertyPanelTest, EveryControlWritesItsOwnField)

@@ -220,8 +220,8 @@ class NetworkTestFailure : public NetworkSettingDialogTest, public testing::With
 {
 };
 
-// A failed test shows its texts, offers only the way back and leaves the
-// sign alone; a reply that cannot be read also says why.
+// A failed test shows its texts, offers the way back, and saving only after
+// a warning, and leaves the sign alone; a reply that cannot be read also says why.
 TEST_P(NetworkTestFailure, ShowsTheFailureAndLeadsBack)
 {
     reachCardByNetwork();
@@ -234,7 +234,7 @@ TEST_P(NetworkTestFailure, ShowsTheFailureAndLeadsBack)
     EXPECT_EQ(statuses(), (QList<int>{1, 5}));
     EXPECT_EQ(dialog->LabelTestResult->text(), QStringLiteral("通讯测试失败！"));
     EXPECT_EQ(dialog->LabelTestResult_Card->text(), QStringLiteral("未知"));
-    EXPECT_FALSE(dialog->btnSave->isVisible());
+    EXPECT_TRUE(dialog->btnSave->isVisible());
     EXPECT_FALSE(dialog->btnSetMonitor->isVisible());
     EXPECT_TRUE(dialog->btnTestExit->isVisible());
     EXPECT_EQ(messages().size(), GetParam().message ? 1 : 0);
@@ -256,6 +256,87 @@ INSTANTIATE_TEST_SUITE_P(Table, NetworkTestFailure,
                          testing::Values(FailedTest{"NoReply", [](SimulatedCard &c) { c.setSilent(true); }, false},
                                          FailedTest{"CardFactsWithABadNumber",
                                                     [](SimulatedCard &c) { c.setCardInfoReply("PM8,Dabc,"); }, true}));
+
+enum class Keeping { AfterAPassedTest, AfterAFailedTest, WithoutATest };
+
+struct KeepCase
+{
+    const char *name;
+    Keeping how;
+    UiServices::Answer answer;
+    bool warned;
+    bool kept;
+};
+
+void PrintTo(const KeepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeepingAConnection : public NetworkSettingDialogTest, public testing::WithParamInterface<KeepCase>
+{
+};
+
+// A connection that has not passed a test (the card not yet at hand, or
+// switched off) can be kept, after a warning that No takes back.
+TEST_P(KeepingAConnection, NeedsAWarningUnlessItPassedATest)
+{
+    const KeepCase &c = GetParam();
+    reachCardByNetwork();
+    card.setSilent(c.how == Keeping::AfterAFailedTest);
+    const QByteArray before = sign.SaveToBytes();
+    const auto dialog = open();
+    dialog->btnChooseTypeNextStep->click();
+    typeInto(dialog->edtNetGateway, QStringLiteral("127.0.0.9"));
+    m_ui->answers = {c.answer};
+
+    if (c.how == Keeping::WithoutATest) {
+        ASSERT_TRUE(dialog->btnKeepUntested->isVisible());
+        dialog->btnKeepUntested->click();
+        // The closing clears the status bar; no connection was started.
+        EXPECT_FALSE(statuses().contains(1)) << "nothing was sent to the card";
+    } else {
+        ASSERT_TRUE(test(*dialog));
+        ASSERT_TRUE(dialog->btnSave->isVisible());
+        dialog->btnSave->click();
+    }
+
+    const QStringList warning{QStringLiteral("该连接未通过通讯测试，控制卡可能无法用这些参数连接。仍要保存吗？")};
+    EXPECT_EQ(m_ui->questions, c.warned ? warning : QStringList());
+    EXPECT_EQ(dialog->isVisible(), !c.kept);
+    if (c.kept) {
+        EXPECT_EQ(sign.CommunicationParameter().NetWorkParameter().Gateway(), QStringLiteral("127.0.0.9"));
+    } else {
+        EXPECT_EQ(sign.SaveToBytes(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeepingAConnection,
+    testing::Values(KeepCase{"PassedAsksNothing", Keeping::AfterAPassedTest, UiServices::No, false, true},
+                    KeepCase{"FailedYes", Keeping::AfterAFailedTest, UiServices::Yes, true, true},
+                    KeepCase{"FailedNo", Keeping::AfterAFailedTest, UiServices::No, true, false},
+                    KeepCase{"UntestedYes", Keeping::WithoutATest, UiServices::Yes, true, true},
+                    KeepCase{"UntestedNo", Keeping::WithoutATest, UiServices::No, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Keeping without a test checks the input as a test does.
+TEST_F(NetworkSettingDialogTest, KeepingWithoutATestNeedsAnAddress)
+{
+    sign.CommunicationParameter().SetCommunicationType(TProtocolType::Udp);
+    const QByteArray before = sign.SaveToBytes();
+    const auto dialog = open();
+    dialog->btnChooseTypeNextStep->click();
+    typeInto(dialog->edtNetIp, QString());
+    m_ui->answers = {UiServices::Yes};
+
+    dialog->btnKeepUntested->click();
+
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("无效IP地址！")});
+    EXPECT_TRUE(m_ui->questions.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(sign.SaveToBytes(), before);
+}
 
 TEST_F(NetworkSettingDialogTest, ASerialTestNeedsAPortAndNamesOneThatCannotBeOpened)
 {
@@ -608,7 +689,8 @@ TEST_P(GprsTestFailure, ShowsWhyAndLeadsBack)
     EXPECT_EQ(dialog->LabelTestResult->text(), QStringLiteral("通讯测试失败！"));
     EXPECT_EQ(dialog->LabelTestResultReason->text(),
               QString(c.reason).replace(QStringLiteral("{port}"), QString::number(port)));
-    EXPECT_FALSE(dialog->btnSave->isVisible());
+    EXPECT_TRUE(dialog->btnSave->isVisible());
+    EXPECT_FALSE(dialog->btnSetMonitor->isVisible());
     EXPECT_TRUE(dialog->btnTestExit->isVisible());
     dialog->btnTestExit->click();
     EXPECT_EQ(dialog->NotebookNetworks->currentIndex(), TDlgNetworkSetting::ChooseTypePage);

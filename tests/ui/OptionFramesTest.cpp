@@ -314,6 +314,18 @@ TEST_F(FrameOptionTextTest, EnterInsertsNothingAndEveryKeyIsReported)
     EXPECT_EQ(reported, (QStringList{QStringLiteral("A"), QStringLiteral("AB")}));
 }
 
+TEST_F(FrameOptionTextTest, ReturnAndEnterAreToldAsRefusedLineBreaks)
+{
+    int refused = 0;
+    frame.OnLineBreakRefused = [&refused] { ++refused; };
+    type(QStringLiteral("A"));
+    EXPECT_EQ(refused, 0);
+    pressKey(editor(), Qt::Key_Return, QStringLiteral("\r"));
+    pressKey(editor(), Qt::Key_Enter, QStringLiteral("\r"));
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(editor()->GetPlainText(), QStringLiteral("A"));
+}
+
 TEST_F(FrameOptionTextTest, PastingInsertsThePlainTextWithoutItsLineEndsInTheSurroundingFormat)
 {
     TTextRegionInfo bold(nullptr, nullptr, nullptr, RegionSide, RegionSide);

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QLabel>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -131,6 +132,34 @@ TEST_F(MainFormTest, ANewRegionIsASquareInsideTheProgramsBorder)
     EXPECT_EQ(region->GetY(), thickness);
     EXPECT_EQ(region->GetWidth(), side);
     EXPECT_EQ(region->GetHeight(), side);
+}
+
+// New regions go where they cover no other; only a full program gets one on
+// its top left, over the others, and the status bar says so.
+TEST_F(MainFormTest, NewRegionsGoWhereTheyCoverNoOther)
+{
+    CardModelEntry narrow = permissiveCardModel();
+    narrow.MaxWidth = 256;
+    writeCardModels({narrow});
+    auto form = makeForm();
+    form->AddProgram(true);
+    TProgramInfo *program = form->Project().at(0)->Programs().at(0);
+    const auto places = [program] {
+        QList<QRect> rects;
+        for (const TRegionInfo *region : program->Regions())
+            rects.append(QRect(region->GetX(), region->GetY(), region->GetWidth(), region->GetHeight()));
+        return rects;
+    };
+
+    form->AddRegion(rtText, true);
+    form->AddRegion(rtClock, true);
+    EXPECT_EQ(places(), (QList<QRect>{QRect(0, 0, 128, 128), QRect(128, 0, 128, 128)}));
+    EXPECT_TRUE(form->StatusPanel->text().isEmpty());
+
+    form->AddRegion(rtText, true);
+    EXPECT_EQ(places().last(), QRect(0, 0, 128, 128));
+    EXPECT_EQ(form->StatusPanel->text(),
+              QStringLiteral("节目中没有能放下128×128区域的空位，“字幕2”放在了左上角，与其他区域重叠。"));
 }
 
 namespace {

@@ -4,8 +4,11 @@
 #include "uLedFactory.h"
 #include "uProjectHandler.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
 
 // Quit, New and Open ask before a changed project is given up; Cancel takes
 // the click back, and an unchanged project is given up without a question.
@@ -111,3 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveQuestionCase{"OpenCancel", Command::Open, true, UiServices::Cancel, false, false},
                     SaveQuestionCase{"OpenUnchanged", Command::Open, false, UiServices::Cancel, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Ctrl+S reaches the save through the window's own shortcut, as a key press
+// in the window does, wherever the focus is in it.
+TEST_F(SaveQuestion, CtrlSSavesTheChangedProject)
+{
+    form->AddProgram(true);
+    ASSERT_TRUE(form->Modified());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 5000)) << "the window to become active";
+
+    QTest::keyClick(form->treeProgramList, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(programsInFile(), 1);
+    EXPECT_FALSE(form->Modified());
+    EXPECT_TRUE(m_ui->questions.isEmpty());
+}

@@ -3,6 +3,7 @@
 #include "DlgColonyAddDevice.h"
 #include "DlgColonyVerify.h"
 #include "DlgGprsColonySetting.h"
+#include "DlgNetworkSetting.h"
 #include "DlgProtocolBase.h"
 #include "FormSplash.h"
 #include "LanguageHandler.h"
@@ -33,6 +34,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -154,6 +157,20 @@ TEST_P(DialogTextsFit, CardCommands)
     }
 }
 
+// The network set-up with its test and keep buttons, on the first page (the
+// direct connection is tested from there) and on the network page.
+TEST_P(DialogTextsFit, NetworkSetting)
+{
+    TDlgNetworkSetting dialog;
+    dialog.Set(display.MonitorInfo());
+    dialog.show();
+    dialog.optDirectNet->click();
+    ExpectTextsFit(dialog, "the direct connection chosen");
+    dialog.optNet->click();
+    dialog.btnChooseTypeNextStep->click();
+    ExpectTextsFit(dialog, "the network page");
+}
+
 TEST_P(DialogTextsFit, AboutAndSplash)
 {
     TDlgAbout about;
@@ -245,6 +262,20 @@ TEST_P(MainFormTextsFit, EveryPanelAndTheStatusBar)
     form->ActionPreview->trigger();
     ExpectTextsFit(*form, "previewing");
     form->ActionPreview->trigger();
+}
+
+// The editor's notes on the status bar, the longest of them.
+TEST_P(MainFormTextsFit, TheEditorsNotes)
+{
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    form->PanelRegionParams->edtRegionHeight->setValue(9999);
+    ExpectTextsFit(*form, "a height changed");
+    // The region now covers the whole display: the next has no room.
+    form->PanelRegionParams->edtRegionWidth->setValue(9999);
+    const QString added = form->AddRegion(rtText, true)->text(0);
+    ASSERT_TRUE(form->StatusPanel->text().contains(added)) << form->StatusPanel->text().toStdString();
+    ExpectTextsFit(*form, "a program without room");
 }
 
 // Every frame of the property panel, with the groups shown beside it, lies
