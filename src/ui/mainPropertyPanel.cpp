@@ -621,8 +621,7 @@ void TMainForm::reportOneLineText()
 {
     showStatusReport(
         [this] {
-            return classText(QStringLiteral("Messages.TextRegionOneLine"),
-                             u("字幕区域只显示一行文字，回车不会另起一行。"));
+            return classText("Messages.TextRegionOneLine", "字幕区域只显示一行文字，回车不会另起一行。");
         },
         Qt::blue);
 }
@@ -635,7 +634,7 @@ void TMainForm::reportAdjustedValue(int tag, int typed, int kept)
         return;
     showStatusReport(
         [this, text, typed, kept] {
-            return formatClassText(QString::fromLatin1(text->key), u(text->defaultText), {typed, kept});
+            return classText(text->key, text->defaultText, {typed, kept});
         },
         Qt::blue);
 }

@@ -342,9 +342,8 @@ void TMainForm::reportNoFreePlace(const QString &name, int side)
 {
     showStatusReport(
         [this, name, side] {
-            return formatClassText(QStringLiteral("Messages.NoFreePlace"),
-                                   u("节目中没有能放下%d×%d区域的空位，“%s”放在了左上角，与其他区域重叠。"),
-                                   {side, side, name});
+            return classText("Messages.NoFreePlace",
+                             "节目中没有能放下%d×%d区域的空位，“%s”放在了左上角，与其他区域重叠。", {side, side, name});
         },
         Qt::red);
 }
