@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -327,50 +328,178 @@ std::vector<QRawFont> installedLike(const QFont &like, QPaintDevice &device)
 
 } // namespace
 
-TextMeasures measureText(const QFont &font, int dpi, const QList<char32_t> &characters)
+namespace {
+
+// What one character measures in one font on one device: its advance, and
+// for a character the font lacks, the extent of the families that draw it
+// (or of the box drawn when none does).
+struct CharacterMeasure
 {
-    QImage device = deviceAt(dpi);
+    qreal advance = 0;
+    FontExtent fallbackExtent;
+    bool lacking = false;
+    // Counted as wide and tall as anything installed, not looked for: kept
+    // for this text only.
+    bool approximate = false;
+};
+
+struct FontMeasures
+{
+    FontExtent extent;
+    QHash<char32_t, CharacterMeasure> characters;
+};
+
+// Measuring a character the font lacks loads every installed family, a few
+// hundred font engines under the font machinery's one process-wide lock:
+// every build of a text would pay it again and the builds of several regions
+// would queue on that lock. The installed families do not change while the
+// program runs, so what a character measures in a font is kept, for every
+// thread. A bound keeps a document of very many fonts and characters from
+// growing it without end: past it, the cache starts over.
+class MeasureCache
+{
+public:
+    static MeasureCache &instance()
+    {
+        static MeasureCache cache;
+        return cache;
+    }
+
+    // The measures kept for `key`, of those of `characters` already measured.
+    FontMeasures find(const QString &key, const QList<char32_t> &characters, QList<char32_t> &unknown)
+    {
+        std::lock_guard locker(m_lock);
+        FontMeasures found;
+        const auto font = m_fonts.constFind(key);
+        if (font == m_fonts.cend()) {
+            unknown = characters;
+            return found;
+        }
+        found.extent = font->extent;
+        for (const char32_t character : characters) {
+            const auto measure = font->characters.constFind(character);
+            if (measure == font->characters.cend())
+                unknown.append(character);
+            else
+                found.characters.insert(character, *measure);
+        }
+        return found;
+    }
+
+    void keep(const QString &key, const FontMeasures &measured)
+    {
+        std::lock_guard locker(m_lock);
+        if (m_characters + measured.characters.size() > MaxKeptCharacters) {
+            m_fonts.clear();
+            m_characters = 0;
+        }
+        FontMeasures &font = m_fonts[key];
+        font.extent = measured.extent;
+        for (auto it = measured.characters.cbegin(); it != measured.characters.cend(); ++it) {
+            if (it->approximate)
+                continue;
+            if (!font.characters.contains(it.key()))
+                ++m_characters;
+            font.characters.insert(it.key(), it.value());
+        }
+    }
+
+private:
+    static constexpr qsizetype MaxKeptCharacters = 1 << 20;
+    // A standard mutex: the race detector sees it, not Qt's.
+    std::mutex m_lock;
+    QHash<QString, FontMeasures> m_fonts;
+    qsizetype m_characters = 0;
+};
+
+QString measureKey(const QFont &font, int dpi)
+{
+    // QFont::key leaves out the hinting, which changes the advances.
+    return font.key() + u'|' + QString::number(int(font.hintingPreference())) + u'|' + QString::number(dpi);
+}
+
+// Of very many characters the font lacks, those beyond the first few
+// thousand count as wide and tall as anything installed.
+void approximate(FontMeasures &measured, const QRawFont &primary, const QFont &font, QPaintDevice &device,
+                 const QList<char32_t> &lacking)
+{
+    const qreal pixels = primary.isValid() ? primary.pixelSize() : QFontInfo(QFont(font, &device)).pixelSize();
+    const FontExtent any = installedExtent().scaled(pixels);
+    for (const char32_t character : lacking) {
+        CharacterMeasure &measure = measured.characters[character];
+        measure.advance = std::max(measure.advance, any.advance);
+        measure.fallbackExtent = any;
+        measure.approximate = true;
+    }
+}
+
+// Measures `characters` in `font` on `device`, each one on its own, so that
+// what is measured once serves every later text.
+FontMeasures measureAnew(const QFont &font, QPaintDevice &device, const QList<char32_t> &characters)
+{
     const QRawFont primary = rawFontOn(font, device);
-    TextMeasures measures;
-    measures.extent = extentOf(primary);
+    FontMeasures measured;
+    measured.extent = extentOf(primary);
     QList<char32_t> lacking;
     for (const char32_t character : characters) {
-        measures.advances.insert(character, advanceOf(primary, character));
-        if (!drawsNoGlyph(character) && !(primary.isValid() && primary.supportsCharacter(character)))
+        CharacterMeasure &measure = measured.characters[character];
+        measure.advance = advanceOf(primary, character);
+        measure.lacking = !drawsNoGlyph(character) && !(primary.isValid() && primary.supportsCharacter(character));
+        if (measure.lacking)
             lacking.append(character);
     }
-    if (lacking.isEmpty())
-        return measures;
     if (lacking.size() > MaxFallbackCharacters) {
-        const qreal pixels = primary.isValid() ? primary.pixelSize() : QFontInfo(QFont(font, &device)).pixelSize();
-        const FontExtent any = installedExtent().scaled(pixels);
-        measures.extent.include(any);
-        for (const char32_t character : lacking)
-            measures.advances[character] = std::max(measures.advances.value(character), any.advance);
-        return measures;
+        approximate(measured, primary, font, device, lacking.mid(MaxFallbackCharacters));
+        lacking.resize(MaxFallbackCharacters);
     }
+    if (lacking.isEmpty())
+        return measured;
     QSet<char32_t> drawn;
     for (const QRawFont &candidate : installedLike(QFont(font, &device), device)) {
-        bool used = false;
+        const FontExtent candidateExtent = extentOf(candidate);
         for (const char32_t character : lacking) {
             if (!candidate.supportsCharacter(character))
                 continue;
-            used = true;
             drawn.insert(character);
-            qreal &advance = measures.advances[character];
-            advance = std::max(advance, advanceOf(candidate, character));
+            CharacterMeasure &measure = measured.characters[character];
+            measure.advance = std::max(measure.advance, advanceOf(candidate, character));
+            measure.fallbackExtent.include(candidateExtent);
         }
-        if (used)
-            measures.extent.include(extentOf(candidate));
     }
     if (drawn.size() < lacking.size()) {
         // What no family has is a box as high and wide as the font's size.
         const qreal pixels = QFontInfo(QFont(font, &device)).pixelSize();
-        measures.extent.include({pixels, 0, pixels * BoxLeading, pixels});
         for (const char32_t character : lacking) {
-            if (!drawn.contains(character))
-                measures.advances[character] = std::max(measures.advances.value(character), pixels);
+            if (drawn.contains(character))
+                continue;
+            CharacterMeasure &measure = measured.characters[character];
+            measure.fallbackExtent.include({pixels, 0, pixels * BoxLeading, pixels});
+            measure.advance = std::max(measure.advance, pixels);
         }
+    }
+    return measured;
+}
+
+} // namespace
+
+TextMeasures measureText(const QFont &font, int dpi, const QList<char32_t> &characters)
+{
+    QImage device = deviceAt(dpi);
+    const QString key = measureKey(font, dpi);
+    QList<char32_t> unknown;
+    FontMeasures known = MeasureCache::instance().find(key, characters, unknown);
+    if (!unknown.isEmpty()) {
+        const FontMeasures measured = measureAnew(font, device, unknown);
+        MeasureCache::instance().keep(key, measured);
+        known.extent = measured.extent;
+        known.characters.insert(measured.characters);
+    }
+    TextMeasures measures;
+    measures.extent = known.extent;
+    for (auto it = known.characters.cbegin(); it != known.characters.cend(); ++it) {
+        measures.advances.insert(it.key(), it->advance);
+        if (it->lacking)
+            measures.extent.include(it->fallbackExtent);
     }
     return measures;
 }

@@ -168,3 +168,25 @@ TEST(LedText, TextMeasuresReachAsFarAsTheFontsThatDrawIt)
     EXPECT_GE(boxed.extent.ascent, 100.0);
     EXPECT_GE(boxed.advances.value(NoFamilyHasIt), 100.0);
 }
+
+// What is measured once is kept: a text measured after its characters were
+// measured one by one reaches as far as each of them did, fallback families
+// and boxes included.
+TEST(LedText, TextMeasuresOfKeptCharactersReachAsFarAsWhenMeasuredAlone)
+{
+    QFont latin(QStringLiteral("Liberation Sans"));
+    latin.setPixelSize(77);
+    const QList<char32_t> characters{U'a', U'字', NoFamilyHasIt};
+    LedText::FontExtent reach;
+    QHash<char32_t, qreal> advances;
+    for (const char32_t character : characters) {
+        const LedText::TextMeasures alone = LedText::measureText(latin, LedText::Dpi, {character});
+        reach.include(alone.extent);
+        advances.insert(character, alone.advances.value(character));
+    }
+    const LedText::TextMeasures together = LedText::measureText(latin, LedText::Dpi, characters);
+    EXPECT_DOUBLE_EQ(together.extent.ascent, reach.ascent);
+    EXPECT_DOUBLE_EQ(together.extent.descent, reach.descent);
+    EXPECT_DOUBLE_EQ(together.extent.leading, reach.leading);
+    EXPECT_EQ(together.advances, advances);
+}
