@@ -39,7 +39,7 @@ endfunction()
 
 # One test program per subsystem: every .cpp of tests/<suite> and its subfolders.
 function(qv_add_test_suite suite)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "SHARDS" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${suite}/*.cpp)
   if(NOT sources)
     return()
@@ -57,11 +57,28 @@ function(qv_add_test_suite suite)
     target_precompile_headers(test_${suite} PRIVATE <gtest/gtest.h>)
   endif()
   set_target_properties(test_${suite} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # One ctest entry per program: a program runs all its tests in one process,
-  # which is many times faster under the sanitizers than a process per test;
-  # a failure prints the whole GoogleTest report of that program.
-  add_test(NAME ${suite} COMMAND test_${suite} --gtest_brief=1)
-  set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  # A program runs many tests in one process, which is many times faster
+  # under the sanitizers than a process per test; a failure prints the whole
+  # GoogleTest report of that process. The long suites run as SHARDS
+  # processes side by side ("ui_1of4" ...; GoogleTest deals the tests out),
+  # so that none runs near its time bound on a loaded machine and the suite
+  # ends sooner.
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${suite} COMMAND test_${suite} --gtest_brief=1)
+    set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${suite}_${number}of${ARG_SHARDS})
+    add_test(NAME ${name} COMMAND test_${suite} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # A Google Benchmark program under bench/; built with the project, run by hand.
