@@ -1,5 +1,7 @@
 #include "CliTestSupport.h"
 #include "DayCount.h"
+#include "RichTextBudget.h"
+#include "TallText.h"
 #include "TestPictures.h"
 #include "uFlashTextRegionInfo.h"
 #include "uModelClock.h"
@@ -484,5 +486,120 @@ INSTANTIATE_TEST_SUITE_P(Colours, CliRenderTest,
                                            ColourCase{"ByteSamples32Grey", "M7", 3, 32},
                                            ColourCase{"ByteSamples256Grey", "M7", 3, 256}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// --- what render refuses ------------------------------------------------------
+
+class CliRenderRefusals : public ::testing::Test
+{
+protected:
+    void makeProject(const std::function<void(TProgramInfo &)> &regions)
+    {
+        folder.makeProject(folder.projectFile(), [&](TLedFactoryList &project) {
+            regions(addDisplay(project, QStringLiteral("Front"), 128, 32));
+        });
+    }
+    CallResult render(const QString &to) const
+    {
+        return folder.run({QStringLiteral("render"), folder.projectFile(), QStringLiteral("--display"),
+                           QStringLiteral("Front"), QStringLiteral("--to"), to});
+    }
+
+    ProgramFolder folder;
+    QTemporaryDir target;
+};
+
+struct ContentCase
+{
+    const char *name;
+    // The region's RTF; it is named "Shown".
+    QString (*rtf)();
+    // What the error tells besides the region's name.
+    QString (*told)();
+};
+
+class CliRenderContentRefusals : public CliRenderRefusals, public ::testing::WithParamInterface<ContentCase>
+{
+};
+
+// The checks of an export come first: a region the card would not get is
+// named, and no picture is written.
+TEST_P(CliRenderContentRefusals, NamesTheRegionAndWritesNothing)
+{
+    makeProject([](TProgramInfo &program) {
+        addRegion<TTextRegionInfo>(program, 0, 64, QStringLiteral("Shown")).SetRtfText(GetParam().rtf());
+        addRegion<TTextRegionInfo>(program, 64, 64).SetRtfText(redTextRtf(QStringLiteral("AB")));
+    });
+    const CallResult result = render(target.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("/Shown")) && result.err.contains(GetParam().told()))
+        << result.err.toStdString();
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, CliRenderContentRefusals,
+    ::testing::Values(ContentCase{"Empty", [] { return redTextRtf(QString()); },
+                                  [] { return QStringLiteral("no content"); }},
+                      ContentCase{"TooTallToLayOut", [] { return TestSupport::tallRtf(); },
+                                  [] { return QString::number(RichTextBudget::MaxHeight / 1'000'000); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CliRenderRefusals, AToThatIsNoFolderFailsWithItsName)
+{
+    makeProject([](TProgramInfo &program) {
+        addRegion<TTextRegionInfo>(program, 0, 128).SetRtfText(redTextRtf(QStringLiteral("AB")));
+    });
+    const QString file = QDir(target.path()).filePath(QStringLiteral("notes.txt"));
+    TestSupport::writeFile(file, "kept");
+    const QString missing = QDir(target.path()).filePath(QStringLiteral("missing"));
+    for (const QString &to : {file, missing}) {
+        const CallResult result = render(to);
+        EXPECT_EQ(result.status, 1) << to.toStdString();
+        EXPECT_TRUE(result.err.contains(QDir::toNativeSeparators(to))) << result.err.toStdString();
+    }
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("notes.txt")});
+}
+
+TEST_F(CliRenderRefusals, WithoutAFolderItIsBadUsage)
+{
+    makeProject([](TProgramInfo &) {});
+    const CallResult result =
+        folder.run({QStringLiteral("render"), folder.projectFile(), QStringLiteral("--display"), QStringLiteral("1")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("render needs --to FOLDER"))) << result.err.toStdString();
+}
+
+// A folder shows one render: pages an earlier render made and this one does
+// not are gone, and what is not a picture of render's stays.
+TEST_F(CliRenderRefusals, ARenderReplacesTheEarlierOnesPictures)
+{
+    makeProject([](TProgramInfo &program) {
+        addRegion<TTextRegionInfo>(program, 0, 128, QStringLiteral("Price"))
+            .SetRtfText(redTextRtf(QStringLiteral("A LONG PRICE LIST OF MANY WORDS")));
+    });
+    TestSupport::writeFile(QDir(target.path()).filePath(QStringLiteral("notes.txt")), "kept");
+    ASSERT_EQ(render(target.path()).status, 0);
+    EXPECT_TRUE(QFile::exists(QDir(target.path()).filePath(QStringLiteral("p1_r1_page2.png"))));
+
+    const CallResult changed = folder.run({QStringLiteral("set-text"), folder.projectFile(), QStringLiteral("--display"),
+                                           QStringLiteral("1"), QStringLiteral("--program"), QStringLiteral("1"),
+                                           QStringLiteral("--region"), QStringLiteral("Price"), QStringLiteral("--text"),
+                                           QStringLiteral("9")});
+    ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
+    const CallResult result = render(target.path());
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("notes.txt"), QStringLiteral("p1.png"), QStringLiteral("p1_r1_page1.png")}));
+}
+
+TEST(CliRenderUsage, TheHelpNamesTheCommand)
+{
+    ProgramFolder folder;
+    const CallResult all = folder.run({QStringLiteral("--help")});
+    const CallResult own = folder.run({QStringLiteral("render"), QStringLiteral("--help")});
+    EXPECT_TRUE(all.out.contains(QStringLiteral("quorvel-cli render [PROJECT] --display D --to FOLDER")));
+    EXPECT_TRUE(own.out.contains(QStringLiteral("p{P}_r{R}_page{N}.png"))) << own.out.toStdString();
+}
 
 } // namespace
