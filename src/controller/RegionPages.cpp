@@ -221,21 +221,32 @@ struct RegionFile
     QRect rect;
 };
 
+// A page of the region: `content` inside its border.
+QImage framedPage(const RegionFile &region, const Border &border, const QImage &content)
+{
+    QImage page = regionFrame(region.rect, region.file, border, region.format);
+    QPainter(&page).drawImage(contentRect(region.rect, border).topLeft(), content);
+    return page;
+}
+
+// The background words at `offset`, as big as the area inside the border.
+QImage backgroundOf(const RegionFile &region, const Border &border, quint32 offset)
+{
+    return readAt(region.file, offset, contentRect(region.rect, border).size(), region.format);
+}
+
 QList<QImage> pagesOf(ByteReader &reader, const RegionFile &region)
 {
     const quint32 pageTable = reader.u32();
     const Border border = readBorder(reader);
     const int count = reader.u16();
-    const QRect content = contentRect(region.rect, border);
     ByteReader table = region.file.reader();
     table.seek(pageTable);
     QList<QImage> pages;
     for (int i = 0; i < count; ++i) {
         const quint32 pageOffset = table.u32();
         table.skip(8);
-        QImage page = regionFrame(region.rect, region.file, border, region.format);
-        QPainter(&page).drawImage(content.topLeft(), readAt(region.file, pageOffset, content.size(), region.format));
-        pages.append(page);
+        pages.append(framedPage(region, border, backgroundOf(region, border, pageOffset)));
     }
     return pages;
 }
@@ -278,8 +289,7 @@ QList<QImage> clockOf(ByteReader &reader, const RegionFile &region)
         place = readPoint(reader);
     clock.offset = reader.u32();
 
-    const QRect area = contentRect(region.rect, border);
-    QImage content = readAt(region.file, background, area.size(), region.format);
+    QImage content = backgroundOf(region, border, background);
     const CardFile &file = region.file;
     const QDate day = time.date();
     if ((flags & DateShown) == DateShown) {
@@ -295,9 +305,7 @@ QList<QImage> clockOf(ByteReader &reader, const RegionFile &region)
         for (int i = 0; i < parts; ++i)
             drawNumber(content, file, clock, timePlaces[std::size_t(i)], twoDigits(values[std::size_t(i)]), region.format);
     }
-    QImage page = regionFrame(region.rect, file, border, region.format);
-    QPainter(&page).drawImage(area.topLeft(), content);
-    return {page};
+    return {framedPage(region, border, content)};
 }
 
 QList<QImage> dialOf(ByteReader &reader, const RegionFile &region)
@@ -306,8 +314,7 @@ QList<QImage> dialOf(ByteReader &reader, const RegionFile &region)
     const Border border = readBorder(reader);
     const quint32 handTables = reader.u32();
     const QTime time = shifted(region.moment, readDelta(reader)).time();
-    const QRect area = contentRect(region.rect, border);
-    QImage content = readAt(region.file, background, area.size(), region.format);
+    QImage content = backgroundOf(region, border, background);
     // Hour, minute and second hand: 60 images each, in this order.
     const std::array<int, 3> images{(time.hour() % 12) * 5 + time.minute() / 12, time.minute(), time.second()};
     for (std::size_t hand = 0; hand < images.size(); ++hand) {
@@ -317,9 +324,7 @@ QList<QImage> dialOf(ByteReader &reader, const RegionFile &region)
         const quint32 offset = table.u32();
         CardPicture::overlay(content, readAt(region.file, offset, place.size(), region.format), place.topLeft());
     }
-    QImage page = regionFrame(region.rect, region.file, border, region.format);
-    QPainter(&page).drawImage(area.topLeft(), content);
-    return {page};
+    return {framedPage(region, border, content)};
 }
 
 // The numbers a timer shows `seconds` apart from its target, each shown unit
@@ -385,8 +390,7 @@ QList<QImage> timerOf(ByteReader &reader, const RegionFile &region)
         shown[i] = flags & unitFlags[i];
     const std::array<qint64, TimerUnits> numbers = timerNumbers(seconds, shown);
 
-    const QRect area = contentRect(region.rect, border);
-    QImage content = readAt(region.file, background, area.size(), region.format);
+    QImage content = backgroundOf(region, border, background);
     int x = origin.x();
     bool first = true;
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -404,9 +408,7 @@ QList<QImage> timerOf(ByteReader &reader, const RegionFile &region)
         x += placeWidth + labelWidths[i];
         first = false;
     }
-    QImage page = regionFrame(region.rect, region.file, border, region.format);
-    QPainter(&page).drawImage(area.topLeft(), content);
-    return {page};
+    return {framedPage(region, border, content)};
 }
 
 QList<QImage> temperatureOf(ByteReader &reader, const RegionFile &region)
@@ -419,13 +421,10 @@ QList<QImage> temperatureOf(ByteReader &reader, const RegionFile &region)
     reader.skip(4);
     const QSize unitSize = readSize(reader);
     const quint32 unit = reader.u32();
-    const QRect area = contentRect(region.rect, border);
-    QImage content = readAt(region.file, background, area.size(), region.format);
+    QImage content = backgroundOf(region, border, background);
     if (!unitSize.isEmpty())
         CardPicture::overlay(content, readAt(region.file, unit, unitSize, region.format), origin);
-    QImage page = regionFrame(region.rect, region.file, border, region.format);
-    QPainter(&page).drawImage(area.topLeft(), content);
-    return {page};
+    return {framedPage(region, border, content)};
 }
 
 // The icons of a card-side script at their elements' start, drawn on
@@ -464,21 +463,22 @@ QList<QImage> flashTextOf(ByteReader &reader, const RegionFile &region)
     reader.skip(2);
     const quint32 elementTable = reader.u32();
     const quint32 iconTable = reader.u32();
-    const QRect area = contentRect(region.rect, border);
-    QImage content(area.size(), QImage::Format_RGB32);
+    QImage content(contentRect(region.rect, border).size(), QImage::Format_RGB32);
     content.fill(Qt::black);
     drawScriptStart(content, QPoint(0, 0), region.file, elements, icons, elementTable, iconTable, region.format);
-    QImage page = regionFrame(region.rect, region.file, border, region.format);
-    QPainter(&page).drawImage(area.topLeft(), content);
-    return {page};
+    return {framedPage(region, border, content)};
 }
 
-RegionPictures readRegion(const CardFile &file, const CardPictureFormat &format, const QDateTime &moment)
+RegionPictures readRegion(const CardFile &file, const CardPictureFormat &format, QSize signSize,
+                          const QDateTime &moment)
 {
     ByteReader reader = file.body("ACF");
     const std::uint16_t type = reader.u16();
     RegionPictures pictures;
     pictures.Rect = readRect(reader);
+    // Every picture of the region is as big as it: no larger than the sign.
+    if (!QRect(QPoint(0, 0), signSize).contains(pictures.Rect))
+        throw QvError(QStringLiteral("%1: the region lies outside the sign").arg(file.name));
     const RegionFile region{file, format, moment, pictures.Rect};
     switch (type) {
     case PagesContent:
@@ -544,7 +544,7 @@ ProgramPictures readProgram(const Members &members, int program, const QString &
         // An empty region has no file: the card shows nothing of it.
         if (!members.contains(acfName))
             continue;
-        RegionPictures region = readRegion(member(members, acfName), format, moment);
+        RegionPictures region = readRegion(member(members, acfName), format, signSize, moment);
         region.Program = program;
         region.Region = i;
         if (!region.Pages.isEmpty())
