@@ -1,5 +1,6 @@
 #include "RegionPages.h"
 
+#include "ACFBinaryFile.h"
 #include "ByteStream.h"
 #include "QvError.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace {
 
@@ -18,16 +18,6 @@ constexpr int ProgramEntrySize = 52;
 constexpr int ProgramEntryNameAt = 20;
 constexpr int HandImages = 60;
 constexpr int TimerUnits = 4;
-
-// The card's content types.
-enum ContentType : std::uint16_t {
-    PagesContent = 1,
-    ClockContent = 2,
-    DialContent = 3,
-    TimerContent = 4,
-    FlashTextContent = 7,
-    TemperatureContent = 8
-};
 
 // One card file: its bytes, read from its header on; offsets it stores count
 // from the header's first byte.
@@ -56,7 +46,8 @@ using Members = QMap<QString, CardFile>;
 QString fixedName(ByteReader &reader)
 {
     const QByteArray bytes = reader.bytes(FixedNameSize);
-    return QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? FixedNameSize : bytes.indexOf('\0')));
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
 }
 
 // The members of a container, each up to the next one's offset.
@@ -428,8 +419,8 @@ QList<QImage> temperatureOf(ByteReader &reader, const RegionFile &region)
 }
 
 // The icons of a card-side script at their elements' start, drawn on
-// `target` from `at`: the frame the script starts from.
-void drawScriptStart(QImage &target, QPoint at, const CardFile &file, int elements, int icons, quint32 elementTable,
+// `target`: the frame the script starts from.
+void drawScriptStart(QImage &target, const CardFile &file, int elements, int icons, quint32 elementTable,
                      quint32 iconTable, const CardPictureFormat &format)
 {
     ByteReader iconReader = file.reader();
@@ -450,7 +441,7 @@ void drawScriptStart(QImage &target, QPoint at, const CardFile &file, int elemen
         if (icon >= iconPlaces.size())
             continue;
         const auto &[offset, size] = iconPlaces[icon];
-        CardPicture::overlay(target, readAt(file, offset, size, format), at + start);
+        CardPicture::overlay(target, readAt(file, offset, size, format), start);
     }
 }
 
@@ -465,7 +456,7 @@ QList<QImage> flashTextOf(ByteReader &reader, const RegionFile &region)
     const quint32 iconTable = reader.u32();
     QImage content(contentRect(region.rect, border).size(), QImage::Format_RGB32);
     content.fill(Qt::black);
-    drawScriptStart(content, QPoint(0, 0), region.file, elements, icons, elementTable, iconTable, region.format);
+    drawScriptStart(content, region.file, elements, icons, elementTable, iconTable, region.format);
     return {framedPage(region, border, content)};
 }
 
@@ -481,22 +472,22 @@ RegionPictures readRegion(const CardFile &file, const CardPictureFormat &format,
         throw QvError(QStringLiteral("%1: the region lies outside the sign").arg(file.name));
     const RegionFile region{file, format, moment, pictures.Rect};
     switch (type) {
-    case PagesContent:
+    case TeleTextACFBinaryFile::ContentType:
         pictures.Pages = pagesOf(reader, region);
         break;
-    case ClockContent:
+    case ClockACFBinaryFile::ContentType:
         pictures.Pages = clockOf(reader, region);
         break;
-    case DialContent:
+    case DialACFBinaryFile::ContentType:
         pictures.Pages = dialOf(reader, region);
         break;
-    case TimerContent:
+    case TimingACFBinaryFile::ContentType:
         pictures.Pages = timerOf(reader, region);
         break;
-    case FlashTextContent:
+    case DynamicTextACFBinaryFile::ContentType:
         pictures.Pages = flashTextOf(reader, region);
         break;
-    case TemperatureContent:
+    case TempretureACFBinaryFile::ContentType:
         pictures.Pages = temperatureOf(reader, region);
         break;
     default:
@@ -515,7 +506,7 @@ void drawBackground(QImage &sign, const CardFile &file, const CardPictureFormat 
     reader.skip(2);
     const quint32 elementTable = reader.u32();
     const quint32 iconTable = reader.u32();
-    drawScriptStart(sign, QPoint(0, 0), file, elements, icons, elementTable, iconTable, format);
+    drawScriptStart(sign, file, elements, icons, elementTable, iconTable, format);
 }
 
 const CardFile &member(const Members &members, const QString &name)

@@ -114,31 +114,26 @@ protected:
     TLedFactory display;
 };
 
+// Each build draws its own script, whose start may lie off the sign: builds
+// are compared until one lights the sign.
 TEST_F(RegionPagesOfABuild, TheDynamicBackgroundIsTheOneOfTheFilesRead)
 {
     TProgramInfo &program = *display.Programs().add(std::make_unique<TProgramInfo>(nullptr, 160, 32));
     program.SetDynamicBackgroundEnabled(true);
-    TRegionBaseInfo place;
-    place.SetX(40);
-    place.SetWidth(80);
-    place.SetHeight(16);
-    auto text = std::make_unique<TTextRegionInfo>(nullptr, &place, nullptr, 160, 32);
-    text->SetRtfText(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}{\\colortbl ;\\red255\\green0\\blue0;}"
-                                    "\\f0\\fs24\\cf1 AB\\par}"));
-    program.Regions().add(std::move(text));
-
-    const QByteArray rcx = UsbExport(display).Build().LittleEndianRcf;
     const QDateTime moment(QDate(2026, 1, 2), QTime(3, 4, 5));
-    const QList<ProgramPictures> programs = RegionPages::read(
-        rcx, CardPictureFormat::of(display.MonitorInfo(), false), QSize(160, 32), moment);
-    const QMap<QString, QImage> expected = expectedPictures(rcx, {1, 0, false}, QSize(160, 32), moment);
-
-    ASSERT_EQ(programs.size(), 1);
-    ASSERT_TRUE(expected.contains(QStringLiteral("p1.png")));
-    EXPECT_EQ(firstDifference(programs[0].Sign, expected[QStringLiteral("p1.png")]).toStdString(), "");
-    // Lit outside the region: the background is there.
-    QImage outside = expected[QStringLiteral("p1.png")].copy(0, 0, 40, 32);
-    EXPECT_GT(litLeds(outside) + litLeds(expected[QStringLiteral("p1.png")].copy(120, 0, 40, 32)), 0);
+    const CardPictureFormat format = CardPictureFormat::of(display.MonitorInfo(), false);
+    bool lit = false;
+    for (int build = 0; build < 20 && !lit; ++build) {
+        const QByteArray rcx = UsbExport(display).Build().LittleEndianRcf;
+        const QList<ProgramPictures> programs = RegionPages::read(rcx, format, QSize(160, 32), moment);
+        const QMap<QString, QImage> expected = expectedPictures(rcx, {1, 0, false}, QSize(160, 32), moment);
+        ASSERT_EQ(programs.size(), 1);
+        ASSERT_TRUE(expected.contains(QStringLiteral("p1.png")));
+        ASSERT_EQ(firstDifference(programs[0].Sign, expected[QStringLiteral("p1.png")]).toStdString(), "")
+            << "build " << build;
+        lit = litLeds(programs[0].Sign) > 0;
+    }
+    EXPECT_TRUE(lit) << "no build's background lit the sign at its start";
 }
 
 TEST_F(RegionPagesOfABuild, AContainerCutShortNamesTheFile)
