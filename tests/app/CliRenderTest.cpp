@@ -106,7 +106,7 @@ protected:
         addRegion<TTempretureRegionInfo>(program, 576, 64);
     }
 
-    // A second program: a text in a moving border around the sign. (A
+    // A second program: a text and a timer in a moving border around the sign. (A
     // dynamic background is drawn at random by every build: it is compared
     // where the render reads the files it is given.)
     static void addBorderedProgram(TLedFactory &display)
@@ -116,6 +116,11 @@ protected:
         program.FlashBorder().SetColorIndex(20);
         program.FlashBorder().SetEnabled(true);
         addRegion<TTextRegionInfo>(program, 100, 200).SetRtfText(redTextRtf(QStringLiteral("OVER")));
+        // Minutes under days, hours hidden: the minutes' place holds 1439,
+        // and 12 minutes stand at its right.
+        auto &timer = addRegion<TTimingRegionInfo>(program, 320, 300);
+        timer.SetDestDateTime(DayCount::fromDateTime(QDateTime(QDate(2026, 3, 9), QTime(13, 40))));
+        timer.SetShowHour(0);
     }
 
     CallResult render(const QString &folder) const

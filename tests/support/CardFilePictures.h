@@ -278,19 +278,22 @@ inline QList<QImage> expectedPages(const RegionFile &r)
         const QPoint origin(le16(f, 52), le16(f, 54));
         const qint64 unitSeconds[4] = {86400, 3600, 60, 1};
         QPoint at = origin;
-        bool first = true;
+        qint64 shownAbove = 0; // seconds of the nearest shown larger unit; 0 before the first
         for (int unit = 0; unit < 4; ++unit) {
             if (!(le16(f, 38) & (32768 >> unit)))
                 continue;
             const QString number = QStringLiteral("%1").arg(left / unitSeconds[unit], 2, 10, QLatin1Char('0'));
             left %= unitSeconds[unit];
-            // The tests' timers show hours, minutes and seconds under days: two places each.
-            const int place = int(number.size()) * digitBox.width();
-            if (first)
+            // After the first unit, a place holds the unit's largest number:
+            // minutes under days take 1439, four places.
+            const qsizetype largest = shownAbove ? QString::number(shownAbove / unitSeconds[unit] - 1).size() : 0;
+            const int place = int(std::max({number.size(), largest, qsizetype(2)})) * digitBox.width();
+            if (!shownAbove)
                 lay(content, r.words(le32(f, 64), QSize(le16(f, 60), le16(f, 62))), at + QPoint(place, 0));
-            r.digits(content, le32(f, 56), digitBox, at, number);
+            r.digits(content, le32(f, 56), digitBox, at + QPoint(place - int(number.size()) * digitBox.width(), 0),
+                     number);
             at.rx() += place + std::uint8_t(f.at(32 + unit));
-            first = false;
+            shownAbove = unitSeconds[unit];
         }
         return {framed(content, border)};
     }
