@@ -37,9 +37,10 @@ struct ProgramPictures
 // - text and picture-and-text: one picture per page of the file;
 // - clock and watch dial: the background with the digits, week day and hands
 //   the card lays over it at `moment` (the region's time difference applied);
-// - timer: the background with the numbers line the card writes at `moment`;
-// - temperature: the background with the unit sign after a reading of 0 in
-//   the digit glyphs;
+// - timer: the background with the numbers line the card writes at `moment`
+//   (the time between `moment` and the target, whichever way it counts);
+// - temperature: the background with the unit sign at the line's origin; the
+//   reading is the card's to measure and write;
 // - flash text: the frame the card's script starts from.
 // The whole sign also shows each program's dynamic background at its first
 // frame under the regions, and the program's moving border over them.

@@ -1,6 +1,7 @@
 #include "CardFilePictures.h"
 #include "CliTestSupport.h"
 #include "DayCount.h"
+#include "FullDisk.h"
 #include "RichTextBudget.h"
 #include "TallText.h"
 #include "TestPictures.h"
@@ -243,6 +244,40 @@ TEST_F(CliRenderRefusals, AToThatIsNoFolderFailsWithItsName)
     }
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("notes.txt")});
+}
+
+// A drive that takes no write is refused before anything is built; a full
+// one refuses the pictures, and the earlier render's stay as they were.
+TEST_F(CliRenderRefusals, ADriveThatTakesNoPicturesKeepsWhatItHeld)
+{
+    TestSupport::FullDisk disk(64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    makeProject([](TProgramInfo &program) {
+        addRegion<TTextRegionInfo>(program, 0, 128).SetRtfText(redTextRtf(QStringLiteral("AB")));
+    });
+    const QString folder = disk.path(QString());
+    ASSERT_EQ(render(folder).status, 0);
+    const QString earlier = QDir(folder).filePath(QStringLiteral("p1_r1_page1.png"));
+    QFile kept(earlier);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+    makeProject([](TProgramInfo &program) {
+        addRegion<TTextRegionInfo>(program, 0, 128).SetRtfText(redTextRtf(QStringLiteral("CD")));
+    });
+
+    disk.fill();
+    const CallResult full = render(folder);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(full.err.contains(QStringLiteral("The pictures were not written"))) << full.err.toStdString();
+    disk.makeReadOnly();
+    const CallResult readOnly = render(folder);
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_TRUE(readOnly.err.contains(QStringLiteral("Cannot write into the folder"))) << readOnly.err.toStdString();
+
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
 }
 
 TEST_F(CliRenderRefusals, WithoutAFolderItIsBadUsage)
