@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "CliOptions.h"
+#include "CliRender.h"
 #include "CliSession.h"
 #include "DayCount.h"
 #include "Mebibytes.h"
@@ -635,6 +636,8 @@ int runCommand(const CliOptions &options, CliSession &session, QTextStream &out,
         return runExport(options, session, err);
     case Command::Send:
         return runSend(options, session, err);
+    case Command::Render:
+        return RunRender(options, session, err);
     case Command::None:
         break;
     }
@@ -652,6 +655,11 @@ QString outputFailure(QTextStream &out)
 }
 
 } // namespace
+
+bool CliDisplayMayGo(TLedFactory &display, QTextStream &err)
+{
+    return displayMayGo(display, err);
+}
 
 int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &out, QTextStream &err)
 {

@@ -11,7 +11,7 @@ using CardAction = CliOptions::CardAction;
 
 const std::pair<const char *, Command> CommandNames[] = {
     {"list", Command::List}, {"export", Command::Export}, {"send", Command::Send},
-    {"set-text", Command::SetText}, {"card", Command::Card},
+    {"set-text", Command::SetText}, {"card", Command::Card}, {"render", Command::Render},
 };
 
 const std::pair<const char *, CardAction> CardActionNames[] = {
@@ -40,6 +40,7 @@ QStringList optionsOf(Command command)
     case Command::List:
         return {QStringLiteral("--json")};
     case Command::Export:
+    case Command::Render:
         return {QStringLiteral("--display"), QStringLiteral("--to")};
     case Command::Send:
         return {QStringLiteral("--display")};
@@ -210,8 +211,8 @@ void Reader::checkComplete() const
     const Command command = m_options.command;
     if (command != Command::List && m_options.display.isEmpty())
         refuse(QStringLiteral("%1 needs --display").arg(CliArguments::commandName(command)));
-    if (command == Command::Export && m_options.exportFolder.isEmpty())
-        refuse(QStringLiteral("export needs --to FOLDER"));
+    if ((command == Command::Export || command == Command::Render) && m_options.exportFolder.isEmpty())
+        refuse(QStringLiteral("%1 needs --to FOLDER").arg(CliArguments::commandName(command)));
     if (command == Command::SetText) {
         if (m_options.program.isEmpty() || m_options.region.isEmpty())
             refuse(QStringLiteral("set-text needs --program and --region"));
@@ -299,6 +300,12 @@ QString usage(CliOptions::Command command)
         "  The project keeps the brightness, clock and timer as the window keeps\n"
         "  them: sent, or pending for the next USB export when the card did not\n"
         "  take them; switching the screen on or off by hand ends the timer.\n");
+    const QString render = QStringLiteral(
+        "quorvel-cli render [PROJECT] --display D --to FOLDER\n"
+        "  Writes what the display's card will show as PNG pictures into FOLDER, read\n"
+        "  back from the files an export builds (one pixel per LED, an unlit LED\n"
+        "  black): p{P}_r{R}_page{N}.png for each page of each region, p{P}.png for\n"
+        "  the whole sign; a clock, dial or timer as at the moment of the call.\n");
     const QString common = QStringLiteral(
         "\nPROJECT is a project file (.qvp); without it, the project the window opened\n"
         "last. D, P and R are a name or a 1-based number. Exit status: 0 success, 1 the\n"
@@ -315,10 +322,12 @@ QString usage(CliOptions::Command command)
         return setText + common;
     case Command::Card:
         return card + common;
+    case Command::Render:
+        return render + common;
     case Command::None:
         break;
     }
-    return QStringLiteral("Usage:\n") + list + exportUsage + send + setText + card + common
+    return QStringLiteral("Usage:\n") + list + exportUsage + render + send + setText + card + common
            + QStringLiteral("\n'quorvel-cli COMMAND --help' tells more of one command.\n");
 }
 

@@ -12,7 +12,7 @@
 // is the session's to say.
 struct CliOptions
 {
-    enum class Command { None, List, Export, Send, SetText, Card };
+    enum class Command { None, List, Export, Send, SetText, Card, Render };
     enum class CardAction { None, Query, On, Off, Brightness, Clock, Timer };
 
     Command command = Command::None;
