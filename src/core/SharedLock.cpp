@@ -148,11 +148,13 @@ bool isCurrentFile(int descriptor, const QByteArray &path)
 
 // Only a plain file of its own is a lock file: in a folder every user may
 // write, someone else's link or pipe under the name must not be written
-// through.
+// through. A file of no name is one too: a holder removes its file as it
+// lets go, so a file opened just before that has no name left when looked
+// at, and the taking sees it gone and tries the name again.
 bool isLockFile(int descriptor)
 {
     struct stat status {};
-    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink <= 1;
 }
 
 QString encodedKey(const QString &key)
