@@ -4,11 +4,13 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QListView>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -411,8 +413,30 @@ void PrintTo(const Language &language, std::ostream *os)
     *os << language.name;
 }
 
+namespace {
+
+// With QV_FIT_PICTURES naming a folder, every window checked is also kept as
+// a picture there, to be looked at by eye in both languages.
+void keepPicture(QWidget &window, const char *state)
+{
+    const QString folder = qEnvironmentVariable("QV_FIT_PICTURES");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    const char *language = test && test->value_param() ? test->value_param() : "";
+    QString name = QStringLiteral("%1_%2_%3_%4_%5")
+                       .arg(QString::fromUtf8(language), QString::fromUtf8(test ? test->name() : "window"),
+                            QString::fromLatin1(window.metaObject()->className()), QString::fromUtf8(state),
+                            QString::number(window.width()) + u'x' + QString::number(window.height()));
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_x-]+")), QStringLiteral("-"));
+    window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
 void ExpectTextsFit(QWidget &window, const char *state)
 {
+    keepPicture(window, state);
     const QStringList cutOff = TextsCutOff(window);
     EXPECT_TRUE(cutOff.isEmpty()) << window.metaObject()->className() << ", " << state << ":\n"
                                   << cutOff.join(QLatin1Char('\n')).toStdString();
