@@ -8,7 +8,6 @@
 #include "DlgNetworkSetting.h"
 #include "DlgSearchCard.h"
 #include "DisplayChecks.h"
-#include "LanguageHandler.h"
 #include "UsbForm.h"
 #include "dlgMonitorSetting.h"
 #include "QvError.h"
@@ -222,7 +221,7 @@ void TMainForm::ActionSendExecute()
         return;
     showStatusReport(
         [] {
-            return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SendDataFileSuccess"), u("发送成功。"));
+            return MessageText("Comm.SendDataFileSuccess", "发送成功。");
         },
         StatusBlue);
 }
@@ -267,14 +266,12 @@ void TMainForm::stopPreview()
 void TMainForm::showPreviewButton(bool previewing)
 {
     // The texts of the stop button carry the suffix 1.
-    const QString suffix = previewing ? QStringLiteral("1") : QString();
-    const QString defaultText = previewing ? u("停止") : u("预览");
-    const TLanguageHandler &language = TLanguageHandler::Instance();
+    const char *const defaultText = previewing ? "停止" : "预览";
     ToolButtonPreview->setIcon(style()->standardIcon(previewing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
-    ToolButtonPreview->setText(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Caption") + suffix,
-                                                defaultText));
-    ToolButtonPreview->setToolTip(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Hint") + suffix,
-                                                   defaultText));
+    ToolButtonPreview->setText(
+        CaptionText(FormSection, previewing ? "ToolButtonPreview.Caption1" : "ToolButtonPreview.Caption", defaultText));
+    ToolButtonPreview->setToolTip(
+        CaptionText(FormSection, previewing ? "ToolButtonPreview.Hint1" : "ToolButtonPreview.Hint", defaultText));
 }
 
 void TMainForm::EnableEditing(bool value)
@@ -347,9 +344,7 @@ void TMainForm::ShowStatus(int code, const QString &detail)
         if (code == TSystemConfigHandler::scConnecting) {
             showStatusReport(
                 [found, detail] {
-                    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(found->key),
-                                                                   u(found->defaultText))
-                           + QLatin1Char(' ') + detail;
+                    return MessageText(found->key, found->defaultText) + QLatin1Char(' ') + detail;
                 },
                 color);
         } else {
