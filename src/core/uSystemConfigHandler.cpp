@@ -604,9 +604,7 @@ QString TSystemConfigHandler::GetFileVersion() const
 
 QString TSystemConfigHandler::GetProjectFileFilter() const
 {
-    return TLanguageHandler::Instance().GetText(QStringLiteral("TMainForm"), QStringLiteral("dlgSave.Project.Filter"),
-                                                QStringLiteral("Quorvel工程文件"))
-        + QStringLiteral("(*.qvp)|*.qvp");
+    return MessageText("Comm.ProjectFileFilter", "Quorvel工程文件") + QStringLiteral("(*.qvp)|*.qvp");
 }
 
 void TSystemConfigHandler::SetStatusPoster(StatusPoster poster)
