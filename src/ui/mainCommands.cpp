@@ -9,6 +9,7 @@
 #include "DlgSearchCard.h"
 #include "DisplayChecks.h"
 #include "UsbForm.h"
+#include "WindowWait.h"
 #include "dlgMonitorSetting.h"
 #include "QvError.h"
 #include "mainShared.h"
@@ -184,7 +185,11 @@ void TMainForm::ActionColonySendExecute()
 
 bool TMainForm::CheckDisplayForCard(TLedFactory &display)
 {
-    const DisplayFindings findings = DisplayChecks::Check(display);
+    // Reading every region's documents can take a while: the window waits
+    // for it, drawn, with nothing that could change the display meanwhile.
+    DisplayFindings findings;
+    RunWhileWindowWaits(this, classText("Messages.CheckingDisplay", "正在检查屏幕的内容..."),
+                        [&display, &findings] { findings = DisplayChecks::Check(display); });
     DisplayChecks::MarkEmptyRegions(display, findings);
     if (const QString refusal = findings.Refusal(); !refusal.isEmpty()) {
         inform(refusal);
