@@ -261,6 +261,19 @@ void TDlgProtocolBase::SetEnabled(std::initializer_list<QWidget *> controls, boo
         control->setEnabled(enabled);
 }
 
+void TDlgProtocolBase::SendChoice(const ChoiceTaker &take)
+{
+    if (FMonitor)
+        StartCommand(take(FWorkingCopy->DisplayInfo()), *FWorkingCopy);
+}
+
+void TDlgProtocolBase::KeepChoice(const ChoiceTaker &take)
+{
+    if (FMonitor)
+        take(FMonitor->DisplayInfo());
+    accept();
+}
+
 void TDlgProtocolBase::SetIdle(bool idle)
 {
     FIdle = idle;

@@ -68,12 +68,13 @@ TDlgProtocolOnOff::TDlgProtocolOnOff(QWidget *parent) : TDlgProtocolBase(parent)
     layout->addWidget(CommandStatusLabel());
     layout->addLayout(buttons);
 
-    for (QRadioButton *choice : {optAuto, optManual})
-        connect(choice, &QRadioButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::EnableByChoice));
+    for (QRadioButton *option : {optAuto, optManual})
+        connect(option, &QRadioButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::EnableByChoice));
     connect(btnOn, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { SwitchScreen(1); }));
     connect(btnOff, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { SwitchScreen(0); }));
-    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::btnOKClick));
-    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::btnSaveClick));
+    const ChoiceTaker choice = std::bind_front(&TDlgProtocolOnOff::TakeChoice, this);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { SendChoice(choice); }));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { KeepChoice(choice); }));
 
     TLanguageTranslator().TranslateForm(this);
 }
@@ -115,20 +116,6 @@ void TDlgProtocolOnOff::SwitchScreen(std::uint8_t state)
     TDisplayInfo &settings = FWorkingCopy->DisplayInfo();
     TakeChoice(settings);
     StartCommand(CardSettings::SwitchScreen(settings, state), *FWorkingCopy);
-}
-
-void TDlgProtocolOnOff::btnOKClick()
-{
-    if (FMonitor)
-        StartCommand(TakeChoice(FWorkingCopy->DisplayInfo()), *FWorkingCopy);
-}
-
-void TDlgProtocolOnOff::btnSaveClick()
-{
-    // Kept for the next USB export, not sent: its state stays as it was.
-    if (FMonitor)
-        TakeChoice(FMonitor->DisplayInfo());
-    accept();
 }
 
 void TDlgProtocolOnOff::SetControlsEnabled(bool enabled)

@@ -53,6 +53,4 @@ private:
     // `settings` takes the switching the controls show; the command that sends a timed one.
     std::uint8_t TakeChoice(TDisplayInfo &settings) const;
     void SwitchScreen(std::uint8_t state);
-    void btnOKClick();
-    void btnSaveClick();
 };

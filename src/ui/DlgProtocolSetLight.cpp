@@ -44,8 +44,9 @@ TDlgProtocolSetLight::TDlgProtocolSetLight(QWidget *parent) : TDlgProtocolBase(p
     setMinimumWidth(360);
 
     connect(tbLightValue, &QSlider::valueChanged, LabelLightValue, qOverload<int>(&QLabel::setNum));
-    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetLight::btnOKClick));
-    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetLight::btnSaveClick));
+    const ChoiceTaker choice = std::bind_front(&TDlgProtocolSetLight::TakeChoice, this);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { SendChoice(choice); }));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { KeepChoice(choice); }));
 
     TLanguageTranslator().TranslateForm(this);
 }
@@ -62,20 +63,6 @@ void TDlgProtocolSetLight::Set(TMonitorInfo &monitor)
 std::uint8_t TDlgProtocolSetLight::TakeChoice(TDisplayInfo &settings) const
 {
     return CardSettings::SetBrightness(settings, optAuto->isChecked(), tbLightValue->value());
-}
-
-void TDlgProtocolSetLight::btnOKClick()
-{
-    if (FMonitor)
-        StartCommand(TakeChoice(FWorkingCopy->DisplayInfo()), *FWorkingCopy);
-}
-
-void TDlgProtocolSetLight::btnSaveClick()
-{
-    // Kept for the next USB export, not sent: its state stays as it was.
-    if (FMonitor)
-        TakeChoice(FMonitor->DisplayInfo());
-    accept();
 }
 
 void TDlgProtocolSetLight::SetControlsEnabled(bool enabled)

@@ -36,8 +36,6 @@ protected:
     bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) override;
 
 private:
-    void btnOKClick();
-    void btnSaveClick();
     // `settings` takes the brightness the controls show; the command that sends it.
     std::uint8_t TakeChoice(TDisplayInfo &settings) const;
 };
