@@ -2,10 +2,9 @@
 
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
 
 #include <exception>
-#include <memory>
+#include <thread>
 
 namespace {
 
@@ -17,15 +16,7 @@ constexpr int NoteAfterMs = 400;
 void RunWhileWindowWaits(QWidget *owner, const QString &label, const std::function<void()> &job)
 {
     std::exception_ptr failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&job, &failure] {
-        try {
-            job();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
     QEventLoop waiting;
-    QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
 
     QProgressDialog note(owner);
     note.setWindowModality(Qt::WindowModal);
@@ -36,10 +27,21 @@ void RunWhileWindowWaits(QWidget *owner, const QString &label, const std::functi
     note.setMinimumDuration(NoteAfterMs);
     note.setValue(0); // starts the wait before the note shows
 
-    worker->start();
+    // A standard thread and its join, not a QThread and its wait: the race
+    // detector sees that the job's reads end before the window goes on to
+    // change what the job read.
+    std::thread worker([&job, &failure, &waiting] {
+        try {
+            job();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Posted: it waits in the queue if the loop has not started yet.
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     // User input waits too: nothing may change what the job reads.
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
+    worker.join();
     if (failure)
         std::rethrow_exception(failure);
 }
