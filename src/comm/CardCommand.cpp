@@ -181,6 +181,16 @@ void EndTimedSwitching(TDisplayInfo &settings)
     settings.SetTimedOffEnabled(0);
 }
 
+std::uint8_t ChooseSwitching(TDisplayInfo &settings, bool timed, double onTime, double offTime)
+{
+    if (timed)
+        return SetTimedSwitching(settings, onTime, offTime);
+    settings.SetOnTime(onTime);
+    settings.SetOffTime(offTime);
+    EndTimedSwitching(settings);
+    return scSetTimer;
+}
+
 bool KeepSent(std::uint8_t command, const TMonitorInfo &sent, TMonitorInfo &kept, bool succeeded)
 {
     const TDisplayInfo &edited = sent.DisplayInfo();

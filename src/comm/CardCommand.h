@@ -114,6 +114,10 @@ std::uint8_t SetTimedSwitching(TDisplayInfo &settings, double onTime, double off
 // A screen switched by hand ends the timed switching; the masks keep the
 // choice the sign had, as the switching window leaves them.
 void EndTimedSwitching(TDisplayInfo &settings);
+// The switching window's choice: timed switching at `onTime` and `offTime`,
+// or none, the times kept for a later choice. Returns the command that sends
+// a timed choice.
+std::uint8_t ChooseSwitching(TDisplayInfo &settings, bool timed, double onTime, double offTime);
 
 // The project's sign `kept` takes what command `command` sent in `sent`:
 // the brightness, clock and timed switching are marked sent or, when the

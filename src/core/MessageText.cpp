@@ -24,6 +24,12 @@ QString SectionText(const char *section, const char *key, const char *defaultTex
     return texts.FormatClassText(className, QString::fromLatin1(key), args, QString::fromUtf8(defaultText));
 }
 
+QString CaptionText(const char *section, const char *key, const char *defaultText)
+{
+    return TLanguageHandler::Instance().GetText(QString::fromLatin1(section), QString::fromLatin1(key),
+                                                QString::fromUtf8(defaultText));
+}
+
 QString DescribeCurrentException()
 {
     try {

@@ -16,6 +16,10 @@ QString MessageText(const char *key, const char *defaultText, const QVariantList
 // its own, and never read a window's section. Any thread.
 QString SectionText(const char *section, const char *key, const char *defaultText, const QVariantList &args = {});
 
+// A control's caption or hint in a window's section, as the file has it,
+// blanks and all, the way the window's translation shows it. Any thread.
+QString CaptionText(const char *section, const char *key, const char *defaultText);
+
 // What the exception being handled says, in the user's language: a QvError's
 // own message, "not enough memory" for std::bad_alloc, a std::exception's
 // text, or that an unknown error happened. Call it only inside a catch

@@ -1,6 +1,7 @@
 #include "uSystemConfigHandler.h"
 
 #include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "SafeFile.h"
 #include "uGprsColonyCardGroupsInfo.h"
@@ -215,7 +216,7 @@ bool TSystemConfigHandler::LoadSettings()
 QString TSystemConfigHandler::InitFailureText() const
 {
     const QString text =
-        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.InitFail"), QStringLiteral("初始化失败！"));
+        MessageText("Comm.InitFail", "初始化失败！");
     return m_initFailure.isEmpty() ? text : text + QLatin1Char('\n') + m_initFailure;
 }
 
@@ -364,8 +365,7 @@ int TSystemConfigHandler::IndexOfScanSet(const TScanSetInfo &scanSet) const
 
 QString TSystemConfigHandler::UniqueScanSetName() const
 {
-    const QString base = TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.UnknownScanSetName"),
-                                                                 QStringLiteral("未知扫描"));
+    const QString base = MessageText("Comm.UnknownScanSetName", "未知扫描");
     auto nameTaken = [this](const QString &name) {
         return std::any_of(m_scanSets.cbegin(), m_scanSets.cend(),
                            [&name](const TScanSetInfo &s) { return s.Name == name; });
@@ -594,8 +594,7 @@ void TSystemConfigHandler::LoadGprsIdFilters()
 
 QString TSystemConfigHandler::SaveFailureText(const QString &reason)
 {
-    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SaveSettingsFail"),
-                                                      QStringLiteral("保存设置失败：%s"), {reason});
+    return MessageText("Comm.SaveSettingsFail", "保存设置失败：%s", {reason});
 }
 
 QString TSystemConfigHandler::GetFileVersion() const
@@ -605,9 +604,7 @@ QString TSystemConfigHandler::GetFileVersion() const
 
 QString TSystemConfigHandler::GetProjectFileFilter() const
 {
-    return TLanguageHandler::Instance().GetText(QStringLiteral("TMainForm"), QStringLiteral("dlgSave.Project.Filter"),
-                                                QStringLiteral("Quorvel工程文件"))
-        + QStringLiteral("(*.qvp)|*.qvp");
+    return MessageText("Comm.ProjectFileFilter", "Quorvel工程文件") + QStringLiteral("(*.qvp)|*.qvp");
 }
 
 void TSystemConfigHandler::SetStatusPoster(StatusPoster poster)

@@ -3,7 +3,7 @@
 #include "ByteStream.h"
 #include "ClockLayout.h"
 #include "DayCount.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "WatchMaker.h"
 #include "uModelClock.h"
 #include "uTimingMaker.h"
@@ -622,7 +622,6 @@ QString TTimingRegionInfo::GetDisplayText(QStringList *parts)
         return {};
 
     const TTimeSpanParts span = GetTimeSpan();
-    const TLanguageHandler &language = TLanguageHandler::Instance();
     struct Unit
     {
         std::uint8_t shown;
@@ -630,10 +629,10 @@ QString TTimingRegionInfo::GetDisplayText(QStringList *parts)
         QString label;
     };
     const std::array<Unit, UnitCount> units{{
-        {m_showDay, span.Days, language.GetMessage(QStringLiteral("Comm.TimingDayLabel"), QStringLiteral("天"))},
-        {m_showHour, span.Hours, language.GetMessage(QStringLiteral("Comm.TimingHourLabel"), QStringLiteral("时"))},
-        {m_showMinute, span.Minutes, language.GetMessage(QStringLiteral("Comm.TimingMinuteLabel"), QStringLiteral("分"))},
-        {m_showSecond, span.Seconds, language.GetMessage(QStringLiteral("Comm.TimingSecondLabel"), QStringLiteral("秒"))},
+        {m_showDay, span.Days, MessageText("Comm.TimingDayLabel", "天")},
+        {m_showHour, span.Hours, MessageText("Comm.TimingHourLabel", "时")},
+        {m_showMinute, span.Minutes, MessageText("Comm.TimingMinuteLabel", "分")},
+        {m_showSecond, span.Seconds, MessageText("Comm.TimingSecondLabel", "秒")},
     }};
 
     if (EnabledText() == 1)

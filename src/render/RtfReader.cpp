@@ -1,7 +1,7 @@
 #include "RtfReader.h"
 
 #include "AnsiCodec.h"
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "QvError.h"
 #include "RichTextBudget.h"
 #include "RtfParser.h"
@@ -101,9 +101,8 @@ bool flattensDeepGroups(const QString &rtf)
 
 QString flattenedGroupsText()
 {
-    return TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.RtfNestedTooDeep"),
-        QStringLiteral("富文本的嵌套超过%d层：更深层的文字已保留，但不再有它们自己的格式。"), {MaxGroupDepth});
+    return MessageText("Comm.RtfNestedTooDeep",
+                       "富文本的嵌套超过%d层：更深层的文字已保留，但不再有它们自己的格式。", {MaxGroupDepth});
 }
 
 } // namespace RtfReader

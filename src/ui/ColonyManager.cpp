@@ -1,6 +1,6 @@
 #include "ColonyManager.h"
 
-#include "LanguageHandler.h"
+#include "MessageText.h"
 #include "uColonyCardInfo.h"
 #include "uDialogSend.h"
 #include "uProtocolResult.h"
@@ -11,9 +11,7 @@
 
 namespace {
 
-const QString UsbFormSection = QStringLiteral("TDlgUsbForm");
-const QString GroupWindowSection = QStringLiteral("TDlgGprsColony");
-const QString ManualBrightnessDefault = QStringLiteral("手动调节亮度：%d级");
+const char *const ManualBrightnessDefault = "手动调节亮度：%d级";
 
 // The card keeps a manual level 0 … 15; any other value stands for the
 // automatic brightness.
@@ -32,19 +30,15 @@ QString scanSetCaption(std::int32_t index)
 
 QString autoBrightnessText()
 {
-    return TLanguageHandler::Instance().GetClassText(UsbFormSection, QStringLiteral("Messages.AutoAlertLight"),
-                                                     QStringLiteral("自动调节亮度"));
+    return SectionText("TDlgUsbForm", "Messages.AutoAlertLight", "自动调节亮度");
 }
 
 QString timingText(std::int32_t value)
 {
-    const TLanguageHandler &language = TLanguageHandler::Instance();
     // A card reports only whether its timed switching is on, not the times.
     if (value != 0)
-        return language.GetClassText(UsbFormSection, QStringLiteral("Messages.TimedOnOffEnabled"),
-                                     QStringLiteral("已启用"));
-    return language.GetClassText(UsbFormSection, QStringLiteral("Messages.MonitorTimeOnOffDisabled"),
-                                 QStringLiteral("未启用。"));
+        return SectionText("TDlgUsbForm", "Messages.TimedOnOffEnabled", "已启用");
+    return SectionText("TDlgUsbForm", "Messages.MonitorTimeOnOffDisabled", "未启用。");
 }
 
 // The columns from the model to the timed switching.
@@ -82,8 +76,7 @@ QTreeWidgetItem *TColonyManager::AddCardRow(QTreeWidget *list, const TColonyCard
     row->setText(colName, card.Name);
     row->setText(colDeviceId, card.Id);
     const QString brightness = isManualBrightness(card.BrightValue)
-        ? TLanguageHandler::Instance().FormatClassText(UsbFormSection, QStringLiteral("Messages.ManualAlertLight"),
-                                                       {card.BrightValue}, ManualBrightnessDefault)
+        ? SectionText("TDlgUsbForm", "Messages.ManualAlertLight", ManualBrightnessDefault, {card.BrightValue})
         : autoBrightnessText();
     writeReportedValues(row, card, brightness);
     row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
@@ -95,8 +88,7 @@ QTreeWidgetItem *TColonyManager::AddCardRow(QTreeWidget *list, const TColonyCard
 void TColonyManager::UpdateCardRow(QTreeWidgetItem *row, const TColonyCardInfo &card)
 {
     const QString brightness = isManualBrightness(card.BrightValue)
-        ? TLanguageHandler::Instance().FormatMessage(QStringLiteral("TDlgUsbForm.ManualAlertLight"),
-                                                     ManualBrightnessDefault, {card.BrightValue})
+        ? MessageText("TDlgUsbForm.ManualAlertLight", ManualBrightnessDefault, {card.BrightValue})
         : autoBrightnessText();
     writeReportedValues(row, card, brightness);
     row->setText(colOperation, QString());
@@ -114,19 +106,14 @@ void TColonyManager::SetChecked(QTreeWidgetItem *row, bool checked)
 
 QString TColonyManager::FailureOutcome(const TProtocolResult &result)
 {
-    const TLanguageHandler &language = TLanguageHandler::Instance();
     const bool connection = result.Status == rcConnectFail || result.Status == rcServerClosed;
-    const QString outcome =
-        connection ? language.GetClassText(GroupWindowSection, QStringLiteral("Messages.SendStatusConnectFail"),
-                                           QStringLiteral("连接失败"))
-                   : language.GetClassText(GroupWindowSection, QStringLiteral("Messages.StatusOffline"),
-                                           QStringLiteral("不在线"));
+    const QString outcome = connection ? SectionText("TDlgGprsColony", "Messages.SendStatusConnectFail", "连接失败")
+                                       : SectionText("TDlgGprsColony", "Messages.StatusOffline", "不在线");
     return OutcomeWithReason(outcome, result);
 }
 
 QString TColonyManager::OutcomeWithReason(const QString &outcome, const TProtocolResult &result)
 {
-    return TLanguageHandler::Instance().FormatClassText(GroupWindowSection, QStringLiteral("Messages.OutcomeReason"),
-                                                        {outcome, ProtocolFailureReason(result)},
-                                                        QStringLiteral("%s：%s"));
+    return SectionText("TDlgGprsColony", "Messages.OutcomeReason", "%s：%s",
+                       {outcome, ProtocolFailureReason(result)});
 }

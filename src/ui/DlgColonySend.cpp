@@ -1,7 +1,6 @@
 #include "DlgColonySend.h"
 
 #include "ColonyManager.h"
-#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "DialogControls.h"
 #include "MessageText.h"
@@ -180,8 +179,7 @@ void TDlgColonySend::ParseCardList(const QString &text, TAutoFreeList<TColonyCar
         auto card = std::make_unique<TColonyCardInfo>();
         for (const QString &field : fields) {
             if (!readField(*card, field.at(0), field.mid(1)))
-                errors.append(TLanguageHandler::Instance().FormatMessage(
-                    QStringLiteral("Comm.ConvertError"), QStringLiteral("“%s”不是有效的数值！"), {field}));
+                errors.append(MessageText("Comm.ConvertError", "“%s”不是有效的数值！", {field}));
         }
         if (ids.contains(card->Id))
             continue;

@@ -47,7 +47,7 @@ bool isUsableGprsId(const QString &id)
 
 QString NoSerialPortText()
 {
-    return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.NoSerialPort"), QStringLiteral("无串口"));
+    return MessageText("Comm.NoSerialPort", "无串口");
 }
 
 TDlgNetworkSetting::TDlgNetworkSetting(QWidget *parent) : TDlgProtocolBase(parent)
@@ -427,9 +427,7 @@ ProtocolParameterInfo *TDlgNetworkSetting::gprsTestParameters()
     const QString id = edtId->text();
     if (!isUsableGprsId(id)) {
         tell(UiServices::Icon::Warning,
-             TLanguageHandler::Instance().GetMessage(
-                 QStringLiteral("Comm.GprsImeiError"),
-                 QStringLiteral("使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。")));
+             MessageText("Comm.GprsImeiError", "使用GPRS通讯时，设备ID必须是不超过15位的数字或字母。"));
         return nullptr;
     }
     gprs.SetModemId(id);

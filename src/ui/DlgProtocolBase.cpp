@@ -1,7 +1,6 @@
 #include "DlgProtocolBase.h"
 
 #include "AttemptCountdown.h"
-#include "LanguageHandler.h"
 #include "QvError.h"
 #include "UiServices.h"
 #include "uLogHandler.h"
@@ -222,8 +221,7 @@ bool TDlgProtocolBase::ReadReplySafely(std::uint8_t command, const TProtocolResu
     TLogHandler::Log(QStringLiteral("Reply to command %1 not usable: %2").arg(command).arg(error));
     UiServices::instance().showMessage(
         this, UiServices::Icon::Warning,
-        TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.InvalidCardReply"),
-                                                   QStringLiteral("控制卡的回复无法识别：%s"), {error}),
+        MessageText("Comm.InvalidCardReply", "控制卡的回复无法识别：%s", {error}),
         windowTitle());
     return false;
 }
@@ -261,6 +259,19 @@ void TDlgProtocolBase::SetEnabled(std::initializer_list<QWidget *> controls, boo
 {
     for (QWidget *control : controls)
         control->setEnabled(enabled);
+}
+
+void TDlgProtocolBase::SendChoice(const ChoiceTaker &take)
+{
+    if (FMonitor)
+        StartCommand(take(FWorkingCopy->DisplayInfo()), *FWorkingCopy);
+}
+
+void TDlgProtocolBase::KeepChoice(const ChoiceTaker &take)
+{
+    if (FMonitor)
+        take(FMonitor->DisplayInfo());
+    accept();
 }
 
 void TDlgProtocolBase::SetIdle(bool idle)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class TAttemptCountdown;
+class TDisplayInfo;
 class TMonitorInfo;
 
 // The common part of the dialogs that send one command to the card of a sign
@@ -82,6 +84,15 @@ protected:
     // the dialogs share; cancel closes the dialog.
     QHBoxLayout *MakeSendButtons(QPushButton *&ok, QPushButton *&save, QPushButton *&cancel);
     static void SetEnabled(std::initializer_list<QWidget *> controls, bool enabled);
+
+    // Sets `settings` to the choice the dialog's controls show; returns the
+    // command that sends it.
+    using ChoiceTaker = std::function<std::uint8_t(TDisplayInfo &settings)>;
+    // Sends the choice on the private copy of the sign (FWorkingCopy).
+    void SendChoice(const ChoiceTaker &take);
+    // The sign keeps the choice for the next USB export, unsent (its state
+    // stays as it was), and the dialog closes.
+    void KeepChoice(const ChoiceTaker &take);
 
     // Enables or disables what the user must not touch while a command runs.
     virtual void SetControlsEnabled(bool enabled) = 0;

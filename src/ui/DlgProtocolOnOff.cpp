@@ -68,20 +68,13 @@ TDlgProtocolOnOff::TDlgProtocolOnOff(QWidget *parent) : TDlgProtocolBase(parent)
     layout->addWidget(CommandStatusLabel());
     layout->addLayout(buttons);
 
-    connect(optAuto, &QRadioButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::optAutoClick));
-    connect(optManual, &QRadioButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::optManualClick));
-    for (const auto &[picker, setter] :
-         {std::pair(tmOn, &TDisplayInfo::SetOnTime), std::pair(tmOff, &TDisplayInfo::SetOffTime)}) {
-        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
-                SlotEdge::Guarded(this, [this, setter](const QDateTime &value) {
-            if (!FFilling)
-                (FWorkingCopy->DisplayInfo().*setter)(DayCount::fromDateTime(value));
-        }));
-    }
+    for (QRadioButton *option : {optAuto, optManual})
+        connect(option, &QRadioButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::EnableByChoice));
     connect(btnOn, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { SwitchScreen(1); }));
     connect(btnOff, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this] { SwitchScreen(0); }));
-    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::btnOKClick));
-    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolOnOff::btnSaveClick));
+    const ChoiceTaker choice = std::bind_front(&TDlgProtocolOnOff::TakeChoice, this);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { SendChoice(choice); }));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { KeepChoice(choice); }));
 
     TLanguageTranslator().TranslateForm(this);
 }
@@ -91,24 +84,16 @@ void TDlgProtocolOnOff::Set(TMonitorInfo &monitor)
     FMonitor = &monitor;
     FWorkingCopy->Assign(monitor);
     const TDisplayInfo &display = FWorkingCopy->DisplayInfo();
-    FFilling = true;
     tmOn->setDateTime(DayCount::toDateTime(display.OnTime()));
     tmOff->setDateTime(DayCount::toDateTime(display.OffTime()));
     (display.TimedOnEnabled() ? optAuto : optManual)->setChecked(true);
-    FFilling = false;
 }
 
 void TDlgProtocolOnOff::showEvent(QShowEvent *event)
 {
     TDlgProtocolBase::showEvent(event);
     if (!event->spontaneous())
-        ApplyChoice();
-}
-
-void TDlgProtocolOnOff::ApplyChoice()
-{
-    optAutoClick();
-    optManualClick();
+        EnableByChoice();
 }
 
 void TDlgProtocolOnOff::EnableByChoice()
@@ -118,56 +103,19 @@ void TDlgProtocolOnOff::EnableByChoice()
     btnOK->setEnabled(optAuto->isChecked());
 }
 
-void TDlgProtocolOnOff::SetTimedEnabled(std::uint8_t enabled)
+std::uint8_t TDlgProtocolOnOff::TakeChoice(TDisplayInfo &settings) const
 {
-    FWorkingCopy->DisplayInfo().SetTimedOnEnabled(enabled);
-    FWorkingCopy->DisplayInfo().SetTimedOffEnabled(enabled);
-}
-
-void TDlgProtocolOnOff::optAutoClick()
-{
-    EnableByChoice();
-    SetTimedEnabled(optAuto->isChecked() ? 1 : 0);
-    const std::uint16_t mask = FWorkingCopy->DisplayInfo().TimedOnEnabled() ? TimedMask : 0;
-    FWorkingCopy->DisplayInfo().SetOnMask(mask);
-    FWorkingCopy->DisplayInfo().SetOffMask(mask);
-}
-
-void TDlgProtocolOnOff::optManualClick()
-{
-    EnableByChoice();
-    SetTimedEnabled(0);
-}
-
-void TDlgProtocolOnOff::CopyBack()
-{
-    TDisplayInfo &edited = FWorkingCopy->DisplayInfo();
-    SetTimedEnabled(optAuto->isChecked() ? 1 : 0);
-    edited.SetOnTime(DayCount::fromDateTime(tmOn->dateTime()));
-    edited.SetOffTime(DayCount::fromDateTime(tmOff->dateTime()));
-    FMonitor->DisplayInfo().AssignTimedSwitching(edited);
+    return CardSettings::ChooseSwitching(settings, optAuto->isChecked(), DayCount::fromDateTime(tmOn->dateTime()),
+                                         DayCount::fromDateTime(tmOff->dateTime()));
 }
 
 void TDlgProtocolOnOff::SwitchScreen(std::uint8_t state)
 {
     if (!FMonitor)
         return;
-    StartCommand(CardSettings::SwitchScreen(FWorkingCopy->DisplayInfo(), state), *FWorkingCopy);
-}
-
-void TDlgProtocolOnOff::btnOKClick()
-{
-    if (!FMonitor)
-        return;
-    CopyBack();
-    StartCommand(scSetTimer, *FWorkingCopy);
-}
-
-void TDlgProtocolOnOff::btnSaveClick()
-{
-    if (FMonitor)
-        CopyBack();
-    accept();
+    TDisplayInfo &settings = FWorkingCopy->DisplayInfo();
+    TakeChoice(settings);
+    StartCommand(CardSettings::SwitchScreen(settings, state), *FWorkingCopy);
 }
 
 void TDlgProtocolOnOff::SetControlsEnabled(bool enabled)
@@ -178,7 +126,7 @@ void TDlgProtocolOnOff::SetControlsEnabled(bool enabled)
         return;
     }
     SetEnabled({optManual, optAuto, btnCancel, btnSave}, true);
-    ApplyChoice();
+    EnableByChoice();
 }
 
 QString TDlgProtocolOnOff::ResultText(std::uint8_t command, const TProtocolResult &) const
@@ -202,8 +150,6 @@ bool TDlgProtocolOnOff::EvaluateReply(std::uint8_t command, const TProtocolResul
         case scScreenOff: PostStatus(TSystemConfigHandler::scScreenOff); break;
         default: PostStatus(TSystemConfigHandler::scTimedSwitchSet); break;
         }
-        // The sign takes the window's timed choice as it stands now.
-        CopyBack();
     }
     CardSettings::KeepSent(command, *FWorkingCopy, *FMonitor, succeeded);
     FWorkingCopy->OnOffState = FMonitor->OnOffState;

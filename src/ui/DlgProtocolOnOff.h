@@ -12,8 +12,8 @@ class QRadioButton;
 class QWidget;
 
 // Switches the screen on or off at once, or sends a timed on/off schedule.
-// Edits and sends a private copy of the sign, whose schedule the sign takes
-// back after a success or through the USB button. Only a failed schedule
+// Sends a private copy of the sign set to the choice, whose schedule the sign
+// takes after a success or through the USB button. Only a failed schedule
 // marks the timed switching pending for the USB export; a sent one marks it sent.
 class TDlgProtocolOnOff : public TDlgProtocolBase
 {
@@ -48,19 +48,9 @@ protected:
     bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) override;
 
 private:
-    void optAutoClick();
-    void optManualClick();
-    // The two choices, as after showing: the panels and btnOK follow the
-    // checked radio button and the copy's switching flags are settled.
-    void ApplyChoice();
+    // The panels and btnOK follow the checked radio button.
     void EnableByChoice();
-    void SetTimedEnabled(std::uint8_t enabled);
+    // `settings` takes the switching the controls show; the command that sends a timed one.
+    std::uint8_t TakeChoice(TDisplayInfo &settings) const;
     void SwitchScreen(std::uint8_t state);
-    void btnOKClick();
-    void btnSaveClick();
-    // The copy's schedule from the controls, then the sign's from the copy.
-    void CopyBack();
-
-    // Set while the controls are filled from the copy, so only user edits reach it.
-    bool FFilling = false;
 };

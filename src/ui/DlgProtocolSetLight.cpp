@@ -43,14 +43,10 @@ TDlgProtocolSetLight::TDlgProtocolSetLight(QWidget *parent) : TDlgProtocolBase(p
     layout->addLayout(buttons, 3, 0, 1, 3);
     setMinimumWidth(360);
 
-    connect(optAuto, &QRadioButton::clicked, this,
-            SlotEdge::Guarded(this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(1); }));
-    connect(optManual, &QRadioButton::clicked, this,
-            SlotEdge::Guarded(this, [this] { FWorkingCopy->DisplayInfo().SetAutoBrightness(0); }));
-    connect(tbLightValue, &QSlider::valueChanged, this,
-            SlotEdge::Guarded(this, &TDlgProtocolSetLight::tbLightValueChange));
-    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetLight::btnOKClick));
-    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, &TDlgProtocolSetLight::btnSaveClick));
+    connect(tbLightValue, &QSlider::valueChanged, LabelLightValue, qOverload<int>(&QLabel::setNum));
+    const ChoiceTaker choice = std::bind_front(&TDlgProtocolSetLight::TakeChoice, this);
+    connect(btnOK, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { SendChoice(choice); }));
+    connect(btnSave, &QPushButton::clicked, this, SlotEdge::Guarded(this, [this, choice] { KeepChoice(choice); }));
 
     TLanguageTranslator().TranslateForm(this);
 }
@@ -60,44 +56,20 @@ void TDlgProtocolSetLight::Set(TMonitorInfo &monitor)
     FMonitor = &monitor;
     FWorkingCopy->Assign(monitor);
     const TDisplayInfo &display = FWorkingCopy->DisplayInfo();
-    FFilling = true;
     (display.AutoBrightness() ? optAuto : optManual)->setChecked(true);
     tbLightValue->setValue(display.Brightness());
-    FFilling = false;
 }
 
-void TDlgProtocolSetLight::tbLightValueChange(int position)
+std::uint8_t TDlgProtocolSetLight::TakeChoice(TDisplayInfo &settings) const
 {
-    LabelLightValue->setNum(position);
-    if (!FFilling)
-        FWorkingCopy->DisplayInfo().SetBrightness(position);
-}
-
-void TDlgProtocolSetLight::CopyBack()
-{
-    const TDisplayInfo &edited = FWorkingCopy->DisplayInfo();
-    FMonitor->DisplayInfo().SetAutoBrightness(edited.AutoBrightness());
-    FMonitor->DisplayInfo().SetBrightness(edited.Brightness());
-}
-
-void TDlgProtocolSetLight::btnOKClick()
-{
-    if (FMonitor)
-        StartCommand(scSetBrightnessAndSave, *FWorkingCopy);
-}
-
-void TDlgProtocolSetLight::btnSaveClick()
-{
-    if (FMonitor)
-        CopyBack();
-    accept();
+    return CardSettings::SetBrightness(settings, optAuto->isChecked(), tbLightValue->value());
 }
 
 void TDlgProtocolSetLight::SetControlsEnabled(bool enabled)
 {
-    // The choices go too, not only the buttons: the command thread is reading
-    // the copy they write to, and what is copied back must be what was sent.
-    // Cancel stays: it stops the command and closes the dialog.
+    // The choices go too, not only the buttons: what the sign keeps after the
+    // reply must be what the choices showed when it was sent. Cancel stays: it
+    // stops the command and closes the dialog.
     SetEnabled({optAuto, optManual, tbLightValue, btnOK, btnSave}, enabled);
 }
 

@@ -6,9 +6,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class TDisplayInfo;
 
-// Sets the card's brightness: automatic, or a manual level 0 to 15. Edits and
-// sends a private copy of the sign; the sign takes the brightness back only
+// Sets the card's brightness: automatic, or a manual level 0 to 15. Sends a
+// private copy of the sign set to the choice; the sign takes the brightness only
 // after a success or through the USB button. A failure marks the brightness
 // pending for the USB export, a success marks it sent.
 class TDlgProtocolSetLight : public TDlgProtocolBase
@@ -35,12 +36,6 @@ protected:
     bool EvaluateReply(std::uint8_t command, const TProtocolResult &result, bool succeeded) override;
 
 private:
-    void btnOKClick();
-    void btnSaveClick();
-    void tbLightValueChange(int position);
-    // The sign's brightness := the copy's.
-    void CopyBack();
-
-    // Set while the controls are filled from the copy, so only user edits reach it.
-    bool FFilling = false;
+    // `settings` takes the brightness the controls show; the command that sends it.
+    std::uint8_t TakeChoice(TDisplayInfo &settings) const;
 };

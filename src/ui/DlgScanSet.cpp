@@ -1,7 +1,6 @@
 #include "DlgScanSet.h"
 
 #include "DialogControls.h"
-#include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "QvError.h"
 #include "SlotEdge.h"
@@ -184,8 +183,7 @@ bool SaveScanSet(QWidget *owner, const TScanSetInfo &scanSet, int index, int mod
         const QString reason = DescribeCurrentException();
         UiServices::instance().showMessage(
             owner, UiServices::Icon::Warning,
-            TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SaveScanSetInfoFail"),
-                                                       QStringLiteral("保存扫描方式设置失败：%s"), {reason}),
+            MessageText("Comm.SaveScanSetInfoFail", "保存扫描方式设置失败：%s", {reason}),
             owner ? owner->windowTitle() : QString());
         return false;
     }

@@ -1,7 +1,7 @@
 #include "FontControls.h"
 
-#include "LanguageHandler.h"
 #include "LedText.h"
+#include "MessageText.h"
 #include "uSystemConfigHandler.h"
 
 #include <QComboBox>
@@ -51,8 +51,7 @@ QString fontNameText(const QString &storedName)
     const QString drawn = LedText::drawnFamily(storedName);
     if (drawn.isEmpty() || drawn.compare(storedName.trimmed(), Qt::CaseInsensitive) == 0)
         return storedName;
-    return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.FontSubstitute"), u("%s → %s"),
-                                                      {storedName, drawn});
+    return MessageText("Comm.FontSubstitute", "%s → %s", {storedName, drawn});
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 TValueTextControls::TValueTextControls(TOptionFrame *frame) : QObject(frame)
 {
@@ -29,6 +31,19 @@ TValueTextControls::TValueTextControls(TOptionFrame *frame) : QObject(frame)
     text->setColumnStretch(0, 1);
     text->setRowStretch(4, 1);
     EnableFixedText();
+}
+
+void TValueTextControls::LayOutBeside(QWidget *ownGroup)
+{
+    // The font over the text: side by side they are wider than the window's first size.
+    auto *column = new QVBoxLayout;
+    column->addWidget(GroupBoxFont);
+    column->addWidget(GroupBoxText);
+    column->addStretch(1);
+    auto *layout = new QHBoxLayout(static_cast<QWidget *>(parent()));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(column);
+    layout->addWidget(ownGroup, 0, Qt::AlignTop);
 }
 
 void TValueTextControls::EnableFixedText()

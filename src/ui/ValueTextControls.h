@@ -34,6 +34,9 @@ public:
 
     // The text box, its colour and "换行" follow the fixed-text check box.
     void EnableFixedText();
+    // Lays out the frame: the font over the text, the region's own group of
+    // options beside them.
+    void LayOutBeside(QWidget *ownGroup);
 
     template <class Region>
     void Show(const Region &region)

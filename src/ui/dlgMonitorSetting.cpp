@@ -615,8 +615,7 @@ bool TdlgMonitorSetting::EvaluateReply(std::uint8_t command, const TProtocolResu
         // A transport that could not be opened says why (a serial port the
         // user may not use, for one).
         if (result.Status != rcSuccess && !result.ErrorText.isEmpty())
-            warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.ProtocolFailReason"),
-                                                            QStringLiteral("操作失败：%s"), {result.ErrorText}));
+            warn(MessageText("Comm.ProtocolFailReason", "操作失败：%s", {result.ErrorText}));
         return false;
     }
     if (command == scTestConnection) {
@@ -651,9 +650,9 @@ bool TdlgMonitorSetting::askToTakeCardAddress(const TMonitorInfo &readBack)
     const auto place = [](const TNetWorkParameterInfo &network) {
         return QStringLiteral("%1:%2").arg(network.Ip()).arg(network.Port());
     };
-    const QString question = TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.TakeCardAddress"),
-        QStringLiteral("控制卡报告的网络地址是%s，而本次是通过%s连接到它的。以后发送时使用控制卡报告的地址吗？"),
+    const QString question = MessageText(
+        "Comm.TakeCardAddress",
+        "控制卡报告的网络地址是%s，而本次是通过%s连接到它的。以后发送时使用控制卡报告的地址吗？",
         {place(reported), place(reached)});
     return UiServices::instance().askYesNo(this, question, windowTitle(), false) == UiServices::Yes;
 }
@@ -765,8 +764,7 @@ QString TdlgMonitorSetting::formText(const char *key, const char *defaultText, c
 {
     // A control's caption is shown as the file has it, blanks and all.
     if (!QLatin1String(key).startsWith(QLatin1String("Messages.")))
-        return TLanguageHandler::Instance().GetText(QStringLiteral("TdlgMonitorSetting"), QString::fromLatin1(key),
-                                                    QString::fromUtf8(defaultText));
+        return CaptionText("TdlgMonitorSetting", key, defaultText);
     return SectionText("TdlgMonitorSetting", key, defaultText, args);
 }
 

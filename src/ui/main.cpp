@@ -56,7 +56,6 @@
 // command and the status bar; mainPropertyPanel.cpp the property panel, the
 // preview frame and the client toolbar.
 
-using MainFormDetail::FormSection;
 using MainFormDetail::u;
 
 TMainForm *MainForm = nullptr;
@@ -633,7 +632,7 @@ void TMainForm::UpdateCaption()
     if (FCurrentLedFactory)
         parts << FCurrentLedFactory->MonitorInfo().Name();
     parts << (FProjectFileName.isEmpty()
-                  ? TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.NewProjectName"), u("新工程"))
+                  ? MessageText("Comm.NewProjectName", "新工程")
                   : FProjectFileName);
     setWindowTitle(parts.join(QStringLiteral(" - ")));
 }
@@ -720,19 +719,17 @@ bool TMainForm::skipInterruptedLoad(const QString &fileName)
     if (interrupted.isEmpty() || QFileInfo(interrupted).absoluteFilePath() != QFileInfo(fileName).absoluteFilePath())
         return false;
     FSkippedProject = fileName;
-    warn(TLanguageHandler::Instance().FormatMessage(
-        QStringLiteral("Comm.SkippedInterruptedProject"),
-        u("上次打开工程“%s”时程序意外结束，本次启动没有再打开它。需要时可以用“打开工程”手动打开。"),
-        {QDir::toNativeSeparators(fileName)}));
+    warn(MessageText("Comm.SkippedInterruptedProject",
+                     "上次打开工程“%s”时程序意外结束，本次启动没有再打开它。需要时可以用“打开工程”手动打开。",
+                     {QDir::toNativeSeparators(fileName)}));
     return true;
 }
 
 void TMainForm::reportDamagedSettings()
 {
     for (const QString &kept : m_settings->DamagedSettingsCopies())
-        warn(TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.SettingsReset"),
-                                                        u("设置文件已损坏，已恢复默认设置。原来的文件保存为“%s”。"),
-                                                        {QDir::toNativeSeparators(kept)}));
+        warn(MessageText("Comm.SettingsReset", "设置文件已损坏，已恢复默认设置。原来的文件保存为“%s”。",
+                         {QDir::toNativeSeparators(kept)}));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -768,7 +765,7 @@ bool TMainForm::askToSaveChanges()
     // its changes stay as they were.
     switch (UiServices::instance().askYesNoCancel(
         this,
-        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectChangedPrompt"), u("工程内容已改变，保存吗？")),
+        MessageText("Comm.ProjectChangedPrompt", "工程内容已改变，保存吗？"),
         FCaptionBase)) {
     case UiServices::Yes: return SaveProject();
     case UiServices::No: return true;

@@ -8,8 +8,8 @@
 #include "DlgNetworkSetting.h"
 #include "DlgSearchCard.h"
 #include "DisplayChecks.h"
-#include "LanguageHandler.h"
 #include "UsbForm.h"
+#include "WindowWait.h"
 #include "dlgMonitorSetting.h"
 #include "QvError.h"
 #include "mainShared.h"
@@ -185,7 +185,11 @@ void TMainForm::ActionColonySendExecute()
 
 bool TMainForm::CheckDisplayForCard(TLedFactory &display)
 {
-    const DisplayFindings findings = DisplayChecks::Check(display);
+    // Reading every region's documents can take a while: the window waits
+    // for it, drawn, with nothing that could change the display meanwhile.
+    DisplayFindings findings;
+    RunWhileWindowWaits(this, classText("Messages.CheckingDisplay", "正在检查屏幕的内容..."),
+                        [&display, &findings] { findings = DisplayChecks::Check(display); });
     DisplayChecks::MarkEmptyRegions(display, findings);
     if (const QString refusal = findings.Refusal(); !refusal.isEmpty()) {
         inform(refusal);
@@ -222,7 +226,7 @@ void TMainForm::ActionSendExecute()
         return;
     showStatusReport(
         [] {
-            return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.SendDataFileSuccess"), u("发送成功。"));
+            return MessageText("Comm.SendDataFileSuccess", "发送成功。");
         },
         StatusBlue);
 }
@@ -267,14 +271,12 @@ void TMainForm::stopPreview()
 void TMainForm::showPreviewButton(bool previewing)
 {
     // The texts of the stop button carry the suffix 1.
-    const QString suffix = previewing ? QStringLiteral("1") : QString();
-    const QString defaultText = previewing ? u("停止") : u("预览");
-    const TLanguageHandler &language = TLanguageHandler::Instance();
+    const char *const defaultText = previewing ? "停止" : "预览";
     ToolButtonPreview->setIcon(style()->standardIcon(previewing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
-    ToolButtonPreview->setText(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Caption") + suffix,
-                                                defaultText));
-    ToolButtonPreview->setToolTip(language.GetText(FormSection, QStringLiteral("ToolButtonPreview.Hint") + suffix,
-                                                   defaultText));
+    ToolButtonPreview->setText(
+        CaptionText(FormSection, previewing ? "ToolButtonPreview.Caption1" : "ToolButtonPreview.Caption", defaultText));
+    ToolButtonPreview->setToolTip(
+        CaptionText(FormSection, previewing ? "ToolButtonPreview.Hint1" : "ToolButtonPreview.Hint", defaultText));
 }
 
 void TMainForm::EnableEditing(bool value)
@@ -347,9 +349,7 @@ void TMainForm::ShowStatus(int code, const QString &detail)
         if (code == TSystemConfigHandler::scConnecting) {
             showStatusReport(
                 [found, detail] {
-                    return TLanguageHandler::Instance().GetMessage(QString::fromLatin1(found->key),
-                                                                   u(found->defaultText))
-                           + QLatin1Char(' ') + detail;
+                    return MessageText(found->key, found->defaultText) + QLatin1Char(' ') + detail;
                 },
                 color);
         } else {

@@ -1,6 +1,5 @@
 #include "main.h"
 
-#include "LanguageHandler.h"
 #include "ProjectLoadMarker.h"
 #include "QvError.h"
 #include "RtfReader.h"
@@ -87,7 +86,7 @@ std::unique_ptr<QProgressDialog> TMainForm::loadProgressFor(const QString &fileN
     progress->setWindowModality(Qt::WindowModal);
     progress->setWindowTitle(FCaptionBase);
     progress->setLabelText(
-        TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpeningProject"), u("正在打开工程...")));
+        MessageText("Comm.OpeningProject", "正在打开工程..."));
     progress->setCancelButton(nullptr);
     progress->setRange(0, ProgressSteps);
     progress->setMinimumDuration(0);
@@ -148,7 +147,7 @@ std::optional<QString> TMainForm::readProjectWithProgress(const QString &fileNam
         return error.message();
     } catch (...) {
         // Whatever else failed (memory for a huge file), the file is not usable.
-        return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ErrorProjectFile"), u("工程文件已损坏！"));
+        return MessageText("Comm.ErrorProjectFile", "工程文件已损坏！");
     }
     return std::nullopt;
 }
@@ -310,7 +309,7 @@ bool TMainForm::SaveProject()
 bool TMainForm::SaveProjectAs(const QString &chosenName)
 {
     if (FLedFactoryList->isEmpty()) {
-        inform(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.ProjectNull"), u("没有内容可保存！")));
+        inform(MessageText("Comm.ProjectNull", "没有内容可保存！"));
         return false;
     }
     QString fileName = chosenName;

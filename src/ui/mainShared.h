@@ -5,7 +5,7 @@
 // What the files of the main form's implementation share.
 namespace MainFormDetail {
 
-inline const QString FormSection = QStringLiteral("TMainForm");
+inline constexpr const char *FormSection = "TMainForm";
 
 inline QString u(const char *text)
 {

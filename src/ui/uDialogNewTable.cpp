@@ -4,6 +4,7 @@
 #include "DialogControls.h"
 #include "EasySpinEdit.h"
 #include "LanguageTranslator.h"
+#include "MessageText.h"
 #include "RichTextTable.h"
 #include "UiServices.h"
 
@@ -77,9 +78,8 @@ void TDlgNewTable::accept()
     if (!RichTextTable::FitsLimits(edtRowCount->value(), edtColCount->value())) {
         UiServices::instance().showMessage(
             this, UiServices::Icon::Warning,
-            TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.TableTooLarge"),
-                                                       QStringLiteral("表格太大：最多%d列、%d个单元格。"),
-                                                       {RichTextTable::MaxColumns, RichTextTable::MaxCells}),
+            MessageText("Comm.TableTooLarge", "表格太大：最多%d列、%d个单元格。",
+                        {RichTextTable::MaxColumns, RichTextTable::MaxCells}),
             windowTitle());
         return;
     }

@@ -55,7 +55,6 @@ TDlgRtfEditor *DlgRtfEditor = nullptr;
 
 namespace {
 
-const QString Section = QStringLiteral("TDlgRtfEditor");
 constexpr int FullColor = 2;
 constexpr int MinimumEditorWidth = 240;
 
@@ -836,7 +835,7 @@ void TDlgRtfEditor::ImportRtfFile(const QString &fileName)
             insertRtfFile(fileName);
         },
         [](const QString &) {
-            return TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenRtfFail"), u("读取RTF文件失败！"));
+            return MessageText("Comm.OpenRtfFail", "读取RTF文件失败！");
         });
 }
 
@@ -908,8 +907,7 @@ void TDlgRtfEditor::ImportWord(const QString &fileName)
 {
     // Only a missing LibreOffice is worth the advice to install it.
     if (!m_converter.IsAvailable()) {
-        warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.OpenWordFail"),
-                                                     u("无法读取Word文档，请确认是否安装了Word！")));
+        warn(MessageText("Comm.OpenWordFail", "无法读取Word文档，请确认是否安装了Word！"));
         return;
     }
     const QTemporaryDir folder = RtfEditorImports::ImportFolder();
@@ -925,8 +923,7 @@ void TDlgRtfEditor::ImportWord(const QString &fileName)
             insertRtfFile(rtf);
         },
         [](const QString &reason) {
-            return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.ReadWordFail"),
-                                                              u("无法读取Word文档！>> %s"), {reason});
+            return MessageText("Comm.ReadWordFail", "无法读取Word文档！>> %s", {reason});
         });
 }
 
@@ -962,8 +959,7 @@ void TDlgRtfEditor::ImportExcel(const QString &fileName)
             if (!workbook)
                 return;
             if (workbook->IsEmpty()) {
-                warn(TLanguageHandler::Instance().GetMessage(QStringLiteral("Comm.WorkbookEmpty"),
-                                                             u("Excel文档中没有可导入的内容。")));
+                warn(MessageText("Comm.WorkbookEmpty", "Excel文档中没有可导入的内容。"));
                 return;
             }
             TDlgImportExcel dialog(this);
@@ -979,8 +975,7 @@ void TDlgRtfEditor::ImportExcel(const QString &fileName)
             insertSheet(workbook->Sheets().at(dialog.SelectedSheet()), rows, folder.path());
         },
         [](const QString &reason) {
-            return TLanguageHandler::Instance().FormatMessage(QStringLiteral("Comm.OpenExcelFail"),
-                                                              u("无法读取Excel文档！>> %s"), {reason});
+            return MessageText("Comm.OpenExcelFail", "无法读取Excel文档！>> %s", {reason});
         });
 }
 
@@ -1013,8 +1008,7 @@ void TDlgRtfEditor::TableCommand(TableJob job, int colorIndex)
     if (!edtRegionText->textCursor().currentTable()) {
         UiServices::instance().showMessage(
             this, UiServices::Icon::Information,
-            TLanguageHandler::Instance().GetClassText(Section, QStringLiteral("Messages.InfoSelectOneTable"),
-                                                      u("请选择一个表格！")),
+            SectionText("TDlgRtfEditor", "Messages.InfoSelectOneTable", "请选择一个表格！"),
             windowTitle());
         return;
     }
@@ -1041,13 +1035,12 @@ std::function<void(QTextCursor &)> TDlgRtfEditor::tableCommand(TableJob job, int
 // Splits the caret's cells into the number of parts the user asks for.
 std::function<void(QTextCursor &)> TDlgRtfEditor::splitCommand(bool vertically)
 {
-    const TLanguageHandler &language = TLanguageHandler::Instance();
     const QString caption = vertically
-        ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyCaption"), u("垂直拆分"))
-        : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyCaption"), u("水平拆分"));
+        ? SectionText("TDlgRtfEditor", "Messages.TableSplitVerticallyCaption", "垂直拆分")
+        : SectionText("TDlgRtfEditor", "Messages.TableSplitHorizontallyCaption", "水平拆分");
     const QString prompt = vertically
-        ? language.GetClassText(Section, QStringLiteral("Messages.TableSplitVerticallyPrompt"), u("拆分列数："))
-        : language.GetClassText(Section, QStringLiteral("Messages.TableSplitHorizontallyPrompt"), u("拆分行数："));
+        ? SectionText("TDlgRtfEditor", "Messages.TableSplitVerticallyPrompt", "拆分列数：")
+        : SectionText("TDlgRtfEditor", "Messages.TableSplitHorizontallyPrompt", "拆分行数：");
     int parts = 2;
     if (!UiServices::instance().getInteger(this, caption, prompt, parts, 2, RichTextTable::MaxSplit))
         return {};

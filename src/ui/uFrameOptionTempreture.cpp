@@ -7,23 +7,13 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 TFrameOptionTempreture::TFrameOptionTempreture(QWidget *parent) : TOptionFrame(parent)
 {
     Shared = new TValueTextControls(this);
-    // The font over the text: side by side they are wider than the window's first size.
-    auto *column = new QVBoxLayout;
-    column->addWidget(Shared->GroupBoxFont);
-    column->addWidget(Shared->GroupBoxText);
-    column->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(column);
-    layout->addWidget(buildTempretureGroup(), 0, Qt::AlignTop);
+    Shared->LayOutBeside(buildTempretureGroup());
     connectEdits();
 }
 

@@ -13,20 +13,11 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 
 TFrameOptionTiming::TFrameOptionTiming(QWidget *parent) : TOptionFrame(parent)
 {
     Shared = new TValueTextControls(this);
-    // The font over the text: side by side they are wider than the window's first size.
-    auto *column = new QVBoxLayout;
-    column->addWidget(Shared->GroupBoxFont);
-    column->addWidget(Shared->GroupBoxText);
-    column->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(column);
-    layout->addWidget(buildTimingGroup(), 0, Qt::AlignTop);
+    Shared->LayOutBeside(buildTimingGroup());
     connectEdits();
 }
 

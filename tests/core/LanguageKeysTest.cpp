@@ -17,7 +17,7 @@ using TextKey = std::pair<QString, QString>;
 
 // Every key the sources pass as a literal to a text lookup: MessageText,
 // MessageError, GetMessage and FormatMessage for section "Messages",
-// SectionText, GetClassText and FormatClassText with a literal section. A key
+// SectionText, CaptionText, GetClassText and FormatClassText with a literal section. A key
 // built at run time ("Comm." + a scan set's name) is not one of them.
 QSet<TextKey> keysTheCodeUses()
 {
@@ -28,7 +28,7 @@ QSet<TextKey> keysTheCodeUses()
     static const QRegularExpression classLookup(QString::fromLatin1(
         R"re(\b(?:GetClassText|FormatClassText)\(\s*QStringLiteral\(\s*"([^"]+)"\s*\)\s*,\s*QStringLiteral\(\s*"([^"]+)"\s*\))re"));
     static const QRegularExpression sectionText(
-        QString::fromLatin1(R"re(\bSectionText\(\s*"([^"]+)"\s*,\s*"([^"]+)")re"));
+        QString::fromLatin1(R"re(\b(?:SectionText|CaptionText)\(\s*"([^"]+)"\s*,\s*"([^"]+)")re"));
     QSet<TextKey> keys;
     QDirIterator sources(TestSupport::sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                          QDir::Files, QDirIterator::Subdirectories);
@@ -72,6 +72,7 @@ TEST(ShippedLanguages, HoldEveryKeyTheCodeLooksUp)
     ASSERT_TRUE(keys.contains({QStringLiteral("Messages"), QStringLiteral("Comm.InitFail")}));
     ASSERT_TRUE(keys.contains({QStringLiteral("Messages"), QStringLiteral("Comm.HaveNoRegions")}));
     ASSERT_TRUE(keys.contains({QStringLiteral("TDlgScanSet"), QStringLiteral("Messages.ScanSetNameEmpty")}));
+    ASSERT_TRUE(keys.contains({QStringLiteral("TDlgRtfEditor"), QStringLiteral("Messages.InfoSelectOneTable")}));
 
     QTemporaryDir root;
     ASSERT_TRUE(TestSupport::copyShippedLanguages(root.path()));

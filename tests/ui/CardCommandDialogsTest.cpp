@@ -1,4 +1,5 @@
 #include "../comm/CommTestSupport.h"
+#include "CardCommand.h"
 #include "CardCommandDialogs.h"
 #include "DayCount.h"
 #include "DlgProtocolOnOff.h"
@@ -541,6 +542,34 @@ TEST_F(CommandDialogTest, ChoosingTimedSwitchingSetsBothMasksTo3FF0)
     EXPECT_EQ(DayCount::toTime(display.OnTime()), QTime(7, 30));
     EXPECT_EQ(DayCount::toTime(display.OffTime()), QTime(22, 15));
     EXPECT_EQ(sign().OnOffState, 0);
+}
+
+// A screen switched from the window leaves the sign as the command line's
+// switching does, whatever choices were clicked on the way.
+TEST_F(CommandDialogTest, ScreenSwitchedByHandKeepsTheSignAsTheCommandLineDoes)
+{
+    for (const bool signTimed : {false, true}) {
+        for (const std::uint8_t state : {std::uint8_t(1), std::uint8_t(0)}) {
+            sign().DisplayInfo().SetTimedOnEnabled(signTimed ? 1 : 0);
+            sign().DisplayInfo().SetTimedOffEnabled(signTimed ? 1 : 0);
+            TMonitorInfo sent;
+            sent.Assign(sign());
+            TMonitorInfo expected;
+            expected.Assign(sign());
+            CardSettings::EndTimedSwitching(sent.DisplayInfo());
+            CardSettings::KeepSent(CardSettings::SwitchScreen(sent.DisplayInfo(), state), sent, expected, true);
+
+            const auto dialog = open(OnOffKind);
+            auto &onOff = as<OnOff>(*dialog);
+            onOff.optAuto->click();
+            onOff.optManual->click();
+            (state ? onOff.btnOn : onOff.btnOff)->click();
+            ASSERT_TRUE(waitForReply(*dialog));
+            EXPECT_EQ(sign().DisplayInfo().SaveToBytes(), expected.DisplayInfo().SaveToBytes())
+                << "timed before: " << signTimed << ", on: " << int(state);
+            EXPECT_EQ(sign().DisplayInfo().TimedOnEnabled(), 0);
+        }
+    }
 }
 
 TEST_F(CommandDialogTest, OnOffDialogOpensOnTheSignsSchedule)

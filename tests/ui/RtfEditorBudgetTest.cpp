@@ -5,7 +5,7 @@
 // could not be read is never written over.
 #include "EasySpinEdit.h"
 #include "EditorBudget.h"
-#include "MainFormTestSupport.h"
+#include "PictureRegionEditorTestSupport.h"
 #include "RichTextBudget.h"
 #include "TestSupport.h"
 #include "RichEditBox.h"
@@ -100,16 +100,14 @@ void drop(QTextEdit &edit, const QMimeData &data)
 
 } // namespace
 
-class RtfEditorBudgetTest : public MainFormWithProgramTest
+class RtfEditorBudgetTest : public PictureRegionEditorTest
 {
 protected:
     void SetUp() override
     {
-        MainFormWithProgramTest::SetUp();
-        form->AddRegion(rtPicture, true);
-        region = static_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
-        editor = DlgRtfEditor;
-        ASSERT_NE(editor, nullptr);
+        PictureRegionEditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
         editor->SetRegion(region);
         editor->SetNewDocument(true);
     }
@@ -121,8 +119,6 @@ protected:
         return path;
     }
 
-    void type(const QString &text) { editor->edtRegionText->textCursor().insertText(text); }
-
     // The single warning shown since the last look, empty for none.
     QString warning()
     {
@@ -131,9 +127,6 @@ protected:
         EXPECT_LE(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
         return texts.value(0);
     }
-
-    TPictureRegionInfo *region = nullptr;
-    TDlgRtfEditor *editor = nullptr;
 };
 
 TEST_F(RtfEditorBudgetTest, AnItemThatCannotBeReadIsRefusedAndNeverWrittenOver)

@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 #include "EasyOleRichEdit.h"
-#include "MainFormTestSupport.h"
+#include "PictureRegionEditorTestSupport.h"
 #include "RtfReader.h"
 #include "RvfFile.h"
 #include "TestPictures.h"
@@ -93,20 +93,16 @@ std::function<int(QDialog &)> newTableOf(int rows, int columns)
 
 } // namespace
 
-class RtfEditorTest : public MainFormWithProgramTest
+class RtfEditorTest : public PictureRegionEditorTest
 {
 protected:
     void SetUp() override
     {
-        MainFormWithProgramTest::SetUp();
-        form->AddRegion(rtPicture, true);
-        region = static_cast<TPictureRegionInfo *>(form->RegionOfNode(form->SelectedNode()));
-        editor = DlgRtfEditor;
-        ASSERT_NE(editor, nullptr);
+        PictureRegionEditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
         editor->OnSaved = [this](const QString &fileName, bool isNew) { saved.append({fileName, isNew}); };
     }
-
-    void type(const QString &text) { editor->edtRegionText->textCursor().insertText(text); }
 
     // A document of the region written beforehand, as an item.
     QString addDocument(const QString &folder, const QString &text)
@@ -121,8 +117,6 @@ protected:
         return fileName;
     }
 
-    TPictureRegionInfo *region = nullptr;
-    TDlgRtfEditor *editor = nullptr;
     QList<std::pair<QString, bool>> saved;
 };
 
