@@ -11,7 +11,7 @@ using CardAction = CliOptions::CardAction;
 
 const std::pair<const char *, Command> CommandNames[] = {
     {"list", Command::List}, {"export", Command::Export}, {"send", Command::Send},
-    {"set-text", Command::SetText}, {"card", Command::Card},
+    {"set-text", Command::SetText}, {"card", Command::Card}, {"check", Command::Check},
 };
 
 const std::pair<const char *, CardAction> CardActionNames[] = {
@@ -40,14 +40,16 @@ QStringList optionsOf(Command command)
     case Command::List:
         return {QStringLiteral("--json")};
     case Command::Export:
-        return {QStringLiteral("--display"), QStringLiteral("--to")};
+        return {QStringLiteral("--display"), QStringLiteral("--to"), QStringLiteral("--json")};
     case Command::Send:
-        return {QStringLiteral("--display")};
+        return {QStringLiteral("--display"), QStringLiteral("--all"), QStringLiteral("--json")};
+    case Command::Check:
+        return {QStringLiteral("--display"), QStringLiteral("--json")};
     case Command::SetText:
         return {QStringLiteral("--display"), QStringLiteral("--program"), QStringLiteral("--region"),
                 QStringLiteral("--text"), QStringLiteral("--text-file"), QStringLiteral("--rtf")};
     case Command::Card:
-        return {QStringLiteral("--display"), QStringLiteral("--time")};
+        return {QStringLiteral("--display"), QStringLiteral("--time"), QStringLiteral("--json")};
     case Command::None:
         break;
     }
@@ -69,6 +71,7 @@ private:
     void checkTimerTime(const QString &word);
     bool readCardAction(const QString &word);
     void readProject(const QString &word);
+    void readDisplay(const QString &value);
 
     const QStringList &m_arguments;
     CliOptions &m_options;
@@ -98,10 +101,10 @@ void Reader::readCommandArguments()
         }
         if (!known.contains(name))
             refuse(QStringLiteral("%1 takes no option %2").arg(CliArguments::commandName(m_options.command), name));
-        if (name == QLatin1String("--json")) {
+        if (name == QLatin1String("--json") || name == QLatin1String("--all")) {
             if (inlineValue)
-                refuse(QStringLiteral("--json takes no value"));
-            m_options.json = true;
+                refuse(QStringLiteral("%1 takes no value").arg(name));
+            (name == QLatin1String("--json") ? m_options.json : m_options.allDisplays) = true;
             continue;
         }
         if (!inlineValue) {
@@ -124,7 +127,7 @@ void Reader::readOption(const QString &name, const QString &value)
         target = value;
     };
     if (name == QLatin1String("--display"))
-        once(m_options.display);
+        readDisplay(value);
     else if (name == QLatin1String("--program"))
         once(m_options.program);
     else if (name == QLatin1String("--region"))
@@ -142,6 +145,19 @@ void Reader::readOption(const QString &name, const QString &value)
             refuse(QStringLiteral("--text is given twice"));
         m_options.text = value;
     }
+}
+
+// Only a send goes to several displays; one named twice would be sent twice.
+void Reader::readDisplay(const QString &value)
+{
+    if (value.isEmpty())
+        refuse(QStringLiteral("--display needs a value"));
+    if (m_options.displays.contains(value))
+        refuse(QStringLiteral("--display %1 is given twice").arg(value));
+    if (!m_options.displays.isEmpty() && m_options.command != Command::Send)
+        refuse(QStringLiteral("--display is given twice"));
+    m_options.displays.append(value);
+    m_options.display = m_options.displays.first();
 }
 
 void Reader::readProject(const QString &word)
@@ -208,7 +224,9 @@ void Reader::checkBrightness(const QString &word)
 void Reader::checkComplete() const
 {
     const Command command = m_options.command;
-    if (command != Command::List && m_options.display.isEmpty())
+    if (m_options.allDisplays && !m_options.displays.isEmpty())
+        refuse(QStringLiteral("send takes --all or --display, not both"));
+    if (command != Command::List && m_options.display.isEmpty() && !m_options.allDisplays)
         refuse(QStringLiteral("%1 needs --display").arg(CliArguments::commandName(command)));
     if (command == Command::Export && m_options.exportFolder.isEmpty())
         refuse(QStringLiteral("export needs --to FOLDER"));
@@ -274,13 +292,19 @@ QString usage(CliOptions::Command command)
         "  Prints the displays of the project (card model, size, colours, connection),\n"
         "  their programs and regions (kind, name, rectangle); --json prints them as JSON.\n");
     const QString exportUsage = QStringLiteral(
-        "quorvel-cli export [PROJECT] --display D --to FOLDER\n"
+        "quorvel-cli export [PROJECT] --display D --to FOLDER [--json]\n"
         "  Writes the display's USB file set into FOLDER, all or nothing, after the\n"
         "  checks the window makes before an export.\n");
     const QString send = QStringLiteral(
-        "quorvel-cli send [PROJECT] --display D\n"
+        "quorvel-cli send [PROJECT] (--display D)... | --all [--json]\n"
         "  Sends the display's programs to its card over the stored connection;\n"
-        "  each step is told on standard error.\n");
+        "  each step is told on standard error. Several displays (or --all) go to\n"
+        "  their cards at once, one display at a time to each card; each result is\n"
+        "  told as it ends, and the status is 0 only when every display was sent.\n");
+    const QString check = QStringLiteral(
+        "quorvel-cli check [PROJECT] --display D [--json]\n"
+        "  Makes every check a send or an export makes, and sends and changes nothing:\n"
+        "  status 0 when the display may go, 1 when it would be refused or asked about.\n");
     const QString setText = QStringLiteral(
         "quorvel-cli set-text [PROJECT] --display D --program P --region R\n"
         "                     (--text TEXT | --text-file FILE | --rtf FILE)\n"
@@ -291,7 +315,7 @@ QString usage(CliOptions::Command command)
         "  refused (a picture-and-text region shows tables), and so is an empty text.\n");
     const QString card = QStringLiteral(
         "quorvel-cli card [PROJECT] --display D (query | on | off | brightness N\n"
-        "                 | clock [--time YYYY-MM-DDTHH:MM:SS] | timer ON OFF)\n"
+        "                 | clock [--time YYYY-MM-DDTHH:MM:SS] | timer ON OFF) [--json]\n"
         "  Sends one command to the display's card: query its model, switch the\n"
         "  screen on or off, set the brightness (0 to 15), set its clock (the\n"
         "  computer's time unless --time is given; the card holds 2000 to 2099) or\n"
@@ -303,7 +327,10 @@ QString usage(CliOptions::Command command)
         "\nPROJECT is a project file (.qvp); without it, the project the window opened\n"
         "last. D, P and R are a name or a 1-based number. Exit status: 0 success, 1 the\n"
         "operation failed (or its output could not be written), 2 bad usage or bad\n"
-        "input (a file that is missing, unreadable or not what it should be).\n");
+        "input (a file that is missing, unreadable or not what it should be).\n"
+        "With --json, send, card, export and check print one JSON object per display\n"
+        "on standard output (an array for several): \"display\", \"number\", \"ok\",\n"
+        "\"error\" (a code, null when ok), \"message\", \"tries\" and \"seconds\".\n");
     switch (command) {
     case Command::List:
         return list + common;
@@ -315,10 +342,12 @@ QString usage(CliOptions::Command command)
         return setText + common;
     case Command::Card:
         return card + common;
+    case Command::Check:
+        return check + common;
     case Command::None:
         break;
     }
-    return QStringLiteral("Usage:\n") + list + exportUsage + send + setText + card + common
+    return QStringLiteral("Usage:\n") + list + check + exportUsage + send + setText + card + common
            + QStringLiteral("\n'quorvel-cli COMMAND --help' tells more of one command.\n");
 }
 

@@ -137,6 +137,28 @@ TLedFactory &CliSession::Display(const QString &selector)
     return *m_project->at(index);
 }
 
+QList<TLedFactory *> CliSession::Displays(const QStringList &selectors, bool all)
+{
+    QList<TLedFactory *> displays;
+    if (all) {
+        for (TLedFactory *display : *m_project)
+            displays.append(display);
+        return displays;
+    }
+    for (const QString &selector : selectors) {
+        TLedFactory *display = &Display(selector);
+        // A name and a number may pick the same display: it goes once.
+        if (!displays.contains(display))
+            displays.append(display);
+    }
+    return displays;
+}
+
+int CliSession::DisplayNumber(const TLedFactory &display) const
+{
+    return m_project->indexOf(&display) + 1;
+}
+
 TProgramInfo &CliSession::Program(TLedFactory &display, const QString &selector)
 {
     QStringList names;

@@ -64,6 +64,10 @@ public:
     // A display, program or region by its name or its 1-based number; raises
     // CliInputError, naming what exists, for an unknown or ambiguous one.
     TLedFactory &Display(const QString &selector);
+    // The displays `selectors` name, in their order, or all of the project's.
+    QList<TLedFactory *> Displays(const QStringList &selectors, bool all);
+    // The display's 1-based number in the project, as `list` shows it.
+    int DisplayNumber(const TLedFactory &display) const;
     TProgramInfo &Program(TLedFactory &display, const QString &selector);
     TRegionInfo &Region(TProgramInfo &program, const QString &selector);
 

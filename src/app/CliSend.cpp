@@ -1,0 +1,254 @@
+#include "CliSend.h"
+
+#include "CliCheck.h"
+#include "CliCommands.h"
+#include "CliJson.h"
+#include "CliOptions.h"
+#include "CliSession.h"
+#include "DisplayChecks.h"
+#include "DisplaySender.h"
+#include "MessageText.h"
+#include "QvError.h"
+#include "SharedLock.h"
+#include "uLedFactory.h"
+#include "uMonitorInfo.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTextStream>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Cards talked to at once. Each worker builds its display's card files just
+// before sending them, so memory grows with the cards at work, not with the
+// fleet; eight cards of a depot go in the time of one.
+constexpr int MaxCardsAtOnce = 16;
+
+// Standard error shared by the workers: whole lines, each naming its display
+// when several go at once.
+class Report
+{
+public:
+    Report(QTextStream &err, bool named) : m_err(err), m_named(named) {}
+
+    void line(const QString &display, const QString &text)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_named)
+            m_err << display << ": ";
+        m_err << text << Qt::endl;
+    }
+    bool named() const { return m_named; }
+
+private:
+    std::mutex m_lock;
+    QTextStream &m_err;
+    const bool m_named;
+};
+
+// One line a step; of the packets, one line each time the percentage of
+// the file reaches another tenth. The outcome keeps the last step told (why
+// the send ended) and the most tries a frame needed.
+DisplaySender::Callbacks sendReports(TLedFactory &display, Report &report, CliOutcome &outcome)
+{
+    const QString name = outcome.display;
+    auto lastTenth = std::make_shared<int>(-1);
+    DisplaySender::Callbacks callbacks;
+    callbacks.Status = [&report, &outcome, name, lastTenth](const QString &text) {
+        *lastTenth = -1;
+        outcome.message = text;
+        report.line(name, text);
+    };
+    callbacks.Progress = [&report, name, lastTenth](int done, int count, int) {
+        const int tenth = count > 0 ? done * 10 / count : 10;
+        if (tenth == *lastTenth)
+            return;
+        *lastTenth = tenth;
+        report.line(name, MessageText("Comm.ProgressPrompt", "进度比例：") + QString::number(tenth * 10)
+                              + QLatin1Char('%'));
+    };
+    // As the send window does: the content is built in the word order of the
+    // card's model, read from the display's sign.
+    callbacks.CardFactsRead = [&display](const TControlCardInfo &facts) {
+        display.MonitorInfo().ControlCardInfo().Assign(facts);
+    };
+    callbacks.BackgroundsLeftOut = [&report, name](const QStringList &programs) {
+        report.line(name, DisplayChecks::BackgroundsLeftOutText(programs));
+    };
+    callbacks.ScreenStateChanged = [&display](std::uint8_t state) {
+        display.MonitorInfo().DisplayInfo().SetScreenState(state);
+    };
+    callbacks.Attempt = [&report, &outcome, name](const SendAttempt &attempt) {
+        outcome.tries = std::max(outcome.tries, attempt.Attempt);
+        if (attempt.Attempt > 1)
+            report.line(name, MessageText("Comm.SendRetry", "控制卡没有回应，第%d次尝试（共%d次）。",
+                                          {attempt.Attempt, attempt.Attempts}));
+    };
+    return callbacks;
+}
+
+QString errorOf(const DisplaySender &send)
+{
+    switch (send.End()) {
+    case DisplaySender::Ending::CardBusy:
+        return QString::fromLatin1(CliErrors::CardBusy);
+    case DisplaySender::Ending::ExchangeFailed:
+        return CliErrors::ofExchange(send.FailedStatus());
+    case DisplaySender::Ending::TooLarge:
+        return QString::fromLatin1(CliErrors::TooLarge);
+    case DisplaySender::Ending::Cancelled:
+        return QString::fromLatin1(CliErrors::Cancelled);
+    case DisplaySender::Ending::NotRun:
+    case DisplaySender::Ending::Sent:
+    case DisplaySender::Ending::Error:
+        break;
+    }
+    return QString::fromLatin1(CliErrors::Failed);
+}
+
+// The checks, then the send; never raises (it runs on a worker).
+CliOutcome sendDisplay(TLedFactory &display, int number, Report &report)
+{
+    QElapsedTimer clock;
+    clock.start();
+    CliOutcome outcome;
+    outcome.display = display.MonitorInfo().Name();
+    outcome.number = number;
+    try {
+        outcome = CliCheck::Verdict(display, number);
+        outcome.details = {};
+        if (!outcome.ok) {
+            report.line(outcome.display, outcome.message);
+        } else {
+            DisplaySender send(display, sendReports(display, report, outcome));
+            outcome.ok = send.Run();
+            if (!outcome.ok)
+                outcome.error = errorOf(send);
+        }
+    } catch (...) {
+        outcome.ok = false;
+        outcome.error = QString::fromLatin1(CliErrors::Failed);
+        outcome.message = DescribeCurrentException();
+        report.line(outcome.display, outcome.message);
+    }
+    outcome.seconds = clock.elapsed() / 1000.0;
+    return outcome;
+}
+
+// The displays by the card they reach: those of one card go one after the
+// other (CardLock would make them wait anyway, each holding a worker).
+QList<QList<int>> byCard(const QList<TLedFactory *> &displays)
+{
+    QList<QList<int>> groups;
+    QHash<QString, qsizetype> groupOfCard;
+    for (int i = 0; i < displays.size(); ++i) {
+        const QString card = CardLock(displays.at(i)->MonitorInfo().CommunicationParameter()).FileName();
+        if (card.isEmpty()) {
+            groups.append(QList<int>{i});
+            continue;
+        }
+        const auto found = groupOfCard.constFind(card);
+        if (found != groupOfCard.constEnd()) {
+            groups[*found].append(i);
+            continue;
+        }
+        groupOfCard.insert(card, groups.size());
+        groups.append(QList<int>{i});
+    }
+    return groups;
+}
+
+class Fleet
+{
+public:
+    Fleet(CliSession &session, const QList<TLedFactory *> &displays, Report &report)
+        : m_session(session), m_displays(displays), m_report(report), m_outcomes(displays.size())
+    {
+    }
+
+    QList<CliOutcome> send()
+    {
+        const QList<QList<int>> groups = byCard(m_displays);
+        if (groups.size() == 1) {
+            sendGroups(groups);
+            return m_outcomes;
+        }
+        std::vector<std::jthread> workers;
+        const int count = std::min<int>(int(groups.size()), MaxCardsAtOnce);
+        for (int i = 0; i < count; ++i)
+            workers.emplace_back([this, &groups] { sendGroups(groups); });
+        workers.clear();
+        return m_outcomes;
+    }
+
+private:
+    // Takes the next card's displays until none is left.
+    void sendGroups(const QList<QList<int>> &groups)
+    {
+        for (int group = m_next++; group < groups.size(); group = m_next++) {
+            for (const int index : groups.at(group))
+                sendOne(index);
+        }
+    }
+
+    void sendOne(int index)
+    {
+        TLedFactory &display = *m_displays.at(index);
+        CliOutcome outcome = sendDisplay(display, m_session.DisplayNumber(display), m_report);
+        if (m_report.named()) {
+            m_report.line(outcome.display,
+                          outcome.ok ? MessageText("Comm.CliFleetSent", "显示屏“%s”已发送。", {outcome.display})
+                                     : MessageText("Comm.CliFleetNotSent", "显示屏“%s”没有发送。", {outcome.display}));
+        }
+        m_outcomes[index] = std::move(outcome);
+    }
+
+    CliSession &m_session;
+    const QList<TLedFactory *> &m_displays;
+    Report &m_report;
+    QList<CliOutcome> m_outcomes;
+    std::atomic<int> m_next{0};
+};
+
+// The displays not sent, each named with why, after every result.
+void tellFailures(const QList<CliOutcome> &outcomes, QTextStream &err)
+{
+    QStringList failed;
+    for (const CliOutcome &outcome : outcomes) {
+        if (!outcome.ok)
+            failed.append(QStringLiteral("  %1. %2: %3").arg(outcome.number).arg(outcome.display, outcome.message));
+    }
+    if (failed.isEmpty())
+        return;
+    err << MessageText("Comm.CliFleetFailures", "%d个显示屏中有%d个没有发送：", {int(outcomes.size()), int(failed.size())})
+        << '\n'
+        << failed.join(QLatin1Char('\n')) << Qt::endl;
+}
+
+} // namespace
+
+namespace CliSend {
+
+int Run(const CliOptions &options, CliSession &session, QTextStream &out, QTextStream &err)
+{
+    session.LoadProject(options.project);
+    const QList<TLedFactory *> displays = session.Displays(options.displays, options.allDisplays);
+    const bool several = options.allDisplays || displays.size() > 1;
+    Report report(err, several);
+    const QList<CliOutcome> outcomes = Fleet(session, displays, report).send();
+    if (several)
+        tellFailures(outcomes, err);
+    if (options.json)
+        CliJson::print(outcomes, several, out);
+    const bool allSent = std::all_of(outcomes.begin(), outcomes.end(), [](const CliOutcome &o) { return o.ok; });
+    return allSent ? CliExit::Success : CliExit::Failed;
+}
+
+} // namespace CliSend
