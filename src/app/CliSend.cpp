@@ -9,6 +9,7 @@
 #include "DisplaySender.h"
 #include "MessageText.h"
 #include "QvError.h"
+#include "RCFBinaryFile.h"
 #include "SharedLock.h"
 #include "uLedFactory.h"
 #include "uMonitorInfo.h"
@@ -19,6 +20,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +35,66 @@ namespace {
 // before sending them, so memory grows with the cards at work, not with the
 // fleet; eight cards of a depot go in the time of one.
 constexpr int MaxCardsAtOnce = 16;
+
+// Where the text of the whole fleet is drawn (the checks read documents, the
+// builds lay them out): on the calling thread. Qt keeps the faces of a font
+// per thread, and loading them again on every worker cost more than the
+// drawing. Memory stays with the workers: each asks for its display's files
+// only when its card is ready for them, and keeps them until they are sent.
+class DrawingThread
+{
+public:
+    explicit DrawingThread(int workers) : m_workers(workers) {}
+
+    // Runs `task` on the drawing thread, returning once it ran; raises what it raised.
+    void run(const std::function<void()> &task)
+    {
+        if (std::this_thread::get_id() == m_owner) {
+            task();
+            return;
+        }
+        std::packaged_task<void()> job(task);
+        std::future<void> done = job.get_future();
+        {
+            std::lock_guard lock(m_lock);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+        done.get();
+    }
+
+    void workerEnded()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            --m_workers;
+        }
+        m_wake.notify_one();
+    }
+
+    // Runs the workers' tasks until every worker has ended.
+    void serve()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_workers == 0; });
+            if (m_jobs.empty())
+                return;
+            std::packaged_task<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+private:
+    const std::thread::id m_owner = std::this_thread::get_id();
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<void()>> m_jobs;
+    int m_workers;
+};
 
 // Standard error shared by the workers: whole lines, each naming its display
 // when several go at once.
@@ -56,7 +121,8 @@ private:
 // One line a step; of the packets, one line each time the percentage of
 // the file reaches another tenth. The outcome keeps the last step told (why
 // the send ended) and the most tries a frame needed.
-DisplaySender::Callbacks sendReports(TLedFactory &display, Report &report, CliOutcome &outcome)
+DisplaySender::Callbacks sendReports(TLedFactory &display, Report &report, CliOutcome &outcome,
+                                     DrawingThread &drawing)
 {
     const QString name = outcome.display;
     auto lastTenth = std::make_shared<int>(-1);
@@ -91,6 +157,11 @@ DisplaySender::Callbacks sendReports(TLedFactory &display, Report &report, CliOu
             report.line(name, MessageText("Comm.SendRetry", "控制卡没有回应，第%d次尝试（共%d次）。",
                                           {attempt.Attempt, attempt.Attempts}));
     };
+    callbacks.BuildContent = [&drawing](TLedFactory &built) {
+        std::unique_ptr<RCFBinaryFile> files;
+        drawing.run([&] { files = std::make_unique<RCFBinaryFile>(built, BuildContext::CardWordOrder); });
+        return files;
+    };
     return callbacks;
 }
 
@@ -114,7 +185,7 @@ QString errorOf(const DisplaySender &send)
 }
 
 // The checks, then the send; never raises (it runs on a worker).
-CliOutcome sendDisplay(TLedFactory &display, int number, Report &report)
+CliOutcome sendDisplay(TLedFactory &display, int number, Report &report, DrawingThread &drawing)
 {
     QElapsedTimer clock;
     clock.start();
@@ -122,12 +193,12 @@ CliOutcome sendDisplay(TLedFactory &display, int number, Report &report)
     outcome.display = display.MonitorInfo().Name();
     outcome.number = number;
     try {
-        outcome = CliCheck::Verdict(display, number);
+        drawing.run([&] { outcome = CliCheck::Verdict(display, number); });
         outcome.details = {};
         if (!outcome.ok) {
             report.line(outcome.display, outcome.message);
         } else {
-            DisplaySender send(display, sendReports(display, report, outcome));
+            DisplaySender send(display, sendReports(display, report, outcome, drawing));
             outcome.ok = send.Run();
             if (!outcome.ok)
                 outcome.error = errorOf(send);
@@ -177,31 +248,38 @@ public:
     {
         const QList<QList<int>> groups = byCard(m_displays);
         if (groups.size() == 1) {
-            sendGroups(groups);
+            DrawingThread here(0);
+            sendGroups(groups, here);
             return m_outcomes;
         }
-        std::vector<std::jthread> workers;
         const int count = std::min<int>(int(groups.size()), MaxCardsAtOnce);
-        for (int i = 0; i < count; ++i)
-            workers.emplace_back([this, &groups] { sendGroups(groups); });
+        DrawingThread drawing(count);
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < count; ++i) {
+            workers.emplace_back([this, &groups, &drawing] {
+                sendGroups(groups, drawing);
+                drawing.workerEnded();
+            });
+        }
+        drawing.serve();
         workers.clear();
         return m_outcomes;
     }
 
 private:
     // Takes the next card's displays until none is left.
-    void sendGroups(const QList<QList<int>> &groups)
+    void sendGroups(const QList<QList<int>> &groups, DrawingThread &drawing)
     {
         for (int group = m_next++; group < groups.size(); group = m_next++) {
             for (const int index : groups.at(group))
-                sendOne(index);
+                sendOne(index, drawing);
         }
     }
 
-    void sendOne(int index)
+    void sendOne(int index, DrawingThread &drawing)
     {
         TLedFactory &display = *m_displays.at(index);
-        CliOutcome outcome = sendDisplay(display, m_session.DisplayNumber(display), m_report);
+        CliOutcome outcome = sendDisplay(display, m_session.DisplayNumber(display), m_report, drawing);
         if (m_report.named()) {
             m_report.line(outcome.display,
                           outcome.ok ? MessageText("Comm.CliFleetSent", "显示屏“%s”已发送。", {outcome.display})

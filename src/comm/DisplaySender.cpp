@@ -147,7 +147,10 @@ bool DisplaySender::sendContent()
         return ended(Ending::ExchangeFailed, sendFailure(ProtocolFailureReason(*result)), result->Status);
 
     status(MessageText("Comm.MakingDataFile", "正在生成内容数据..."));
-    const RCFBinaryFile content(m_display, BuildContext::CardWordOrder);
+    const std::unique_ptr<RCFBinaryFile> built = m_callbacks.BuildContent
+                                                     ? m_callbacks.BuildContent(m_display)
+                                                     : std::make_unique<RCFBinaryFile>(m_display, BuildContext::CardWordOrder);
+    const RCFBinaryFile &content = *built;
     if (m_cancelled)
         return ended(Ending::Cancelled, QString());
     if (!content.LeftOutBackgrounds().isEmpty() && m_callbacks.BackgroundsLeftOut) {

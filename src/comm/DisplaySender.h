@@ -13,6 +13,7 @@
 
 class CardLock;
 class IBuffer;
+class RCFBinaryFile;
 class TColonyPostBinaryFilesInfo;
 class TControlCardInfo;
 class TLedFactory;
@@ -55,6 +56,11 @@ public:
         // A wait for the card's reply begins: which try of how many, and
         // how long it waits, so that a silent card is no silent window.
         AttemptReport Attempt;
+        // Builds the content files of the display, in place of the send's
+        // own thread: a caller sending many displays at once keeps their
+        // text drawing on one thread, since Qt loads each font face again on
+        // every thread that draws with it.
+        std::function<std::unique_ptr<RCFBinaryFile>(TLedFactory &display)> BuildContent;
     };
 
     // Takes a working copy of the display's sign; made on the thread that owns the model.
