@@ -656,6 +656,7 @@ int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &
 {
     // Called with nothing to do, the usage is no answer a script asked for.
     if (arguments.isEmpty()) {
+        const CliLanguage language(appFolder);
         err << CliArguments::usage(CliOptions::Command::None);
         err.flush();
         return CliExit::BadInput;
@@ -672,6 +673,7 @@ int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &
         return CliExit::BadInput;
     }
     if (options.help) {
+        const CliLanguage language(appFolder);
         out << CliArguments::usage(options.command);
         if (const QString failure = outputFailure(out); !failure.isEmpty()) {
             err << "quorvel-cli: " << QStringLiteral("cannot write the output: %1").arg(failure) << Qt::endl;

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "MessageText.h"
+
 #include <QDateTime>
 
 #include <utility>
@@ -253,6 +255,97 @@ void Reader::checkComplete() const
     }
 }
 
+
+// What each command does, below its words; the words themselves are the
+// same in every language.
+const char *const UsageList =
+    "列出工程的显示屏（控制卡型号、尺寸、颜色、连接方式）及其节目和区域（类型、名称、位置和大小）；--json 以JSON格式输出。";
+const char *const UsageCheck =
+    "进行发送或导出前的全部检查（空区域、缺少的文件、区域重叠、屏幕尺寸和区域类型、过长的文档），不发送也不修改任何内容："
+    "显示屏可以发送时状态为0，发送会被拒绝或需要询问时为1。";
+const char *const UsageExport =
+    "进行窗口导出前所做的检查，然后把显示屏的U盘文件写入文件夹FOLDER：要么全部写入，要么什么都不写。";
+const char *const UsageSend =
+    "通过保存的连接把显示屏的节目发送到控制卡，每一步都写在标准错误输出上。多个显示屏（或 --all）同时发送到各自的控制卡，"
+    "同一控制卡上的显示屏依次发送；每个显示屏结束时报告其结果，只有全部发送成功时状态才为0。";
+const char *const UsageSetText =
+    "替换字幕或炫动字区域的文字并保存工程。纯文本沿用区域第一个字符的格式；--rtf 替换整个文档（仅字幕区域）。"
+    "文本文件为UTF-8编码。字幕区域只显示一行：换行显示为空格，表格会被拒绝（图文区域可以显示表格），空的文字也会被拒绝。";
+const char *const UsageCard =
+    "向显示屏的控制卡发送一条命令：查询型号，开屏或关屏，设置亮度（0到15），设置时钟（不给 --time 时用电脑的时间；"
+    "控制卡只能保存2000年到2099年），或每天在ON和OFF时刻（HH:MM）定时开关屏。工程像窗口一样保存亮度、时钟和定时："
+    "已发送，或控制卡没有接受时留待下次导入U盘；手动开关屏会结束定时开关。查询还会报告控制卡告知的屏幕状态、亮度和时钟。";
+const char *const UsageCommon =
+    "PROJECT 是工程文件（.qvp）；不给时使用窗口最后打开的工程。D、P 和 R 是名称或从1开始的编号。退出状态：0 成功，"
+    "1 操作失败（或无法写出输出），2 用法错误或输入错误（文件不存在、无法读取或内容不对）。使用 --json 时，send、card、"
+    "export 和 check 在标准输出上为每个显示屏输出一个JSON对象（多个时为数组）：\"display\"、\"number\"、\"ok\"、"
+    "\"error\"（代码，成功时为null）、\"message\"、\"tries\" 和 \"seconds\"。";
+
+constexpr int UsageColumns = 78;
+
+// Chinese and Japanese characters take two columns of a terminal, and a
+// line may break between any two of them.
+bool isWide(QChar c)
+{
+    return c.unicode() >= 0x2E80;
+}
+
+// `text` in lines of at most UsageColumns columns, each after `indent` blanks.
+QString wrapped(const QString &text, int indent)
+{
+    QStringList words;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            words.append(std::exchange(word, QString()));
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ')) {
+            endWord();
+            words.append(QStringLiteral(" "));
+        } else if (isWide(c)) {
+            endWord();
+            // A stop or a closing bracket never begins a line.
+            const bool closing = QStringLiteral("。，、；：）”").contains(c) && !words.isEmpty();
+            if (closing)
+                words.last().append(c);
+            else
+                words.append(QString(c));
+        } else {
+            word.append(c);
+        }
+    }
+    endWord();
+    const auto width = [](const QString &part) {
+        int columns = 0;
+        for (const QChar c : part)
+            columns += isWide(c) ? 2 : 1;
+        return columns;
+    };
+    QString result;
+    QString line;
+    int columns = indent;
+    for (const QString &part : std::as_const(words)) {
+        if (columns + width(part) > UsageColumns && !line.trimmed().isEmpty()) {
+            result += QString(indent, QLatin1Char(' ')) + line.trimmed() + QLatin1Char('\n');
+            line.clear();
+            columns = indent;
+        }
+        if (line.isEmpty() && part == QLatin1String(" "))
+            continue;
+        line += part;
+        columns += width(part);
+    }
+    if (!line.trimmed().isEmpty())
+        result += QString(indent, QLatin1Char(' ')) + line.trimmed() + QLatin1Char('\n');
+    return result;
+}
+
+QString described(const QString &text)
+{
+    return wrapped(text, 2);
+}
+
 } // namespace
 
 namespace CliArguments {
@@ -287,50 +380,21 @@ QString commandName(CliOptions::Command command)
 
 QString usage(CliOptions::Command command)
 {
-    const QString list = QStringLiteral(
-        "quorvel-cli list [PROJECT] [--json]\n"
-        "  Prints the displays of the project (card model, size, colours, connection),\n"
-        "  their programs and regions (kind, name, rectangle); --json prints them as JSON.\n");
-    const QString exportUsage = QStringLiteral(
-        "quorvel-cli export [PROJECT] --display D --to FOLDER [--json]\n"
-        "  Writes the display's USB file set into FOLDER, all or nothing, after the\n"
-        "  checks the window makes before an export.\n");
-    const QString send = QStringLiteral(
-        "quorvel-cli send [PROJECT] (--display D)... | --all [--json]\n"
-        "  Sends the display's programs to its card over the stored connection;\n"
-        "  each step is told on standard error. Several displays (or --all) go to\n"
-        "  their cards at once, one display at a time to each card; each result is\n"
-        "  told as it ends, and the status is 0 only when every display was sent.\n");
-    const QString check = QStringLiteral(
-        "quorvel-cli check [PROJECT] --display D [--json]\n"
-        "  Makes every check a send or an export makes, and sends and changes nothing:\n"
-        "  status 0 when the display may go, 1 when it would be refused or asked about.\n");
-    const QString setText = QStringLiteral(
-        "quorvel-cli set-text [PROJECT] --display D --program P --region R\n"
-        "                     (--text TEXT | --text-file FILE | --rtf FILE)\n"
-        "  Replaces the text of a text or flash-text region and saves the project.\n"
-        "  Plain text takes the format of the region's first character; --rtf\n"
-        "  replaces the whole document (text regions only). A text file is UTF-8.\n"
-        "  A text region shows one line: its line breaks show as spaces, a table is\n"
-        "  refused (a picture-and-text region shows tables), and so is an empty text.\n");
-    const QString card = QStringLiteral(
-        "quorvel-cli card [PROJECT] --display D (query | on | off | brightness N\n"
-        "                 | clock [--time YYYY-MM-DDTHH:MM:SS] | timer ON OFF) [--json]\n"
-        "  Sends one command to the display's card: query its model, switch the\n"
-        "  screen on or off, set the brightness (0 to 15), set its clock (the\n"
-        "  computer's time unless --time is given; the card holds 2000 to 2099) or\n"
-        "  switch the screen on and off every day at the times ON and OFF (HH:MM).\n"
-        "  The project keeps the brightness, clock and timer as the window keeps\n"
-        "  them: sent, or pending for the next USB export when the card did not\n"
-        "  take them; switching the screen on or off by hand ends the timer.\n");
-    const QString common = QStringLiteral(
-        "\nPROJECT is a project file (.qvp); without it, the project the window opened\n"
-        "last. D, P and R are a name or a 1-based number. Exit status: 0 success, 1 the\n"
-        "operation failed (or its output could not be written), 2 bad usage or bad\n"
-        "input (a file that is missing, unreadable or not what it should be).\n"
-        "With --json, send, card, export and check print one JSON object per display\n"
-        "on standard output (an array for several): \"display\", \"number\", \"ok\",\n"
-        "\"error\" (a code, null when ok), \"message\", \"tries\" and \"seconds\".\n");
+    const QString list = QStringLiteral("quorvel-cli list [PROJECT] [--json]\n")
+                         + described(MessageText("Comm.CliUsageList", UsageList));
+    const QString check = QStringLiteral("quorvel-cli check [PROJECT] --display D [--json]\n")
+                          + described(MessageText("Comm.CliUsageCheck", UsageCheck));
+    const QString exportUsage = QStringLiteral("quorvel-cli export [PROJECT] --display D --to FOLDER [--json]\n")
+                                + described(MessageText("Comm.CliUsageExport", UsageExport));
+    const QString send = QStringLiteral("quorvel-cli send [PROJECT] (--display D)... | --all [--json]\n")
+                         + described(MessageText("Comm.CliUsageSend", UsageSend));
+    const QString setText = QStringLiteral("quorvel-cli set-text [PROJECT] --display D --program P --region R\n"
+                                           "                     (--text TEXT | --text-file FILE | --rtf FILE)\n")
+                            + described(MessageText("Comm.CliUsageSetText", UsageSetText));
+    const QString card = QStringLiteral("quorvel-cli card [PROJECT] --display D (query | on | off | brightness N\n"
+                                        "                 | clock [--time YYYY-MM-DDTHH:MM:SS] | timer ON OFF) [--json]\n")
+                         + described(MessageText("Comm.CliUsageCard", UsageCard));
+    const QString common = QLatin1Char('\n') + wrapped(MessageText("Comm.CliUsageCommon", UsageCommon), 0);
     switch (command) {
     case Command::List:
         return list + common;
@@ -347,8 +411,9 @@ QString usage(CliOptions::Command command)
     case Command::None:
         break;
     }
-    return QStringLiteral("Usage:\n") + list + check + exportUsage + send + setText + card + common
-           + QStringLiteral("\n'quorvel-cli COMMAND --help' tells more of one command.\n");
+    return MessageText("Comm.CliUsageHeading", "用法：") + QLatin1Char('\n') + list + check + exportUsage + send
+           + setText + card + common + QLatin1Char('\n')
+           + wrapped(MessageText("Comm.CliUsageMore", "“quorvel-cli COMMAND --help”说明一个命令的详细用法。"), 0);
 }
 
 } // namespace CliArguments

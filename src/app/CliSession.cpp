@@ -69,13 +69,22 @@ int select(const QString &selector, const QStringList &names, const char *unknow
 
 } // namespace
 
-CliSession::CliSession(const QString &appFolder)
+CliLanguage::CliLanguage(const QString &appFolder)
 {
-    m_previousServices = UiServices::install(std::make_shared<ConsoleUiServices>());
     TLanguageHandler::Environment environment = TLanguageHandler::Environment::system();
     environment.rootFolder = appFolder;
-    m_language = std::make_unique<TLanguageHandler>(&m_languageDocument, nullptr, environment);
-    TLanguageHandler::SetInstance(m_language.get());
+    m_handler = std::make_unique<TLanguageHandler>(&m_document, nullptr, environment);
+    TLanguageHandler::SetInstance(m_handler.get());
+}
+
+CliLanguage::~CliLanguage()
+{
+    TLanguageHandler::SetInstance(nullptr);
+}
+
+CliSession::CliSession(const QString &appFolder) : m_language(appFolder)
+{
+    m_previousServices = UiServices::install(std::make_shared<ConsoleUiServices>());
     m_settings = std::make_unique<TSystemConfigHandler>(appFolder);
     if (!m_settings->LoadSettings())
         throw QvError(m_settings->InitFailureText());
@@ -103,7 +112,6 @@ CliSession::~CliSession()
         TCardModelInfoHandler::SetInstance(nullptr);
     if (m_settings)
         TSystemConfigHandler::SetInstance(nullptr);
-    TLanguageHandler::SetInstance(nullptr);
     UiServices::install(m_previousServices);
 }
 

@@ -30,6 +30,21 @@ private:
     QString m_text;
 };
 
+// The language texts of the program folder, installed as the process-wide
+// ones while it lives: even the usage is told in the chosen language.
+class CliLanguage
+{
+public:
+    explicit CliLanguage(const QString &appFolder);
+    ~CliLanguage();
+    CliLanguage(const CliLanguage &) = delete;
+    CliLanguage &operator=(const CliLanguage &) = delete;
+
+private:
+    QDomDocument m_document;
+    std::unique_ptr<TLanguageHandler> m_handler;
+};
+
 // What a call of quorvel-cli works in: the program's folder, with its
 // language texts, settings store and card-model table installed as the
 // process-wide ones while the session lives (as the window installs them),
@@ -76,8 +91,7 @@ public:
     void SaveProject();
 
 private:
-    QDomDocument m_languageDocument;
-    std::unique_ptr<TLanguageHandler> m_language;
+    CliLanguage m_language;
     std::unique_ptr<TSystemConfigHandler> m_settings;
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
     std::shared_ptr<UiServices> m_previousServices;
