@@ -240,7 +240,7 @@ class Fleet
 {
 public:
     Fleet(CliSession &session, const QList<TLedFactory *> &displays, Report &report)
-        : m_session(session), m_displays(displays), m_report(report), m_outcomes(displays.size())
+        : m_session(session), m_displays(displays), m_report(report), m_outcomes(std::size_t(displays.size()))
     {
     }
 
@@ -250,7 +250,7 @@ public:
         if (groups.size() == 1) {
             DrawingThread here(0);
             sendGroups(groups, here);
-            return m_outcomes;
+            return outcomes();
         }
         const int count = std::min<int>(int(groups.size()), MaxCardsAtOnce);
         DrawingThread drawing(count);
@@ -263,10 +263,12 @@ public:
         }
         drawing.serve();
         workers.clear();
-        return m_outcomes;
+        return outcomes();
     }
 
 private:
+    QList<CliOutcome> outcomes() const { return QList<CliOutcome>(m_outcomes.begin(), m_outcomes.end()); }
+
     // Takes the next card's displays until none is left.
     void sendGroups(const QList<QList<int>> &groups, DrawingThread &drawing)
     {
@@ -285,13 +287,14 @@ private:
                           outcome.ok ? MessageText("Comm.CliFleetSent", "显示屏“%s”已发送。", {outcome.display})
                                      : MessageText("Comm.CliFleetNotSent", "显示屏“%s”没有发送。", {outcome.display}));
         }
-        m_outcomes[index] = std::move(outcome);
+        m_outcomes[std::size_t(index)] = std::move(outcome);
     }
 
     CliSession &m_session;
     const QList<TLedFactory *> &m_displays;
     Report &m_report;
-    QList<CliOutcome> m_outcomes;
+    // Each worker writes only the places of its own displays.
+    std::vector<CliOutcome> m_outcomes;
     std::atomic<int> m_next{0};
 };
 
