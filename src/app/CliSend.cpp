@@ -198,10 +198,14 @@ CliOutcome sendDisplay(TLedFactory &display, int number, Report &report, Drawing
         if (!outcome.ok) {
             report.line(outcome.display, outcome.message);
         } else {
-            DisplaySender send(display, sendReports(display, report, outcome, drawing));
-            outcome.ok = send.Run();
+            // Made and ended where the model lives: a sign, even a working
+            // copy, sets the process-wide colour filter of the previews.
+            std::unique_ptr<DisplaySender> send;
+            drawing.run([&] { send = std::make_unique<DisplaySender>(display, sendReports(display, report, outcome, drawing)); });
+            outcome.ok = send->Run();
             if (!outcome.ok)
-                outcome.error = errorOf(send);
+                outcome.error = errorOf(*send);
+            drawing.run([&] { send.reset(); });
         }
     } catch (...) {
         outcome.ok = false;
