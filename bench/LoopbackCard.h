@@ -40,7 +40,8 @@ public:
         int code() const { return frame.mid(CodeOffset, CodeDigits).toInt(); }
     };
 
-    LoopbackCard() : m_socket(::socket(AF_INET, SOCK_DGRAM, 0))
+    // `replyDelayMs` stands for a card that takes its time over each frame.
+    explicit LoopbackCard(int replyDelayMs = 0) : m_socket(::socket(AF_INET, SOCK_DGRAM, 0)), m_replyDelayMs(replyDelayMs)
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -104,6 +105,8 @@ private:
                 continue;
             const Clock::time_point arrived = Clock::now();
             const int code = QByteArray(buffer + CodeOffset, CodeDigits).toInt();
+            if (m_replyDelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_replyDelayMs));
             auto found = replies.constFind(code);
             if (found == replies.constEnd())
                 found = replies.insert(code, reply(code, "0"));
@@ -115,6 +118,7 @@ private:
     }
 
     int m_socket;
+    const int m_replyDelayMs;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -7,6 +7,10 @@
 // each repetition's ratio), as the window's send does (see comm_bench). The
 // whole call, with reading the project and making the card files, is
 // reported beside it ("call_ms").
+//
+// A fleet: eight displays, each on a card of its own that takes 20 ms over
+// every frame, sent by one call, against one of them alone. The target: at
+// most 1.5 times the time of one ("ratio_fleet").
 #include "BenchSupport.h"
 #include "CliCommands.h"
 #include "LoopbackCard.h"
@@ -25,7 +29,9 @@
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -38,25 +44,33 @@ constexpr int CharactersPerRegion = 500;
 constexpr int ProgramCode = 4;
 constexpr int SaveContentCode = 21;
 
-// A program folder like the one the build ships, with a project of four
-// long scrolling texts on a sign that reaches `port` on 127.0.0.1.
+// What each display of a bench project shows.
+struct Content
+{
+    int regions = Regions;
+    int charactersPerRegion = CharactersPerRegion;
+};
+
+// A program folder like the one the build ships, with a project of one
+// display for each port on 127.0.0.1, each showing `content`: by default
+// four long scrolling texts.
 class BenchFolder
 {
 public:
-    explicit BenchFolder(quint16 port)
+    explicit BenchFolder(const std::vector<quint16> &ports, Content content = {})
     {
         const QDir root(m_folder.path());
         root.mkpath(QStringLiteral("config"));
         root.mkpath(QStringLiteral("Project"));
         QFile::copy(QStringLiteral(QV_APP_DIR_BUILT "/config/CardModels.dll"),
                     root.filePath(QStringLiteral("config/CardModels.dll")));
-        makeProject(port);
+        makeProject(ports, content);
     }
     QString path() const { return m_folder.path(); }
     QString project() const { return m_folder.filePath(QStringLiteral("Project/Bench.qvp")); }
 
 private:
-    void makeProject(quint16 port)
+    void makeProject(const std::vector<quint16> &ports, Content content)
     {
         TSystemConfigHandler store(m_folder.path());
         store.LoadSettings();
@@ -66,10 +80,20 @@ private:
         TCardModelInfoHandler::SetInstance(&models);
         RegisterRegionKinds();
         TLedFactoryList project;
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            project.add(makeDisplay(QStringLiteral("Screen%1").arg(i + 1), ports[i], content, models));
+        GetProjectHandler().SaveToFile(project, this->project());
+        TCardModelInfoHandler::SetInstance(nullptr);
+        TSystemConfigHandler::SetInstance(nullptr);
+    }
+
+    static std::unique_ptr<TLedFactory> makeDisplay(const QString &name, quint16 port, Content content,
+                                                    const TCardModelInfoHandler &models)
+    {
         auto display = std::make_unique<TLedFactory>();
         TMonitorInfo &sign = display->MonitorInfo();
-        sign.SetName(QStringLiteral("Screen1"));
-        sign.Width = Regions * RegionWidth;
+        sign.SetName(name);
+        sign.Width = content.regions * RegionWidth;
         sign.Height = RegionHeight;
         sign.SetScanSetIndex(0);
         sign.ControlCardInfo().SetModel(models.ModelNames().value(0));
@@ -79,8 +103,8 @@ private:
         connection.NetWorkParameter().SetIp(QStringLiteral("127.0.0.1"));
         connection.NetWorkParameter().SetPort(port);
         TProgramInfo *program = display->Programs().add(std::make_unique<TProgramInfo>(nullptr, sign.Width, sign.Height));
-        const QString rtf = Bench::colouredChineseRtf(CharactersPerRegion);
-        for (int r = 0; r < Regions; ++r) {
+        const QString rtf = Bench::colouredChineseRtf(content.charactersPerRegion);
+        for (int r = 0; r < content.regions; ++r) {
             TRegionBaseInfo place;
             place.SetX(r * RegionWidth);
             place.SetY(0);
@@ -90,10 +114,7 @@ private:
             region->SetRtfText(rtf);
             program->Regions().add(std::move(region));
         }
-        project.add(std::move(display));
-        GetProjectHandler().SaveToFile(project, this->project());
-        TCardModelInfoHandler::SetInstance(nullptr);
-        TSystemConfigHandler::SetInstance(nullptr);
+        return display;
     }
 
     QTemporaryDir m_folder;
@@ -118,7 +139,7 @@ QList<Bench::LoopbackCard::Received> transferOf(const QList<Bench::LoopbackCard:
 void BM_CliSendVersusBareRoundTrips(benchmark::State &state)
 {
     Bench::LoopbackCard card;
-    const BenchFolder folder(card.port());
+    const BenchFolder folder({card.port()});
     std::vector<double> transferRatios, callSeconds, transferBytes;
     for (auto _ : state) {
         QString out, err;
@@ -151,9 +172,49 @@ void BM_CliSendVersusBareRoundTrips(benchmark::State &state)
     state.counters["transfer_kb"] = Bench::median(transferBytes) / 1024;
 }
 
+constexpr int FleetSize = 8;
+constexpr int FleetReplyDelayMs = 20;
+
+// The seconds of one call of send with `displayWords`.
+double timedSend(const BenchFolder &folder, const QStringList &displayWords)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    return Bench::timed([&] {
+        if (RunCli(QStringList{QStringLiteral("send"), folder.project()} + displayWords, folder.path(), outStream,
+                   errStream)
+            != 0)
+            throw std::runtime_error(err.toStdString());
+    });
+}
+
+void BM_CliFleetVersusOneDisplay(benchmark::State &state)
+{
+    std::vector<std::unique_ptr<Bench::LoopbackCard>> cards;
+    std::vector<quint16> ports;
+    for (int i = 0; i < FleetSize; ++i) {
+        cards.push_back(std::make_unique<Bench::LoopbackCard>(FleetReplyDelayMs));
+        ports.push_back(cards.back()->port());
+    }
+    // A program of a few dozen frames: the cards' time, not the bytes, counts.
+    const BenchFolder folder(ports, Content{1, 40});
+    std::vector<double> ratios, oneSeconds, fleetSeconds;
+    for (auto _ : state) {
+        const double one = timedSend(folder, {QStringLiteral("--display"), QStringLiteral("1")});
+        const double fleet = timedSend(folder, {QStringLiteral("--all")});
+        ratios.push_back(fleet / one);
+        oneSeconds.push_back(one);
+        fleetSeconds.push_back(fleet);
+    }
+    state.counters["ratio_fleet"] = Bench::median(ratios);
+    state.counters["one_ms"] = Bench::median(oneSeconds) * 1e3;
+    state.counters["fleet_ms"] = Bench::median(fleetSeconds) * 1e3;
+}
+
 } // namespace
 
 BENCHMARK(BM_CliSendVersusBareRoundTrips)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliFleetVersusOneDisplay)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,12 +1,14 @@
 #include "CliCommands.h"
 
+#include "CliCheck.h"
+#include "CliJson.h"
 #include "CliOptions.h"
 #include "CliRender.h"
+#include "CliSend.h"
 #include "CliSession.h"
 #include "DayCount.h"
 #include "Mebibytes.h"
 #include "DisplayChecks.h"
-#include "DisplaySender.h"
 #include "ProtocolFailText.h"
 #include "LanguageHandler.h"
 #include "MessageText.h"
@@ -28,6 +30,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -409,11 +412,13 @@ int runSetText(const CliOptions &options, CliSession &session, QTextStream &err)
 
 // --- card ------------------------------------------------------------------
 
-// Runs one card command, as a command window does, on this thread.
-ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t code, QTextStream &err)
+// Runs one card command, as a command window does, on this thread; `tries`
+// takes the most sendings a frame needed.
+ProtocolResultPtr runCardCommand(TMonitorInfo &sign, std::uint8_t code, QTextStream &err, int &tries)
 {
     CardCommand command(&sign, code);
     command.OnWaitingForCard = [&err](const QString &text) { err << text << Qt::endl; };
+    command.SetAttemptReport([&tries](const SendAttempt &attempt) { tries = std::max(tries, attempt.Attempt); });
     return command.Run();
 }
 
@@ -463,13 +468,28 @@ std::uint8_t prepareCardCommand(const CliOptions &options, TMonitorInfo &sign)
     return scQueryModel;
 }
 
-void printCardFacts(const TMonitorInfo &sign, QTextStream &out)
+void printCardFacts(const TMonitorInfo &sign, bool displayQueried, QTextStream &out)
 {
     const TControlCardInfo &card = sign.ControlCardInfo();
     out << "model: " << card.Model() << '\n'
         << "version: " << card.Version() << '\n'
         << "free capacity: " << card.Capacity() << " bytes\n"
         << "identifier: " << card.CardGuid() << '\n';
+    if (!displayQueried)
+        return;
+    const TDisplayInfo &settings = sign.DisplayInfo();
+    out << "screen: " << (settings.ScreenState() != 0 ? "on" : "off") << '\n'
+        << "brightness: " << settings.Brightness() << (settings.AutoBrightness() != 0 ? " (automatic)" : "") << '\n'
+        << "clock: " << DayCount::toDateTime(settings.CardDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        << '\n';
+}
+
+// After the card query, the card's screen, brightness and clock, where the
+// card tells them: a card that does not answer this query still answered
+// the one asked for.
+bool queryDisplaySettings(TMonitorInfo &sign, QTextStream &err, int &tries)
+{
+    return runCardCommand(sign, scQueryDisplay, err, tries)->Status == rcSuccess;
 }
 
 // Saves what the sign keeps. The card has what it was sent either way: a
@@ -488,52 +508,48 @@ bool keepProject(CliSession &session, QTextStream &err)
 int runCard(const CliOptions &options, CliSession &session, QTextStream &out, QTextStream &err)
 {
     // Every action but a query may leave a setting in the project.
-    session.LoadProject(options.project, options.cardAction == CardAction::Query ? CliSession::Use::Read
-                                                                                   : CliSession::Use::Change);
+    const bool query = options.cardAction == CardAction::Query;
+    session.LoadProject(options.project, query ? CliSession::Use::Read : CliSession::Use::Change);
     TLedFactory &display = session.Display(options.display);
+    QElapsedTimer clock;
+    clock.start();
     TMonitorInfo &kept = display.MonitorInfo();
+    CliOutcome outcome;
+    outcome.display = kept.Name();
+    outcome.number = session.DisplayNumber(display);
     // Like the command windows: the exchange works on a copy, which the
     // project's sign takes back afterwards.
     TMonitorInfo sign;
     sign.Assign(kept);
     const std::uint8_t command = prepareCardCommand(options, sign);
-    const ProtocolResultPtr result = runCardCommand(sign, command, err);
-    const bool succeeded = result->Status == rcSuccess;
+    const ProtocolResultPtr result = runCardCommand(sign, command, err, outcome.tries);
+    outcome.ok = result->Status == rcSuccess;
     const QByteArray before = kept.SaveToBytes();
-    const bool pending = CardSettings::KeepSent(command, sign, kept, succeeded);
+    const bool pending = CardSettings::KeepSent(command, sign, kept, outcome.ok);
     const bool saved = kept.SaveToBytes() != before && keepProject(session, err);
-    if (!succeeded) {
-        err << ProtocolFailText(sign, result.get()) << Qt::endl;
+    if (!outcome.ok) {
+        outcome.error = CliErrors::ofExchange(result->Status);
+        outcome.message = ProtocolFailText(sign, result.get());
+        err << outcome.message << Qt::endl;
         if (pending && saved)
             err << MessageText("Comm.CliSettingPending", "这项设置已保存在工程里，下次导入U盘时写入。") << Qt::endl;
-        return CliExit::Failed;
+    } else {
+        if (query) {
+            const bool displayQueried = queryDisplaySettings(sign, err, outcome.tries);
+            outcome.details = CliJson::cardFacts(sign, displayQueried);
+            if (!options.json)
+                printCardFacts(sign, displayQueried, out);
+        }
+        outcome.message = MessageText("Comm.CliCardCommandDone", "控制卡已执行命令。");
+        err << outcome.message << Qt::endl;
     }
-    if (options.cardAction == CardAction::Query)
-        printCardFacts(sign, out);
-    err << MessageText("Comm.CliCardCommandDone", "控制卡已执行命令。") << Qt::endl;
-    return CliExit::Success;
+    outcome.seconds = clock.elapsed() / 1000.0;
+    if (options.json)
+        CliJson::print({outcome}, false, out);
+    return outcome.ok ? CliExit::Success : CliExit::Failed;
 }
 
-// --- export and send ---------------------------------------------------------
-
-// The window's checks before a send or an export. Where the window asks
-// whether to leave empty regions out, there is no one to ask: the answer is
-// the question's default, No, and the regions are named.
-bool displayMayGo(TLedFactory &display, QTextStream &err)
-{
-    const DisplayFindings findings = DisplayChecks::Check(display);
-    if (const QString refusal = findings.Refusal(); !refusal.isEmpty()) {
-        err << refusal << Qt::endl;
-        return false;
-    }
-    if (findings.AsksAboutEmptyRegions()) {
-        err << MessageText("Comm.CliEmptyRegions", "这些区域没有内容：“%s”。请先填写内容或删除这些区域。",
-                           {findings.EmptyRegions.join(QStringLiteral("”, “"))})
-            << Qt::endl;
-        return false;
-    }
-    return true;
-}
+// --- export ------------------------------------------------------------------
 
 void tellBackgroundsLeftOut(const QStringList &programs, QTextStream &err)
 {
@@ -541,84 +557,65 @@ void tellBackgroundsLeftOut(const QStringList &programs, QTextStream &err)
         err << note << Qt::endl;
 }
 
-int runExport(const CliOptions &options, CliSession &session, QTextStream &err)
+// Why an export wrote nothing, and its code.
+std::pair<const char *, QString> exportFailure(UsbExport::Outcome outcome, const QString &folder)
+{
+    switch (outcome) {
+    case UsbExport::Outcome::TooLarge:
+        return {CliErrors::TooLarge,
+                MessageText("Comm.CliExportTooLarge", "没有导出：生成的内容大小超出控制卡的剩余容量。")};
+    case UsbExport::Outcome::Cancelled:
+        return {CliErrors::Cancelled, MessageText("Comm.CliExportCancelled", "导出已取消。")};
+    case UsbExport::Outcome::TargetGone:
+    case UsbExport::Outcome::Written:
+        break;
+    }
+    return {CliErrors::FolderGone,
+            MessageText("Comm.CliNoFolder", "文件夹“%s”不存在。", {QDir::toNativeSeparators(folder)})};
+}
+
+CliOutcome exportDisplay(TLedFactory &display, int number, const QString &folder, QTextStream &err)
+{
+    CliOutcome outcome = CliCheck::Verdict(display, number);
+    outcome.details = {};
+    if (!CliCheck::Tell(outcome, err))
+        return outcome;
+    UsbExport usbExport(display);
+    const UsbExport::Result result =
+        usbExport.Run(QFile::encodeName(folder), [folder] { return QDir(folder).exists(); });
+    if (result.outcome != UsbExport::Outcome::Written) {
+        const auto [code, text] = exportFailure(result.outcome, folder);
+        outcome.ok = false;
+        outcome.error = QString::fromLatin1(code);
+        outcome.message = text;
+        err << text << Qt::endl;
+        return outcome;
+    }
+    tellBackgroundsLeftOut(result.leftOutBackgrounds, err);
+    if (result.earlier != FileSet::Earlier::None)
+        err << UsbExport::EarlierExportText(result.earlier) << Qt::endl;
+    if (result.oldSetRemovedFirst)
+        err << UsbExport::OldSetRemovedFirstText() << Qt::endl;
+    outcome.message = MessageText("Comm.CliExported", "显示屏“%s”的文件已写入文件夹“%s”。",
+                                  {display.MonitorInfo().Name(), QDir::toNativeSeparators(folder)});
+    err << outcome.message << Qt::endl;
+    return outcome;
+}
+
+int runExport(const CliOptions &options, CliSession &session, QTextStream &out, QTextStream &err)
 {
     session.LoadProject(options.project);
     TLedFactory &display = session.Display(options.display);
     const QString folder = QDir(options.exportFolder).absolutePath();
     if (!QDir(folder).exists())
         throw CliInputError(MessageText("Comm.CliNoFolder", "文件夹“%s”不存在。", {QDir::toNativeSeparators(folder)}));
-    if (!displayMayGo(display, err))
-        return CliExit::Failed;
-    UsbExport usbExport(display);
-    const UsbExport::Result result =
-        usbExport.Run(QFile::encodeName(folder), [folder] { return QDir(folder).exists(); });
-    switch (result.outcome) {
-    case UsbExport::Outcome::Written:
-        tellBackgroundsLeftOut(result.leftOutBackgrounds, err);
-        if (result.earlier != FileSet::Earlier::None)
-            err << UsbExport::EarlierExportText(result.earlier) << Qt::endl;
-        if (result.oldSetRemovedFirst)
-            err << UsbExport::OldSetRemovedFirstText() << Qt::endl;
-        err << MessageText("Comm.CliExported", "显示屏“%s”的文件已写入文件夹“%s”。",
-                           {display.MonitorInfo().Name(), QDir::toNativeSeparators(folder)})
-            << Qt::endl;
-        return CliExit::Success;
-    case UsbExport::Outcome::TooLarge:
-        err << MessageText("Comm.CliExportTooLarge", "没有导出：生成的内容大小超出控制卡的剩余容量。") << Qt::endl;
-        break;
-    case UsbExport::Outcome::Cancelled:
-        err << MessageText("Comm.CliExportCancelled", "导出已取消。") << Qt::endl;
-        break;
-    case UsbExport::Outcome::TargetGone:
-        err << MessageText("Comm.CliNoFolder", "文件夹“%s”不存在。", {QDir::toNativeSeparators(folder)}) << Qt::endl;
-        break;
-    }
-    return CliExit::Failed;
-}
-
-// One line a step on standard error; of the packets, one line each time the
-// percentage of the file reaches another tenth.
-DisplaySender::Callbacks sendReports(TLedFactory &display, QTextStream &err)
-{
-    auto lastTenth = std::make_shared<int>(-1);
-    DisplaySender::Callbacks callbacks;
-    callbacks.Status = [&err, lastTenth](const QString &text) {
-        *lastTenth = -1;
-        err << text << Qt::endl;
-    };
-    callbacks.Progress = [&err, lastTenth](int done, int count, int) {
-        const int tenth = count > 0 ? done * 10 / count : 10;
-        if (tenth == *lastTenth)
-            return;
-        *lastTenth = tenth;
-        err << MessageText("Comm.ProgressPrompt", "进度比例：") << tenth * 10 << '%' << Qt::endl;
-    };
-    // As the send window does: the content is built in the word order of the
-    // card's model, read from the display's sign.
-    callbacks.CardFactsRead = [&display](const TControlCardInfo &facts) {
-        display.MonitorInfo().ControlCardInfo().Assign(facts);
-    };
-    callbacks.BackgroundsLeftOut = [&err](const QStringList &programs) { tellBackgroundsLeftOut(programs, err); };
-    callbacks.ScreenStateChanged = [&display](std::uint8_t state) {
-        display.MonitorInfo().DisplayInfo().SetScreenState(state);
-    };
-    callbacks.Attempt = [&err](const SendAttempt &attempt) {
-        if (attempt.Attempt > 1)
-            err << MessageText("Comm.SendRetry", "控制卡没有回应，第%d次尝试（共%d次）。", {attempt.Attempt, attempt.Attempts})
-                << Qt::endl;
-    };
-    return callbacks;
-}
-
-int runSend(const CliOptions &options, CliSession &session, QTextStream &err)
-{
-    session.LoadProject(options.project);
-    TLedFactory &display = session.Display(options.display);
-    if (!displayMayGo(display, err))
-        return CliExit::Failed;
-    DisplaySender send(display, sendReports(display, err));
-    return send.Run() ? CliExit::Success : CliExit::Failed;
+    QElapsedTimer clock;
+    clock.start();
+    CliOutcome outcome = exportDisplay(display, session.DisplayNumber(display), folder, err);
+    outcome.seconds = clock.elapsed() / 1000.0;
+    if (options.json)
+        CliJson::print({outcome}, false, out);
+    return outcome.ok ? CliExit::Success : CliExit::Failed;
 }
 
 // --- the call --------------------------------------------------------------
@@ -633,9 +630,11 @@ int runCommand(const CliOptions &options, CliSession &session, QTextStream &out,
     case Command::Card:
         return runCard(options, session, out, err);
     case Command::Export:
-        return runExport(options, session, err);
+        return runExport(options, session, out, err);
     case Command::Send:
-        return runSend(options, session, err);
+        return CliSend::Run(options, session, out, err);
+    case Command::Check:
+        return CliCheck::Run(options, session, out, err);
     case Command::Render:
         return RunRender(options, session, err);
     case Command::None:
@@ -665,6 +664,7 @@ int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &
 {
     // Called with nothing to do, the usage is no answer a script asked for.
     if (arguments.isEmpty()) {
+        const CliLanguage language(appFolder);
         err << CliArguments::usage(CliOptions::Command::None);
         err.flush();
         return CliExit::BadInput;
@@ -681,6 +681,7 @@ int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &
         return CliExit::BadInput;
     }
     if (options.help) {
+        const CliLanguage language(appFolder);
         out << CliArguments::usage(options.command);
         if (const QString failure = outputFailure(out); !failure.isEmpty()) {
             err << "quorvel-cli: " << QStringLiteral("cannot write the output: %1").arg(failure) << Qt::endl;

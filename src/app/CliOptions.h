@@ -12,7 +12,7 @@
 // is the session's to say.
 struct CliOptions
 {
-    enum class Command { None, List, Export, Send, SetText, Card, Render };
+    enum class Command { None, List, Export, Send, SetText, Card, Check, Render };
     enum class CardAction { None, Query, On, Off, Brightness, Clock, Timer };
 
     Command command = Command::None;
@@ -21,7 +21,10 @@ struct CliOptions
     // The project file; empty for the one the window opened last.
     QString project;
     bool json = false;
+    // The first display named; a send may name several (`displays`) or all.
     QString display;
+    QStringList displays;
+    bool allDisplays = false;
     QString program;
     QString region;
     QString exportFolder;

@@ -69,13 +69,22 @@ int select(const QString &selector, const QStringList &names, const char *unknow
 
 } // namespace
 
-CliSession::CliSession(const QString &appFolder)
+CliLanguage::CliLanguage(const QString &appFolder)
 {
-    m_previousServices = UiServices::install(std::make_shared<ConsoleUiServices>());
     TLanguageHandler::Environment environment = TLanguageHandler::Environment::system();
     environment.rootFolder = appFolder;
-    m_language = std::make_unique<TLanguageHandler>(&m_languageDocument, nullptr, environment);
-    TLanguageHandler::SetInstance(m_language.get());
+    m_handler = std::make_unique<TLanguageHandler>(&m_document, nullptr, environment);
+    TLanguageHandler::SetInstance(m_handler.get());
+}
+
+CliLanguage::~CliLanguage()
+{
+    TLanguageHandler::SetInstance(nullptr);
+}
+
+CliSession::CliSession(const QString &appFolder) : m_language(appFolder)
+{
+    m_previousServices = UiServices::install(std::make_shared<ConsoleUiServices>());
     m_settings = std::make_unique<TSystemConfigHandler>(appFolder);
     if (!m_settings->LoadSettings())
         throw QvError(m_settings->InitFailureText());
@@ -103,7 +112,6 @@ CliSession::~CliSession()
         TCardModelInfoHandler::SetInstance(nullptr);
     if (m_settings)
         TSystemConfigHandler::SetInstance(nullptr);
-    TLanguageHandler::SetInstance(nullptr);
     UiServices::install(m_previousServices);
 }
 
@@ -135,6 +143,28 @@ TLedFactory &CliSession::Display(const QString &selector)
     const int index = select(selector, names, "Comm.CliUnknownDisplay", "工程里没有显示屏“%s”。显示屏有：",
                              "Comm.CliAmbiguousDisplay", "工程里有多个显示屏名为“%s”，请用编号。显示屏有：");
     return *m_project->at(index);
+}
+
+QList<TLedFactory *> CliSession::Displays(const QStringList &selectors, bool all)
+{
+    QList<TLedFactory *> displays;
+    if (all) {
+        for (TLedFactory *display : *m_project)
+            displays.append(display);
+        return displays;
+    }
+    for (const QString &selector : selectors) {
+        TLedFactory *display = &Display(selector);
+        // A name and a number may pick the same display: it goes once.
+        if (!displays.contains(display))
+            displays.append(display);
+    }
+    return displays;
+}
+
+int CliSession::DisplayNumber(const TLedFactory &display) const
+{
+    return m_project->indexOf(&display) + 1;
 }
 
 TProgramInfo &CliSession::Program(TLedFactory &display, const QString &selector)

@@ -30,6 +30,21 @@ private:
     QString m_text;
 };
 
+// The language texts of the program folder, installed as the process-wide
+// ones while it lives: even the usage is told in the chosen language.
+class CliLanguage
+{
+public:
+    explicit CliLanguage(const QString &appFolder);
+    ~CliLanguage();
+    CliLanguage(const CliLanguage &) = delete;
+    CliLanguage &operator=(const CliLanguage &) = delete;
+
+private:
+    QDomDocument m_document;
+    std::unique_ptr<TLanguageHandler> m_handler;
+};
+
 // What a call of quorvel-cli works in: the program's folder, with its
 // language texts, settings store and card-model table installed as the
 // process-wide ones while the session lives (as the window installs them),
@@ -64,6 +79,10 @@ public:
     // A display, program or region by its name or its 1-based number; raises
     // CliInputError, naming what exists, for an unknown or ambiguous one.
     TLedFactory &Display(const QString &selector);
+    // The displays `selectors` name, in their order, or all of the project's.
+    QList<TLedFactory *> Displays(const QStringList &selectors, bool all);
+    // The display's 1-based number in the project, as `list` shows it.
+    int DisplayNumber(const TLedFactory &display) const;
     TProgramInfo &Program(TLedFactory &display, const QString &selector);
     TRegionInfo &Region(TProgramInfo &program, const QString &selector);
 
@@ -72,8 +91,7 @@ public:
     void SaveProject();
 
 private:
-    QDomDocument m_languageDocument;
-    std::unique_ptr<TLanguageHandler> m_language;
+    CliLanguage m_language;
     std::unique_ptr<TSystemConfigHandler> m_settings;
     std::unique_ptr<TCardModelInfoHandler> m_cardModels;
     std::shared_ptr<UiServices> m_previousServices;

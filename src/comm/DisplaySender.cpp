@@ -49,6 +49,7 @@ bool DisplaySender::Run()
         CardLock card(m_sign->CommunicationParameter());
         return takeCard(card) && sendContent();
     } catch (...) {
+        m_end = m_cancelled ? Ending::Cancelled : Ending::Error;
         status(transferFailure(DescribeCurrentException()));
     }
     return false;
@@ -62,10 +63,9 @@ bool DisplaySender::takeCard(CardLock &card)
     case SharedLock::Outcome::Taken:
         return true;
     case SharedLock::Outcome::Busy:
-        status(card.BusyText());
-        return false;
+        return ended(Ending::CardBusy, card.BusyText());
     case SharedLock::Outcome::Stopped:
-        return stopped(QString());
+        return ended(Ending::Cancelled, QString());
     case SharedLock::Outcome::Unavailable:
         break;
     }
@@ -132,11 +132,11 @@ bool DisplaySender::sendContent()
 {
     status(MessageText("Comm.ProtocolTestStart", "正在连接控制卡，请稍候..."));
     if (const ProtocolResultPtr query = m_manager.QueryControlCard(*m_sign); query->Status != rcSuccess)
-        return stopped(ProtocolFailText(*m_sign, query.get()));
+        return ended(Ending::ExchangeFailed, ProtocolFailText(*m_sign, query.get()), query->Status);
     if (m_callbacks.CardFactsRead)
         m_callbacks.CardFactsRead(m_sign->ControlCardInfo());
     if (m_cancelled)
-        return stopped(QString());
+        return ended(Ending::Cancelled, QString());
 
     status(MessageText("Comm.MakingMonitorFile", "正在生成屏参文件..."));
     const std::unique_ptr<IBuffer> signFile = MakeSignParameterBuffer(*m_sign);
@@ -144,19 +144,22 @@ bool DisplaySender::sendContent()
     ProtocolResultPtr result =
         m_manager.SendBufferAsFile(*m_sign, pcScreenParamFile, QStringLiteral("ALL.SCF"), *signFile);
     if (result->Status != rcSuccess)
-        return stopped(sendFailure(ProtocolFailureReason(*result)));
+        return ended(Ending::ExchangeFailed, sendFailure(ProtocolFailureReason(*result)), result->Status);
 
     status(MessageText("Comm.MakingDataFile", "正在生成内容数据..."));
-    const RCFBinaryFile content(m_display, BuildContext::CardWordOrder);
+    const std::unique_ptr<RCFBinaryFile> built = m_callbacks.BuildContent
+                                                     ? m_callbacks.BuildContent(m_display)
+                                                     : std::make_unique<RCFBinaryFile>(m_display, BuildContext::CardWordOrder);
+    const RCFBinaryFile &content = *built;
     if (m_cancelled)
-        return stopped(QString());
+        return ended(Ending::Cancelled, QString());
     if (!content.LeftOutBackgrounds().isEmpty() && m_callbacks.BackgroundsLeftOut) {
         m_callbacks.BackgroundsLeftOut(content.LeftOutBackgrounds());
         if (m_cancelled)
-            return stopped(QString());
+            return ended(Ending::Cancelled, QString());
     }
     if (m_sign->ControlCardInfo().Capacity() < content.GetContentSize())
-        return stopped(MessageText("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
+        return ended(Ending::TooLarge, MessageText("Comm.DataFileOutofCapacity", "发送失败，发送的内容大小超出卡得剩余容量。"));
 
     status(MessageText("Comm.SendingDataFile", "内容数据准备完毕，开始发送..."));
     const std::uint8_t screenBefore = m_sign->DisplayInfo().ScreenState();
@@ -165,9 +168,17 @@ bool DisplaySender::sendContent()
     m_manager.OnProgress = nullptr;
     reportScreenState(screenBefore);
     if (result->Status != rcSuccess)
-        return stopped(transferFailure(ProtocolFailureReason(*result)));
+        return ended(Ending::ExchangeFailed, transferFailure(ProtocolFailureReason(*result)), result->Status);
+    m_end = Ending::Sent;
     status(MessageText("Comm.SendDataFileSuccess", "发送成功。"));
     return true;
+}
+
+bool DisplaySender::ended(Ending ending, const QString &failure, std::uint8_t status)
+{
+    m_end = m_cancelled ? Ending::Cancelled : ending;
+    m_failedStatus = status;
+    return stopped(failure);
 }
 
 // A cancel is told as such, whatever the step it ended, and so is a sign

@@ -13,6 +13,7 @@
 
 class CardLock;
 class IBuffer;
+class RCFBinaryFile;
 class TColonyPostBinaryFilesInfo;
 class TControlCardInfo;
 class TLedFactory;
@@ -55,6 +56,11 @@ public:
         // A wait for the card's reply begins: which try of how many, and
         // how long it waits, so that a silent card is no silent window.
         AttemptReport Attempt;
+        // Builds the content files of the display, in place of the send's
+        // own thread: a caller sending many displays at once keeps their
+        // text drawing on one thread, since Qt loads each font face again on
+        // every thread that draws with it.
+        std::function<std::unique_ptr<RCFBinaryFile>(TLedFactory &display)> BuildContent;
     };
 
     // Takes a working copy of the display's sign; made on the thread that owns the model.
@@ -72,6 +78,13 @@ public:
 
     // The sign the exchanges use, with what the card reported.
     const TMonitorInfo &Sign() const { return *m_sign; }
+
+    // How Run() ended, for a caller that reports to a script in codes
+    // rather than in the user's language.
+    enum class Ending { NotRun, Sent, CardBusy, ExchangeFailed, TooLarge, Cancelled, Error };
+    Ending End() const { return m_end; }
+    // The status of the exchange that failed (ExchangeFailed).
+    std::uint8_t FailedStatus() const { return m_failedStatus; }
 
     // The failure of a program transfer of `manager`, followed, when the
     // transfer left the sign dark, by saying so and that a new send
@@ -107,6 +120,8 @@ private:
     // Ends the send early, telling `failure` (or the cancel) and what the card
     // was left showing; false.
     bool stopped(const QString &failure);
+    // stopped(), noting how: a cancel counts as one whatever `ending` says.
+    bool ended(Ending ending, const QString &failure, std::uint8_t status = rcSuccess);
     // A failure of the send, with the state it left the sign in.
     QString transferFailure(const QString &reason) const;
     void status(const QString &text) const;
@@ -120,4 +135,6 @@ private:
     std::unique_ptr<TMonitorInfo> m_sign;
     ProtocolManager m_manager;
     std::atomic<bool> m_cancelled{false};
+    Ending m_end = Ending::NotRun;
+    std::uint8_t m_failedStatus = rcSuccess;
 };

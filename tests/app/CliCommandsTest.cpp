@@ -58,7 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TwoCardActions", {"card", "--display", "1", "on", "off"}, 2, "\"off\" is one too many"},
         UsageCase{"TwoProjectsForCard", {"card", "a.qvp", "--display", "1", "on", "b.qvp"}, 2, "only one project"},
         UsageCase{"TimerWithoutOffTime", {"card", "--display", "1", "timer", "06:30"}, 2, "timer needs"},
-        UsageCase{"TimerAtNoTimeOfDay", {"card", "--display", "1", "timer", "06:30", "25:00"}, 2, "HH:MM"}),
+        UsageCase{"TimerAtNoTimeOfDay", {"card", "--display", "1", "timer", "06:30", "25:00"}, 2, "HH:MM"},
+        UsageCase{"CheckWithoutDisplay", {"check", "--json"}, 2, "check needs --display"},
+        UsageCase{"SeveralDisplaysOutsideASend", {"check", "--display", "1", "--display", "2"}, 2,
+                  "--display is given twice"},
+        UsageCase{"OneDisplayTwiceInASend", {"send", "--display", "1", "--display", "1"}, 2,
+                  "--display 1 is given twice"},
+        UsageCase{"AllAndADisplay", {"send", "--all", "--display", "1"}, 2, "--all or --display, not both"},
+        UsageCase{"AllOutsideASend", {"export", "--all", "--to", "x"}, 2, "export takes no option --all"},
+        UsageCase{"JsonOfSetText", {"set-text", "--json"}, 2, "set-text takes no option --json"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 // --- list -------------------------------------------------------------------

@@ -123,3 +123,45 @@ TEST_F(CliTexts, RefusalsOfAnExportAreInEnglish)
 }
 
 } // namespace
+
+namespace {
+
+// Terminal columns: Chinese characters take two.
+int columnsOf(const QString &line)
+{
+    int columns = 0;
+    for (const QChar c : line)
+        columns += c.unicode() >= 0x2E80 ? 2 : 1;
+    return columns;
+}
+
+// The usage says what each command does in the run's language, in lines a
+// terminal shows whole; the words to type are the same in both.
+TEST(CliHelp, IsInTheRunsLanguageInLinesOfATerminal)
+{
+    const struct
+    {
+        const char *language;
+        QString said;
+    } cases[] = {
+        {"en.xml", QStringLiteral("one display at a time to each card")},
+        {"zh-CN.xml", QStringLiteral("同一控制卡上的显示屏依次发送")},
+    };
+    ProgramFolder folder;
+    for (const auto &c : cases) {
+        folder.selectLanguage(c.language);
+        const CallResult result = folder.run({"help", "send"});
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("quorvel-cli send [PROJECT] (--display D)... | --all [--json]")))
+            << result.out.toStdString();
+        // A sentence may break across lines: compare without them.
+        QString joined = result.out;
+        joined.replace(QStringLiteral("\n  "), QStringLiteral(" ")).remove(QLatin1Char('\n'));
+        EXPECT_TRUE(joined.contains(c.said) || joined.remove(QLatin1Char(' ')).contains(c.said))
+            << c.language << ": " << result.out.toStdString();
+        for (const QString &line : result.out.split(QLatin1Char('\n')))
+            EXPECT_LE(columnsOf(line), 80) << c.language << ": " << line.toStdString();
+    }
+}
+
+} // namespace
