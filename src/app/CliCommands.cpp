@@ -655,11 +655,6 @@ QString outputFailure(QTextStream &out)
 
 } // namespace
 
-bool CliDisplayMayGo(TLedFactory &display, QTextStream &err)
-{
-    return displayMayGo(display, err);
-}
-
 int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &out, QTextStream &err)
 {
     // Called with nothing to do, the usage is no answer a script asked for.

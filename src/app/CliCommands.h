@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class QTextStream;
-class TLedFactory;
 
 // quorvel-cli: the window's export, send, text edit and card commands for a
 // script. `arguments` come without the program name; `appFolder` is the
@@ -12,11 +11,6 @@ class TLedFactory;
 // to `out`, its steps and every failure to `err`. Returns the exit status:
 // 0 success, 1 the operation failed, 2 bad usage or bad input.
 int RunCli(const QStringList &arguments, const QString &appFolder, QTextStream &out, QTextStream &err);
-
-// The window's checks before a send or an export, their findings told on
-// `err`: false when the display's content may not go (a refusal, or empty
-// regions no one is there to agree to leave out).
-bool CliDisplayMayGo(TLedFactory &display, QTextStream &err);
 
 namespace CliExit {
 inline constexpr int Success = 0;

@@ -1,5 +1,7 @@
 #include "CliRender.h"
 
+#include "CliCheck.h"
+
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "CliSession.h"
@@ -91,7 +93,7 @@ int RunRender(const CliOptions &options, CliSession &session, QTextStream &err)
         err << refusal << Qt::endl;
         return CliExit::Failed;
     }
-    if (!CliDisplayMayGo(display, err))
+    if (!CliCheck::Tell(CliCheck::Verdict(display, session.DisplayNumber(display)), err))
         return CliExit::Failed;
     UsbExport usbExport(display);
     const UsbExportFiles files = usbExport.Build();
