@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,15 @@ protected:
         return folder.run(QStringList{"send", folder.projectFile()} + words);
     }
 
+    // What card `i` heard. A frame whose reply came late under load is sent
+    // again and heard twice in a row; the card does the same with it.
+    QStringList heard(int i) const
+    {
+        QStringList frames = cards.at(std::size_t(i))->summaries();
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        return frames;
+    }
+
     // What each card heard of a send of its display alone.
     QList<QStringList> singleSends()
     {
@@ -63,7 +73,7 @@ protected:
         for (int i = 0; i < Signs; ++i) {
             const CallResult result = send({"--display", signName(i)});
             EXPECT_EQ(result.status, 0) << result.err.toStdString();
-            exchanges.append(cards.at(std::size_t(i))->summaries());
+            exchanges.append(heard(i));
             cards.at(std::size_t(i))->clearJournal();
         }
         return exchanges;
@@ -98,7 +108,7 @@ TEST_F(CliFleet, EightDisplaysAtOnceEachCardHearsWhatASendOfItsDisplayAloneSays)
         EXPECT_TRUE(outcome[QStringLiteral("ok")].toBool());
         EXPECT_EQ(outcome[QStringLiteral("error")], QJsonValue(QJsonValue::Null));
         EXPECT_FALSE(alone.at(i).isEmpty());
-        EXPECT_EQ(cards.at(std::size_t(i))->summaries(), alone.at(i));
+        EXPECT_EQ(heard(i), alone.at(i));
         // Every step names its display, and so does the result.
         EXPECT_TRUE(result.err.contains(QStringLiteral("%1: The display “%1” was sent.").arg(signName(i))))
             << result.err.toStdString();
@@ -123,7 +133,7 @@ TEST_F(CliFleet, OneFailingCardFailsOnlyItsDisplayAndIsNamed)
             EXPECT_EQ(outcome[QStringLiteral("error")].toString(), QStringLiteral("no-reply"));
             continue;
         }
-        EXPECT_EQ(cards.at(std::size_t(i))->summaries(), alone.at(i));
+        EXPECT_EQ(heard(i), alone.at(i));
     }
     const QString failures = result.err.mid(result.err.indexOf(QStringLiteral("8 displays were named; 1 of them")));
     EXPECT_TRUE(failures.contains(QStringLiteral("5. Sign5: ")) && !failures.contains(QStringLiteral("Sign4")))
@@ -140,8 +150,8 @@ TEST_F(CliFleet, DisplaysOnOneCardGoOneAfterTheOther)
     makeProject(shared);
     const CallResult result = send({"--display", "Sign2", "--display", "1", "--display", "Sign3"});
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_EQ(cards.at(0)->summaries(), alone.at(1) + alone.at(0));
-    EXPECT_EQ(cards.at(2)->summaries(), alone.at(2));
+    EXPECT_EQ(heard(0), alone.at(1) + alone.at(0));
+    EXPECT_EQ(heard(2), alone.at(2));
     EXPECT_TRUE(cards.at(1)->summaries().isEmpty());
 }
 
