@@ -51,15 +51,33 @@ SerialPortProcessor::~SerialPortProcessor()
     Close();
 }
 
+namespace {
+
+// Why a port did not open, in the user's language where Qt's own reason is
+// a system text: the two reasons a user can mend, the others as Qt says them.
+QString openFailureOf(const QSerialPort &port)
+{
+    switch (port.error()) {
+    case QSerialPort::PermissionError:
+        return MessageText("Comm.SerialPortNoPermission", "没有使用它的权限，或它正被另一个程序使用");
+    case QSerialPort::DeviceNotFoundError:
+        return MessageText("Comm.SerialPortNotFound", "没有这个设备");
+    default:
+        return port.errorString();
+    }
+}
+
+} // namespace
+
 bool SerialPortProcessor::Open()
 {
     if (!m_port->open(QIODevice::ReadWrite)) {
         // Typically a port that another program holds, or one the user may not
         // use (outside the dialout group): the user needs the name and the reason.
-        const QString reason =
-            QStringLiteral("Cannot open serial port %1: %2").arg(m_port->portName(), m_port->errorString());
-        TLogHandler::Log(reason);
-        SetFailure(rcSendError, reason);
+        TLogHandler::Log(
+            QStringLiteral("Cannot open serial port %1: %2").arg(m_port->portName(), m_port->errorString()));
+        SetFailure(rcSendError, MessageText("Comm.SerialPortNotOpened", "无法打开串口%s：%s",
+                                            {m_port->portName(), openFailureOf(*m_port)}));
         return false;
     }
     m_port->setDataBits(QSerialPort::Data8);

@@ -477,9 +477,10 @@ TEST(SerialPortThatCannotBeOpened, IsNamedWithItsReasonInTheResultAndTheLog)
     const auto result = manager.GetControlCardInfo(TProtocolType::SerialPort, &port);
 
     EXPECT_EQ(result->Status, rcSendError);
-    const QString expected = QStringLiteral("Cannot open serial port quorvel-no-such-port: No such file or directory");
-    EXPECT_EQ(result->ErrorText, expected);
-    EXPECT_TRUE(log.text().contains(expected)) << log.text().toStdString();
+    // The user reads it in the chosen language; the log keeps the system's words.
+    EXPECT_EQ(result->ErrorText, QStringLiteral("无法打开串口quorvel-no-such-port：没有这个设备"));
+    const QString logged = QStringLiteral("Cannot open serial port quorvel-no-such-port: No such file or directory");
+    EXPECT_TRUE(log.text().contains(logged)) << log.text().toStdString();
 }
 
 struct NoTransportCase

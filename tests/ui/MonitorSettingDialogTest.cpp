@@ -672,7 +672,7 @@ TEST_F(ReadBack, APortThatCannotBeOpenedIsNamedWithTheReason)
     EXPECT_EQ(statuses(), (QList<int>{1, 5}));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().at(0).contains(port)) << messages().at(0).toStdString();
-    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("No such file or directory")))
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("没有这个设备")))
         << messages().at(0).toStdString();
 }
 

@@ -354,7 +354,7 @@ TEST_F(NetworkSettingDialogTest, ASerialTestNeedsAPortAndNamesOneThatCannotBeOpe
     EXPECT_EQ(dialog->LabelTestResult_Port->text(), QStringLiteral("/nonexistent/ttyQV1"));
     EXPECT_FALSE(dialog->LabelTestResultReason->isHidden());
     EXPECT_TRUE(dialog->LabelTestResultReason->text().contains(QStringLiteral("/nonexistent/ttyQV1")));
-    EXPECT_TRUE(dialog->LabelTestResultReason->text().contains(QStringLiteral("No such file or directory")))
+    EXPECT_TRUE(dialog->LabelTestResultReason->text().contains(QStringLiteral("没有这个设备")))
         << dialog->LabelTestResultReason->text().toStdString();
 }
 

@@ -252,7 +252,7 @@ TEST_P(SearchPortFailure, IsNamedOnTheFailPage)
 INSTANTIATE_TEST_SUITE_P(
     Table, SearchPortFailure,
     testing::Values(PortFailure{"CannotBeOpened", [](SimulatedCard &) { return QStringLiteral("/nonexistent/ttyQV2"); },
-                                QStringLiteral("No such file or directory"),
+                                QStringLiteral("无法打开串口/nonexistent/ttyQV2：没有这个设备"),
                                 QStringLiteral("Cannot open serial port /nonexistent/ttyQV2: No such file or directory")},
                     PortFailure{"CardFactsWithABadNumber",
                                 [](SimulatedCard &c) {
