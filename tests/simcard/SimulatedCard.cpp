@@ -380,10 +380,14 @@ void SimulatedCard::clearJournal()
     m_files.clear();
 }
 
+// Copies made inside the lock share no list or bytes with the card's own:
+// Qt's copy-on-write asks whether data is shared with a load the race
+// detector cannot order, so a list the card thread grows later must never be
+// one the test still holds.
 QList<SimulatedCard::Request> SimulatedCard::journal() const
 {
     std::lock_guard lock(m_lock);
-    return m_journal;
+    return QList<Request>(m_journal.cbegin(), m_journal.cend());
 }
 
 QStringList SimulatedCard::summaries() const
@@ -397,7 +401,8 @@ QStringList SimulatedCard::summaries() const
 QByteArray SimulatedCard::file(const QString &name) const
 {
     std::lock_guard lock(m_lock);
-    return m_files.value(name);
+    const QByteArray received = m_files.value(name);
+    return QByteArray(received.constData(), received.size());
 }
 
 QStringList SimulatedCard::fileNames() const
