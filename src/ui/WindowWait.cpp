@@ -1,5 +1,7 @@
 #include "WindowWait.h"
 
+#include "CallMailbox.h"
+
 #include <QEventLoop>
 #include <QProgressDialog>
 
@@ -27,17 +29,19 @@ void RunWhileWindowWaits(QWidget *owner, const QString &label, const std::functi
     note.setMinimumDuration(NoteAfterMs);
     note.setValue(0); // starts the wait before the note shows
 
-    // A standard thread and its join, not a QThread and its wait: the race
-    // detector sees that the job's reads end before the window goes on to
+    // A standard thread and its join, not a QThread and its wait, and the end
+    // told through the mailbox, not a queued Qt call: the race detector sees
+    // both, so it sees that the job's reads end before the window goes on to
     // change what the job read.
-    std::thread worker([&job, &failure, &waiting] {
+    CallMailbox ended(nullptr);
+    std::thread worker([&job, &failure, &waiting, &ended] {
         try {
             job();
         } catch (...) {
             failure = std::current_exception();
         }
         // Posted: it waits in the queue if the loop has not started yet.
-        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.Post([&waiting] { waiting.quit(); });
     });
     // User input waits too: nothing may change what the job reads.
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
