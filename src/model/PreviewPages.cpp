@@ -161,13 +161,16 @@ void TPreviewPages::Start(PageMaker maker, const TPageSettings &settings, bool k
         return;
     }
     job->receiver = &receiver();
-    SanitizerSync::PoolTask::Handing();
-    workers().start([job, maker = std::move(maker)]() mutable {
-        const SanitizerSync::PoolTask task;
+    // Made whole before the hand-over is told to the race detector: what the
+    // worker reads of it must be written before that point.
+    std::function<void()> task = [job, maker = std::move(maker)]() mutable {
+        const SanitizerSync::PoolTask inPool;
         run(job, maker);
         job.reset();
         maker = nullptr;
-    });
+    };
+    SanitizerSync::PoolTask::Handing();
+    workers().start(std::move(task));
 }
 
 void TPreviewPages::Clear()
