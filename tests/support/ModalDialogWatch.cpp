@@ -88,7 +88,8 @@ private:
         if (m_expected.isEmpty())
             return;
         for (qsizetype i = 0; i < m_expected.size(); ++i) {
-            if (window.metaObject()->inherits(m_expected.at(i).kind)) {
+            const QMetaObject *kind = m_expected.at(i).kind;
+            if (kind && window.metaObject()->inherits(kind)) {
                 // After the showing, from the loop the window runs.
                 QTimer::singleShot(0, &window, [&window, action = m_expected.takeAt(i).action] { action(window); });
                 return;
@@ -125,7 +126,7 @@ private:
     {
         QStringList kinds;
         for (const Expected &expected : m_expected)
-            kinds.append(QString::fromLatin1(expected.kind->className()));
+            kinds.append(expected.kind ? QString::fromLatin1(expected.kind->className()) : QStringLiteral("no window"));
         return kinds.join(QStringLiteral(", "));
     }
 
@@ -154,6 +155,11 @@ void Install()
 void Expect(QObject *owner, const QMetaObject &kind, std::function<void(QWidget &)> action)
 {
     Watch::Instance().add({owner, &kind, std::move(action)});
+}
+
+void ExpectNone(QObject *owner)
+{
+    Watch::Instance().add({owner, nullptr, {}});
 }
 
 ScopedBound::ScopedBound(int milliseconds) : m_previous(Watch::Instance().bound)

@@ -31,6 +31,11 @@ void Install();
 // test with a message naming both and is closed.
 void Expect(QObject *owner, const QMetaObject &kind, std::function<void(QWidget &)> action);
 
+// While `owner` lives, a modal window that waits for an answer fails the
+// test and is closed. A window-modal busy note, which waits for nothing but
+// its work and may show on a slow machine, goes by.
+void ExpectNone(QObject *owner);
+
 // Another bound while the object lives (for the watch's own tests).
 class ScopedBound
 {

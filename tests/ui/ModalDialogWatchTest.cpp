@@ -1,9 +1,11 @@
 #include "ModalDialogWatch.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -74,6 +76,33 @@ TEST(ModalDialogWatchTest, AnotherModalWindowWhileWaitingFailsTheTestAndIsClosed
     awaited.setOption(QFileDialog::DontUseNativeDialog);
     EXPECT_EQ(awaited.exec(), QDialog::Rejected);
     EXPECT_TRUE(answered);
+}
+
+// A test that waits for no window at all: the window's busy note, which a
+// slow machine shows during a check, goes by; a window that would wait for an
+// answer fails the test and is closed.
+TEST(ModalDialogWatchTest, WaitingForNoWindowLetsABusyNoteByAndFailsAWindowThatWaits)
+{
+    QObject waiting;
+    ModalDialogWatch::ExpectNone(&waiting);
+    QWidget owner;
+    owner.show();
+
+    const std::vector<std::string> noteFailures = failuresOf([&] {
+        QProgressDialog note(&owner);
+        note.setWindowModality(Qt::WindowModal);
+        note.setMinimumDuration(0);
+        note.setRange(0, 0);
+        note.setValue(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(note.isVisible());
+    });
+    EXPECT_TRUE(noteFailures.empty()) << noteFailures.front();
+
+    QDialog other;
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(result = other.exec(), "A modal QDialog opened while the test waited for no window");
+    EXPECT_EQ(result, QDialog::Rejected);
 }
 
 // Nobody answers the window: the test fails when the bound ends, naming the

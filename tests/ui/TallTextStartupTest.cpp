@@ -76,11 +76,8 @@ TEST_F(MainFormWithTallText, SendAndExportAreRefusedNamingTheRegion)
     for (QAction *action : {form->ActionSend, form->ActionExportToUsb}) {
         SCOPED_TRACE(action->objectName().toStdString());
         m_ui->messages.clear();
-        QObject waiting; // no window of the send or the export may open
-        whenModalShown<QDialog>(&waiting, [](QDialog &window) {
-            ADD_FAILURE() << window.metaObject()->className() << " opened for content no card can take";
-            window.reject();
-        });
+        QObject waiting; // no window of the send or the export may open for content no card can take
+        ModalDialogWatch::ExpectNone(&waiting);
         action->trigger();
         QCoreApplication::processEvents();
 
