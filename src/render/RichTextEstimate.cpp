@@ -16,10 +16,12 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,18 +63,44 @@ struct Room
 constexpr std::size_t BasicPlane = 0x10000;
 
 // The advances of the characters of one font, looked up for every character.
-struct Advances
+// The basic plane is kept in pages of 256 characters, made only for the pages
+// a text draws from: a table of the whole plane would be a quarter megabyte a
+// font an estimate, which the allocator maps and unmaps anew each time, and
+// unmapping stalls every thread of the program.
+class Advances
 {
-    std::vector<float> basic; // of the basic plane
-    QHash<char32_t, qreal> others;
-    qreal unseen = 0;
+public:
+    explicit Advances(qreal unseen = 0) : m_unseen(unseen) {}
+
+    void set(char32_t character, qreal advance)
+    {
+        if (character >= BasicPlane) {
+            m_others.insert(character, advance);
+            return;
+        }
+        std::unique_ptr<Page> &page = m_pages[character / PageSize];
+        if (!page) {
+            page = std::make_unique<Page>();
+            page->fill(float(m_unseen));
+        }
+        (*page)[character % PageSize] = float(advance);
+    }
 
     qreal of(char32_t character) const
     {
-        if (character < basic.size())
-            return basic[character];
-        return others.value(character, unseen);
+        if (character >= BasicPlane)
+            return m_others.value(character, m_unseen);
+        const std::unique_ptr<Page> &page = m_pages[character / PageSize];
+        return page ? (*page)[character % PageSize] : float(m_unseen);
     }
+
+private:
+    static constexpr std::size_t PageSize = 256;
+    using Page = std::array<float, PageSize>;
+
+    std::array<std::unique_ptr<Page>, BasicPlane / PageSize> m_pages;
+    QHash<char32_t, qreal> m_others;
+    qreal m_unseen = 0;
 };
 
 // A font in its size, as the layout takes it from a format.
@@ -107,14 +135,9 @@ struct FontEntry
     {
         const LedText::TextMeasures measures = LedText::measureText(font, dpi, seen());
         extent = measures.extent;
-        advances.unseen = extent.advance;
-        advances.basic.assign(BasicPlane, float(extent.advance));
-        for (auto it = measures.advances.cbegin(); it != measures.advances.cend(); ++it) {
-            if (it.key() < BasicPlane)
-                advances.basic[it.key()] = float(it.value());
-            else
-                advances.others.insert(it.key(), it.value());
-        }
+        advances = Advances(extent.advance);
+        for (auto it = measures.advances.cbegin(); it != measures.advances.cend(); ++it)
+            advances.set(it.key(), it.value());
         measured = true;
     }
 };
