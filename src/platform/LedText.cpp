@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,97 @@ QImage &measuringImage()
     }();
     return image;
 }
+
+// What the font machinery answers of a font: the family it picked, and which
+// characters that family lacks. Every question takes the machinery's one
+// process-wide lock, on which the threads that build several regions at once
+// would queue for every run of text. The answers do not change while the
+// program runs (it adds no fonts), so they are kept, for every thread; a
+// bound keeps a document of very many fonts and characters from growing
+// them without end: past it, they start over.
+class FontAnswers
+{
+public:
+    static FontAnswers &instance()
+    {
+        static FontAnswers answers;
+        return answers;
+    }
+
+    QString family(const QFont &font)
+    {
+        const QString key = keyOf(font);
+        {
+            const std::shared_lock reading(m_lock);
+            if (const auto found = m_fonts.constFind(key); found != m_fonts.cend() && !found->family.isNull())
+                return found->family;
+        }
+        const QString family = QFontInfo(font).family();
+        const std::unique_lock writing(m_lock);
+        startOverIfFull(0);
+        m_fonts[key].family = family;
+        return family;
+    }
+
+    // Whether `font` lacks each of `characters`, in their order.
+    std::vector<bool> lacking(const QFont &font, const QList<char32_t> &characters)
+    {
+        const QString key = keyOf(font);
+        std::vector<bool> lacks(std::size_t(characters.size()));
+        QList<qsizetype> unknown;
+        {
+            const std::shared_lock reading(m_lock);
+            const auto found = m_fonts.constFind(key);
+            for (qsizetype i = 0; i < characters.size(); ++i) {
+                const auto answer = found == m_fonts.cend() ? QHash<char32_t, bool>::const_iterator()
+                                                            : found->lacks.constFind(characters.at(i));
+                if (found != m_fonts.cend() && answer != found->lacks.cend())
+                    lacks[std::size_t(i)] = *answer;
+                else
+                    unknown.append(i);
+            }
+        }
+        if (unknown.isEmpty())
+            return lacks;
+        const QRawFont raw = QRawFont::fromFont(font);
+        for (const qsizetype i : unknown)
+            lacks[std::size_t(i)] = !raw.supportsCharacter(characters.at(i));
+        const std::unique_lock writing(m_lock);
+        startOverIfFull(unknown.size());
+        QHash<char32_t, bool> &kept = m_fonts[key].lacks;
+        for (const qsizetype i : unknown) {
+            if (!kept.contains(characters.at(i)))
+                ++m_characters;
+            kept.insert(characters.at(i), lacks[std::size_t(i)]);
+        }
+        return lacks;
+    }
+
+private:
+    struct Answers
+    {
+        QString family;
+        QHash<char32_t, bool> lacks;
+    };
+
+    // QFont::key names only the first family; the machinery may take a later one.
+    static QString keyOf(const QFont &font) { return font.key() + u'|' + font.families().join(u','); }
+
+    void startOverIfFull(qsizetype adding)
+    {
+        if (m_fonts.size() < MaxKeptFonts && m_characters + adding <= MaxKeptCharacters)
+            return;
+        m_fonts.clear();
+        m_characters = 0;
+    }
+
+    static constexpr qsizetype MaxKeptFonts = 4096;
+    static constexpr qsizetype MaxKeptCharacters = 1 << 20;
+    // A standard lock: the race detector sees it, not Qt's.
+    std::shared_mutex m_lock;
+    QHash<QString, Answers> m_fonts;
+    qsizetype m_characters = 0;
+};
 
 } // namespace
 
@@ -176,7 +269,17 @@ QList<FontRun> fontRuns(const QFont &font, const QString &text)
     }
     // Characters the font lacks come from a fallback family, which may be one
     // that draws unhinted; each stretch of them is asked which family it got.
-    const QRawFont primary = QRawFont::fromFont(font);
+    QList<char32_t> characters;
+    QList<int> positions;
+    for (int i = 0; i < text.size();) {
+        const char32_t character = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                       ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                       : text.at(i).unicode();
+        characters.append(character);
+        positions.append(i);
+        i += character > 0xFFFF ? 2 : 1;
+    }
+    const std::vector<bool> lacks = FontAnswers::instance().lacking(font, characters);
     // A stretch's first characters tell which family it falls back to.
     constexpr int FallbackSample = 64;
     const auto fallbackDrawsUnhinted = [&](int start, int length) {
@@ -200,12 +303,10 @@ QList<FontRun> fontRuns(const QFont &font, const QString &text)
     };
     int start = 0;
     bool fallback = false;
-    for (int i = 0; i < text.size();) {
-        const char32_t character = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                       ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                       : text.at(i).unicode();
-        const int size = character > 0xFFFF ? 2 : 1;
-        const bool lacking = !drawsNoGlyph(character) && !primary.supportsCharacter(character);
+    for (qsizetype c = 0; c < characters.size(); ++c) {
+        const char32_t character = characters.at(c);
+        const int i = positions.at(c);
+        const bool lacking = !drawsNoGlyph(character) && lacks[std::size_t(c)];
         // What draws no glyph stays with the stretch it stands in.
         if (!drawsNoGlyph(character) && lacking != fallback && i > start) {
             append(start, i - start, fallback);
@@ -213,7 +314,6 @@ QList<FontRun> fontRuns(const QFont &font, const QString &text)
         }
         if (!drawsNoGlyph(character))
             fallback = lacking;
-        i += size;
     }
     append(start, int(text.size()) - start, fallback);
     return runs;
@@ -249,7 +349,7 @@ QFontMetrics metrics(const QFont &font)
 
 QString actualFamily(const QFont &font)
 {
-    return QFontInfo(font).family();
+    return FontAnswers::instance().family(font);
 }
 
 void FontExtent::include(const FontExtent &other)
@@ -368,7 +468,7 @@ public:
     // The measures kept for `key`, of those of `characters` already measured.
     FontMeasures find(const QString &key, const QList<char32_t> &characters, QList<char32_t> &unknown)
     {
-        std::lock_guard locker(m_lock);
+        const std::shared_lock reading(m_lock);
         FontMeasures found;
         const auto font = m_fonts.constFind(key);
         if (font == m_fonts.cend()) {
@@ -388,7 +488,7 @@ public:
 
     void keep(const QString &key, const FontMeasures &measured)
     {
-        std::lock_guard locker(m_lock);
+        const std::unique_lock writing(m_lock);
         if (m_characters + measured.characters.size() > MaxKeptCharacters) {
             m_fonts.clear();
             m_characters = 0;
@@ -406,8 +506,9 @@ public:
 
 private:
     static constexpr qsizetype MaxKeptCharacters = 1 << 20;
-    // A standard mutex: the race detector sees it, not Qt's.
-    std::mutex m_lock;
+    // A standard lock, which the race detector sees; lookups, nearly all
+    // of its use, share it.
+    std::shared_mutex m_lock;
     QHash<QString, FontMeasures> m_fonts;
     qsizetype m_characters = 0;
 };
