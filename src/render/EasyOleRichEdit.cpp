@@ -432,7 +432,11 @@ int TRichTextBoxConveter::Paginate(TEasyOleRichEdit &Edit, int Width, bool Singl
 
 bool TRichTextBoxConveter::onOneLine(TEasyOleRichEdit &Edit, int width, int height)
 {
-    return width > 0 && Paginate(Edit, width, true, height) == 1;
+    // A search tries widths just below the text's own width; each layout
+    // of the whole text that is spared also keeps the one to be drawn.
+    if (width <= 0 || Edit.Formatter().knownToWrap(width))
+        return false;
+    return Paginate(Edit, width, true, height) == 1;
 }
 
 int TRichTextBoxConveter::PaginateSingleLine(TEasyOleRichEdit &Edit, int Width, int Height)
@@ -443,6 +447,9 @@ int TRichTextBoxConveter::PaginateSingleLine(TEasyOleRichEdit &Edit, int Width, 
     int screens;
     {
         ProbingScope probing(Probing);
+        // The text as one line, at the width of all its lines, tells which
+        // narrower widths it wraps at without a layout of each.
+        onOneLine(Edit, stripWidth(std::int64_t(lines) * Width), Height);
         int width = stripWidth(std::int64_t(lines - 1) * Width);
         while (onOneLine(Edit, width, Height))
             width -= Width;

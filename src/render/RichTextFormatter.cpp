@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
@@ -28,6 +29,23 @@ constexpr qsizetype GlyphsPerPiece = 32;
 
 // The widths whose units are kept; a search that tries more starts again.
 constexpr std::size_t MeasuredWidths = 32;
+
+// The characters of `text` that draw something of their own (not spaces,
+// tabs or marks of no width), counted up to `enough`.
+int drawnCharacters(const QString &text, int enough)
+{
+    int count = 0;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end = characters.toNextBoundary(); end > 0 && count < enough;
+         start = end, end = characters.toNextBoundary()) {
+        const char32_t first = text.at(start).isHighSurrogate() && start + 1 < text.size()
+                                   ? QChar::surrogateToUcs4(text.at(start), text.at(start + 1))
+                                   : text.at(start).unicode();
+        if (QChar::isPrint(first) && !QChar::isSpace(first) && QChar::category(first) != QChar::Other_Format)
+            ++count;
+    }
+    return count;
+}
 
 // Qt walks every item of a line each time it is asked for the glyphs of a
 // part of it: a line of more colour runs than this is laid out again in
@@ -304,7 +322,8 @@ void RichTextFormatter::addBlockUnits(const QTextBlock &block)
         const QTextLine line = layout->lineAt(i);
         const int end = i + 1 < lines ? block.position() + line.textStart() + line.textLength() : blockEnd;
         const qreal top = i == 0 ? blockTop : std::max(layout->position().y() + line.y(), m_flowBottom);
-        m_units.push_back({end, top, 0, line.naturalTextWidth(), block.blockNumber(), i});
+        m_units.push_back(
+            {end, top, 0, line.naturalTextWidth(), block.blockNumber(), i, line.width(), line.horizontalAdvance()});
     }
 }
 
@@ -665,6 +684,37 @@ int RichTextFormatter::maxFontHeight()
         }
     }
     return tallest;
+}
+
+bool RichTextFormatter::knownToWrap(int width)
+{
+    QTextDocument &document = prepared();
+    // Tables and floating pictures take room of their own beside a line.
+    if (!document.rootFrame()->childFrames().isEmpty())
+        return false;
+    const int end = textLength();
+    for (auto measured = m_measured.upper_bound(width); measured != m_measured.end(); ++measured) {
+        const std::vector<Unit> &units = measured->second;
+        if (units.empty() || (units.size() > 1 && unitStart(units, 1) < end))
+            continue; // more than one line there: nothing known of narrower ones
+        const Unit &line = units.front();
+        if (line.Block < 0 || line.Line != 0 || document.findBlockByNumber(line.Block).blockFormat().nonBreakableLines())
+            return false;
+        // A negative indent or margin would give the line more room than the
+        // width; otherwise its room at `width` is at most `width`.
+        if (line.Room > measured->first)
+            return false;
+        // A slanted last glyph may reach past the room; its advance may not.
+        if (line.Advance <= width)
+            return false;
+        // A line breaks only before a character that follows another on it:
+        // one character, with spaces, tabs or marks of no width around it,
+        // stays on its line however wide it is. Spaces at its end count in
+        // its width but may reach past its room.
+        const QString text = plainText();
+        return !text.isEmpty() && !text.back().isSpace() && drawnCharacters(text, 2) >= 2;
+    }
+    return false;
 }
 
 int RichTextFormatter::firstLineWidth(int width)

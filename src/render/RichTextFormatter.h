@@ -73,6 +73,11 @@ public:
     // The width in pixels of the text laid out as one line at `width` (its
     // first line when it has more).
     int firstLineWidth(int width);
+    // Whether the text is known to take more than one line at `width`
+    // without laying it out: at a wider width measured before, it was one
+    // line of text wider than `width`, and a line that reaches past its room
+    // breaks at any boundary between two characters. False when unknown.
+    bool knownToWrap(int width);
     QString plainText();
 
 private:
@@ -87,6 +92,8 @@ private:
         qreal Width = 0;
         int Block = -1;  // a line's block number and line number; −1 for a frame
         int Line = -1;
+        qreal Room = 0;    // the width a line was laid out in
+        qreal Advance = 0; // a line's advance: its width without what its last glyph reaches past it
 
         qreal height() const { return Bottom - Top; }
     };

@@ -1,5 +1,6 @@
 #include "EasyOleRichEdit.h"
 #include "QvError.h"
+#include "RichTextFormatter.h"
 #include "RichTextTestSupport.h"
 #include "RtfTestSupport.h"
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -351,5 +353,52 @@ TEST_F(ConveterTest, TrailingBlankIsLeftByTheNarrowestWidthOfOneLine)
         int tallest = 0;
         EXPECT_EQ(converter.MeasureTrailingBlank(edit, Width, 32, tallest), screens * Width - narrowest) << c.name;
         EXPECT_EQ(tallest, c.tallest) << c.name;
+    }
+}
+
+// The search for the narrowest width of one line skips the layouts of the
+// widths a text is known to wrap at. What is known must never say a text
+// wraps where its layout keeps it on one line, and for a plain line it must
+// be known just below the line's own width, or the layouts are not spared.
+TEST_F(ConveterTest, KnownToWrapOnlyWhereTheLayoutWraps)
+{
+    const QString table = QStringLiteral("\\trowd\\cellx2400\\pard\\intbl Cell of a table\\cell\\row\\pard");
+    const struct
+    {
+        const char *name;
+        QString rtf;
+        bool knownJustBelow;
+    } cases[] = {
+        {"upright", unifontRtf(QStringLiteral("Wide line of text WW")), true},
+        // Its last glyph reaches past its advance: only a layout tells.
+        {"slanted end", unifontRtf(QStringLiteral("Upright then {\\i slanted fff}")), false},
+        {"colour runs", manyRunsRtf({QStringLiteral("ab"), chinese(2), QStringLiteral("c d")}), true},
+        {"Chinese", unifontRtf(chinese(12)), true},
+        {"leading spaces", unifontRtf(QStringLiteral("      Spaces then words")), true},
+        // Spaces at the end count in the width but may reach past the room.
+        {"trailing spaces", unifontRtf(QStringLiteral("Words then spaces     ")), false},
+        {"indented", unifontRtf(QStringLiteral("Indented line of text"), QColor(255, 0, 0), QStringLiteral("\\li160\\ri80")),
+         true},
+        {"one character among spaces", unifontRtf(QStringLiteral("   W   ")), false},
+        {"a tab and one character", unifontRtf(QStringLiteral("\\tab W")), false},
+        {"hanging first line", unifontRtf(QStringLiteral("Hanging line of text"), QColor(255, 0, 0), QStringLiteral("\\li0\\fi-320")),
+         false},
+        {"table", unifontRtf(table), false},
+    };
+    constexpr int Wide = 4000;
+    for (const auto &c : cases) {
+        edit.SetRTF(c.rtf);
+        RichTextFormatter &formatter = edit.Formatter();
+        const int natural = std::max(formatter.firstLineWidth(Wide), 4);
+        for (int width = natural - 12; width <= natural + 1; ++width) {
+            if (!formatter.knownToWrap(width))
+                continue;
+            TEasyOleRichEdit fresh;
+            fresh.SetRTF(c.rtf);
+            TRichTextBoxConveter laidOut;
+            EXPECT_GT(laidOut.Paginate(fresh, width, true, 32), 1) << c.name << " at " << width;
+        }
+        EXPECT_EQ(formatter.knownToWrap(natural - 1), c.knownJustBelow) << c.name;
+        EXPECT_FALSE(formatter.knownToWrap(Wide)) << c.name;
     }
 }
