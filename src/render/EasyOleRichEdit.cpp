@@ -439,6 +439,28 @@ bool TRichTextBoxConveter::onOneLine(TEasyOleRichEdit &Edit, int width, int heig
     return Paginate(Edit, width, true, height) == 1;
 }
 
+// The first of the widths `from`, `from` − `step`, `from` − 2 × `step`, …
+// at which the text is not one line; a width of 0 or less never holds it.
+// Being one line only gets truer as the width grows, so halving finds the
+// width that stepping would, with a layout of the text for each halving
+// instead of each step: a long text is one line at hundreds of steps.
+int TRichTextBoxConveter::firstWidthNotOneLine(TEasyOleRichEdit &Edit, int from, int step, int height)
+{
+    if (!onOneLine(Edit, from, height))
+        return from;
+    // From a step known to hold the text on one line to the first step at a width ≤ 0.
+    std::int64_t holds = 0;
+    std::int64_t fails = (std::int64_t(from) + step - 1) / step;
+    while (fails - holds > 1) {
+        const std::int64_t middle = holds + (fails - holds) / 2;
+        if (onOneLine(Edit, int(from - middle * step), height))
+            holds = middle;
+        else
+            fails = middle;
+    }
+    return int(from - fails * step);
+}
+
 int TRichTextBoxConveter::PaginateSingleLine(TEasyOleRichEdit &Edit, int Width, int Height)
 {
     const int lines = Paginate(Edit, Width, true, Height);
@@ -449,10 +471,9 @@ int TRichTextBoxConveter::PaginateSingleLine(TEasyOleRichEdit &Edit, int Width, 
         ProbingScope probing(Probing);
         // The text as one line, at the width of all its lines, tells which
         // narrower widths it wraps at without a layout of each.
-        onOneLine(Edit, stripWidth(std::int64_t(lines) * Width), Height);
-        int width = stripWidth(std::int64_t(lines - 1) * Width);
-        while (onOneLine(Edit, width, Height))
-            width -= Width;
+        if (std::int64_t(lines) * Width <= std::numeric_limits<int>::max())
+            onOneLine(Edit, int(std::int64_t(lines) * Width), Height);
+        const int width = firstWidthNotOneLine(Edit, stripWidth(std::int64_t(lines - 1) * Width), Width, Height);
         screens = int((std::int64_t(width) + Width) / Width);
     }
     if (int(Pages.size()) > screens)
@@ -464,12 +485,7 @@ int TRichTextBoxConveter::PaginateSingleLine(TEasyOleRichEdit &Edit, int Width, 
 // page widths; `lines` page widths when no width holds it on one line.
 int TRichTextBoxConveter::narrowestOneLineWidth(TEasyOleRichEdit &Edit, int lines, int Width, int Height)
 {
-    int width = stripWidth(std::int64_t(lines - 1) * Width);
-    if (onOneLine(Edit, width, Height)) {
-        do
-            width -= Width;
-        while (onOneLine(Edit, width, Height));
-    }
+    int width = firstWidthNotOneLine(Edit, stripWidth(std::int64_t(lines - 1) * Width), Width, Height);
     width = stripWidth(std::int64_t(width) + Width);
     if (!onOneLine(Edit, width, Height))
         return width;

@@ -176,6 +176,7 @@ private:
                                  int end) const;
     int verticalOffset(const TRtfPageInfo &page, int surfaceHeight) const;
     bool onOneLine(TEasyOleRichEdit &Edit, int width, int height);
+    int firstWidthNotOneLine(TEasyOleRichEdit &Edit, int from, int step, int height);
     int narrowestOneLineWidth(TEasyOleRichEdit &Edit, int lines, int Width, int Height);
     const TRtfPageInfo *page(int PageNo) const;
 };

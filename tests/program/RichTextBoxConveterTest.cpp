@@ -402,3 +402,58 @@ TEST_F(ConveterTest, KnownToWrapOnlyWhereTheLayoutWraps)
         EXPECT_FALSE(formatter.knownToWrap(Wide)) << c.name;
     }
 }
+
+// The searches halve where the description steps by page widths: a long
+// word-wrapped text is one line at hundreds of widths. They must find what
+// stepping finds, also where a strip width is not a multiple of the page.
+TEST_F(ConveterTest, ScrollSearchesFindWhatSteppingByPageWidthsFinds)
+{
+    QString words;
+    for (int n = 0; n < 90; ++n)
+        words += QStringLiteral("w%1 ").arg(n % 7 == 0 ? QStringLiteral("ide") : QString::number(n));
+    const struct
+    {
+        const char *name;
+        QString rtf;
+        int width;
+    } cases[] = {
+        {"wrapped words", unifontRtf(words.trimmed()), 80},
+        {"wrapped words, odd page", unifontRtf(words.trimmed()), 77},
+        {"slanted words", unifontRtf(QStringLiteral("{\\i ") + words.trimmed() + QStringLiteral(" f}")), 64},
+        {"Chinese", unifontRtf(chinese(40)), 48},
+        {"two paragraphs", QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Unifont;}}\\f0\\fs24 ") + words
+                               + QStringLiteral("\\par BB\\par}"),
+         80},
+    };
+    for (const auto &c : cases) {
+        edit.SetRTF(c.rtf);
+        TEasyOleRichEdit stepped;
+        stepped.SetRTF(c.rtf);
+        TRichTextBoxConveter reference;
+        const auto oneLine = [&](int width) { return width > 0 && reference.Paginate(stepped, width, true, 32) == 1; };
+        const int lines = reference.Paginate(stepped, c.width, true, 32);
+        ASSERT_GT(lines, 1) << c.name;
+        int width = (lines - 1) * c.width;
+        while (oneLine(width))
+            width -= c.width;
+        const int screens = (width + c.width) / c.width;
+        int narrowest = (lines - 1) * c.width;
+        if (oneLine(narrowest)) {
+            do
+                narrowest -= c.width;
+            while (oneLine(narrowest));
+        }
+        narrowest += c.width;
+        if (oneLine(narrowest)) {
+            do
+                --narrowest;
+            while (oneLine(narrowest));
+            ++narrowest;
+        }
+
+        EXPECT_EQ(converter.PaginateSingleLine(edit, c.width, 32), screens) << c.name;
+        int tallest = 0;
+        EXPECT_EQ(converter.MeasureTrailingBlank(edit, c.width, 32, tallest), std::max(0, screens * c.width - narrowest))
+            << c.name;
+    }
+}
