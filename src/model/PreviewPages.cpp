@@ -127,8 +127,10 @@ TPreviewPages::~TPreviewPages()
 
 void TPreviewPages::WaitForWorkers()
 {
-    if (workerPool)
-        workerPool->waitForDone();
+    if (!workerPool)
+        return;
+    workerPool->waitForDone();
+    SanitizerSync::PoolTask::Joined();
 }
 
 void TPreviewPages::SetBeforePageHook(std::function<void(int pageNo)> hook)

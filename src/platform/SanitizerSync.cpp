@@ -53,6 +53,8 @@ namespace {
 
 // What a thread did before starting a pool task.
 const char poolHandOff = 0;
+// What pool tasks did before they ended.
+const char poolTasksEnded = 0;
 
 #if defined(__SANITIZE_THREAD__)
 // This thread is a pool's worker, unchecked between two tasks.
@@ -74,6 +76,11 @@ void PoolTask::Handing()
     Release(&poolHandOff);
 }
 
+void PoolTask::Joined()
+{
+    Acquire(&poolTasksEnded);
+}
+
 PoolTask::PoolTask()
 {
 #if defined(__SANITIZE_THREAD__)
@@ -91,6 +98,7 @@ PoolTask::PoolTask()
 
 PoolTask::~PoolTask()
 {
+    Release(&poolTasksEnded);
 #if defined(__SANITIZE_THREAD__)
     IgnoreAccessesBegin();
     betweenPoolTasks = true;

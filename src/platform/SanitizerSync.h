@@ -39,6 +39,10 @@ public:
     // On the thread that starts a task, right before: what it did before
     // happens before what the task does (Qt's queue tells the task, unseen).
     static void Handing();
+    // On the thread that waited for the pool to run out of tasks, right
+    // after: what the tasks did happens before what it does next (Qt's
+    // wait tells it, unseen).
+    static void Joined();
 
     PoolTask();
     ~PoolTask();

@@ -20,9 +20,14 @@ Scope::~Scope()
     currentFlag = m_outer;
 }
 
+bool Requested()
+{
+    return currentFlag && currentFlag->load(std::memory_order_relaxed);
+}
+
 void Check()
 {
-    if (currentFlag && currentFlag->load(std::memory_order_relaxed))
+    if (Requested())
         throw Cancelled();
 }
 

@@ -36,4 +36,7 @@ private:
 // layout calls it for every paragraph.
 void Check();
 
+// Whether the flag of this thread's scope is set.
+bool Requested();
+
 } // namespace LayoutCancellation

@@ -4,6 +4,7 @@
 #include "LanguageHandler.h"
 #include "LanguageTranslator.h"
 #include "MessageText.h"
+#include "PreviewPages.h"
 #include "ProjectLoadMarker.h"
 #include "QtTranslations.h"
 #include "UiServices.h"
@@ -137,6 +138,10 @@ TMainForm::~TMainForm()
     if (FFrameMonitor)
         FFrameMonitor->ForgetDisplay();
     FLedFactoryList.reset();
+    // The regions' layouts were cancelled with them, but a worker may still
+    // be on its way out, reading the settings, card models and texts of this
+    // window (a failure's message is in its language): they go after it.
+    TPreviewPages::WaitForWorkers();
     if (ModelViews::Factory() == m_viewFactory.get())
         ModelViews::Install(nullptr);
     if (m_settings) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "LayoutCancellation.h"
 #include "PreviewPages.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -22,8 +24,8 @@ public:
 namespace TestSupport {
 
 // Holds every layout of the preview before it hands over page `page` until
-// released. What the workers call stays valid after the hold is gone: a
-// cancelled layout may still be on its way out.
+// released or cancelled. What the workers call stays valid after the hold is
+// gone: a cancelled layout may still be on its way out.
 class LayoutHold
 {
 public:
@@ -35,8 +37,18 @@ public:
             if (pageNo < page)
                 return;
             ++state->waiting;
-            state->changed.wait(lock, [&] { return state->released; });
+            // A cancelled layout leaves the hold as it leaves a layout: the
+            // window that cancelled it may be waiting for its worker.
+            bool cancelled = false;
+            while (!state->changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return state->released; })) {
+                cancelled = LayoutCancellation::Requested();
+                if (cancelled)
+                    break;
+            }
             --state->waiting;
+            lock.unlock();
+            if (cancelled)
+                LayoutCancellation::Check();
         });
     }
     ~LayoutHold()

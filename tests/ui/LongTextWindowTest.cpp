@@ -16,6 +16,11 @@
 #include <QDir>
 #include <QLabel>
 
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 using TestSupport::LayoutHold;
 using TestSupport::waitUntil;
 
@@ -153,4 +158,51 @@ TEST_F(LongTextWindowTest, DeletingARegionDuringItsLayoutTakesItsCountOffTheStat
     form->DeleteSelectedNode();
     EXPECT_TRUE(waitUntil("the page count to leave the status bar", [&] { return !label->isVisible(); }))
         << label->text().toStdString();
+}
+
+// A window that closes while a region's layout runs waits for the layout's
+// worker, which may read the window's texts and settings on its way out (a
+// failure's message is in the window's language).
+TEST_F(LongTextWindowTest, ClosingTheWindowDuringALayoutWaitsForItsWorker)
+{
+    struct Seen
+    {
+        std::mutex mutex;
+        bool held = false;
+        bool left = false;
+        bool windowThereAtTheEnd = false;
+    };
+    const auto seen = std::make_shared<Seen>();
+    TPreviewPagesTestPeer::SetBeforePageHook([seen](int pageNo) {
+        if (pageNo < 3)
+            return;
+        {
+            const std::lock_guard lock(seen->mutex);
+            seen->held = true;
+        }
+        // Held until the window cancels the layout, then slow on the way out.
+        for (int waited = 0; !LayoutCancellation::Requested() && waited < 60'000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::lock_guard lock(seen->mutex);
+        seen->windowThereAtTheEnd = MainForm != nullptr;
+        seen->left = true;
+    });
+    auto form = makeForm();
+    form->show();
+    form->AddProgram(true);
+    form->AddRegion(rtText, true);
+    TTextRegionInfo *region = lastRegion(*form);
+    ASSERT_NE(region, nullptr);
+    region->SetRtfText(longRtf());
+    EXPECT_TRUE(waitUntil("the layout to stand before the third page", [&] {
+        const std::lock_guard lock(seen->mutex);
+        return seen->held;
+    }));
+
+    form.reset();
+    TPreviewPagesTestPeer::SetBeforePageHook({});
+    const std::lock_guard lock(seen->mutex);
+    EXPECT_TRUE(seen->left) << "the window was gone before its layout's worker";
+    EXPECT_TRUE(seen->windowThereAtTheEnd) << "the window was gone before its layout's worker";
 }
