@@ -85,6 +85,20 @@ TTextRegionInfo *lastRegion(const TMainForm &form)
     return regions.isEmpty() ? nullptr : dynamic_cast<TTextRegionInfo *>(regions.at(regions.count() - 1));
 }
 
+// A new program in the window with a text region named RegionName that
+// holds the long text; its layout starts at once.
+TTextRegionInfo *addLongTextRegion(TMainForm &form)
+{
+    form.AddProgram(true);
+    form.AddRegion(rtText, true);
+    TTextRegionInfo *region = lastRegion(form);
+    if (region) {
+        region->SetName(RegionName);
+        region->SetRtfText(longRtf());
+    }
+    return region;
+}
+
 int cardPageCount(const QString &rtf)
 {
     return int(TTextRegionInfo::MakeScrollPages(rtf, SignWidth, SignHeight, vaCenter, GetColorFilter()).Pages.size());
@@ -141,12 +155,8 @@ TEST_F(LongTextWindowTest, DeletingARegionDuringItsLayoutTakesItsCountOffTheStat
     LayoutHold hold(3);
     auto form = makeForm();
     form->show();
-    form->AddProgram(true);
-    form->AddRegion(rtText, true);
-    TTextRegionInfo *region = lastRegion(*form);
+    TTextRegionInfo *region = addLongTextRegion(*form);
     ASSERT_NE(region, nullptr);
-    region->SetName(RegionName);
-    region->SetRtfText(longRtf());
     QLabel *label = layoutLabel(*form);
     ASSERT_TRUE(waitUntil("the second page with its count on the status bar",
                           [&] { return label->isVisible() && region->PageCount == 2; }))
@@ -190,11 +200,7 @@ TEST_F(LongTextWindowTest, ClosingTheWindowDuringALayoutWaitsForItsWorker)
     });
     auto form = makeForm();
     form->show();
-    form->AddProgram(true);
-    form->AddRegion(rtText, true);
-    TTextRegionInfo *region = lastRegion(*form);
-    ASSERT_NE(region, nullptr);
-    region->SetRtfText(longRtf());
+    ASSERT_NE(addLongTextRegion(*form), nullptr);
     EXPECT_TRUE(waitUntil("the layout to stand before the third page", [&] {
         const std::lock_guard lock(seen->mutex);
         return seen->held;
